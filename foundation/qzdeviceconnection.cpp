@@ -1,0 +1,91 @@
+#include "qzdeviceconnection.h"
+
+QZDeviceConnection::QZDeviceConnection(QObject *parent)
+    : QObject(parent)
+{
+}
+
+QZDeviceConnection::~QZDeviceConnection() = default;
+
+QZDeviceConnection::ConnectionState QZDeviceConnection::getState() const
+{
+    return m_state;
+}
+
+int QZDeviceConnection::getSecurityLevel() const
+{
+    return m_securityLevel;
+}
+
+QZDeviceConnectionError QZDeviceConnection::getError() const
+{
+    return m_error;
+}
+
+bool QZDeviceConnection::isActive() const
+{
+    return m_active;
+}
+
+bool QZDeviceConnection::isApplicationIdValid() const
+{
+    return m_applicationIdValid;
+}
+
+void QZDeviceConnection::setApplicationIdentifier(const QString &applicationIdentifier)
+{
+    m_applicationIdentifier = applicationIdentifier;
+}
+
+void QZDeviceConnection::setActive(bool active)
+{
+    m_active = active;
+}
+
+void QZDeviceConnection::setError(const QZDeviceConnectionError &error)
+{
+    m_error = error;
+    Q_EMIT errorChanged();
+}
+
+void QZDeviceConnection::clearError(QZDeviceConnectionError::ErrorCode code)
+{
+    const QZDeviceConnectionError::ErrorCode current = m_error.getCode();
+    if (current == QZDeviceConnectionError::NoError)
+        return;
+    if (code != QZDeviceConnectionError::NoError && code != current)
+        return;
+    m_error = QZDeviceConnectionError();
+    Q_EMIT errorChanged();
+}
+
+void QZDeviceConnection::setState(ConnectionState state)
+{
+    if (state == m_state)
+        return;
+    m_state = state;
+    Q_EMIT stateChanged();
+
+    // Entering Connected always starts without a login; any other state has
+    // no level at all.
+    const int level = (state == Connected) ? 0 : -1;
+    if (m_securityLevel != level) {
+        const int previous = m_securityLevel;
+        m_securityLevel = level;
+        Q_EMIT securityLevelChanged(previous);
+    }
+}
+
+void QZDeviceConnection::setSecurityLevel(int level)
+{
+    if (level == m_securityLevel)
+        return;
+    const int previous = m_securityLevel;
+    m_securityLevel = level;
+    Q_EMIT securityLevelChanged(previous);
+}
+
+void QZDeviceConnection::setApplicationIdValid(bool valid)
+{
+    m_applicationIdValid = valid;
+}

@@ -1,0 +1,96 @@
+#ifndef QZDEVICECONNECTION_H
+#define QZDEVICECONNECTION_H
+
+#include "qtzarvel_export.h"
+#include "qzdeviceconnectionerror.h"
+
+#include <QObject>
+#include <QString>
+
+class QByteArray;
+class QZSidEvent;
+class QZSidVariable;
+
+/*
+ * The abstract link to one control (or to a group of controls).
+ *
+ * Holds the connection state, the security level, the expected application
+ * identifier and the current error. Subclasses drive the state through the
+ * protected setters, which emit the change signals in a fixed order:
+ * a state change is announced before the level change it implies.
+ */
+class QTZARVEL_EXPORT QZDeviceConnection : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum ConnectionState {
+        Closed = 0,       // closed by its owner; no reconnecting
+        Disconnected = 1, // not connected (a new connection starts here)
+        Pending = 2,      // link up, identifiers still being checked
+        Connected = 3     // application identifier accepted; requests may flow
+    };
+    Q_ENUM(ConnectionState)
+
+    explicit QZDeviceConnection(QObject *parent = nullptr);
+    ~QZDeviceConnection() override;
+
+    ConnectionState getState() const;
+    // -1 when not connected, 0 connected without login, above 0 after a login.
+    int getSecurityLevel() const;
+    QZDeviceConnectionError getError() const;
+    bool isActive() const;
+    bool isApplicationIdValid() const;
+
+public Q_SLOTS:
+    // Stores the identifier the control must report; no signal.
+    virtual void setApplicationIdentifier(const QString &applicationIdentifier);
+    virtual bool open() = 0;
+    virtual void close() = 0;
+    virtual void login(quint8 level, const QString &password) = 0;
+    virtual void login(const QString &user, const QString &password) = 0;
+    virtual void requestEventsUpdate(QZSidEvent *event) = 0;
+    // Downloads the interface definition into the caller's buffer, which must
+    // stay alive until interfaceDefinitionReceived() or
+    // interfaceDefinitionReceiveFailed() is emitted.
+    virtual void requestInterfaceDefinition(QByteArray *buffer) = 0;
+    // A short human-readable name used in messages.
+    virtual QString getReadableName() const = 0;
+    // Whether the connection may poll its variables; no signal.
+    virtual void setActive(bool active);
+    // A variable's value was set locally and is to be written.
+    virtual void valueChanged(QZSidVariable *variable) = 0;
+    // A variable became active or inactive (enters or leaves polling).
+    virtual void activeChanged(QZSidVariable *variable) = 0;
+
+Q_SIGNALS:
+    void errorChanged();
+    void securityLevelChanged(int from);
+    void stateChanged();
+    void loginSuccess();
+    void loginFailed();
+    void interfaceDefinitionReceived();
+    void interfaceDefinitionReceiveFailed();
+
+protected:
+    // Stores the error and always emits errorChanged().
+    void setError(const QZDeviceConnectionError &error);
+    // Clears the current error when code is 0 or equals the current code.
+    void clearError(QZDeviceConnectionError::ErrorCode code);
+    // On change: stateChanged(), then the level becomes 0 (Connected) or -1
+    // (any other state) with securityLevelChanged(previous) if it changed.
+    void setState(ConnectionState state);
+    // On change: securityLevelChanged(previous).
+    void setSecurityLevel(int level);
+    // Stores only.
+    void setApplicationIdValid(bool valid);
+
+    QString m_applicationIdentifier = QStringLiteral("");
+    QZDeviceConnectionError m_error;
+    ConnectionState m_state = Disconnected;
+    int m_securityLevel = -1;
+    bool m_active = true;
+    bool m_applicationIdValid = true;
+};
+
+#endif // QZDEVICECONNECTION_H

@@ -1,0 +1,178 @@
+#ifndef QZREDUNDANTCONNECTION_H
+#define QZREDUNDANTCONNECTION_H
+
+#include "qtzarvel_export.h"
+#include "qzdeviceconnection.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+/*
+ * A connection that stands for an ordered group of member connections to
+ * redundant controls running the same application.
+ *
+ * The group opens, closes and logs in all members, keeps one member current,
+ * sends writes and event-list updates through the current member only, keeps
+ * every member's read list in step, downloads the interface definition from
+ * all members at once and delivers the first usable one. Its own state,
+ * security level and error repeat those of the current member. It uses no
+ * timers: every decision is taken when a member's signal arrives, and the
+ * members' signals reach the group through queued connections.
+ *
+ * Choosing the current member: the current member stays while it is
+ * Connected; another member replaces it only when that member is Connected,
+ * reports a valid application identifier and, if the current member is
+ * Connected too, has a strictly higher security level. Ties keep the current
+ * member; among the others the earliest in the list wins.
+ *
+ * Buffers and lifetimes:
+ *  - Each member downloads into a buffer of its own, owned by the group. A
+ *    buffer is never freed while its member may still write into it: when the
+ *    group must let go of a member's unfinished download (group destroyed,
+ *    member set aside or the group closed), the buffer is handed over to the
+ *    member object and freed when that member reports the end of a download
+ *    or is destroyed. A new request does not disturb a member whose download
+ *    is still running: that download serves the new request.
+ *  - The caller's buffer of requestInterfaceDefinition() is emptied at the
+ *    request and used only while that request is unanswered: once the group
+ *    has emitted interfaceDefinitionReceived() or
+ *    interfaceDefinitionReceiveFailed(), and after close() or a new request,
+ *    the group forgets the pointer and never touches it again. While the
+ *    request is open the caller keeps the buffer alive (as QZDevice does, also
+ *    past its own destruction); in addition the group never touches the buffer
+ *    when nothing is connected any more to either outcome signal, since then
+ *    the requester has stopped waiting or is gone.
+ *
+ * Logins: the credentials of the last login are kept (the password
+ * overwritten before it is dropped, never logged) and applied to every member
+ * as it connects. Only the answers to the attempts of the current login
+ * count; a member that stops being Connected, or is set aside, before
+ * answering counts as a failed attempt.
+ */
+class QTZARVEL_EXPORT QZRedundantConnection : public QZDeviceConnection
+{
+    Q_OBJECT
+
+public:
+    explicit QZRedundantConnection(QObject *parent = nullptr);
+    ~QZRedundantConnection() override;
+
+    // Number of working members.
+    int count() const;
+    // The current index, or -1 when it is outside the working list.
+    int getCurrentConnectionIndex() const;
+    // The current member, or null.
+    QZDeviceConnection *getCurrentConnection() const;
+    // An index inside the working list becomes current (also when automatic
+    // switchover is off); any other index selects the best member.
+    void switchTo(int index);
+
+    void setAutoSwitchover(bool enabled);
+    bool getAutoSwitchover() const;
+
+    // While set, only the first member works; the others are set aside
+    // (closed, inactive, not listened to).
+    void useAlwaysFirst(bool enabled);
+    bool isAlwaysFirst() const;
+
+    void setApplicationIdentifier(const QString &applicationIdentifier) override;
+    bool open() override;
+    void close() override;
+    void login(quint8 level, const QString &password) override;
+    void login(const QString &user, const QString &password) override;
+    void requestEventsUpdate(QZSidEvent *event) override;
+    void requestInterfaceDefinition(QByteArray *buffer) override;
+    // "RedundantConnection(a/b/...)" with the working members' names.
+    QString getReadableName() const override;
+    void setActive(bool active) override;
+
+Q_SIGNALS:
+    void currentConnectionChanged();
+    void countUpdated();
+    void useAlwaysFirstUpdated();
+    void autoSwitchoverUpdated();
+
+public Q_SLOTS:
+    void valueChanged(QZSidVariable *variable) override;
+    void activeChanged(QZSidVariable *variable) override;
+
+protected:
+    // One member of the group, owned by the group.
+    struct ConnectionPointer
+    {
+        QPointer<QZDeviceConnection> connection;
+        // This member's own download buffer; null when no result is held.
+        std::unique_ptr<QByteArray> sidBuffer;
+        // The download was requested and has not reported its end yet.
+        bool sidPending = false;
+        // Login attempts sent to this member and not answered yet, oldest
+        // first, each marked with the login it belongs to. A member answers
+        // its attempts in order.
+        QList<quint32> loginAttempts;
+        // The member was Connected when the group last looked at it.
+        bool seenConnected = false;
+    };
+
+    // Adds a member: set aside while useAlwaysFirst is on and a working
+    // member exists, otherwise working (and opened if the group is open).
+    // Null, the group itself and a member already held are ignored.
+    void addConnection(QZDeviceConnection *connection);
+    void attachToConnection(QZDeviceConnection *connection);
+    // Take ownership of the record.
+    void makeWorkingConnection(ConnectionPointer *record);
+    void makeDormantConnection(ConnectionPointer *record);
+    // A working member, or null for an index outside the list.
+    QZDeviceConnection *connectionAt(int index) const;
+
+private Q_SLOTS:
+    void onErrorChanged();
+    void onSecurityLevelChanged(int from);
+    void onStateChanged();
+    void onLoginSuccess();
+    void onLoginFailed();
+    void onInterfaceDefinitionReceived();
+    void onInterfaceDefinitionDownloadFailed();
+    void onMemberDestroyed();
+
+private:
+    int findAltCon() const;
+    void switchActive(int index);
+    void loginSingle(ConnectionPointer *record);
+    void clearLoginData();
+    void startLogin();
+    QString getPassword() const;
+    void storePassword(const QString &password);
+    int getSenderId() const;
+    void handleInterfaceDefUpdate();
+    void onDownloadEnded();
+    void clearConnectionPointers(QList<ConnectionPointer *> &records);
+    void detachConnection(QZDeviceConnection *connection);
+    void releaseSidBuffer(ConnectionPointer *record);
+    bool endLoginAttempts(ConnectionPointer *record);
+    bool takeLoginAnswer(ConnectionPointer *record);
+    void sendLogin(ConnectionPointer *record, bool byUser);
+    void checkLoginsAnswered();
+    bool requesterListening() const;
+    void finishInterfaceDefinitionRequest(bool received);
+    bool holds(const QZDeviceConnection *connection) const;
+
+    QList<ConnectionPointer *> m_connections;
+    QList<ConnectionPointer *> m_dormantConnections;
+    QString m_user;
+    QByteArray m_password;
+    QByteArray *m_interfaceDefinition = nullptr;
+    int m_loginState = 0;
+    int m_currentIndex = 0;
+    int m_pendingLogins = 0;
+    quint8 m_level = 0;
+    quint32 m_loginGeneration = 0;
+    bool m_useAlwaysFirst = false;
+    bool m_opened = false;
+    bool m_autoSwitchover = true;
+};
+
+#endif // QZREDUNDANTCONNECTION_H

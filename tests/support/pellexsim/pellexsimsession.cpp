@@ -1,0 +1,248 @@
+#include "pellexsimsession_p.h"
+
+#include "pellexsimlogging_p.h"
+#include "pellexsimulator.h"
+
+#include <QTcpSocket>
+#include <QtEndian>
+
+namespace {
+
+constexpr int HeaderSize = 3;
+constexpr quint8 HandshakeFrame = 0;
+constexpr quint8 ServiceFrame = 1;
+constexpr int HandshakePayloadSize = 4;
+constexpr int SplitByteInterval = 1; // ms between single-byte segments
+
+} // namespace
+
+PellexSimSession::PellexSimSession(QTcpSocket *socket, PellexSimulator *simulator)
+    : QObject(socket ? simulator : nullptr)
+    , m_socket(socket)
+    , m_inMemory(socket == nullptr)
+    , m_simulator(simulator)
+{
+    m_delayTimer.setSingleShot(true);
+    connect(&m_delayTimer, &QTimer::timeout, this, &PellexSimSession::releaseDelayed);
+    m_joinTimer.setSingleShot(true);
+    connect(&m_joinTimer, &QTimer::timeout, this, &PellexSimSession::flushJoined);
+    m_splitTimer.setInterval(SplitByteInterval);
+    connect(&m_splitTimer, &QTimer::timeout, this, &PellexSimSession::writeNextSplitByte);
+    if (!socket)
+        return;
+    socket->setParent(this);
+    // Without Nagle every write leaves as its own segment, which the split and
+    // join faults rely on.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    connect(socket, &QTcpSocket::readyRead, this, &PellexSimSession::onReadyRead);
+    connect(socket, &QTcpSocket::disconnected, this, &PellexSimSession::onDisconnected);
+}
+
+PellexSimSession::~PellexSimSession() = default;
+
+void PellexSimSession::drop(const char *why)
+{
+    if (m_closed)
+        return;
+    qCInfo(lcPellexSim) << "dropping client:" << why;
+    m_delayed.clear();
+    m_joinHeld.clear();
+    m_splitPending.clear();
+    m_delayTimer.stop();
+    m_joinTimer.stop();
+    m_splitTimer.stop();
+    if (m_socket)
+        m_socket->abort();
+    finish();
+}
+
+void PellexSimSession::onDisconnected()
+{
+    finish();
+}
+
+void PellexSimSession::finish()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    Q_EMIT closed(this);
+    if (!m_inMemory)
+        deleteLater();
+}
+
+void PellexSimSession::onReadyRead()
+{
+    if (m_closed || !m_socket)
+        return;
+    m_input.append(m_socket->readAll());
+    processInput();
+}
+
+void PellexSimSession::feed(const QByteArray &bytes)
+{
+    if (m_closed)
+        return;
+    m_input.append(bytes);
+    processInput();
+}
+
+QByteArray PellexSimSession::takeOutput()
+{
+    const QByteArray out = m_output;
+    m_output.clear();
+    return out;
+}
+
+void PellexSimSession::processInput()
+{
+    // Whole frames are handled as they complete; what is left is always less than
+    // one frame (at most 3 + 65535 bytes), so a flooding peer cannot grow it.
+    int position = 0;
+    while (!m_closed && m_input.size() - position >= HeaderSize) {
+        const quint8 type = quint8(m_input.at(position));
+        const int length = qFromBigEndian<quint16>(m_input.constData() + position + 1);
+        if (m_input.size() - position < HeaderSize + length)
+            break;
+        const QByteArray payload = m_input.mid(position + HeaderSize, length);
+        position += HeaderSize + length;
+        if (!handleFrame(type, payload))
+            return;
+    }
+    if (!m_closed)
+        m_input.remove(0, position);
+}
+
+bool PellexSimSession::handleFrame(quint8 type, const QByteArray &payload)
+{
+    if (type == HandshakeFrame) {
+        if (payload.size() != HandshakePayloadSize) {
+            drop("connection message of the wrong size");
+            return false;
+        }
+        const quint16 receiveSize = qFromBigEndian<quint16>(payload.constData());
+        const quint16 sendSize = qFromBigEndian<quint16>(payload.constData() + 2);
+        m_handshakeDone = true;
+        m_securityLevel = 0;
+        Q_EMIT m_simulator->handshakeReceived(receiveSize, sendSize);
+        if (m_closed)
+            return false;
+        if (m_simulator->m_answerHandshake) {
+            const QByteArray reply = m_simulator->m_handshakeReply.isNull()
+                    ? payload : m_simulator->m_handshakeReply;
+            queueFrame(HandshakeFrame, reply);
+        }
+        return !m_closed;
+    }
+    if (type != ServiceFrame) {
+        drop("frame of an unknown type");
+        return false;
+    }
+    if (!m_handshakeDone) {
+        drop("request before the connection message");
+        return false;
+    }
+    QByteArray reply;
+    const bool answer = m_simulator->answerRequest(this, payload, &reply);
+    if (m_closed)
+        return false;
+    if (answer)
+        queueFrame(ServiceFrame, reply);
+    return !m_closed;
+}
+
+void PellexSimSession::queueFrame(quint8 type, const QByteArray &payload)
+{
+    QByteArray frame;
+    frame.reserve(HeaderSize + payload.size());
+    frame.append(char(type));
+    const quint16 length = quint16(payload.size());
+    frame.append(char(length >> 8));
+    frame.append(char(length & 0xFF));
+    frame.append(payload);
+
+    if (m_inMemory) {
+        m_output.append(frame);
+        return;
+    }
+    const int delay = m_simulator->m_replyDelay;
+    if (delay <= 0 && m_delayed.empty()) {
+        writeJoined(frame);
+        return;
+    }
+    // Replies keep their order even when the delay changes between them.
+    QDeadlineTimer due(qMax(0, delay));
+    if (!m_delayed.empty() && due.deadline() < m_delayed.back().due.deadline())
+        due = m_delayed.back().due;
+    m_delayed.push_back({due, frame});
+    if (!m_delayTimer.isActive())
+        m_delayTimer.start(int(qMax<qint64>(0, m_delayed.front().due.remainingTime())));
+}
+
+void PellexSimSession::releaseDelayed()
+{
+    while (!m_closed && !m_delayed.empty() && m_delayed.front().due.hasExpired()) {
+        const QByteArray frame = m_delayed.front().bytes;
+        m_delayed.pop_front();
+        writeJoined(frame);
+    }
+    if (!m_closed && !m_delayed.empty())
+        m_delayTimer.start(int(qMax<qint64>(0, m_delayed.front().due.remainingTime())));
+}
+
+void PellexSimSession::writeJoined(const QByteArray &frame)
+{
+    if (!m_simulator->m_joinFrames) {
+        if (!m_joinHeld.isEmpty())
+            flushJoined();
+        writeOut(frame);
+        return;
+    }
+    if (m_joinHeld.isEmpty()) {
+        m_joinHeld = frame;
+        m_joinTimer.start(qMax(0, m_simulator->m_joinWindow));
+        return;
+    }
+    m_joinHeld.append(frame);
+    flushJoined();
+}
+
+void PellexSimSession::flushJoined()
+{
+    m_joinTimer.stop();
+    if (m_joinHeld.isEmpty())
+        return;
+    const QByteArray bytes = m_joinHeld;
+    m_joinHeld.clear();
+    writeOut(bytes);
+}
+
+void PellexSimSession::writeOut(const QByteArray &bytes)
+{
+    if (m_closed || !m_socket)
+        return;
+    if (m_simulator->m_splitFrames || !m_splitPending.isEmpty()) {
+        m_splitPending.append(bytes);
+        if (!m_splitTimer.isActive()) {
+            writeNextSplitByte();
+            if (!m_splitPending.isEmpty())
+                m_splitTimer.start();
+        }
+        return;
+    }
+    m_socket->write(bytes);
+    m_socket->flush();
+}
+
+void PellexSimSession::writeNextSplitByte()
+{
+    if (m_closed || !m_socket || m_splitPending.isEmpty()) {
+        m_splitTimer.stop();
+        return;
+    }
+    m_socket->write(m_splitPending.constData(), 1);
+    m_socket->flush();
+    m_splitPending.remove(0, 1);
+    if (m_splitPending.isEmpty())
+        m_splitTimer.stop();
+}

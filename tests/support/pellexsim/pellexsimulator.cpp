@@ -1,0 +1,983 @@
+#include "pellexsimulator.h"
+
+#include "pellexsimdefinition.h"
+#include "pellexsimlogging_p.h"
+#include "pellexsimsession_p.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace {
+
+constexpr int MaxFramePayload = 0xFFFF;
+
+// Bounds-checked big-endian reading of request arguments.
+class ArgumentReader
+{
+public:
+    explicit ArgumentReader(const QByteArray &data) : m_data(data) {}
+
+    bool u8(quint8 *value)
+    {
+        if (remaining() < 1)
+            return false;
+        *value = quint8(m_data.at(m_pos++));
+        return true;
+    }
+    bool u16(quint16 *value)
+    {
+        if (remaining() < 2)
+            return false;
+        *value = qFromBigEndian<quint16>(m_data.constData() + m_pos);
+        m_pos += 2;
+        return true;
+    }
+    bool u32(quint32 *value)
+    {
+        if (remaining() < 4)
+            return false;
+        *value = qFromBigEndian<quint32>(m_data.constData() + m_pos);
+        m_pos += 4;
+        return true;
+    }
+    bool i32(qint32 *value)
+    {
+        quint32 raw = 0;
+        if (!u32(&raw))
+            return false;
+        *value = qint32(raw);
+        return true;
+    }
+    // Bytes up to a 0 byte, which is consumed; false without one.
+    bool zeroTerminated(QByteArray *value)
+    {
+        const int end = m_data.indexOf('\0', m_pos);
+        if (end < 0)
+            return false;
+        *value = m_data.mid(m_pos, end - m_pos);
+        m_pos = end + 1;
+        return true;
+    }
+    // A 32-bit length (0xFFFFFFFF: empty) followed by that many bytes.
+    bool lengthPrefixed(QByteArray *value)
+    {
+        quint32 length = 0;
+        if (!u32(&length))
+            return false;
+        if (length == 0xFFFFFFFFu) {
+            value->clear();
+            return true;
+        }
+        if (length > quint32(remaining()))
+            return false;
+        *value = m_data.mid(m_pos, int(length));
+        m_pos += int(length);
+        return true;
+    }
+    QByteArray rest()
+    {
+        const QByteArray r = m_data.mid(m_pos);
+        m_pos = m_data.size();
+        return r;
+    }
+    int remaining() const { return m_data.size() - m_pos; }
+    bool atEnd() const { return remaining() == 0; }
+
+private:
+    const QByteArray &m_data;
+    int m_pos = 0;
+};
+
+void appendU32(QByteArray *out, quint32 value)
+{
+    char bytes[4];
+    qToBigEndian(value, bytes);
+    out->append(bytes, 4);
+}
+
+QByteArray result(quint8 code)
+{
+    return QByteArray(1, char(code));
+}
+
+bool isIntegerFamily(quint8 typeCode)
+{
+    switch (typeCode) {
+    case 0x01: case 0x02: case 0x03: case 0x04: case 0x82: case 0x83: case 0x84:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QList<quint8> allOpcodes()
+{
+    return {PellexSimulator::QuerySupportedFunctionsId, PellexSimulator::GetValueHandleId,
+            PellexSimulator::ReadValueId, PellexSimulator::ReadArrayId,
+            PellexSimulator::WriteValueId, PellexSimulator::ReadMultipleId,
+            PellexSimulator::ReadBytesId, PellexSimulator::GetControlIdentifierId,
+            PellexSimulator::GetApplicationIdentifierId, PellexSimulator::SetSecurityLevelId,
+            PellexSimulator::AccountSecurityLoginId, PellexSimulator::QueryAccountSecurityLevelId};
+}
+
+} // namespace
+
+PellexSimulator::PellexSimulator(QObject *parent)
+    : QObject(parent)
+    , m_server(new QTcpServer(this))
+    , m_supportedFunctions(allOpcodes())
+{
+    connect(m_server, &QTcpServer::newConnection, this, &PellexSimulator::onNewConnection);
+}
+
+PellexSimulator::~PellexSimulator()
+{
+    // Sessions are children; make sure none reports back into a half-destroyed object.
+    for (const QPointer<PellexSimSession> &session : std::as_const(m_sessions)) {
+        if (session)
+            session->disconnect(this);
+    }
+}
+
+// --- Listening --------------------------------------------------------------
+
+bool PellexSimulator::listen(const QHostAddress &address, quint16 port)
+{
+    if (m_server->isListening())
+        m_server->close();
+    const bool ok = m_server->listen(address, port);
+    if (ok)
+        qCInfo(lcPellexSim).noquote() << "listening on" << address.toString() << m_server->serverPort();
+    else
+        qCWarning(lcPellexSim).noquote() << "cannot listen:" << m_server->errorString();
+    return ok;
+}
+
+void PellexSimulator::close()
+{
+    m_server->close();
+    dropConnections();
+}
+
+bool PellexSimulator::isListening() const { return m_server->isListening(); }
+quint16 PellexSimulator::serverPort() const { return m_server->serverPort(); }
+QHostAddress PellexSimulator::serverAddress() const { return m_server->serverAddress(); }
+QString PellexSimulator::errorString() const { return m_server->errorString(); }
+
+int PellexSimulator::clientCount() const
+{
+    int count = 0;
+    for (const QPointer<PellexSimSession> &session : m_sessions) {
+        if (session && !session->isClosed())
+            ++count;
+    }
+    return count;
+}
+
+void PellexSimulator::onNewConnection()
+{
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        auto *session = new PellexSimSession(socket, this);
+        connect(session, &PellexSimSession::closed, this, &PellexSimulator::sessionClosed);
+        m_sessions.append(session);
+        qCInfo(lcPellexSim) << "client connected from" << socket->peerAddress().toString();
+        Q_EMIT clientConnected();
+    }
+}
+
+void PellexSimulator::sessionClosed(PellexSimSession *session)
+{
+    m_sessions.removeAll(session);
+    m_sessions.removeAll(nullptr);
+    Q_EMIT clientDisconnected();
+}
+
+// --- Identifiers ------------------------------------------------------------
+
+void PellexSimulator::setControlIdentifier(const QString &identifier) { m_controlId = identifier; }
+QString PellexSimulator::controlIdentifier() const { return m_controlId; }
+
+void PellexSimulator::setApplicationIdentifier(const QString &identifier)
+{
+    m_applicationId = identifier;
+    m_applicationIdSet = true;
+}
+
+QString PellexSimulator::applicationIdentifier() const
+{
+    return m_applicationIdSet ? m_applicationId : m_definitionApplicationId;
+}
+
+// --- Interface definition ----------------------------------------------------
+
+bool PellexSimulator::loadDefinitionXml(const QByteArray &xml, QString *errorMessage)
+{
+    PellexSimDefinition definition;
+    const bool ok = definition.parse(xml);
+    if (!ok && errorMessage)
+        *errorMessage = definition.errorString();
+    if (!definition.applicationIdentifier().isNull())
+        m_definitionApplicationId = definition.applicationIdentifier();
+
+    const QList<PellexSimDefinition::Item> items = definition.items();
+    for (const PellexSimDefinition::Item &item : items) {
+        Variable variable;
+        variable.name = item.name;
+        variable.handle = item.handle;
+        variable.typeCode = item.typeCode;
+        variable.valueSize = item.valueSize;
+        variable.value = item.initialValue;
+        variable.readLevel = item.readLevel;
+        variable.writeLevel = item.writeLevel;
+        variable.access = item.access;
+        variable.lenientType = item.lenientType;
+        if (!addVariableRecord(variable))
+            qCInfo(lcPellexSim) << "handle already in use, item skipped:" << item.name << item.handle;
+    }
+    const QList<PellexSimDefinition::EventList> lists = definition.eventLists();
+    for (const PellexSimDefinition::EventList &list : lists) {
+        addEventList(list.name, list.listHandle, list.stateHandle, list.numberOfEvents, list.readLevel);
+        if (list.stateHandle != 0)
+            setVariableSecurity(list.stateHandle, list.readLevel, list.writeLevel);
+        // Event commands are written as integers; the client decides their code.
+        for (quint32 handle : {list.commandHandle, list.selectorHandle}) {
+            if (handle == 0 || m_variables.contains(handle))
+                continue;
+            Variable command;
+            command.handle = handle;
+            command.typeCode = 0x04;
+            command.valueSize = 4;
+            command.value = QByteArray(4, '\0');
+            command.access = 1;
+            command.lenientType = true;
+            addVariableRecord(command);
+        }
+    }
+    return ok;
+}
+
+void PellexSimulator::setInterfaceDefinition(const QByteArray &servedBytes)
+{
+    m_sidBytes = servedBytes;
+    m_hasSid = true;
+}
+
+QByteArray PellexSimulator::interfaceDefinition() const { return m_sidBytes; }
+bool PellexSimulator::hasInterfaceDefinition() const { return m_hasSid; }
+
+void PellexSimulator::clearInterfaceDefinition()
+{
+    m_sidBytes.clear();
+    m_hasSid = false;
+}
+
+void PellexSimulator::setSidHandle(quint32 handle) { m_sidHandle = handle; }
+quint32 PellexSimulator::sidHandle() const { return m_sidHandle; }
+void PellexSimulator::setSidDataType(qint32 dataType) { m_sidDataType = dataType; }
+qint32 PellexSimulator::sidDataType() const { return m_sidDataType; }
+void PellexSimulator::setSidChunkSize(int bytes) { m_sidChunkSize = qBound(1, bytes, MaxChunkSize); }
+int PellexSimulator::sidChunkSize() const { return m_sidChunkSize; }
+
+QByteArray PellexSimulator::zlibCompress(const QByteArray &plain)
+{
+    // qCompress puts the plain size in front of a zlib stream; the control keeps the stream.
+    return qCompress(plain, 9).mid(4);
+}
+
+QByteArray PellexSimulator::zlibUncompress(const QByteArray &stream)
+{
+    if (stream.size() < 2)
+        return QByteArray();
+    // qUncompress wants a size hint in front; it grows its buffer when the hint is short.
+    QByteArray framed;
+    const quint32 hint = quint32(qMin<qint64>(qint64(stream.size()) * 8, 64 * 1024 * 1024));
+    framed.resize(4);
+    qToBigEndian(hint, framed.data());
+    framed.append(stream);
+    return qUncompress(framed);
+}
+
+const PellexSimulator::ByteValue *PellexSimulator::byteValue(quint32 handle) const
+{
+    for (const ByteValue &value : m_byteValues) {
+        if (value.handle == handle)
+            return &value;
+    }
+    return nullptr;
+}
+
+bool PellexSimulator::addByteValue(const QString &name, quint32 handle, const QByteArray &bytes, qint32 dataType)
+{
+    if (handle == 0 || handle == m_sidHandle || m_variables.contains(handle) || byteValue(handle))
+        return false;
+    m_byteValues.append({name, handle, bytes, dataType});
+    return true;
+}
+
+// --- Variables --------------------------------------------------------------
+
+int PellexSimulator::valueSizeOf(quint8 typeCode)
+{
+    switch (typeCode) {
+    case 0x01: return 4;
+    case 0x02: case 0x82: return 1;
+    case 0x03: case 0x83: return 2;
+    case 0x04: case 0x84: case 0x20: return 4;
+    case 0x21: case 0x40: return 8;
+    case 0x50: return -1;
+    default: return 0;
+    }
+}
+
+bool PellexSimulator::addVariable(const QString &name, quint32 handle, quint8 typeCode,
+                                  const QByteArray &initialValue)
+{
+    Variable variable;
+    variable.name = name;
+    variable.handle = handle;
+    variable.typeCode = typeCode;
+    variable.access = 1;
+    int size = valueSizeOf(typeCode);
+    if (typeCode == 0x01 && !initialValue.isEmpty())
+        size = initialValue.size(); // a boolean takes its record's integer size
+    if (size == 0) {
+        if (initialValue.isEmpty())
+            return false;
+        size = initialValue.size();
+    }
+    variable.valueSize = size;
+    if (size < 0) {
+        const int end = initialValue.indexOf('\0');
+        variable.value = (end < 0 ? initialValue : initialValue.left(end)) + QByteArray(1, '\0');
+    } else if (initialValue.isEmpty()) {
+        variable.value = QByteArray(size, '\0');
+    } else if (initialValue.size() == size) {
+        variable.value = initialValue;
+    } else {
+        return false;
+    }
+    return addVariableRecord(variable);
+}
+
+bool PellexSimulator::addVariableRecord(Variable variable)
+{
+    if (variable.handle == 0 || m_variables.contains(variable.handle)
+        || variable.handle == m_sidHandle || byteValue(variable.handle))
+        return false;
+    m_variables.insert(variable.handle, variable);
+    return true;
+}
+
+bool PellexSimulator::removeVariable(quint32 handle) { return m_variables.remove(handle) > 0; }
+bool PellexSimulator::hasVariable(quint32 handle) const { return m_variables.contains(handle); }
+
+quint32 PellexSimulator::handleOf(const QString &name) const
+{
+    if (name.isEmpty())
+        return 0;
+    for (const Variable &variable : m_variables) {
+        if (variable.name == name)
+            return variable.handle;
+    }
+    return 0;
+}
+
+QString PellexSimulator::nameOf(quint32 handle) const { return m_variables.value(handle).name; }
+quint8 PellexSimulator::typeCodeOf(quint32 handle) const { return m_variables.value(handle).typeCode; }
+QList<quint32> PellexSimulator::handles() const { return m_variables.keys(); }
+QByteArray PellexSimulator::value(quint32 handle) const { return m_variables.value(handle).value; }
+
+bool PellexSimulator::setValue(quint32 handle, const QByteArray &raw)
+{
+    auto it = m_variables.find(handle);
+    if (it == m_variables.end())
+        return false;
+    if (it->valueSize < 0) {
+        if (raw.indexOf('\0') != raw.size() - 1)
+            return false;
+    } else if (raw.size() != it->valueSize) {
+        return false;
+    }
+    it->value = raw;
+    return true;
+}
+
+void PellexSimulator::setVariableSecurity(quint32 handle, int readLevel, int writeLevel)
+{
+    auto it = m_variables.find(handle);
+    if (it == m_variables.end())
+        return;
+    it->readLevel = readLevel;
+    it->writeLevel = qMax(writeLevel, readLevel);
+}
+
+void PellexSimulator::setReadStatus(quint32 handle, int status)
+{
+    auto it = m_variables.find(handle);
+    if (it != m_variables.end())
+        it->readStatus = status < 0 ? -1 : qMin(status, 255);
+}
+
+void PellexSimulator::setWriteResult(quint32 handle, int resultCode)
+{
+    auto it = m_variables.find(handle);
+    if (it != m_variables.end())
+        it->writeResult = resultCode < 0 ? -1 : qMin(resultCode, 255);
+}
+
+void PellexSimulator::setEnforceAccess(bool enforce) { m_enforceAccess = enforce; }
+
+// --- Value layouts -------------------------------------------------------------
+
+QByteArray PellexSimulator::encodeInteger(qint64 value, int size)
+{
+    QByteArray out(qMax(0, size), '\0');
+    for (int i = size - 1; i >= 0; --i) {
+        out[i] = char(value & 0xFF);
+        value >>= 8;
+    }
+    return out;
+}
+
+QByteArray PellexSimulator::encodeFloat(float value)
+{
+    quint32 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return encodeInteger(bits, 4);
+}
+
+QByteArray PellexSimulator::encodeDouble(double value)
+{
+    quint64 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    QByteArray out(8, '\0');
+    qToBigEndian(bits, out.data());
+    return out;
+}
+
+QByteArray PellexSimulator::encodeTime(quint32 seconds, quint32 microseconds)
+{
+    return encodeInteger(seconds, 4) + encodeInteger(microseconds, 4);
+}
+
+QByteArray PellexSimulator::encodeString(const QString &text)
+{
+    QByteArray bytes = text.toLatin1();
+    const int end = bytes.indexOf('\0');
+    if (end >= 0)
+        bytes.truncate(end);
+    return bytes + QByteArray(1, '\0');
+}
+
+// --- Security ---------------------------------------------------------------
+
+void PellexSimulator::setLevelPassword(int level, const QString &password) { m_levelPasswords.insert(level, password); }
+void PellexSimulator::clearLevelPasswords() { m_levelPasswords.clear(); }
+
+void PellexSimulator::addAccount(const QString &user, const QString &password, int level, bool expired)
+{
+    for (Account &account : m_accounts) {
+        if (account.user == user) {
+            account = {user, password, level, expired};
+            return;
+        }
+    }
+    m_accounts.append({user, password, level, expired});
+}
+
+void PellexSimulator::setAuthenticationMultiplier(qint32 multiplier) { m_multiplier = multiplier; }
+qint32 PellexSimulator::authenticationMultiplier() const { return m_multiplier; }
+
+qint32 PellexSimulator::passwordCode(const QString &password, qint32 multiplier)
+{
+    // Unsigned arithmetic gives the 32-bit wrap-around without signed overflow.
+    quint32 code = 0;
+    for (const QChar c : password)
+        code = code * quint32(multiplier) + quint32(qint32(qint8(c.toLatin1())));
+    return qint32(code);
+}
+
+int PellexSimulator::clientSecurityLevel() const
+{
+    for (auto it = m_sessions.crbegin(); it != m_sessions.crend(); ++it) {
+        if (*it && !(*it)->isClosed())
+            return (*it)->securityLevel();
+    }
+    return memoryClientOpen() ? m_memorySession->securityLevel() : -1;
+}
+
+// --- Event lists ---------------------------------------------------------------
+
+bool PellexSimulator::addEventList(const QString &name, quint32 listHandle, quint32 stateHandle,
+                                   int numberOfEvents, int readLevel)
+{
+    if (listHandle == 0 || m_eventLists.contains(listHandle))
+        return false;
+    EventList list;
+    list.name = name;
+    list.listHandle = listHandle;
+    list.stateHandle = stateHandle;
+    list.numberOfEvents = numberOfEvents;
+    list.readLevel = readLevel;
+    m_eventLists.insert(listHandle, list);
+    if (stateHandle != 0 && !m_variables.contains(stateHandle)) {
+        Variable state;
+        state.name = name.isEmpty() ? QString() : name + QStringLiteral(".State");
+        state.handle = stateHandle;
+        state.typeCode = 0x04;
+        state.valueSize = 4;
+        state.value = QByteArray(4, '\0');
+        state.readLevel = readLevel;
+        state.writeLevel = readLevel;
+        addVariableRecord(state);
+    }
+    return true;
+}
+
+void PellexSimulator::setActiveEvents(quint32 listHandle, const QList<ActiveEvent> &events)
+{
+    auto it = m_eventLists.find(listHandle);
+    if (it == m_eventLists.end()) {
+        addEventList(QString(), listHandle, 0, -1);
+        it = m_eventLists.find(listHandle);
+        if (it == m_eventLists.end())
+            return;
+    }
+    it->active = events;
+    bumpEventState(it->stateHandle);
+}
+
+void PellexSimulator::bumpEventState(quint32 stateHandle)
+{
+    auto it = m_variables.find(stateHandle);
+    if (it == m_variables.end() || it->value.size() != 4)
+        return;
+    const quint32 next = qFromBigEndian<quint32>(it->value.constData()) + 1;
+    qToBigEndian(next, it->value.data());
+}
+
+QList<PellexSimulator::ActiveEvent> PellexSimulator::activeEvents(quint32 listHandle) const
+{
+    return m_eventLists.value(listHandle).active;
+}
+
+quint32 PellexSimulator::eventListHandleOf(const QString &name) const
+{
+    for (const EventList &list : m_eventLists) {
+        if (list.name == name)
+            return list.listHandle;
+    }
+    return 0;
+}
+
+quint32 PellexSimulator::eventStateHandleOf(quint32 listHandle) const
+{
+    return m_eventLists.value(listHandle).stateHandle;
+}
+
+// --- Faults -----------------------------------------------------------------
+
+void PellexSimulator::setReplyDelay(int ms) { m_replyDelay = qMax(0, ms); }
+int PellexSimulator::replyDelay() const { return m_replyDelay; }
+void PellexSimulator::setWithholdReplies(bool withhold) { m_withholdAll = withhold; }
+
+void PellexSimulator::setWithholdOpcode(quint8 opcode, bool withhold)
+{
+    m_withheldOpcodes.removeAll(opcode);
+    if (withhold)
+        m_withheldOpcodes.append(opcode);
+}
+
+void PellexSimulator::setSplitFrames(bool split) { m_splitFrames = split; }
+void PellexSimulator::setJoinFrames(bool join) { m_joinFrames = join; }
+void PellexSimulator::setJoinWindow(int ms) { m_joinWindow = qMax(0, ms); }
+
+void PellexSimulator::setResultOverride(quint8 opcode, int resultCode, int times)
+{
+    if (resultCode < 0 || times == 0)
+        m_resultOverrides.remove(opcode);
+    else
+        m_resultOverrides.insert(opcode, qMakePair(qMin(resultCode, 255), times < 0 ? -1 : times));
+}
+
+void PellexSimulator::clearResultOverrides() { m_resultOverrides.clear(); }
+
+void PellexSimulator::dropConnections()
+{
+    const QList<QPointer<PellexSimSession>> sessions = m_sessions;
+    for (const QPointer<PellexSimSession> &session : sessions) {
+        if (session)
+            session->drop("dropped on request");
+    }
+    if (m_memorySession)
+        m_memorySession->drop("dropped on request");
+}
+
+void PellexSimulator::dropAfterRequests(int n) { m_dropCountdown = n < 0 ? -1 : n; }
+void PellexSimulator::setReadMultipleSupported(bool supported) { m_readMultipleSupported = supported; }
+bool PellexSimulator::readMultipleSupported() const { return m_readMultipleSupported; }
+void PellexSimulator::setSupportedFunctions(const QList<quint8> &opcodes) { m_supportedFunctions = opcodes; }
+
+QList<quint8> PellexSimulator::supportedFunctions() const
+{
+    QList<quint8> list = m_supportedFunctions;
+    if (!m_readMultipleSupported)
+        list.removeAll(quint8(ReadMultipleId));
+    return list;
+}
+
+void PellexSimulator::setAnswerHandshake(bool answer) { m_answerHandshake = answer; }
+void PellexSimulator::setHandshakeReplyPayload(const QByteArray &payload) { m_handshakeReply = payload; }
+QByteArray PellexSimulator::handshakeReplyPayload() const { return m_handshakeReply; }
+
+// --- Socket-free use -----------------------------------------------------------
+
+QByteArray PellexSimulator::feedMemoryClient(const QByteArray &clientBytes)
+{
+    if (m_memorySession && m_memorySession->isClosed())
+        m_memorySession.reset();
+    if (!m_memorySession)
+        m_memorySession = std::make_unique<PellexSimSession>(nullptr, this);
+    m_memorySession->feed(clientBytes);
+    return m_memorySession->takeOutput();
+}
+
+bool PellexSimulator::memoryClientOpen() const
+{
+    return m_memorySession && !m_memorySession->isClosed();
+}
+
+void PellexSimulator::resetMemoryClient()
+{
+    m_memorySession.reset();
+}
+
+// --- Statistics ---------------------------------------------------------------
+
+int PellexSimulator::requestCount(quint8 opcode) const { return m_requestCounts.value(opcode); }
+int PellexSimulator::totalRequestCount() const { return m_totalRequests; }
+
+void PellexSimulator::resetRequestCounts()
+{
+    m_requestCounts.clear();
+    m_totalRequests = 0;
+}
+
+// --- Requests ---------------------------------------------------------------
+
+QByteArray PellexSimulator::malformed(quint8 opcode, const QString &reason)
+{
+    qCWarning(lcPellexSim).noquote() << QStringLiteral("malformed request 0x%1: %2")
+                                        .arg(opcode, 2, 16, QLatin1Char('0')).arg(reason);
+    Q_EMIT malformedRequest(opcode, reason);
+    return result(MalformedRequestResult);
+}
+
+bool PellexSimulator::answerRequest(PellexSimSession *session, const QByteArray &request, QByteArray *reply)
+{
+    if (request.isEmpty()) {
+        *reply = malformed(0, QStringLiteral("empty request"));
+        return true;
+    }
+    const quint8 opcode = quint8(request.at(0));
+    const QByteArray args = request.mid(1);
+    m_requestCounts[opcode] += 1;
+    ++m_totalRequests;
+    Q_EMIT requestReceived(opcode, args);
+    if (session->isClosed())
+        return false;
+
+    if (m_dropCountdown == 0) {
+        m_dropCountdown = -1;
+        dropConnections();
+        return false;
+    }
+    if (m_dropCountdown > 0)
+        --m_dropCountdown;
+    if (m_withholdAll || m_withheldOpcodes.contains(opcode))
+        return false;
+
+    const auto override = m_resultOverrides.find(opcode);
+    if (override != m_resultOverrides.end()) {
+        *reply = result(quint8(override->first));
+        if (override->second > 0 && --override->second == 0)
+            m_resultOverrides.erase(override);
+        return true;
+    }
+    if (opcode != QuerySupportedFunctionsId && !supportedFunctions().contains(opcode)) {
+        *reply = result(UnsupportedResult);
+        return true;
+    }
+
+    switch (opcode) {
+    case QuerySupportedFunctionsId:
+        *reply = args.isEmpty() ? replySupportedFunctions()
+                                : malformed(opcode, QStringLiteral("unexpected arguments"));
+        break;
+    case GetValueHandleId: *reply = replyGetValueHandle(args); break;
+    case ReadValueId: *reply = replyReadValue(session, args); break;
+    case ReadArrayId: *reply = replyReadArray(session, args); break;
+    case WriteValueId: *reply = replyWriteValue(session, args); break;
+    case ReadMultipleId: *reply = replyReadMultiple(session, args); break;
+    case ReadBytesId: *reply = replyReadBytes(args); break;
+    case GetControlIdentifierId: *reply = replyIdentifier(opcode, m_controlId, args); break;
+    case GetApplicationIdentifierId: *reply = replyIdentifier(opcode, applicationIdentifier(), args); break;
+    case SetSecurityLevelId: *reply = replySetSecurityLevel(session, args); break;
+    case AccountSecurityLoginId: *reply = replyAccountLogin(session, args); break;
+    case QueryAccountSecurityLevelId: *reply = replyQueryAccountLevel(session, args); break;
+    default: *reply = result(UnsupportedResult); break;
+    }
+    if (reply->size() > MaxFramePayload) {
+        *reply = malformed(opcode, QStringLiteral("reply would not fit one frame"));
+    }
+    return !session->isClosed();
+}
+
+QByteArray PellexSimulator::replySupportedFunctions() const
+{
+    QByteArray out = result(0);
+    const QList<quint8> list = supportedFunctions();
+    for (quint8 opcode : list)
+        out.append(char(opcode));
+    return out;
+}
+
+QByteArray PellexSimulator::replyGetValueHandle(const QByteArray &args)
+{
+    ArgumentReader reader(args);
+    QByteArray name;
+    if (!reader.zeroTerminated(&name) || !reader.atEnd())
+        return malformed(GetValueHandleId, QStringLiteral("name must be followed by exactly one 0 byte"));
+    const QString text = QString::fromLatin1(name);
+    quint32 handle = 0;
+    if (m_hasSid && text == QLatin1String("__SID"))
+        handle = m_sidHandle;
+    if (handle == 0)
+        handle = handleOf(text);
+    if (handle == 0) {
+        for (const ByteValue &value : m_byteValues) {
+            if (!text.isEmpty() && value.name == text) {
+                handle = value.handle;
+                break;
+            }
+        }
+    }
+    if (handle == 0)
+        return result(1);
+    QByteArray out = result(0);
+    appendU32(&out, handle);
+    return out;
+}
+
+QByteArray PellexSimulator::replyReadValue(PellexSimSession *session, const QByteArray &args)
+{
+    ArgumentReader reader(args);
+    quint32 handle = 0;
+    if (!reader.u32(&handle) || !reader.atEnd())
+        return malformed(ReadValueId, QStringLiteral("expected a 4-byte handle"));
+    const auto it = m_variables.constFind(handle);
+    if (it == m_variables.constEnd())
+        return result(1);
+    if (it->readStatus >= 0)
+        return result(quint8(it->readStatus));
+    if (it->readLevel > session->securityLevel())
+        return result(SecurityLockoutResult);
+    return result(0) + it->value;
+}
+
+QByteArray PellexSimulator::replyReadMultiple(PellexSimSession *session, const QByteArray &args)
+{
+    if (args.size() % 4 != 0)
+        return malformed(ReadMultipleId, QStringLiteral("handle list is not a multiple of 4 bytes"));
+    ArgumentReader reader(args);
+    QByteArray out = result(0);
+    quint32 handle = 0;
+    while (reader.u32(&handle)) {
+        const auto it = m_variables.constFind(handle);
+        if (it == m_variables.constEnd()) {
+            out.append(char(1));
+        } else if (it->readStatus >= 0) {
+            out.append(char(it->readStatus));
+        } else if (it->readLevel > session->securityLevel()) {
+            out.append(char(SecurityLockoutResult));
+        } else {
+            out.append(char(0));
+            out.append(it->value);
+        }
+    }
+    return out;
+}
+
+QByteArray PellexSimulator::replyReadArray(PellexSimSession *session, const QByteArray &args)
+{
+    ArgumentReader reader(args);
+    quint32 listHandle = 0;
+    quint16 reserved = 0;
+    qint32 count = 0;
+    if (!reader.u32(&listHandle) || !reader.u16(&reserved) || !reader.i32(&count) || !reader.atEnd())
+        return malformed(ReadArrayId, QStringLiteral("expected handle, 16-bit field and count (10 bytes)"));
+    const auto it = m_eventLists.constFind(listHandle);
+    if (it == m_eventLists.constEnd())
+        return result(1);
+    if (reserved != 0 || (it->numberOfEvents >= 0 && count != it->numberOfEvents))
+        return result(2);
+    if (it->readLevel > session->securityLevel())
+        return result(SecurityLockoutResult);
+    QByteArray out = result(0);
+    for (const ActiveEvent &event : it->active) {
+        out.append(char(quint16(event.identifier) >> 8));
+        out.append(char(quint16(event.identifier) & 0xFF));
+        out.append(event.attributeValues);
+    }
+    return out;
+}
+
+QByteArray PellexSimulator::replyWriteValue(PellexSimSession *session, const QByteArray &args)
+{
+    ArgumentReader reader(args);
+    quint32 handle = 0;
+    quint8 typeCode = 0;
+    if (!reader.u32(&handle) || !reader.u8(&typeCode))
+        return malformed(WriteValueId, QStringLiteral("expected handle and type code"));
+    const QByteArray value = reader.rest();
+    const auto it = m_variables.find(handle);
+    if (it == m_variables.end())
+        return result(1);
+    if (it->writeResult >= 0)
+        return result(quint8(it->writeResult));
+    if (it->writeLevel > session->securityLevel())
+        return result(SecurityLockoutResult);
+    if (m_enforceAccess && (it->access == 0 || it->access == 4))
+        return result(6);
+    const bool sameCode = typeCode == it->typeCode;
+    const bool compatible = it->lenientType && isIntegerFamily(typeCode) && isIntegerFamily(it->typeCode)
+            && (valueSizeOf(typeCode) == it->valueSize || typeCode == 0x01);
+    if (!sameCode && !compatible)
+        return result(5);
+    if (it->valueSize < 0) {
+        if (value.indexOf('\0') != value.size() - 1)
+            return malformed(WriteValueId, QStringLiteral("string value must end with its only 0 byte"));
+    } else if (value.size() != it->valueSize) {
+        return malformed(WriteValueId, QStringLiteral("value of %1 bytes where %2 are expected")
+                                       .arg(value.size()).arg(it->valueSize));
+    }
+    it->value = value;
+    qCInfo(lcPellexSim) << "value written, handle" << handle;
+    Q_EMIT valueWritten(handle, value);
+    return result(0);
+}
+
+QByteArray PellexSimulator::replyReadBytes(const QByteArray &args)
+{
+    ArgumentReader reader(args);
+    quint32 handle = 0;
+    qint32 offset = 0;
+    qint32 length = 0;
+    if (!reader.u32(&handle) || !reader.i32(&offset) || !reader.i32(&length) || !reader.atEnd())
+        return malformed(ReadBytesId, QStringLiteral("expected handle, offset and length (12 bytes)"));
+    QByteArray bytes;
+    qint32 dataType = 0;
+    if (m_hasSid && handle == m_sidHandle) {
+        bytes = m_sidBytes;
+        dataType = m_sidDataType;
+    } else if (const ByteValue *value = byteValue(handle)) {
+        bytes = value->bytes;
+        dataType = value->dataType;
+    } else {
+        return result(1);
+    }
+    QByteArray out = result(0);
+    if (length == 0) {
+        appendU32(&out, quint32(bytes.size()));
+        appendU32(&out, quint32(dataType));
+        return out;
+    }
+    if (offset < 0 || offset > bytes.size())
+        return result(2);
+    int count = qMin(bytes.size() - offset, m_sidChunkSize);
+    if (length > 0)
+        count = qMin(count, length);
+    out.append(bytes.constData() + offset, count);
+    return out;
+}
+
+QByteArray PellexSimulator::replyIdentifier(quint8 opcode, const QString &identifier, const QByteArray &args)
+{
+    if (!args.isEmpty())
+        return malformed(opcode, QStringLiteral("identifier requests take no arguments"));
+    return result(0) + encodeString(identifier);
+}
+
+QByteArray PellexSimulator::replySetSecurityLevel(PellexSimSession *session, const QByteArray &args)
+{
+    ArgumentReader reader(args);
+    quint8 level = 0;
+    qint32 code = 0;
+    if (!reader.u8(&level) || !reader.i32(&code) || !reader.atEnd())
+        return malformed(SetSecurityLevelId, QStringLiteral("expected level byte and 4-byte password code"));
+    bool accepted = false;
+    const auto it = m_levelPasswords.constFind(level);
+    if (it != m_levelPasswords.constEnd())
+        accepted = code == passwordCode(*it, m_multiplier);
+    else
+        accepted = level == 0 && code == 0;
+    if (accepted)
+        session->setSecurityLevel(level);
+    qCInfo(lcPellexSim) << "level login" << level << (accepted ? "accepted" : "refused");
+    Q_EMIT levelLoginAttempted(level, accepted);
+    return result(accepted ? 0 : 1);
+}
+
+QByteArray PellexSimulator::replyAccountLogin(PellexSimSession *session, const QByteArray &args)
+{
+    ArgumentReader reader(args);
+    QByteArray user;
+    QByteArray password;
+    if (!reader.zeroTerminated(&user) || !reader.zeroTerminated(&password) || !reader.atEnd())
+        return malformed(AccountSecurityLoginId, QStringLiteral("expected user and password, each ending in a 0 byte"));
+    const QString userText = QString::fromUtf8(user);
+    const QString passwordText = QString::fromUtf8(password);
+    quint8 code = 1;
+    for (const Account &account : std::as_const(m_accounts)) {
+        if (account.user == userText && account.password == passwordText) {
+            code = account.expired ? 2 : 0;
+            if (code == 0)
+                session->setSecurityLevel(account.level);
+            break;
+        }
+    }
+    qCInfo(lcPellexSim).noquote() << "account login" << userText << (code == 0 ? "accepted" : "refused");
+    Q_EMIT accountLoginAttempted(userText, code == 0);
+    return result(code);
+}
+
+QByteArray PellexSimulator::replyQueryAccountLevel(PellexSimSession *session, const QByteArray &args)
+{
+    int level = session->securityLevel();
+    if (!args.isEmpty()) {
+        ArgumentReader reader(args);
+        QByteArray user;
+        QByteArray password;
+        if (!reader.lengthPrefixed(&user) || (!reader.atEnd() && !reader.lengthPrefixed(&password))
+            || !reader.atEnd())
+            return malformed(QueryAccountSecurityLevelId, QStringLiteral("bad credential fields"));
+        const QString userText = QString::fromUtf8(user);
+        const QString passwordText = QString::fromUtf8(password);
+        quint8 code = 1;
+        for (const Account &account : std::as_const(m_accounts)) {
+            if (account.user == userText && account.password == passwordText) {
+                code = account.expired ? 2 : 0;
+                level = account.level;
+                break;
+            }
+        }
+        if (code != 0)
+            return result(code);
+    }
+    QByteArray out = result(0);
+    out.append(char(quint8(qBound(0, level, 255))));
+    return out;
+}
