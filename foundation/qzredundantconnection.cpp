@@ -308,7 +308,10 @@ void QZRedundantConnection::switchActive(int index)
         error = connection->getError();
     }
 
-    if (state != Connected) {
+    // With the group's links gone and nobody logged in, a login that was in
+    // effect is over. A login still waiting for its first answers is kept:
+    // it is applied to each member as it connects.
+    if (state != Connected && m_loginState != 1) {
         bool anyLoggedIn = false;
         for (const ConnectionPointer *record : std::as_const(m_connections)) {
             if (record->connection && record->connection->getSecurityLevel() > 0) {

@@ -49,9 +49,17 @@
  *
  * Logins: the credentials of the last login are kept (the password
  * overwritten before it is dropped, never logged) and applied to every member
- * as it connects. Only the answers to the attempts of the current login
- * count; a member that stops being Connected, or is set aside, before
- * answering counts as a failed attempt.
+ * as it connects; a level login forgets an earlier account user. Only the
+ * answers to the attempts of the current login count; a member that stops
+ * being Connected, is set aside or is destroyed before answering counts as a
+ * failed attempt. loginSuccess() comes once, at the first accepted attempt;
+ * loginFailed() once every attempt has failed. A login that was in effect is
+ * forgotten when the current member is not Connected and no member is logged
+ * in any more; a login still waiting to be applied is kept. close() forgets
+ * the login.
+ *
+ * A member whose object is destroyed keeps its place in the list but is
+ * skipped by every operation; if it was current, the group chooses again.
  */
 class QTZARVEL_EXPORT QZRedundantConnection : public QZDeviceConnection
 {

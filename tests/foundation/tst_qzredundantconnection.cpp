@@ -373,6 +373,8 @@ void tst_QZRedundantConnection::login_data()
     QTest::newRow("only connected members are asked") << "c0 L f0" << 0 << 1 << "1,0";
     QTest::newRow("nobody connected: nothing sent") << "L" << 0 << 0 << "0,0";
     QTest::newRow("applied to a member as it connects") << "L c1 s1" << 1 << 0 << "0,1";
+    QTest::newRow("kept while the member passes through Pending") << "L p0 c0 s0" << 1 << 0 << "1,0";
+    QTest::newRow("a login in effect ends with the last link") << "c0 L s0 d0 c0" << 1 << 0 << "1,0";
     QTest::newRow("one login per connection") << "L p0+c0 d0+c0" << 0 << 0 << "1,0";
     QTest::newRow("a stale success does not count") << "c0 L L s0 f0" << 0 << 1 << "2,0";
     QTest::newRow("stale failures do not count") << "c0 c1 L f0 L f1 f0" << 0 << 0 << "2,2";
