@@ -1,0 +1,238 @@
+#include "qzsidbitvector.h"
+
+#include "qzsidbitvectorconstdata.h"
+#include "qzsidlogging_p.h"
+
+#include <QDataStream>
+
+QZSidBitVector::QZSidBitVector(QObject *parent)
+    : QZSidBitVector(QExplicitlySharedDataPointer<QZSidBitVectorConstData>(new QZSidBitVectorConstData()), parent)
+{
+}
+
+QZSidBitVector::QZSidBitVector(const QString &name, QObject *parent)
+    : QZSidBitVector(QExplicitlySharedDataPointer<QZSidBitVectorConstData>(new QZSidBitVectorConstData(name)),
+                     parent)
+{
+}
+
+QZSidBitVector::QZSidBitVector(const QExplicitlySharedDataPointer<QZSidBitVectorConstData> &data, QObject *parent)
+    : QZSidVariable(
+          QExplicitlySharedDataPointer<QZSidVariableConstData>(data ? data.data() : new QZSidBitVectorConstData()),
+          parent)
+    , m_confirmedBits(byteCount(), '\0')
+{
+}
+
+const QZSidBitVectorConstData *QZSidBitVector::record() const
+{
+    return static_cast<const QZSidBitVectorConstData *>(m_data.data());
+}
+
+int QZSidBitVector::byteCount() const
+{
+    return (record()->m_size + 7) / 8;
+}
+
+int QZSidBitVector::getSize() const { return record()->m_size; }
+QByteArray QZSidBitVector::getBitVisibility() const { return record()->m_bitVisibility; }
+QStringList QZSidBitVector::getBitNames() const { return record()->m_bitNames; }
+
+void QZSidBitVector::notifyValueChanged()
+{
+    Q_EMIT valueChanged();
+    Q_EMIT bitValuesChanged();
+}
+
+void QZSidBitVector::notifyValueStored()
+{
+    Q_EMIT valueStored(this);
+    Q_EMIT bitValueStored(this);
+}
+
+void QZSidBitVector::setBitValues(const QByteArray &bits)
+{
+    if (bits.size() != m_confirmedBits.size())
+        return;
+    if (!refuseLockedWrite()) {
+        // Stored and written also when equal: the same value is sent again.
+        m_bits = bits;
+        notifyValueStored();
+    }
+    notifyValueChanged();
+}
+
+QString QZSidBitVector::getBitName(int n) const
+{
+    const QZSidBitVectorConstData *r = record();
+    if (n >= 0 && n < r->m_size && n < r->m_bitNames.size())
+        return r->m_bitNames.at(n);
+    return QString();
+}
+
+bool QZSidBitVector::getBitVisibility(int n) const
+{
+    const QZSidBitVectorConstData *r = record();
+    if (n < 0 || n >= r->m_size || qsizetype(n / 8) >= r->m_bitVisibility.size())
+        return false;
+    return (quint8(r->m_bitVisibility.at(n / 8)) >> (n % 8)) & 1;
+}
+
+bool QZSidBitVector::getBitValue(int n) const
+{
+    if (getReadSecurityLock() || n < 0 || n >= record()->m_size || qsizetype(n / 8) >= m_bits.size())
+        return false;
+    return (quint8(m_bits.at(n / 8)) >> (n % 8)) & 1;
+}
+
+void QZSidBitVector::setBitValue(int n, bool value)
+{
+    if (n < 0 || n >= record()->m_size)
+        return;
+    if (!refuseLockedWrite()) {
+        const bool current = qsizetype(n / 8) < m_bits.size() && ((quint8(m_bits.at(n / 8)) >> (n % 8)) & 1);
+        if (current != value) {
+            if (m_bits.size() < byteCount())
+                m_bits.append(QByteArray(byteCount() - m_bits.size(), '\0'));
+            const char mask = char(1 << (n % 8));
+            if (value)
+                m_bits[n / 8] = char(m_bits.at(n / 8) | mask);
+            else
+                m_bits[n / 8] = char(m_bits.at(n / 8) & ~mask);
+            notifyValueStored();
+        }
+    }
+    notifyValueChanged();
+}
+
+quint8 QZSidBitVector::getTypeIdentifier() const
+{
+    switch (byteCount()) {
+    case 1:
+        return 0x02;
+    case 2:
+        return 0x83;
+    case 4:
+        return 0x84;
+    default:
+        qCWarning(lcZarvelSid).nospace() << "QZSidBitVector::getTypeIdentifier() - unsupported m_size: "
+                                         << record()->m_size;
+        return 0;
+    }
+}
+
+QVariant QZSidBitVector::getValueAsQVariant() const
+{
+    return QVariant(m_bits);
+}
+
+void QZSidBitVector::setValueFromQVariant(const QVariant &value)
+{
+    setBitValues(value.toByteArray());
+}
+
+void QZSidBitVector::getValueToDataStream(QDataStream &stream) const
+{
+    // Highest byte index first; a byte past the end of the current bits is 0.
+    const int count = byteCount();
+    QByteArray wire(count, '\0');
+    for (int i = 0; i < count; ++i)
+        wire[count - 1 - i] = i < m_bits.size() ? m_bits.at(i) : '\0';
+    stream.writeRawData(wire.constData(), count);
+}
+
+bool QZSidBitVector::setValueFromDataStream(QDataStream &stream)
+{
+    const int count = byteCount();
+    if (count <= 0) {
+        // A vector of no bits has no known layout on the wire.
+        return rejectReadValue(tr("Unsupported value size %1").arg(record()->m_size));
+    }
+    if (stream.status() != QDataStream::Ok)
+        return rejectReadValue(tr("Value cut short by the end of the reply"));
+    QByteArray wire(count, '\0');
+    if (stream.readRawData(wire.data(), count) != count) {
+        stream.setStatus(QDataStream::ReadPastEnd);
+        return rejectReadValue(tr("Value cut short by the end of the reply"));
+    }
+    bool stored = false;
+    if (!getWriteInProgress()) {
+        for (int i = 0; i < count; ++i) {
+            const char byte = wire.at(count - 1 - i);
+            if (i < m_bits.size() && m_bits.at(i) == byte)
+                continue;
+            if (i >= m_bits.size())
+                m_bits.append(QByteArray(i + 1 - m_bits.size(), '\0'));
+            m_bits[i] = byte;
+            stored = true;
+        }
+    }
+    if (stored)
+        notifyValueChanged();
+    Q_EMIT valueUpdated();
+    Q_EMIT bitValueUpdated();
+    return true;
+}
+
+void QZSidBitVector::resetValue()
+{
+    if (m_bits.count('\0') == m_bits.size())
+        return;
+    if (!refuseLockedWrite()) {
+        m_bits.fill('\0');
+        notifyValueStored();
+    }
+    notifyValueChanged();
+}
+
+QString QZSidBitVector::toFormattedString(const QString &format) const
+{
+    if (!getValid())
+        return QStringLiteral("???");
+    int base = 2;
+    int width = 8;
+    if (format.contains(QLatin1String("%b"))) {
+        base = 2;
+        width = 8;
+    } else if (format.contains(QLatin1String("%x"))) {
+        base = 16;
+        width = 2;
+    } else if (format.contains(QLatin1String("%o"))) {
+        base = 8;
+        width = 3;
+    } else if (format.contains(QLatin1String("%d"))) {
+        base = 10;
+        width = 3;
+    }
+    QStringList parts;
+    parts.reserve(m_bits.size());
+    for (char byte : m_bits)
+        parts.append(QStringLiteral("%1").arg(uint(quint8(byte)), width, base, QLatin1Char('0')));
+    return parts.join(QLatin1Char('.'));
+}
+
+QZSidWireLayout QZSidBitVector::getWireLayout() const
+{
+    const int count = byteCount();
+    return count > 0 ? QZSidWireLayout::fixed(count) : QZSidWireLayout::unsupported();
+}
+
+void QZSidBitVector::writeProgressDone(bool success)
+{
+    if (m_confirmedBits == m_bits)
+        return;
+    if (success) {
+        m_confirmedBits = m_bits;
+    } else {
+        m_bits = m_confirmedBits;
+        notifyValueChanged();
+    }
+}
+
+void QZSidBitVector::clearValueWithNoStore()
+{
+    if (m_bits.count('\0') != m_bits.size()) {
+        m_bits.fill('\0');
+        notifyValueChanged();
+    }
+}

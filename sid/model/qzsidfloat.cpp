@@ -1,0 +1,214 @@
+#include "qzsidfloat.h"
+
+#include "qzsidfloatconstdata.h"
+#include "qzsidlogging_p.h"
+#include "qzsidvalueformat_p.h"
+
+#include <QDataStream>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// double -> float as IEEE 754 rounds it, without the undefined behaviour of a
+// cast outside float's range: beyond the largest float by half a unit in the
+// last place or more gives infinity.
+float narrowToFloat(double value)
+{
+    constexpr double maxFloat = double(std::numeric_limits<float>::max());
+    constexpr double overflowThreshold = 3.4028235677973366e+38; // maxFloat + 2^103
+    if (std::isnan(value))
+        return std::numeric_limits<float>::quiet_NaN();
+    if (std::fabs(value) > maxFloat) {
+        const float sign = value < 0 ? -1.0f : 1.0f;
+        return std::fabs(value) >= overflowThreshold ? sign * std::numeric_limits<float>::infinity()
+                                                     : sign * std::numeric_limits<float>::max();
+    }
+    return float(value);
+}
+
+} // namespace
+
+QZSidFloat::QZSidFloat(QObject *parent)
+    : QZSidFloat(QExplicitlySharedDataPointer<QZSidFloatConstData>(new QZSidFloatConstData()), parent)
+{
+}
+
+QZSidFloat::QZSidFloat(const QString &name, QObject *parent)
+    : QZSidFloat(QExplicitlySharedDataPointer<QZSidFloatConstData>(new QZSidFloatConstData(name)), parent)
+{
+}
+
+QZSidFloat::QZSidFloat(const QExplicitlySharedDataPointer<QZSidFloatConstData> &data, QObject *parent)
+    : QZSidNumber(QExplicitlySharedDataPointer<QZSidVariableConstData>(data ? data.data() : new QZSidFloatConstData()),
+                  parent)
+{
+}
+
+const QZSidFloatConstData *QZSidFloat::record() const
+{
+    return static_cast<const QZSidFloatConstData *>(m_data.data());
+}
+
+double QZSidFloat::getInitialValue() const { return record()->m_initialValue; }
+double QZSidFloat::getMinValue() const { return record()->m_minValue; }
+double QZSidFloat::getMaxValue() const { return record()->m_maxValue; }
+bool QZSidFloat::getIsMinInclusive() const { return record()->m_isMinInclusive; }
+bool QZSidFloat::getIsMaxInclusive() const { return record()->m_isMaxInclusive; }
+bool QZSidFloat::getIsMinSpecified() const { return record()->m_isMinSpecified; }
+bool QZSidFloat::getIsMaxSpecified() const { return record()->m_isMaxSpecified; }
+QZSidFloat::Precision QZSidFloat::getPrecision() const { return record()->m_precision; }
+uint QZSidFloat::getMaximumPercentageChange() const { return record()->m_maximumPercentageChange; }
+
+void QZSidFloat::notifyValueChanged()
+{
+    Q_EMIT valueChanged();
+    Q_EMIT floatValueChanged();
+}
+
+void QZSidFloat::setValue(double value)
+{
+    if (value == m_value)
+        return;
+    if (!refuseLockedWrite()) {
+        const QZSidFloatConstData *r = record();
+        // A NaN passes unchanged; the inclusive flags are informational.
+        const double clamped = value > r->m_maxValue ? r->m_maxValue : (value < r->m_minValue ? r->m_minValue : value);
+        if (!(clamped == m_value)) {
+            m_value = clamped;
+            Q_EMIT valueStored(this);
+            Q_EMIT floatValueStored(this);
+        }
+    }
+    notifyValueChanged();
+}
+
+quint8 QZSidFloat::getTypeIdentifier() const
+{
+    switch (record()->m_precision) {
+    case SinglePrecision:
+        return 0x20;
+    case DoublePrecision:
+        return 0x21;
+    }
+    qCWarning(lcZarvelSid).nospace() << "QZSidFloat::getTypeIdentifier() - unsupported precision: "
+                                     << int(record()->m_precision);
+    return 0;
+}
+
+QVariant QZSidFloat::getValueAsQVariant() const
+{
+    return QVariant(m_value);
+}
+
+void QZSidFloat::setValueFromQVariant(const QVariant &value)
+{
+    setValue(value.toDouble());
+}
+
+void QZSidFloat::getValueToDataStream(QDataStream &stream) const
+{
+    switch (record()->m_precision) {
+    case SinglePrecision:
+        stream.setFloatingPointPrecision(QDataStream::SinglePrecision);
+        stream << narrowToFloat(m_value);
+        return;
+    case DoublePrecision:
+        stream.setFloatingPointPrecision(QDataStream::DoublePrecision);
+        stream << m_value;
+        return;
+    }
+    qCWarning(lcZarvelSid).nospace() << "QZSidFloat::getValueToDataStream - unsupported precision: "
+                                     << int(record()->m_precision);
+}
+
+bool QZSidFloat::setValueFromDataStream(QDataStream &stream)
+{
+    double received = 0.0;
+    bool same = false;
+    switch (record()->m_precision) {
+    case SinglePrecision: {
+        if (stream.status() != QDataStream::Ok)
+            return rejectReadValue(tr("Value cut short by the end of the reply"));
+        stream.setFloatingPointPrecision(QDataStream::SinglePrecision);
+        float f = 0.0f;
+        stream >> f;
+        if (stream.status() != QDataStream::Ok)
+            return rejectReadValue(tr("Value cut short by the end of the reply"));
+        // The 4 bytes are compared exactly with the current value as it would
+        // travel, so every change the control can send is shown, while a value
+        // set locally (kept as a double) is not replaced by its own narrowed
+        // echo. A NaN never compares equal.
+        same = f == narrowToFloat(m_value);
+        received = double(f);
+        break;
+    }
+    case DoublePrecision: {
+        if (stream.status() != QDataStream::Ok)
+            return rejectReadValue(tr("Value cut short by the end of the reply"));
+        stream.setFloatingPointPrecision(QDataStream::DoublePrecision);
+        double d = 0.0;
+        stream >> d;
+        if (stream.status() != QDataStream::Ok)
+            return rejectReadValue(tr("Value cut short by the end of the reply"));
+        same = d == m_value || qFuzzyCompare(d + 1.0, m_value + 1.0);
+        received = d;
+        break;
+    }
+    default:
+        qCWarning(lcZarvelSid).nospace() << "QZSidFloat::setValueFromDataStream - unsupported precision: "
+                                         << int(record()->m_precision);
+        return rejectReadValue(tr("Unsupported value precision %1").arg(int(record()->m_precision)));
+    }
+    if (!same && !getWriteInProgress()) {
+        m_value = received;
+        notifyValueChanged();
+    }
+    Q_EMIT valueUpdated();
+    Q_EMIT floatValueUpdated();
+    return true;
+}
+
+void QZSidFloat::resetValue()
+{
+    setValue(record()->m_initialValue);
+}
+
+QString QZSidFloat::toFormattedString(const QString &format) const
+{
+    if (format.isEmpty() || format.contains(QLatin1Char('s')))
+        return QString::asprintf("%.3f", m_value);
+    return QZSidValueFormat::formatFloat(format, m_value, "%.3f");
+}
+
+QZSidWireLayout QZSidFloat::getWireLayout() const
+{
+    switch (record()->m_precision) {
+    case SinglePrecision:
+        return QZSidWireLayout::fixed(4);
+    case DoublePrecision:
+        return QZSidWireLayout::fixed(8);
+    }
+    return QZSidWireLayout::unsupported();
+}
+
+void QZSidFloat::writeProgressDone(bool success)
+{
+    if (m_confirmedValue == m_value)
+        return;
+    if (success) {
+        m_confirmedValue = m_value;
+    } else {
+        m_value = m_confirmedValue;
+        notifyValueChanged();
+    }
+}
+
+void QZSidFloat::clearValueWithNoStore()
+{
+    if (m_value != 0.0) {
+        m_value = 0.0;
+        notifyValueChanged();
+    }
+}

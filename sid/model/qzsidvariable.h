@@ -1,0 +1,192 @@
+#ifndef QZSIDVARIABLE_H
+#define QZSIDVARIABLE_H
+
+#include "qtzarvelsid_export.h"
+#include "qzsiderror.h"
+#include "qzsidwirelayout.h"
+
+#include <QExplicitlySharedDataPointer>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+class QDataStream;
+class QZDevice;
+class QZSidVariableConstData;
+
+/*
+ * One use of a control variable: the shared, immutable record of the data item
+ * (name, unit, handle, security levels, ...) plus the live state of this object
+ * (value in the subclass, requested polling, security locks, writes under way,
+ * last error and the device it is bound to).
+ *
+ * Value flow common to every kind:
+ * - Local write (setValue and friends): equal value -> nothing; write-locked ->
+ *   error 10 and the changed signal; otherwise clamp, store, emit the stored
+ *   signal when the stored value changed, then the changed signal.
+ * - Device update (setValueFromDataStream): decode; if different and no write
+ *   is under way, store and emit the changed signal; then the updated signal.
+ * - Write outcome (setWriteInProgress(false, ok) for the last open write):
+ *   success confirms the current value, failure rolls it back.
+ *
+ * Each kind emits the generic signals (valueChanged, valueStored, valueUpdated)
+ * together with its typed ones; the generic signal's receivers always run
+ * before the receivers of the typed signal.
+ *
+ * For protocol clients:
+ * - getTypeIdentifier(), getValueToDataStream(): what a write sends after the
+ *   handle.
+ * - getWireLayout(): how many bytes a value takes in a read reply.
+ * - setValueFromDataStream(): consumes one value. Returns true when a value of
+ *   the expected layout was read and applied. On false the variable keeps its
+ *   value, emits no value signal and carries error code 3 (Read wrong response)
+ *   with a message saying why; do not clear that error for this reply. If the
+ *   layout is supported and the stream status is still Ok, exactly one value
+ *   was consumed (the reply stays aligned); otherwise (unsupported layout, or
+ *   the data ended: status ReadPastEnd) nothing after it can be trusted.
+ * - setError(), clearError(), setWriteInProgress(): outcomes of requests.
+ */
+class QTZARVELSID_EXPORT QZSidVariable : public QObject
+{
+    Q_OBJECT
+
+    Q_PROPERTY(QString name READ getName CONSTANT)
+    Q_PROPERTY(QString unit READ getUnit CONSTANT)
+    Q_PROPERTY(QString description READ getDescription CONSTANT)
+    Q_PROPERTY(quint32 pellexHandle READ getPellexHandle CONSTANT)
+    Q_PROPERTY(int readSecurityLevel READ getReadSecurityLevel CONSTANT)
+    Q_PROPERTY(int writeSecurityLevel READ getWriteSecurityLevel CONSTANT)
+    Q_PROPERTY(AccessType accessType READ getAccessType CONSTANT)
+    Q_PROPERTY(bool valid READ getValid CONSTANT)
+    Q_PROPERTY(QVariant value READ getValueAsQVariant WRITE setValueFromQVariant RESET resetValue NOTIFY valueChanged)
+    Q_PROPERTY(bool active READ getActive WRITE setActive NOTIFY activeChanged)
+    Q_PROPERTY(bool readSecurityLock READ getReadSecurityLock NOTIFY readSecurityLockChanged)
+    Q_PROPERTY(bool writeSecurityLock READ getWriteSecurityLock NOTIFY writeSecurityLockChanged)
+    Q_PROPERTY(bool writeInProgress READ getWriteInProgress NOTIFY writeInProgressChanged)
+    Q_PROPERTY(int errorCode READ getErrorCode NOTIFY errorChanged)
+    Q_PROPERTY(QString errorMessage READ getErrorMessage NOTIFY errorChanged)
+    Q_PROPERTY(QString errorSource READ getErrorSource NOTIFY errorChanged)
+
+public:
+    enum AccessType : int {
+        ReadOnly = 0,
+        ReadWrite = 1,
+        DeviceOnlyWrite = 2,
+        HiddenWrite = 3,
+        HiddenRead = 4,
+        Unknown = 5
+    };
+    Q_ENUM(AccessType)
+
+    ~QZSidVariable() override;
+
+    // Record fields.
+    QString getName() const;
+    QString getUnit() const;
+    QString getDescription() const;
+    quint32 getPellexHandle() const;
+    int getReadSecurityLevel() const;
+    int getWriteSecurityLevel() const;
+    AccessType getAccessType() const;
+    bool getValid() const;
+
+    // The shared record behind this object.
+    QExplicitlySharedDataPointer<QZSidVariableConstData> getConstData() const;
+
+    // Effective activity: requested, valid and not read-locked. The protocol
+    // client polls the variable while this is true.
+    bool getActive() const;
+    void setActive(bool active);
+
+    bool getReadSecurityLock() const { return m_readSecurityLock; }
+    bool getWriteSecurityLock() const { return m_writeSecurityLock; }
+
+    // True while writes sent to the control are unanswered.
+    bool getWriteInProgress() const { return m_writeInProgress != 0; }
+    // true: a write starts (second argument unused). false: one ends with the
+    // given success flag; the last one confirms or rolls back the value.
+    void setWriteInProgress(bool inProgress, bool success);
+
+    QZSidError getError() const { return m_error; }
+    // Stores the error and always emits errorChanged().
+    void setError(const QZSidError &error);
+    // Clears the error when code is 0 or equals the current code.
+    Q_INVOKABLE void clearError(QZSidError::ErrorCode code = QZSidError::NoError);
+
+    QZDevice *getDevice() const;
+    // Binds the object to a device: its locks then follow the security level of
+    // the device's current connection. Rebinding or unbinding clears the error.
+    void setDevice(QZDevice *device);
+
+    static QString accessTypeToString(AccessType accessType);
+    static AccessType stringToAccessType(const QString &text);
+
+    // The wire type code of the value (0 for an unsupported size or precision).
+    virtual quint8 getTypeIdentifier() const = 0;
+    virtual QVariant getValueAsQVariant() const = 0;
+    virtual void setValueFromQVariant(const QVariant &value) = 0;
+    // Appends the current value in wire form (for writes).
+    virtual void getValueToDataStream(QDataStream &stream) const = 0;
+    // Consumes one value in wire form (from a read reply); see the class
+    // comment for the result.
+    virtual bool setValueFromDataStream(QDataStream &stream) = 0;
+    virtual void resetValue() = 0;
+    QString toString() const;
+    Q_INVOKABLE virtual QString toFormattedString(const QString &format = QString()) const = 0;
+    // The layout of one value of this variable in a read reply.
+    virtual QZSidWireLayout getWireLayout() const = 0;
+
+Q_SIGNALS:
+    void valueChanged();
+    void valueUpdated();
+    void valueStored(QZSidVariable *variable);
+    void activeChanged(QZSidVariable *variable);
+    void readSecurityLockChanged();
+    void writeSecurityLockChanged();
+    void writeInProgressChanged();
+    void errorChanged();
+
+protected:
+    // Called with the success of the last answered write when no write is left
+    // under way. The base does nothing.
+    virtual void writeProgressDone(bool success);
+    // Sets the value to the kind's empty value without a write, emitting the
+    // changed signal if it was not empty.
+    virtual void clearValueWithNoStore() = 0;
+
+    explicit QZSidVariable(QObject *parent = nullptr);
+    QZSidVariable(const QString &name, QObject *parent);
+    QZSidVariable(const QExplicitlySharedDataPointer<QZSidVariableConstData> &data, QObject *parent);
+
+    // Records a value that could not be decoded (error code 3) and returns false.
+    bool rejectReadValue(const QString &reason);
+    // Shared step of the local writes: true when the write is refused because
+    // of the write lock (error 10 is then set).
+    bool refuseLockedWrite();
+
+    QExplicitlySharedDataPointer<QZSidVariableConstData> m_data;
+
+private Q_SLOTS:
+    void onDeviceConnectionAboutToChange();
+    void onDeviceConnectionChanged();
+    void onConnectionStateChanged();
+    void onSecurityLevelChanged(int from);
+
+private:
+    int getErrorCode() const;
+    QString getErrorMessage() const;
+    QString getErrorSource() const;
+    void connectConnection();
+    void disconnectConnection();
+    void clearErrorSilentlyChanged();
+
+    bool m_active : 1;
+    bool m_readSecurityLock : 1;
+    bool m_writeSecurityLock : 1;
+    quint16 m_writeInProgress = 0;
+    QZSidError m_error;
+    QPointer<QZDevice> m_device;
+};
+
+#endif // QZSIDVARIABLE_H
