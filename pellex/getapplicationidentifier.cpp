@@ -1,0 +1,26 @@
+#include "getapplicationidentifier.h"
+
+#include "qzpxreplyvalue_p.h"
+
+GetApplicationIdentifier::GetApplicationIdentifier(QString *target, int timeout)
+    : Request(timeout)
+    , m_target(target)
+{
+}
+
+QString GetApplicationIdentifier::getApplicationIdentifier() const
+{
+    return m_target ? *m_target : QString();
+}
+
+bool GetApplicationIdentifier::interpretResultCode()
+{
+    return applyResultMap({{UnsupportedResult, QZPellexError::UnsupportedFunction}});
+}
+
+void GetApplicationIdentifier::ReadReplyArguments(QDataStream &stream)
+{
+    const QString text = QZPXReplyValue::readText(stream);
+    if (m_target)
+        *m_target = text;
+}

@@ -1,0 +1,27 @@
+#ifndef GETAPPLICATIONIDENTIFIER_H
+#define GETAPPLICATIONIDENTIFIER_H
+
+#include "request.h"
+
+#include <QString>
+
+// Reads the control's application identifier: one byte per character up to a 0 byte.
+class QTZARVELPELLEX_EXPORT GetApplicationIdentifier : public Request
+{
+    Q_OBJECT
+
+public:
+    // target: the engine's string, replaced by the text of a successful reply.
+    GetApplicationIdentifier(QString *target, int timeout);
+    quint8 getIdentifier() const override { return GetApplicationIdentifierId; }
+    QString getApplicationIdentifier() const;
+
+protected:
+    bool interpretResultCode() override;
+    void ReadReplyArguments(QDataStream &stream) override;
+
+private:
+    QString *m_target;
+};
+
+#endif // GETAPPLICATIONIDENTIFIER_H

@@ -1,0 +1,26 @@
+#include "getcontrolidentifier.h"
+
+#include "qzpxreplyvalue_p.h"
+
+GetControlIdentifier::GetControlIdentifier(QString *target, int timeout)
+    : Request(timeout)
+    , m_target(target)
+{
+}
+
+QString GetControlIdentifier::getControlIdentifier() const
+{
+    return m_target ? *m_target : QString();
+}
+
+bool GetControlIdentifier::interpretResultCode()
+{
+    return applyResultMap({{UnsupportedResult, QZPellexError::UnsupportedFunction}});
+}
+
+void GetControlIdentifier::ReadReplyArguments(QDataStream &stream)
+{
+    const QString text = QZPXReplyValue::readText(stream);
+    if (m_target)
+        *m_target = text;
+}

@@ -1,0 +1,27 @@
+#ifndef GETCONTROLIDENTIFIER_H
+#define GETCONTROLIDENTIFIER_H
+
+#include "request.h"
+
+#include <QString>
+
+// Reads the control's control identifier: one byte per character up to a 0 byte.
+class QTZARVELPELLEX_EXPORT GetControlIdentifier : public Request
+{
+    Q_OBJECT
+
+public:
+    // target: the engine's string, replaced by the text of a successful reply.
+    GetControlIdentifier(QString *target, int timeout);
+    quint8 getIdentifier() const override { return GetControlIdentifierId; }
+    QString getControlIdentifier() const;
+
+protected:
+    bool interpretResultCode() override;
+    void ReadReplyArguments(QDataStream &stream) override;
+
+private:
+    QString *m_target;
+};
+
+#endif // GETCONTROLIDENTIFIER_H

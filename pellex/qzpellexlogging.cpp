@@ -1,0 +1,3 @@
+#include "qzpellexlogging_p.h"
+
+Q_LOGGING_CATEGORY(lcPellex, "zarvel.pellex", QtWarningMsg)

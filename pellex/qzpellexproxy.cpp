@@ -1,0 +1,33 @@
+#include "qzpellexproxy.h"
+
+#include <QStringList>
+
+QHash<QString, QString> QZPellexProxy::m_ipOvrr;
+
+void QZPellexProxy::addProxyDefinition(const QString &ip, const QString &newIp)
+{
+    m_ipOvrr.insert(formatIp(ip), newIp);
+}
+
+QString QZPellexProxy::getNewIP(const QString &ip)
+{
+    return m_ipOvrr.value(formatIp(ip), QStringLiteral(""));
+}
+
+QString QZPellexProxy::pullNewIP(const QString &ip)
+{
+    const auto it = m_ipOvrr.constFind(formatIp(ip));
+    if (it == m_ipOvrr.constEnd())
+        return QStringLiteral("");
+    const QString value = it.value();
+    m_ipOvrr.erase(it);
+    return value;
+}
+
+QString QZPellexProxy::formatIp(const QString &ip)
+{
+    QStringList parts = ip.split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    for (QString &part : parts)
+        part = part.rightJustified(3, QLatin1Char('0'));
+    return parts.join(QLatin1Char('.'));
+}

@@ -1,0 +1,278 @@
+#include "qzpxdatalinktcp.h"
+
+#include "qzpellexlogging_p.h"
+#include "qzpellexproxy.h"
+
+#include <QDataStream>
+#include <QStringList>
+
+QZPXDataLinkTCP::QZPXDataLinkTCP(const QString &host, quint16 port, quint16 receiveBufferSize,
+                                 quint16 sendBufferSize, int connectionTimeout)
+    : QZPXDataLink(nullptr)
+    , m_hostIP(host)
+    , m_port(port)
+    , m_receiveBufferSize(receiveBufferSize)
+    , m_sendBufferSize(sendBufferSize)
+    , m_connectionTimeout(connectionTimeout)
+    , m_ownedStream(new QDataStream)
+{
+    m_connectionTimer.setSingleShot(true);
+    m_stream = m_ownedStream.get();
+    m_stream->setVersion(QDataStream::Qt_6_0);
+}
+
+QZPXDataLinkTCP::~QZPXDataLinkTCP()
+{
+    m_connectionTimer.stop();
+    disconnectSocketSignals();
+    if (m_socket.isOpen())
+        m_socket.close();
+    m_stream = nullptr;
+}
+
+QString QZPXDataLinkTCP::getHostIP() const
+{
+    return m_hostIP;
+}
+
+QByteArray QZPXDataLinkTCP::connectionMessage(quint16 receiveBufferSize, quint16 sendBufferSize)
+{
+    QByteArray payload;
+    payload.append(char(receiveBufferSize >> 8));
+    payload.append(char(receiveBufferSize & 0xFF));
+    payload.append(char(sendBufferSize >> 8));
+    payload.append(char(sendBufferSize & 0xFF));
+    QByteArray frame;
+    QZPXFrameBuffer::encode(ConnectChannelID, payload, &frame);
+    return frame;
+}
+
+quint64 QZPXDataLinkTCP::ipToInt(const QString &ip)
+{
+    quint64 value = 0;
+    const QStringList parts = ip.split(QLatin1Char('.'), Qt::KeepEmptyParts);
+    for (const QString &part : parts) {
+        bool ok = false;
+        const qint64 partValue = part.toLongLong(&ok);
+        value = value * 256 + quint64(ok ? partValue : 0);
+    }
+    return value;
+}
+
+QZPXDataLink::DLStatus QZPXDataLinkTCP::DLConnect()
+{
+    if (!m_hostOverridden) {
+        const QString newHost = QZPellexProxy::getNewIP(m_hostIP);
+        if (!newHost.isEmpty()) {
+            m_hostOverridden = true;
+            if (newHost != m_hostIP) {
+                m_hostIP = newHost;
+                Q_EMIT hostIpChanged();
+            }
+        }
+    }
+
+    // Simulated controls on other loopback addresses are refused; 127.0.0.1
+    // and host names pass.
+    const quint64 host = ipToInt(m_hostIP);
+    if (host > ipToInt(QStringLiteral("127.0.0.1")) && host < ipToInt(QStringLiteral("128.0.0.0")))
+        return NotAvailable;
+
+    m_input.clear();
+    m_frameLength = 0;
+    m_announced = false;
+    connect(&m_socket, &QTcpSocket::readyRead, this, &QZPXDataLinkTCP::tcpDataCheckAndSignal,
+            Qt::UniqueConnection);
+
+    if (m_socket.state() != QAbstractSocket::ConnectedState
+        && m_socket.state() != QAbstractSocket::ConnectingState
+        && m_socket.state() != QAbstractSocket::HostLookupState) {
+        connect(&m_socket, &QTcpSocket::errorOccurred, this, &QZPXDataLinkTCP::onTcpError,
+                Qt::UniqueConnection);
+        connect(&m_socket, &QTcpSocket::disconnected, this,
+                &QZPXDataLinkTCP::onTcpSocketDisconnected, Qt::UniqueConnection);
+        m_socket.connectToHost(m_hostIP, m_port, QIODevice::ReadWrite);
+    }
+    m_stream->setDevice(&m_socket);
+
+    if (!m_socket.isWritable())
+        return Failed;
+
+    connect(&m_socket, &QTcpSocket::connected, this, &QZPXDataLinkTCP::sendConnectionMessage,
+            Qt::UniqueConnection);
+    connect(&m_connectionTimer, &QTimer::timeout, this, &QZPXDataLinkTCP::onConnectionTimeout,
+            Qt::UniqueConnection);
+    m_connectionTimer.start(m_connectionTimeout);
+    m_pendingMessages = 0;
+    // A socket that was already connected gets its connection message now.
+    if (m_socket.state() == QAbstractSocket::ConnectedState && m_linkState == 0)
+        sendConnectionMessage();
+    return Connecting;
+}
+
+void QZPXDataLinkTCP::sendConnectionMessage()
+{
+    disconnect(&m_socket, &QTcpSocket::connected, this, &QZPXDataLinkTCP::sendConnectionMessage);
+    disconnect(&m_connectionTimer, &QTimer::timeout, this, &QZPXDataLinkTCP::onConnectionTimeout);
+    if (!m_socket.isWritable())
+        return;
+    // One small request waits for one small reply: send each at once.
+    m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    const QByteArray message = connectionMessage(m_receiveBufferSize, m_sendBufferSize);
+    m_stream->writeRawData(message.constData(), message.size());
+    m_linkState = 1;
+    connect(&m_connectionTimer, &QTimer::timeout, this, &QZPXDataLinkTCP::onConnectionTimeout,
+            Qt::UniqueConnection);
+    m_connectionTimer.start(m_connectionTimeout);
+}
+
+void QZPXDataLinkTCP::tcpDataCheckAndSignal()
+{
+    if (!m_socket.isReadable())
+        return;
+    if (m_socket.bytesAvailable() > 0)
+        m_input.append(m_socket.readAll());
+
+    // Handle the handshake reply first; any frames behind it are replies.
+    while (m_linkState == 1 && m_input.hasFrame())
+        checkConnectReply();
+
+    if (!m_input.hasFrame()) {
+        m_frameLength = 0;
+        return;
+    }
+    m_frameLength = m_input.headLength();
+    if (m_linkState == 2 && !m_announced) {
+        m_announced = true;
+        Q_EMIT DLResponseReady();
+    }
+}
+
+void QZPXDataLinkTCP::checkConnectReply()
+{
+    quint8 type = 0xFF;
+    m_input.takeFrame(&type);
+    m_frameLength = 0;
+    if (type != ConnectChannelID)
+        return; // dropped; the link waits for a proper reply until the timer expires
+    m_linkState = 2;
+    m_connectionTimer.stop();
+    Q_EMIT tcpErrorCleared(QZDeviceConnectionError::TcpSessionTerminated);
+    Q_EMIT connected();
+}
+
+QZPXDataLink::DLStatus QZPXDataLinkTCP::DLWrite(QByteArray *payload)
+{
+    if (m_linkState != 2)
+        return NotAvailable;
+    if (m_pendingMessages >= RequestCountLimit)
+        return Busy;
+    if (!m_socket.isWritable() || !payload)
+        return Failed;
+    QByteArray frame;
+    if (!QZPXFrameBuffer::encode(ServiceChannelID, *payload, &frame)) {
+        qCWarning(lcPellex) << "Refusing a request payload of" << payload->size()
+                            << "bytes: more than a frame can carry";
+        return Failed;
+    }
+    const int written = m_stream->writeRawData(frame.constData(), frame.size());
+    if (written != frame.size())
+        return Failed;
+    ++m_pendingMessages;
+    return Written;
+}
+
+QZPXDataLink::DLStatus QZPXDataLinkTCP::DLRead(QByteArray *out)
+{
+    if (!out || !m_input.hasFrame())
+        return Failed;
+    *out = m_input.takeFrame();
+    m_announced = false;
+    if (m_pendingMessages > 0)
+        --m_pendingMessages;
+    m_frameLength = m_input.hasFrame() ? m_input.headLength() : 0;
+    // A further frame that arrived in the same segment gets its own
+    // announcement; it is made from the event loop so that the reader
+    // finishes with this frame first.
+    if (m_input.hasFrame())
+        QMetaObject::invokeMethod(this, &QZPXDataLinkTCP::tcpDataCheckAndSignal, Qt::QueuedConnection);
+    return FrameRead;
+}
+
+bool QZPXDataLinkTCP::hasRoomForMore()
+{
+    return m_pendingMessages < RequestCountLimit;
+}
+
+void QZPXDataLinkTCP::prepare()
+{
+    DLDisconnect();
+}
+
+void QZPXDataLinkTCP::disconnectSocketSignals()
+{
+    disconnect(&m_socket, nullptr, this, nullptr);
+}
+
+void QZPXDataLinkTCP::DLDisconnect()
+{
+    disconnectSocketSignals();
+    // A stale connection timer must not abort a later connection attempt.
+    m_connectionTimer.stop();
+    disconnect(&m_connectionTimer, &QTimer::timeout, this, &QZPXDataLinkTCP::onConnectionTimeout);
+    if (m_socket.isOpen() || m_socket.state() != QAbstractSocket::UnconnectedState)
+        m_socket.abort();
+    m_input.clear();
+    m_frameLength = 0;
+    m_announced = false;
+    m_pendingMessages = 0;
+    m_linkState = 0;
+}
+
+void QZPXDataLinkTCP::onTcpError(QAbstractSocket::SocketError tcpErr)
+{
+    static const char *const texts[] = {
+        QT_TR_NOOP("Connection Refused"),
+        QT_TR_NOOP("Remote Host Closed Connection"),
+        QT_TR_NOOP("Host Not Found"),
+        QT_TR_NOOP("Socket Access Error"),
+        QT_TR_NOOP("Socket Resource Error"),
+        QT_TR_NOOP("Socket Timeout Error"),
+        QT_TR_NOOP("Datagram Too Large"),
+        QT_TR_NOOP("Network Error"),
+        QT_TR_NOOP("Address In Use"),
+        QT_TR_NOOP("Socket Address Not Available"),
+        QT_TR_NOOP("Unsupported Socket Operation"),
+        QT_TR_NOOP("Unfinished Socket Operation"),
+        QT_TR_NOOP("Proxy Authentication Required"),
+        QT_TR_NOOP("SSL Handshake Failed"),
+        QT_TR_NOOP("Proxy Connection Refused"),
+        QT_TR_NOOP("Proxy Connection Closed"),
+        QT_TR_NOOP("Proxy Connection Timeout"),
+        QT_TR_NOOP("Proxy Not Found"),
+        QT_TR_NOOP("Proxy Protocol Error"),
+    };
+    const int index = int(tcpErr);
+    const QString text = (index >= 0 && index < int(sizeof(texts) / sizeof(texts[0])))
+            ? tr(texts[index])
+            : tr("Unknown Socket Error");
+    Q_EMIT tcpErrorOcurred(QZDeviceConnectionError(QZDeviceConnectionError::TcpError,
+                                                   tr("TCP error: ") + text, QStringLiteral("")));
+}
+
+void QZPXDataLinkTCP::onTcpSocketDisconnected()
+{
+    Q_EMIT tcpErrorOcurred(QZDeviceConnectionError(QZDeviceConnectionError::TcpSessionTerminated,
+                                                   QStringLiteral("")));
+    Q_EMIT tcpDisconnected();
+}
+
+void QZPXDataLinkTCP::onConnectionTimeout()
+{
+    disconnectSocketSignals();
+    m_socket.abort();
+    m_linkState = 0;
+    Q_EMIT tcpErrorOcurred(QZDeviceConnectionError(QZDeviceConnectionError::ConnectionRequestTimedOut,
+                                                   QStringLiteral("")));
+    Q_EMIT tcpDisconnected();
+}

@@ -1,0 +1,32 @@
+#ifndef QZPXREPLYVALUE_P_H
+#define QZPXREPLYVALUE_P_H
+
+#include "qzsidwirelayout.h"
+
+#include <QByteArray>
+#include <QDataStream>
+#include <QString>
+
+class QZSidVariable;
+
+namespace QZPXReplyValue {
+
+// Takes the bytes of one value of the given layout from a reply stream.
+// False when the layout cannot be sized or the reply ends first; the stream
+// is then not aligned on a value any more.
+bool take(QDataStream &stream, const QZSidWireLayout &layout, QByteArray *bytes);
+
+// Hands one value's bytes to the variable on a stream of its own, so a
+// variable that misreads its value cannot shift the values behind it.
+// Returns the variable's verdict.
+bool apply(QZSidVariable *variable, const QByteArray &bytes, int streamVersion);
+
+// Latin-1 text up to a 0 byte or the end of the reply.
+QString readText(QDataStream &stream);
+
+// Every byte left in the reply.
+QByteArray readRest(QDataStream &stream);
+
+} // namespace QZPXReplyValue
+
+#endif // QZPXREPLYVALUE_P_H

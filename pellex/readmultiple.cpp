@@ -1,0 +1,103 @@
+#include "readmultiple.h"
+
+#include "qzpxreplyvalue_p.h"
+#include "qzsidvariable.h"
+
+#include <QDataStream>
+
+ReadMultiple::ReadMultiple(const QList<QZSidVariable *> *variables, int timeout)
+    : Request(timeout)
+{
+    if (!variables)
+        return;
+    m_entries.reserve(variables->size());
+    for (QZSidVariable *variable : *variables) {
+        if (!variable)
+            continue;
+        Entry entry;
+        entry.variable = variable;
+        entry.handle = variable->getPellexHandle();
+        entry.layout = variable->getWireLayout();
+        m_entries.append(entry);
+    }
+}
+
+void ReadMultiple::WriteRequestArguments(QDataStream &stream)
+{
+    for (const Entry &entry : std::as_const(m_entries))
+        stream << entry.handle;
+}
+
+void ReadMultiple::ReadReplyArguments(QDataStream &stream)
+{
+    QByteArray bytes;
+    for (int i = 0; i < m_entries.size(); ++i) {
+        const Entry &entry = m_entries.at(i);
+        quint8 status = 0;
+        bool complete = stream.readRawData(reinterpret_cast<char *>(&status), 1) == 1;
+        if (complete && status == 0)
+            complete = QZPXReplyValue::take(stream, entry.layout, &bytes);
+        if (!complete) {
+            // Nothing from here on can be placed: fail every remaining entry.
+            const QZPellexError cause(QZPellexError::ResultNotKnown,
+                                      entry.layout.isSupported()
+                                              ? tr("Reply ended before this value")
+                                              : tr("Value layout not supported"),
+                                      QStringLiteral(""));
+            for (int j = i; j < m_entries.size(); ++j) {
+                if (QZSidVariable *variable = m_entries.at(j).variable)
+                    variable->setError(QZSidError(QZSidError::ReadValueFailed, cause, QStringLiteral("")));
+            }
+            break;
+        }
+        QZSidVariable *variable = entry.variable;
+        if (!variable)
+            continue;
+        if (status == 0) {
+            if (QZPXReplyValue::apply(variable, bytes, stream.version())) {
+                variable->clearError(QZSidError::ReadValueFailed);
+                variable->clearError(QZSidError::ReadValueTimeout);
+                variable->clearError(QZSidError::ReadWrongResponse);
+            }
+            continue;
+        }
+        QZPellexError::ErrorCode code = QZPellexError::ResultNotKnown;
+        if (status == 1)
+            code = QZPellexError::UnrecognizedHandle;
+        else if (status == SecurityLockoutResult)
+            code = QZPellexError::SecurityLockout;
+        const QZPellexError cause(code, QStringLiteral(""));
+        variable->setError(QZSidError(QZSidError::ReadValueFailed, cause, QStringLiteral("")));
+    }
+    // The entries carry their own outcome; the exchange itself succeeded.
+    stream.resetStatus();
+}
+
+bool ReadMultiple::interpretResultCode()
+{
+    const bool ok = applyResultMap({{UnsupportedResult, QZPellexError::UnsupportedFunction}});
+    for (const Entry &entry : std::as_const(m_entries)) {
+        QZSidVariable *variable = entry.variable;
+        if (!variable)
+            continue;
+        if (ok) {
+            variable->clearError(QZSidError::ReadMultipleValuesFailed);
+            variable->clearError(QZSidError::ReadMultipleValuesTimeout);
+        } else {
+            variable->setError(QZSidError(QZSidError::ReadMultipleValuesFailed, m_protocolError,
+                                          QStringLiteral("")));
+        }
+    }
+    return ok;
+}
+
+void ReadMultiple::handleTimeout()
+{
+    const QZSidError error(QZSidError::ReadMultipleValuesTimeout, tr("Reading Multiple Values timed out."),
+                           QStringLiteral(""));
+    for (const Entry &entry : std::as_const(m_entries)) {
+        if (QZSidVariable *variable = entry.variable)
+            variable->setError(error);
+    }
+    Request::handleTimeout();
+}

@@ -1,0 +1,49 @@
+#ifndef READMULTIPLE_H
+#define READMULTIPLE_H
+
+#include "request.h"
+
+#include "qzsidwirelayout.h"
+
+#include <QList>
+#include <QPointer>
+
+#include "qzsidvariable.h"
+
+/*
+ * Reads a batch of variables in one exchange.
+ *
+ * Request: the handle of each variable, in list order. Reply: per variable, a
+ * status byte, then its value only when the status is 0. The reply carries no
+ * count and no lengths, so each entry's handle and value layout are taken when
+ * the request is built: a variable destroyed while the request is in flight
+ * still has its value read past, and a reply that ends early fails the
+ * entries it does not cover.
+ */
+class QTZARVELPELLEX_EXPORT ReadMultiple : public Request
+{
+    Q_OBJECT
+
+public:
+    ReadMultiple(const QList<QZSidVariable *> *variables, int timeout);
+    quint8 getIdentifier() const override { return ReadMultipleId; }
+    int getCount() const { return m_entries.size(); }
+
+protected Q_SLOTS:
+    void handleTimeout() override;
+
+protected:
+    bool interpretResultCode() override;
+    void ReadReplyArguments(QDataStream &stream) override;
+    void WriteRequestArguments(QDataStream &stream) override;
+
+private:
+    struct Entry {
+        QPointer<QZSidVariable> variable;
+        quint32 handle = 0;
+        QZSidWireLayout layout;
+    };
+    QList<Entry> m_entries;
+};
+
+#endif // READMULTIPLE_H

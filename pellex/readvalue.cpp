@@ -1,0 +1,61 @@
+#include "readvalue.h"
+
+#include "qzpxreplyvalue_p.h"
+#include "qzsidvariable.h"
+
+#include <QDataStream>
+
+ReadValue::ReadValue(QZSidVariable *variable, int timeout)
+    : Request(timeout)
+    , m_variable(variable)
+{
+    if (variable)
+        m_layout = variable->getWireLayout();
+}
+
+void ReadValue::WriteRequestArguments(QDataStream &stream)
+{
+    if (m_variable)
+        stream << quint32(m_variable->getPellexHandle());
+}
+
+void ReadValue::ReadReplyArguments(QDataStream &stream)
+{
+    m_valueRejected = false;
+    if (!m_variable)
+        return;
+    QByteArray bytes;
+    if (!QZPXReplyValue::take(stream, m_layout, &bytes)) {
+        setReplyTruncated();
+        return;
+    }
+    if (!QZPXReplyValue::apply(m_variable, bytes, stream.version()))
+        m_valueRejected = true; // the variable carries its own error now
+}
+
+bool ReadValue::interpretResultCode()
+{
+    const bool ok = applyResultMap({{1, QZPellexError::UnrecognizedHandle},
+                                    {SecurityLockoutResult, QZPellexError::SecurityLockout},
+                                    {UnsupportedResult, QZPellexError::UnsupportedFunction}});
+    if (!m_variable)
+        return ok;
+    if (ok) {
+        if (!m_valueRejected) {
+            m_variable->clearError(QZSidError::ReadValueFailed);
+            m_variable->clearError(QZSidError::ReadValueTimeout);
+            m_variable->clearError(QZSidError::ReadWrongResponse);
+        }
+    } else {
+        m_variable->setError(QZSidError(QZSidError::ReadValueFailed, m_protocolError, QStringLiteral("")));
+    }
+    return ok;
+}
+
+void ReadValue::handleTimeout()
+{
+    if (m_variable)
+        m_variable->setError(QZSidError(QZSidError::ReadValueTimeout, tr("Reading Value timed out."),
+                                        QStringLiteral("")));
+    Request::handleTimeout();
+}

@@ -1,0 +1,36 @@
+#ifndef READVALUE_H
+#define READVALUE_H
+
+#include "request.h"
+
+#include "qzsidwirelayout.h"
+
+#include <QPointer>
+
+#include "qzsidvariable.h"
+
+// Reads one variable's value by its handle; the variable decodes the reply.
+class QTZARVELPELLEX_EXPORT ReadValue : public Request
+{
+    Q_OBJECT
+
+public:
+    ReadValue(QZSidVariable *variable, int timeout);
+    quint8 getIdentifier() const override { return ReadValueId; }
+    QZSidVariable *getVariable() const { return m_variable; }
+
+protected Q_SLOTS:
+    void handleTimeout() override;
+
+protected:
+    bool interpretResultCode() override;
+    void ReadReplyArguments(QDataStream &stream) override;
+    void WriteRequestArguments(QDataStream &stream) override;
+
+private:
+    QPointer<QZSidVariable> m_variable;
+    QZSidWireLayout m_layout;
+    bool m_valueRejected = false;
+};
+
+#endif // READVALUE_H

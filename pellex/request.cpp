@@ -1,0 +1,104 @@
+#include "request.h"
+
+#include <QCoreApplication>
+#include <QDataStream>
+
+Request::Request(int timeout)
+    : QObject(nullptr)
+    , m_timeout(timeout)
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &Request::handleTimeout);
+}
+
+Request::~Request() = default;
+
+void Request::WriteRequestTo(QDataStream &stream)
+{
+    stream << quint8(getIdentifier());
+    WriteRequestArguments(stream);
+    m_timer.start(m_timeout);
+}
+
+bool Request::ReadReplyFrom(QDataStream &stream)
+{
+    m_timer.stop();
+    m_replyTruncated = false;
+    quint8 result = 0;
+    if (stream.readRawData(reinterpret_cast<char *>(&result), 1) != 1) {
+        // An empty reply answers nothing: the request failed.
+        m_resultCode = NoResult;
+    } else {
+        m_resultCode = result;
+        if (m_resultCode == SuccessfulResult) {
+            ReadReplyArguments(stream);
+            if (stream.status() == QDataStream::ReadPastEnd)
+                m_replyTruncated = true;
+        }
+    }
+    const bool ok = interpretResultCode();
+    Q_EMIT finished(this);
+    return ok;
+}
+
+bool Request::getIsLarge()
+{
+    return false;
+}
+
+QZError *Request::getError()
+{
+    return nullptr;
+}
+
+void Request::cancel()
+{
+    m_timer.stop();
+}
+
+void Request::handleTimeout()
+{
+    Q_EMIT requestTimedOut(this);
+}
+
+bool Request::interpretResultCode()
+{
+    return applyResultMap({});
+}
+
+void Request::ReadReplyArguments(QDataStream &)
+{
+}
+
+void Request::WriteRequestArguments(QDataStream &)
+{
+}
+
+bool Request::applyResultMap(ResultMap map)
+{
+    if (m_resultCode == SuccessfulResult && !m_replyTruncated) {
+        m_protocolError = QZPellexError();
+        return true;
+    }
+    if (m_resultCode == SuccessfulResult) {
+        m_protocolError = QZPellexError(QZPellexError::ResultNotKnown,
+                                        QCoreApplication::translate("Request", "Reply too short"),
+                                        QStringLiteral(""));
+        return false;
+    }
+    if (m_resultCode == NoResult) {
+        m_protocolError = QZPellexError(QZPellexError::ResultNotKnown,
+                                        QCoreApplication::translate("Request", "Empty reply"),
+                                        QStringLiteral(""));
+        return false;
+    }
+    QZPellexError::ErrorCode code = QZPellexError::ResultNotKnown;
+    for (const auto &entry : map) {
+        if (entry.first == m_resultCode) {
+            code = entry.second;
+            break;
+        }
+    }
+    m_protocolError = QZPellexError(code, QStringLiteral(""));
+    return false;
+}

@@ -1,0 +1,107 @@
+#ifndef REQUEST_H
+#define REQUEST_H
+
+#include "qtzarvelpellex_export.h"
+#include "qzpellexerror.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <initializer_list>
+#include <utility>
+
+class QDataStream;
+
+/*
+ * One exchange with the control: a request and its reply.
+ *
+ * Request payload: opcode byte, then the kind's arguments.
+ * Reply payload:   result byte (0 success, 254 security lockout, 255
+ *                  unsupported, others per kind), then the reply arguments,
+ *                  present and read only when the result is 0.
+ *
+ * The timer runs from serialisation until the reply is decoded; when it
+ * expires the kind records the time-out on its subject and requestTimedOut()
+ * is emitted. An empty reply counts as a failed reply. Nothing of the request
+ * is touched after finished() or requestTimedOut(): a receiver may discard it
+ * (with deleteLater, never delete, since it is still emitting).
+ */
+class QTZARVELPELLEX_EXPORT Request : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int NoResult = -1;
+    static constexpr int SuccessfulResult = 0;
+    static constexpr int SecurityLockoutResult = 254;
+    static constexpr int UnsupportedResult = 255;
+
+    static constexpr quint8 QuerySupportedFunctionsId = 0x01;
+    static constexpr quint8 GetValueHandleId = 0x20;
+    static constexpr quint8 ReadValueId = 0x23;
+    static constexpr quint8 ReadArrayId = 0x24;
+    static constexpr quint8 WriteValueId = 0x25;
+    static constexpr quint8 ReadMultipleId = 0x28;
+    static constexpr quint8 ReadBytesId = 0x2B;
+    static constexpr quint8 GetControlIdentifierId = 0x52;
+    static constexpr quint8 GetApplicationIdentifierId = 0x54;
+    static constexpr quint8 SetSecurityLevelId = 0x60;
+    static constexpr quint8 AccountSecurityLoginId = 0x61;
+    static constexpr quint8 QueryAccountSecurityLevelId = 0x62;
+
+    // Whether the control offers an opcode.
+    enum RequestSupport { NotSupported = 0, Supported = 1, Undetermined = 2 };
+
+    explicit Request(int timeout);
+    ~Request() override;
+
+    // Serialises opcode and arguments and starts the timer.
+    void WriteRequestTo(QDataStream &stream);
+    // Decodes a reply; true when the kind judged the result a success.
+    bool ReadReplyFrom(QDataStream &stream);
+
+    virtual bool getIsLarge();
+    virtual quint8 getIdentifier() const = 0;
+    virtual QZError *getError();
+
+    int getResultCode() const { return m_resultCode; }
+    bool getDidSucceed() const { return m_resultCode == SuccessfulResult; }
+    bool getIsSupported() const { return m_resultCode != UnsupportedResult; }
+    bool getIsSecurityLockout() const { return m_resultCode == SecurityLockoutResult; }
+    QZPellexError getProtocolError() const { return m_protocolError; }
+    int getTimeout() const { return m_timeout; }
+
+    // Stops the timer for good: the request will neither time out nor be sent.
+    void cancel();
+
+Q_SIGNALS:
+    void finished(Request *request);
+    void requestTimedOut(Request *request);
+
+protected Q_SLOTS:
+    virtual void handleTimeout();
+
+protected:
+    virtual bool interpretResultCode();
+    virtual void ReadReplyArguments(QDataStream &stream);
+    virtual void WriteRequestArguments(QDataStream &stream);
+
+    using ResultMap = std::initializer_list<std::pair<int, QZPellexError::ErrorCode>>;
+    // Sets m_protocolError from the result code: 0 (with a complete reply)
+    // is success, a listed result maps to its code, anything else (an empty
+    // reply included) to "Request result not known". Returns the success.
+    bool applyResultMap(ResultMap map);
+    // Marks the reply arguments as cut short: the request then fails.
+    void setReplyTruncated() { m_replyTruncated = true; }
+    bool isReplyTruncated() const { return m_replyTruncated; }
+
+    int m_resultCode = NoResult;
+    int m_timeout;
+    QTimer m_timer;
+    QZPellexError m_protocolError;
+
+private:
+    bool m_replyTruncated = false;
+};
+
+#endif // REQUEST_H

@@ -1,0 +1,170 @@
+#include "pellextestsupport.h"
+#include "pellexsimulator.h"
+
+#include "qzdevice.h"
+#include "qzsidinteger.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QtTest>
+
+// Runs one connection against a simulated control that misbehaves at random
+// (seeded): delays, withheld replies, dropped links, split and joined frames,
+// while variables come and go and values are written. Bounded in time and in
+// requests. Every write must end, confirmed or rolled back with an error.
+class tst_PellexSoak : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void soak_data();
+    void soak();
+};
+
+namespace {
+
+QByteArray be32(qint32 value)
+{
+    QByteArray bytes;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.append(char((quint32(value) >> shift) & 0xFF));
+    return bytes;
+}
+
+struct WriteLedger {
+    int started = 0;
+    int confirmed = 0;
+    int rolledBack = 0;
+    int silent = 0;
+    int abandoned = 0; // the variable was destroyed with its write under way
+    int mismatched = 0;
+};
+
+} // namespace
+
+void tst_PellexSoak::soak_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::newRow("seed 1") << 1u;
+    QTest::newRow("seed 20261217") << 20261217u;
+}
+
+void tst_PellexSoak::soak()
+{
+    QFETCH(quint32, seed);
+    QRandomGenerator random(seed);
+
+    PellexSimulator sim;
+    QVERIFY(sim.listen());
+    sim.setControlIdentifier(QStringLiteral("SOAK"));
+    sim.setApplicationIdentifier(QStringLiteral("APP"));
+    const int handleCount = 40;
+    for (int i = 1; i <= handleCount; ++i)
+        sim.addVariable(QStringLiteral("v%1").arg(i), quint32(i), 0x04, be32(i));
+
+    TestPellexConnection conn;
+    conn.setApplicationIdentifier(QStringLiteral("APP"));
+    conn.setRequestTimeout(250);
+    conn.setReconnectInterval(60);
+    conn.setUpdateRate(10);
+    conn.setHost(QStringLiteral("127.0.0.1"), sim.serverPort(), 300);
+    QZDevice device;
+    device.setConnection(&conn);
+
+    WriteLedger ledger;
+    QList<QPointer<QZSidInteger>> vars;
+    auto addVariable = [&]() {
+        const quint32 handle = quint32(random.bounded(handleCount) + 1);
+        auto *v = qobject_cast<QZSidInteger *>(makeInteger(QStringLiteral("v%1").arg(handle), handle));
+        v->setParent(&device);
+        v->setDevice(&device);
+        connect(v, &QZSidVariable::valueStored, &conn, &QZPellexConnection::valueChanged);
+        connect(v, &QZSidVariable::activeChanged, &conn, &QZPellexConnection::activeChanged);
+        connect(v, &QZSidVariable::writeInProgressChanged, this, [&ledger, &sim, v, handle]() {
+            if (v->getWriteInProgress())
+                return;
+            const int code = int(v->getError().getCode());
+            if (code == 7 || code == 9) {
+                ++ledger.rolledBack;
+            } else if (code == 0) {
+                ++ledger.confirmed;
+                if (sim.value(handle) != be32(v->getValue()))
+                    ++ledger.mismatched;
+            } else {
+                ++ledger.silent;
+            }
+        });
+        v->setActive(true);
+        vars.append(v);
+    };
+    for (int i = 0; i < 30; ++i)
+        addVariable();
+
+    QVERIFY(conn.open());
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 4000 && sim.totalRequestCount() < 6000) {
+        QTest::qWait(20);
+        const int action = random.bounded(1000);
+        if (action < 300) {
+            // A write to a variable that has none under way.
+            QZSidInteger *v = vars.value(random.bounded(vars.size()));
+            if (v && !v->getWriteInProgress() && conn.getState() == QZDeviceConnection::Connected
+                && !v->getWriteSecurityLock()) {
+                const int next = v->getValue() + 1 + random.bounded(1000);
+                v->setValue(next);
+                if (v->getWriteInProgress())
+                    ++ledger.started;
+            }
+        } else if (action < 400) {
+            sim.setReplyDelay(random.bounded(40));
+        } else if (action < 405) {
+            sim.dropConnections();
+        } else if (action < 412) {
+            sim.setWithholdOpcode(quint8(action % 2 ? 0x25 : 0x28), true);
+        } else if (action < 500) {
+            sim.setWithholdOpcode(0x25, false);
+            sim.setWithholdOpcode(0x28, false);
+        } else if (action < 520) {
+            sim.setSplitFrames(random.bounded(2) == 0);
+        } else if (action < 540) {
+            sim.setJoinFrames(random.bounded(2) == 0);
+        } else if (action < 600) {
+            // A variable goes away, another one comes.
+            const int index = random.bounded(vars.size());
+            if (vars.at(index) && vars.at(index)->getWriteInProgress())
+                ++ledger.abandoned;
+            delete vars.at(index).data();
+            vars.removeAt(index);
+            addVariable();
+        } else if (action < 660) {
+            QZSidInteger *v = vars.value(random.bounded(vars.size()));
+            if (v)
+                v->setActive(!v->getActive());
+        } else if (action < 670) {
+            conn.setReadMultiple(!conn.getReadMultiple());
+        }
+    }
+
+    // Calm down: every write must come to an end and the link must recover.
+    sim.setWithholdOpcode(0x25, false);
+    sim.setWithholdOpcode(0x28, false);
+    sim.setReplyDelay(0);
+    sim.setSplitFrames(false);
+    sim.setJoinFrames(false);
+    QTRY_COMPARE_WITH_TIMEOUT(conn.getState(), QZDeviceConnection::Connected, 10000);
+    for (const QPointer<QZSidInteger> &v : std::as_const(vars)) {
+        if (v)
+            QTRY_VERIFY(!v->getWriteInProgress());
+    }
+    qInfo("seed %u: %d requests, %d writes: %d confirmed, %d rolled back", seed, sim.totalRequestCount(),
+          ledger.started, ledger.confirmed, ledger.rolledBack);
+    QVERIFY(ledger.started > 0);
+    QCOMPARE(ledger.silent, 0);
+    QCOMPARE(ledger.mismatched, 0);
+    QCOMPARE(ledger.confirmed + ledger.rolledBack + ledger.abandoned, ledger.started);
+    conn.pxDisconnect();
+}
+
+QTEST_GUILESS_MAIN(tst_PellexSoak)
+#include "tst_pellexsoak.moc"

@@ -1,0 +1,833 @@
+#include "pellextestsupport.h"
+#include "pellexsimulator.h"
+
+#include "qzdevice.h"
+#include "qzpellexproxy.h"
+#include "qzsidevent.h"
+#include "qzsideventconstdata.h"
+#include "qzsidinteger.h"
+#include "setsecuritylevel.h"
+
+#include <QtTest>
+
+namespace {
+
+QStringList g_messages;
+QtMessageHandler g_previousHandler = nullptr;
+
+void captureMessages(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    g_messages.append(text);
+    if (type != QtWarningMsg && type != QtDebugMsg && type != QtInfoMsg && g_previousHandler)
+        g_previousHandler(type, context, text);
+}
+
+QByteArray be32(qint32 value)
+{
+    QByteArray bytes;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.append(char((quint32(value) >> shift) & 0xFF));
+    return bytes;
+}
+
+} // namespace
+
+// One simulated control and one connection to it, with a device that binds
+// variables the way the QML layer does.
+struct Rig {
+    Rig()
+    {
+        sim.listen();
+        sim.setControlIdentifier(QStringLiteral("CTRL-1"));
+        sim.setApplicationIdentifier(QStringLiteral("APP1"));
+        conn.setRequestTimeout(400);
+        conn.setReconnectInterval(100);
+        conn.setUpdateRate(20);
+        conn.setApplicationIdentifier(QStringLiteral("APP1"));
+        conn.setHost(QStringLiteral("127.0.0.1"), sim.serverPort());
+        device.setConnection(&conn);
+        QObject::connect(&sim, &PellexSimulator::requestReceived, &sim,
+                         [this](quint8 opcode, const QByteArray &arguments) {
+                             opcodes.append(opcode);
+                             if (opcode == 0x28)
+                                 batchSizes.append(arguments.size() / 4);
+                         });
+    }
+
+    QZSidVariable *bind(QZSidVariable *variable, bool active = true)
+    {
+        variable->setParent(&device);
+        variable->setDevice(&device);
+        QObject::connect(variable, &QZSidVariable::valueStored, &conn, &QZPellexConnection::valueChanged);
+        QObject::connect(variable, &QZSidVariable::activeChanged, &conn, &QZPellexConnection::activeChanged);
+        variable->setActive(active);
+        return variable;
+    }
+
+    // A signed 32-bit variable known to the control and to the client.
+    QZSidVariable *addInt(quint32 handle, qint32 value)
+    {
+        sim.addVariable(QStringLiteral("v%1").arg(handle), handle, 0x04, be32(value));
+        return bind(makeInteger(QStringLiteral("v%1").arg(handle), handle));
+    }
+
+    bool connectNow()
+    {
+        if (!conn.open())
+            return false;
+        return QTest::qWaitFor([this]() { return conn.getState() == QZDeviceConnection::Connected; }, 5000);
+    }
+
+    PellexSimulator sim;
+    TestPellexConnection conn;
+    QZDevice device;
+    MessageRecorder messages;
+    QList<quint8> opcodes;
+    QList<int> batchSizes;
+};
+
+class tst_QZPellexConnection : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void freshConnection();
+    void wrongApplicationIdentifier();
+    void controlIdentifierChanged();
+    void silentHandshake();
+    void oversizedRequestRefused();
+    void pauseAfterFullPass();
+    void deactivationRestartsPass();
+    void readListBookkeeping();
+    void batches_data();
+    void batches();
+    void valuesOfMixedKinds_data();
+    void valuesOfMixedKinds();
+    void variableDeletedWhileBatchInFlight();
+    void writeConfirmed();
+    void writeRefused_data();
+    void writeRefused();
+    void writeOutsideConnectedIgnored();
+    void closeEndsQueuedWrites();
+    void timeoutDropsAndReconnects();
+    void failingResultReportedThenCleared();
+    void pxDisconnectStopsReconnecting();
+    void settings();
+    void levelLogin_data();
+    void levelLogin();
+    void accountLogin_data();
+    void accountLogin();
+    void passwordsNeverLogged();
+    void eventListOnStateChange();
+    void download_data();
+    void download();
+    void downloadWithoutLink();
+    void ipOverride();
+    void emptyReplyRollsBackWrite();
+    void chunkWithoutBytesFailsDownload();
+};
+
+void tst_QZPellexConnection::initTestCase()
+{
+    g_previousHandler = qInstallMessageHandler(captureMessages);
+}
+
+void tst_QZPellexConnection::cleanupTestCase()
+{
+    qInstallMessageHandler(g_previousHandler);
+}
+
+void tst_QZPellexConnection::init()
+{
+    g_messages.clear();
+}
+
+void tst_QZPellexConnection::freshConnection()
+{
+    Rig rig;
+    QSignalSpy states(&rig.conn, &QZDeviceConnection::stateChanged);
+    QSignalSpy controlId(&rig.conn, &QZPellexConnection::controlIdReceived);
+    QVERIFY(rig.conn.open());
+    QCOMPARE(rig.conn.getState(), QZDeviceConnection::Pending);
+    QCOMPARE(states.size(), 2);
+    QVERIFY(!rig.conn.open());
+    QTRY_COMPARE(rig.conn.getState(), QZDeviceConnection::Connected);
+    QCOMPARE(rig.conn.getSecurityLevel(), 0);
+    QTRY_VERIFY(rig.opcodes.size() >= 3);
+    QCOMPARE(rig.opcodes.mid(0, 3), (QList<quint8>{0x52, 0x54, 0x01}));
+    QCOMPARE(controlId.size(), 1);
+    QCOMPARE(rig.conn.getControlId(), QStringLiteral("CTRL-1"));
+    QTRY_VERIFY(!rig.conn.getSupportedFunctions().isEmpty());
+    QVERIFY(rig.messages.messages.isEmpty()); // a first open restores nothing
+}
+
+void tst_QZPellexConnection::wrongApplicationIdentifier()
+{
+    Rig rig;
+    rig.sim.setApplicationIdentifier(QStringLiteral("APP2"));
+    QSignalSpy clients(&rig.sim, &PellexSimulator::clientConnected);
+    QVERIFY(rig.conn.open());
+    QTRY_COMPARE(int(rig.conn.getError().getCode()), 2);
+    QCOMPARE(rig.conn.getError().getMessage(),
+             QStringLiteral("Wrong Application Identifier. Expected: APP1, Received: APP2"));
+    QVERIFY(!rig.conn.isApplicationIdValid());
+    QCOMPARE(g_messages.filter(QStringLiteral("Wrong Application Identifier:")).size(), 1);
+    QVERIFY(g_messages.contains(QStringLiteral("\t expected: APP1")));
+    QVERIFY(g_messages.contains(QStringLiteral("\t received: APP2")));
+    // The link is dropped and tried again; the same refusal warns no more.
+    QTRY_VERIFY_WITH_TIMEOUT(clients.size() >= 3, 5000);
+    QCOMPARE(g_messages.filter(QStringLiteral("Wrong Application Identifier:")).size(), 1);
+    QVERIFY(rig.conn.getState() != QZDeviceConnection::Connected);
+    QVERIFY(rig.messages.messages.isEmpty());
+}
+
+void tst_QZPellexConnection::controlIdentifierChanged()
+{
+    Rig rig;
+    rig.conn.setIdentifierPeriod(100);
+    QVERIFY(rig.connectNow());
+    QSignalSpy controlId(&rig.conn, &QZPellexConnection::controlIdReceived);
+    QStringList errors;
+    connect(&rig.conn, &QZDeviceConnection::errorChanged, this,
+            [&]() { errors.append(rig.conn.getError().getMessage()); });
+    rig.sim.setControlIdentifier(QStringLiteral("CTRL-2"));
+    QTRY_VERIFY(errors.contains(QStringLiteral("Control Identifier changed. Expected: CTRL-1, Received: CTRL-2")));
+    QCOMPARE(g_messages.filter(QStringLiteral("Control Identifier changed!")).size(), 1);
+    QVERIFY(g_messages.contains(QStringLiteral("\t received: CTRL-2")));
+    QCOMPARE(rig.messages.messages.value(0), QStringLiteral("127.0.0.1/Pellex: Connection lost."));
+    // Over a new link the new identifier is the link's own.
+    QTRY_COMPARE_WITH_TIMEOUT(rig.conn.getState(), QZDeviceConnection::Connected, 5000);
+    QCOMPARE(rig.conn.getControlId(), QStringLiteral("CTRL-2"));
+    QCOMPARE(controlId.size(), 1);
+    QCOMPARE(rig.messages.messages.value(1), QStringLiteral("127.0.0.1/Pellex: Connection restored."));
+}
+
+void tst_QZPellexConnection::silentHandshake()
+{
+    Rig rig;
+    rig.conn.setHost(QStringLiteral("127.0.0.1"), rig.sim.serverPort(), 200);
+    rig.sim.setAnswerHandshake(false);
+    QList<int> codes;
+    connect(&rig.conn, &QZDeviceConnection::errorChanged, this,
+            [&]() { codes.append(int(rig.conn.getError().getCode())); });
+    QVERIFY(rig.conn.open());
+    QTRY_VERIFY(codes.contains(6));
+    QCOMPARE(rig.conn.getState(), QZDeviceConnection::Disconnected);
+    QVERIFY(rig.messages.messages.isEmpty()); // it never was connected
+    rig.sim.setAnswerHandshake(true);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.conn.getState(), QZDeviceConnection::Connected, 5000);
+    QCOMPARE(int(rig.conn.getError().getCode()), 0);
+}
+
+void tst_QZPellexConnection::oversizedRequestRefused()
+{
+    Rig rig;
+    QVERIFY(rig.connectNow());
+    QStringList errors;
+    connect(&rig.conn, &QZDeviceConnection::errorChanged, this,
+            [&]() { errors.append(rig.conn.getError().getMessage()); });
+    QSignalSpy failed(&rig.conn, &QZDeviceConnection::loginFailed);
+    rig.conn.login(QString(70000, QLatin1Char('u')), QStringLiteral("pw"));
+    QTRY_VERIFY(errors.contains(QStringLiteral("Error sending request 0x61.")));
+    QCOMPARE(rig.opcodes.count(0x61), 0);
+    QCOMPARE(rig.conn.getState(), QZDeviceConnection::Connected);
+    // The level query behind it still goes out, and the link carries on.
+    QTRY_COMPARE(rig.opcodes.count(0x62), 1);
+}
+
+void tst_QZPellexConnection::pauseAfterFullPass()
+{
+    Rig rig;
+    rig.conn.setUpdateRate(100000);
+    QList<QZSidVariable *> vars;
+    for (int i = 0; i < 35; ++i)
+        vars.append(rig.addInt(quint32(500 + i), i));
+    QVERIFY(rig.connectNow());
+    QTRY_COMPARE(vars.last()->getValueAsQVariant().toInt(), 34);
+    // The pause holds everything back, identifier re-checks included...
+    QSignalSpy requests(&rig.sim, &PellexSimulator::requestReceived);
+    QVERIFY(!requests.wait(400));
+    QCOMPARE(rig.batchSizes, (QList<int>{30, 5}));
+    // ...but a write, which goes out at once.
+    QSignalSpy written(&rig.sim, &PellexSimulator::valueWritten);
+    qobject_cast<QZSidInteger *>(vars.first())->setValue(77);
+    QVERIFY(written.wait());
+    QCOMPARE(written.at(0).at(0).toUInt(), 500u);
+}
+
+void tst_QZPellexConnection::deactivationRestartsPass()
+{
+    Rig rig;
+    rig.conn.setReadMultiple(false);
+    rig.conn.setUpdateRate(100000);
+    QList<QZSidVariable *> vars;
+    for (int i = 1; i <= 5; ++i)
+        vars.append(rig.addInt(quint32(i), i));
+    QList<quint32> reads;
+    connect(&rig.sim, &PellexSimulator::requestReceived, this, [&](quint8 opcode, const QByteArray &arguments) {
+        if (opcode != 0x23)
+            return;
+        reads.append(quint32(quint8(arguments.at(3))));
+        if (reads.size() == 2)
+            vars.at(3)->setActive(false);
+    });
+    QVERIFY(rig.connectNow());
+    QTRY_VERIFY(reads.size() >= 6);
+    QCOMPARE(reads.mid(0, 6), (QList<quint32>{1, 2, 1, 2, 3, 5}));
+}
+
+void tst_QZPellexConnection::readListBookkeeping()
+{
+    TestPellexConnection conn;
+    std::unique_ptr<QZSidVariable> a(makeInteger(QStringLiteral("a"), 1));
+    std::unique_ptr<QZSidVariable> b(makeInteger(QStringLiteral("b"), 2));
+    a->setActive(true);
+    b->setActive(true);
+    conn.activeChanged(a.get());
+    conn.activeChanged(b.get());
+    conn.activeChanged(a.get()); // twice: two reads per pass
+    QCOMPARE(conn.getReadQueueSize(), 3);
+    a->setActive(false);
+    conn.activeChanged(a.get());
+    QCOMPARE(conn.getReadQueueSize(), 2);
+    conn.activeChanged(a.get());
+    QCOMPARE(conn.getReadQueueSize(), 1);
+    conn.activeChanged(a.get()); // nothing left to remove
+    QCOMPARE(conn.getReadQueueSize(), 1);
+    b->setActive(false);
+    conn.activeChanged(b.get());
+    QCOMPARE(conn.getReadQueueSize(), 0);
+    conn.activeChanged(nullptr);
+    QCOMPARE(conn.getReadQueueSize(), 0);
+}
+
+void tst_QZPellexConnection::batches_data()
+{
+    QTest::addColumn<bool>("offered");
+    QTest::addColumn<bool>("readMultiple");
+    QTest::newRow("batches") << true << true;
+    QTest::newRow("setting off") << true << false;
+    QTest::newRow("not offered") << false << true;
+}
+
+void tst_QZPellexConnection::batches()
+{
+    QFETCH(bool, offered);
+    QFETCH(bool, readMultiple);
+    Rig rig;
+    rig.sim.setReadMultipleSupported(offered);
+    rig.conn.setReadMultiple(readMultiple);
+    rig.conn.setUpdateRate(100000); // one pass only
+    QList<QZSidVariable *> vars;
+    for (int i = 0; i < 65; ++i)
+        vars.append(rig.addInt(quint32(100 + i), i * 3));
+    QVERIFY(rig.connectNow());
+    QCOMPARE(rig.conn.getReadQueueSize(), 65);
+    QTRY_COMPARE_WITH_TIMEOUT(vars.last()->getValueAsQVariant().toInt(), 64 * 3, 10000);
+    for (int i = 0; i < 65; ++i)
+        QCOMPARE(vars.at(i)->getValueAsQVariant().toInt(), i * 3);
+    if (offered && readMultiple) {
+        QCOMPARE(rig.batchSizes, (QList<int>{30, 30, 5}));
+        QCOMPARE(rig.opcodes.count(0x23), 0);
+    } else {
+        QCOMPARE(rig.opcodes.count(0x28), 0);
+        QCOMPARE(rig.opcodes.count(0x23), 65);
+    }
+}
+
+void tst_QZPellexConnection::valuesOfMixedKinds_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::newRow("plain") << 0;
+    QTest::newRow("split frames") << 1;
+    QTest::newRow("joined frames") << 2;
+}
+
+void tst_QZPellexConnection::valuesOfMixedKinds()
+{
+    QFETCH(int, fault);
+    Rig rig;
+    rig.sim.setSplitFrames(fault == 1);
+    rig.sim.setJoinFrames(fault == 2);
+    rig.sim.addVariable(QStringLiteral("a"), 1, 0x03, hex("FF FE"));
+    rig.sim.addVariable(QStringLiteral("s"), 2, 0x50, QByteArray("HELLO", 6));
+    rig.sim.addVariable(QStringLiteral("f"), 3, 0x20, hex("3F C0 00 00"));
+    rig.sim.addVariable(QStringLiteral("u"), 4, 0x83, hex("FF FE"));
+    QZSidVariable *a = rig.bind(makeInteger(QStringLiteral("a"), 1, 2));
+    QZSidVariable *s = rig.bind(makeString(QStringLiteral("s"), 2));
+    QZSidVariable *f = rig.bind(makeFloat(QStringLiteral("f"), 3));
+    QZSidVariable *u = rig.bind(makeUnsigned(QStringLiteral("u"), 4, 2));
+    QVERIFY(rig.connectNow());
+    QTRY_COMPARE(u->getValueAsQVariant().toLongLong(), 65534LL);
+    QCOMPARE(a->getValueAsQVariant().toInt(), -2);
+    QCOMPARE(s->getValueAsQVariant().toString(), QStringLiteral("HELLO"));
+    QCOMPARE(f->getValueAsQVariant().toDouble(), 1.5);
+    QVERIFY(rig.opcodes.contains(0x28));
+}
+
+void tst_QZPellexConnection::variableDeletedWhileBatchInFlight()
+{
+    Rig rig;
+    rig.conn.setUpdateRate(100000);
+    QZSidVariable *first = rig.addInt(1, 11);
+    QPointer<QZSidVariable> middle = rig.addInt(2, 22);
+    QZSidVariable *last = rig.addInt(3, 33);
+    rig.sim.setReplyDelay(100);
+    QObject::connect(&rig.sim, &PellexSimulator::requestReceived, middle, [&](quint8 opcode) {
+        if (opcode == 0x28 && middle)
+            delete middle.data();
+    });
+    QVERIFY(rig.connectNow());
+    QTRY_COMPARE(last->getValueAsQVariant().toInt(), 33);
+    QCOMPARE(first->getValueAsQVariant().toInt(), 11);
+    QVERIFY(middle.isNull());
+    QCOMPARE(int(last->getError().getCode()), 0);
+    QCOMPARE(rig.conn.getReadQueueSize(), 2);
+}
+
+void tst_QZPellexConnection::writeConfirmed()
+{
+    Rig rig;
+    auto *v = qobject_cast<QZSidInteger *>(rig.addInt(7, 1));
+    QSignalSpy written(&rig.sim, &PellexSimulator::valueWritten);
+    QVERIFY(rig.connectNow());
+    QTRY_COMPARE(v->getValue(), 1);
+    v->setValue(-2);
+    QVERIFY(v->getWriteInProgress());
+    QVERIFY(written.wait());
+    QCOMPARE(written.at(0).at(0).toUInt(), 7u);
+    QCOMPARE(written.at(0).at(1).toByteArray().toHex(' '), hex("FF FF FF FE").toHex(' '));
+    QTRY_VERIFY(!v->getWriteInProgress());
+    QCOMPARE(v->getValue(), -2);
+    QCOMPARE(int(v->getError().getCode()), 0);
+}
+
+void tst_QZPellexConnection::writeRefused_data()
+{
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("protocolCode");
+    QTest::newRow("1") << 1 << 3;
+    QTest::newRow("2") << 2 << 5;
+    QTest::newRow("3") << 3 << 7;
+    QTest::newRow("4") << 4 << 8;
+    QTest::newRow("5") << 5 << 9;
+    QTest::newRow("6") << 6 << 10;
+    QTest::newRow("9 unknown") << 9 << 16;
+    QTest::newRow("254") << 254 << 11;
+    QTest::newRow("255") << 255 << 12;
+}
+
+void tst_QZPellexConnection::writeRefused()
+{
+    QFETCH(int, result);
+    QFETCH(int, protocolCode);
+    Rig rig;
+    auto *v = qobject_cast<QZSidInteger *>(rig.addInt(7, 0));
+    rig.sim.setWriteResult(7, result);
+    QVERIFY(rig.connectNow());
+    QSignalSpy errors(v, &QZSidVariable::errorChanged);
+    QList<int> codes;
+    QList<int> inner;
+    connect(v, &QZSidVariable::errorChanged, this, [&]() {
+        codes.append(int(v->getError().getCode()));
+        inner.append(int(v->getError().getInternalError().getCode()));
+    });
+    QList<int> connectionInner;
+    connect(&rig.conn, &QZDeviceConnection::errorChanged, this, [&]() {
+        if (rig.conn.getError().getCode() == 1)
+            connectionInner.append(int(rig.conn.getError().getInternalError().getCode()));
+    });
+    v->setValue(5);
+    QTRY_VERIFY(!v->getWriteInProgress());
+    QVERIFY(codes.contains(7));
+    QCOMPARE(inner.at(codes.indexOf(7)), protocolCode);
+    QCOMPARE(v->getValue(), 0);
+    QCOMPARE(rig.sim.value(7).toHex(' '), hex("00 00 00 00").toHex(' '));
+    QCOMPARE(connectionInner, QList<int>{protocolCode});
+}
+
+void tst_QZPellexConnection::writeOutsideConnectedIgnored()
+{
+    Rig rig;
+    QZSidVariable *v = rig.addInt(7, 0);
+    rig.conn.valueChanged(v); // Disconnected
+    QVERIFY(!v->getWriteInProgress());
+    QVERIFY(rig.conn.open());
+    rig.conn.valueChanged(v); // Pending
+    QVERIFY(!v->getWriteInProgress());
+    QTRY_COMPARE(rig.conn.getState(), QZDeviceConnection::Connected);
+    QCOMPARE(rig.opcodes.count(0x25), 0);
+}
+
+void tst_QZPellexConnection::closeEndsQueuedWrites()
+{
+    Rig rig;
+    auto *a = qobject_cast<QZSidInteger *>(rig.addInt(1, 0));
+    auto *b = qobject_cast<QZSidInteger *>(rig.addInt(2, 0));
+    QVERIFY(rig.connectNow());
+    rig.sim.setWithholdReplies(true);
+    a->setValue(4);
+    b->setValue(5);
+    QVERIFY(a->getWriteInProgress());
+    QVERIFY(b->getWriteInProgress());
+    rig.conn.close();
+    QVERIFY(!a->getWriteInProgress());
+    QVERIFY(!b->getWriteInProgress());
+    QCOMPARE(a->getValue(), 0);
+    QCOMPARE(b->getValue(), 0);
+    QCOMPARE(rig.conn.getState(), QZDeviceConnection::Disconnected);
+}
+
+void tst_QZPellexConnection::timeoutDropsAndReconnects()
+{
+    Rig rig;
+    QZSidVariable *v = rig.addInt(1, 9);
+    QList<int> codes;
+    connect(v, &QZSidVariable::errorChanged, this, [&]() { codes.append(int(v->getError().getCode())); });
+    QVERIFY(rig.connectNow());
+    QTRY_COMPARE(v->getValueAsQVariant().toInt(), 9);
+    rig.sim.setWithholdOpcode(0x28, true);
+    QTRY_COMPARE(rig.conn.getState(), QZDeviceConnection::Disconnected);
+    QVERIFY(codes.contains(5));
+    QCOMPARE(int(rig.conn.getError().getCode()), 4);
+    QCOMPARE(rig.conn.getError().getMessage(), QStringLiteral("Request 28 timed out."));
+    QCOMPARE(rig.messages.messages, QStringList{QStringLiteral("127.0.0.1/Pellex: Connection lost.")});
+    rig.sim.setWithholdOpcode(0x28, false);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.conn.getState(), QZDeviceConnection::Connected, 5000);
+    QCOMPARE(rig.messages.messages.last(), QStringLiteral("127.0.0.1/Pellex: Connection restored."));
+    QTRY_COMPARE(int(rig.conn.getError().getCode()), 0);
+}
+
+void tst_QZPellexConnection::failingResultReportedThenCleared()
+{
+    Rig rig;
+    rig.addInt(1, 9);
+    QSignalSpy protocolChanges(&rig.conn, &QZPellexConnection::protocolErrorChanged);
+    QVERIFY(rig.connectNow());
+    rig.sim.setResultOverride(0x28, 255);
+    QTRY_COMPARE(int(rig.conn.getError().getCode()), 1);
+    QCOMPARE(rig.conn.getError().getMessage(), QStringLiteral("Unsupported function"));
+    QCOMPARE(int(rig.conn.getProtocolError().getCode()), 12);
+    rig.sim.clearResultOverrides();
+    QTRY_COMPARE(int(rig.conn.getError().getCode()), 0);
+    QCOMPARE(int(rig.conn.getProtocolError().getCode()), 0);
+    QVERIFY(protocolChanges.size() >= 2);
+    QCOMPARE(rig.conn.getState(), QZDeviceConnection::Connected);
+}
+
+void tst_QZPellexConnection::pxDisconnectStopsReconnecting()
+{
+    Rig rig;
+    rig.conn.setReconnectInterval(300);
+    QVERIFY(rig.connectNow());
+    QSignalSpy clients(&rig.sim, &PellexSimulator::clientConnected);
+    rig.sim.dropConnections();
+    QTRY_COMPARE(rig.conn.getState(), QZDeviceConnection::Disconnected);
+    rig.conn.pxDisconnect();
+    QCOMPARE(rig.conn.getState(), QZDeviceConnection::Closed);
+    QVERIFY(!clients.wait(900));
+    QCOMPARE(rig.conn.getState(), QZDeviceConnection::Closed);
+}
+
+void tst_QZPellexConnection::settings()
+{
+    TestPellexConnection conn;
+    QCOMPARE(conn.getUpdateRate(), 200);
+    QCOMPARE(conn.getRequestTimeout(), 5000);
+    QVERIFY(conn.getReadMultiple());
+    QCOMPARE(conn.getAuthenticationMultiplier(), SetSecurityLevel::defaultAuthenticationMultiplier);
+    QCOMPARE(SetSecurityLevel::defaultAuthenticationMultiplier, PellexSimulator::DefaultAuthenticationMultiplier);
+    conn.setRequestTimeout(0);
+    QCOMPARE(conn.getRequestTimeout(), 5000);
+    conn.setRequestTimeout(700);
+    QCOMPARE(conn.getRequestTimeout(), 700);
+    QVERIFY(!conn.open()); // no link
+    QCOMPARE(conn.getReadableName(), QStringLiteral("/Pellex"));
+}
+
+void tst_QZPellexConnection::levelLogin_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("queryOffered");
+    QTest::addColumn<int>("clientMultiplier");
+    QTest::addColumn<int>("controlMultiplier");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("accepted with query") << "pw3" << true << 31 << 31 << 3 << true;
+    QTest::newRow("accepted without query") << "pw3" << false << 31 << 31 << 3 << true;
+    QTest::newRow("refused") << "wrong" << true << 31 << 31 << 0 << false;
+    QTest::newRow("configured multiplier") << "pw3" << true << 7919 << 7919 << 3 << true;
+    QTest::newRow("multipliers differ") << "pw3" << true << 7919 << 31 << 0 << false;
+}
+
+void tst_QZPellexConnection::levelLogin()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, queryOffered);
+    QFETCH(int, clientMultiplier);
+    QFETCH(int, controlMultiplier);
+    QFETCH(int, level);
+    QFETCH(bool, accepted);
+    Rig rig;
+    rig.sim.setLevelPassword(3, QStringLiteral("pw3"));
+    rig.sim.setAuthenticationMultiplier(controlMultiplier);
+    rig.conn.setAuthenticationMultiplier(clientMultiplier);
+    if (!queryOffered) {
+        QList<quint8> functions = rig.sim.supportedFunctions();
+        functions.removeAll(0x62);
+        rig.sim.setSupportedFunctions(functions);
+    }
+    QVERIFY(rig.connectNow());
+    QTRY_VERIFY(!rig.conn.getSupportedFunctions().isEmpty());
+    QSignalSpy levels(&rig.conn, &QZDeviceConnection::securityLevelChanged);
+    QSignalSpy success(&rig.conn, &QZDeviceConnection::loginSuccess);
+    QSignalSpy failure(&rig.conn, &QZDeviceConnection::loginFailed);
+    QStringList errors;
+    connect(&rig.conn, &QZDeviceConnection::errorChanged, this,
+            [&]() { errors.append(rig.conn.getError().getMessage()); });
+    rig.conn.login(quint8(3), password);
+    QTRY_COMPARE(success.size() + failure.size(), 1);
+    QCOMPARE(success.size(), accepted ? 1 : 0);
+    QTRY_COMPARE(rig.conn.getSecurityLevel(), level);
+    if (accepted) {
+        QCOMPARE(levels.at(0).at(0).toInt(), 0);
+    } else {
+        QCOMPARE(errors.value(0), QStringLiteral("Login failure, inavlid level"));
+    }
+    QCOMPARE(rig.opcodes.count(0x62), queryOffered ? 1 : 0);
+}
+
+void tst_QZPellexConnection::accountLogin_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("queryOffered");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("level");
+    QTest::newRow("accepted, level from query") << "secret" << true << true << 2;
+    QTest::newRow("accepted, query not offered") << "secret" << false << true << 0;
+    QTest::newRow("refused") << "nope" << true << false << 0;
+}
+
+void tst_QZPellexConnection::accountLogin()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, queryOffered);
+    QFETCH(bool, accepted);
+    QFETCH(int, level);
+    Rig rig;
+    rig.sim.addAccount(QStringLiteral("op"), QStringLiteral("secret"), 2);
+    if (!queryOffered) {
+        QList<quint8> functions = rig.sim.supportedFunctions();
+        functions.removeAll(0x62);
+        rig.sim.setSupportedFunctions(functions);
+    }
+    QVERIFY(rig.connectNow());
+    QSignalSpy success(&rig.conn, &QZDeviceConnection::loginSuccess);
+    QSignalSpy failure(&rig.conn, &QZDeviceConnection::loginFailed);
+    QList<int> errors;
+    connect(&rig.conn, &QZDeviceConnection::errorChanged, this,
+            [&]() { errors.append(int(rig.conn.getError().getInternalError().getCode())); });
+    rig.conn.login(QStringLiteral("op"), password);
+    QTRY_COMPARE(success.size() + failure.size(), 1);
+    QCOMPARE(success.size(), accepted ? 1 : 0);
+    QTRY_COMPARE(rig.opcodes.count(0x62), 1);
+    QTRY_COMPARE(rig.conn.getSecurityLevel(), level);
+    if (!accepted)
+        QCOMPARE(errors.value(0), 13);
+}
+
+void tst_QZPellexConnection::passwordsNeverLogged()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("zarvel.*=true"));
+    Rig rig;
+    rig.sim.setLevelPassword(4, QStringLiteral("Hidden-Level-Pw"));
+    rig.sim.addAccount(QStringLiteral("op"), QStringLiteral("Hidden-Account-Pw"), 2);
+    QVERIFY(rig.connectNow());
+    QSignalSpy done(&rig.conn, &QZDeviceConnection::loginFailed);
+    rig.conn.login(quint8(5), QStringLiteral("Hidden-Level-Pw"));
+    rig.conn.login(QStringLiteral("op"), QStringLiteral("Hidden-Account-Pw-wrong"));
+    QTRY_COMPARE(done.size(), 2);
+    QLoggingCategory::setFilterRules(QString());
+    for (const QString &line : std::as_const(g_messages))
+        QVERIFY2(!line.contains(QStringLiteral("Hidden-")), qPrintable(line));
+    QVERIFY(!rig.conn.getError().getFullTraceMessage().contains(QStringLiteral("Hidden-")));
+}
+
+void tst_QZPellexConnection::eventListOnStateChange()
+{
+    Rig rig;
+    rig.sim.addEventList(QStringLiteral("alarms"), 0x100, 0x101, 2);
+    QList<QZSidEventConstData::EventConstData *> events{
+        new QZSidEventConstData::EventConstData(1, QStringLiteral("one"), QString(), {}),
+        new QZSidEventConstData::EventConstData(2, QStringLiteral("two"), QString(), {})};
+    QExplicitlySharedDataPointer<QZSidEventConstData> record(new QZSidEventConstData(
+            QStringLiteral("alarms"), QString(), QString(), 0x100, 0x101, 0, 0, 0, 0, {}, events, {}, {}, true));
+    QZSidEvent *event = record->createObject();
+    event->setParent(&rig.device);
+    event->setDevice(&rig.device);
+    connect(event, &QZSidEvent::activeChanged, &rig.conn, &QZPellexConnection::activeChanged);
+    connect(event, &QZSidEvent::stateValueChanged, &rig.conn, [&rig](QZSidEvent *e) {
+        if (!e->getReadSecurityLock())
+            rig.conn.requestEventsUpdate(e);
+    });
+    event->setActive(true);
+    QVERIFY(rig.connectNow());
+    QSignalSpy listChanged(event, &QZSidEvent::activeEventListChanged);
+    rig.sim.setActiveEvents(0x100, {PellexSimulator::ActiveEvent{2, QByteArray()}});
+    QTRY_COMPARE(event->getActiveEventList().size(), 1);
+    QCOMPARE(event->getActiveEventList().at(0)->getId(), 2u);
+    QCOMPARE(rig.opcodes.count(0x24), 1);
+    QCOMPARE(int(event->getError().getCode()), 0);
+}
+
+void tst_QZPellexConnection::download_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("chunk");
+    QTest::addColumn<int>("dataType");
+    QTest::addColumn<int>("maxSize");
+    QTest::addColumn<QByteArray>("stale");
+    QTest::addColumn<bool>("received");
+    QTest::addColumn<int>("readBytesRequests");
+    QTest::newRow("5000 in chunks of 1000") << 5000 << 1000 << 1 << 0 << QByteArray() << true << 6;
+    QTest::newRow("one chunk") << 700 << 1000 << 1 << 0 << QByteArray() << true << 2;
+    QTest::newRow("stale buffer emptied") << 2500 << 1000 << 1 << 0 << QByteArray(6000, 'x') << true << 4;
+    QTest::newRow("data type 2") << 5000 << 1000 << 2 << 0 << QByteArray() << false << 1;
+    QTest::newRow("announced size too large") << 5000 << 1000 << 1 << 4096 << QByteArray() << false << 1;
+    QTest::newRow("unknown value") << -1 << 1000 << 1 << 0 << QByteArray() << false << 1;
+}
+
+void tst_QZPellexConnection::download()
+{
+    QFETCH(int, size);
+    QFETCH(int, chunk);
+    QFETCH(int, dataType);
+    QFETCH(int, maxSize);
+    QFETCH(QByteArray, stale);
+    QFETCH(bool, received);
+    QFETCH(int, readBytesRequests);
+    Rig rig;
+    QByteArray served;
+    for (int i = 0; i < qMax(size, 0); ++i)
+        served.append(char(i * 7));
+    if (size < 0)
+        rig.sim.clearInterfaceDefinition();
+    else
+        rig.sim.setInterfaceDefinition(served);
+    rig.sim.setSidChunkSize(chunk);
+    rig.sim.setSidDataType(dataType);
+    if (maxSize)
+        rig.conn.setMaxInterfaceDefinitionSize(maxSize);
+    rig.conn.setApplicationIdentifier(QStringLiteral("SOMETHING-ELSE"));
+
+    QByteArray buffer = stale;
+    QSignalSpy ok(&rig.conn, &QZDeviceConnection::interfaceDefinitionReceived);
+    QSignalSpy failed(&rig.conn, &QZDeviceConnection::interfaceDefinitionReceiveFailed);
+    QSignalSpy states(&rig.conn, &QZDeviceConnection::stateChanged);
+    QList<int> seenStates;
+    connect(&rig.conn, &QZDeviceConnection::stateChanged, this,
+            [&]() { seenStates.append(int(rig.conn.getState())); });
+    rig.conn.requestInterfaceDefinition(&buffer);
+    QTRY_COMPARE_WITH_TIMEOUT(ok.size() + failed.size(), 1, 10000);
+    QCOMPARE(ok.size(), received ? 1 : 0);
+    QCOMPARE(rig.conn.getState(), QZDeviceConnection::Disconnected);
+    QVERIFY(seenStates.contains(int(QZDeviceConnection::Connected)));
+    QCOMPARE(rig.opcodes.count(0x20), 1);
+    QCOMPARE(rig.opcodes.count(0x2B), readBytesRequests);
+    if (received)
+        QCOMPARE(buffer, served);
+    QVERIFY(!failed.wait(300)); // reported once, nothing follows
+}
+
+void tst_QZPellexConnection::downloadWithoutLink()
+{
+    TestPellexConnection conn;
+    QByteArray buffer;
+    QSignalSpy failed(&conn, &QZDeviceConnection::interfaceDefinitionReceiveFailed);
+    conn.requestInterfaceDefinition(&buffer);
+    QCOMPARE(failed.size(), 1);
+}
+
+void tst_QZPellexConnection::ipOverride()
+{
+    Rig rig;
+    QZPellexProxy::addProxyDefinition(QStringLiteral("pellex-connection.invalid"), QStringLiteral("127.0.0.1"));
+    rig.conn.setHost(QStringLiteral("pellex-connection.invalid"), rig.sim.serverPort());
+    QVERIFY(rig.connectNow());
+    QCOMPARE(rig.conn.getIp(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(rig.conn.getReadableName(), QStringLiteral("127.0.0.1/Pellex"));
+}
+
+// Exchanges the simulator cannot produce, scripted byte by byte.
+static QByteArray scriptedControl(const QByteArray &request)
+{
+    switch (quint8(request.at(0))) {
+    case 0x52: return hex("00 43 31 00");         // "C1"
+    case 0x54: return hex("00 41 31 00");         // "A1"
+    case 0x01: return hex("00 20 25 2B");         // handle lookup, write, read bytes
+    case 0x25: return QByteArray("");             // an empty reply
+    case 0x20: return hex("00 00 00 00 09");      // handle 9
+    case 0x2B:
+        if (request.right(4) == hex("00 00 00 00"))
+            return hex("00 00 00 00 64 00 00 00 01"); // 100 bytes, data type 1
+        return hex("00");                          // a chunk with no bytes
+    }
+    return hex("FF");
+}
+
+void tst_QZPellexConnection::emptyReplyRollsBackWrite()
+{
+    FakeControl control;
+    control.setHandler(scriptedControl);
+    TestPellexConnection conn;
+    conn.setApplicationIdentifier(QStringLiteral("A1"));
+    conn.setHost(QStringLiteral("127.0.0.1"), control.port());
+    QZDevice device;
+    device.setConnection(&conn);
+    QVERIFY(conn.open());
+    QTRY_COMPARE(conn.getState(), QZDeviceConnection::Connected);
+    QCOMPARE(control.handshake.toHex(' '), hex("00 80 00 80").toHex(' '));
+    auto *v = qobject_cast<QZSidInteger *>(makeInteger(QStringLiteral("w"), 3, 2));
+    v->setParent(&device);
+    v->setDevice(&device);
+    connect(v, &QZSidVariable::valueStored, &conn, &QZPellexConnection::valueChanged);
+    v->setValue(12);
+    QVERIFY(v->getWriteInProgress());
+    QTRY_VERIFY(!v->getWriteInProgress());
+    QCOMPARE(v->getValue(), 0);
+    QCOMPARE(int(v->getError().getCode()), 7);
+    QCOMPARE(int(conn.getError().getCode()), 1);
+    QCOMPARE(int(conn.getProtocolError().getCode()), 16);
+    QCOMPARE(control.requests.last().toHex(' '), hex("25 00 00 00 03 03 00 0C").toHex(' '));
+    QCOMPARE(conn.getState(), QZDeviceConnection::Connected);
+}
+
+void tst_QZPellexConnection::chunkWithoutBytesFailsDownload()
+{
+    FakeControl control;
+    control.setHandler(scriptedControl);
+    TestPellexConnection conn;
+    conn.setHost(QStringLiteral("127.0.0.1"), control.port());
+    QByteArray buffer;
+    QSignalSpy failed(&conn, &QZDeviceConnection::interfaceDefinitionReceiveFailed);
+    QTest::ignoreMessage(QtCriticalMsg, "Unable to receive Interface definition: no data received.");
+    conn.requestInterfaceDefinition(&buffer);
+    QVERIFY(failed.wait());
+    QList<QByteArray> reads;
+    for (const QByteArray &request : std::as_const(control.requests)) {
+        if (quint8(request.at(0)) == 0x2B)
+            reads.append(request);
+    }
+    QCOMPARE(reads.size(), 2);
+    QCOMPARE(reads.at(0).toHex(' '), hex("2B 00 00 00 09 00 00 00 00 00 00 00 00").toHex(' '));
+    QCOMPARE(reads.at(1).toHex(' '), hex("2B 00 00 00 09 00 00 00 00 FF FF FF FF").toHex(' '));
+    QVERIFY(!failed.wait(300));
+    QCOMPARE(failed.size(), 1);
+}
+
+QTEST_GUILESS_MAIN(tst_QZPellexConnection)
+#include "tst_qzpellexconnection.moc"

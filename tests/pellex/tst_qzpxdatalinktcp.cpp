@@ -1,0 +1,287 @@
+#include "pellextestsupport.h"
+
+#include "qzpellexproxy.h"
+#include "qzpxdatalinktcp.h"
+#include "qzpxframebuffer.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+// A bare TCP peer: records what the link sends and writes what the test says.
+class Peer : public QObject
+{
+    Q_OBJECT
+
+public:
+    Peer()
+    {
+        server.listen(QHostAddress::LocalHost, 0);
+        connect(&server, &QTcpServer::newConnection, this, [this]() {
+            socket = server.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, this, [this]() { received.append(socket->readAll()); });
+        });
+    }
+    void send(const QByteArray &bytes)
+    {
+        socket->write(bytes);
+        socket->flush();
+    }
+
+    QTcpServer server;
+    QPointer<QTcpSocket> socket;
+    QByteArray received;
+};
+
+class tst_QZPXDataLinkTCP : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void encode_data();
+    void encode();
+    void oversizePayloadRefused();
+    void reassembly_data();
+    void reassembly();
+    void connectionMessage();
+    void loopbackRefusal_data();
+    void loopbackRefusal();
+    void handshakeWriteRead();
+    void twoFramesInOneSegment();
+    void wrongFirstFrameThenTimeout();
+    void cancelMessageNeverNegative();
+    void hostOverride();
+    void peerClosing();
+
+private:
+    // A link whose handshake with the peer is done.
+    std::unique_ptr<QZPXDataLinkTCP> upLink(Peer &peer);
+};
+
+void tst_QZPXDataLinkTCP::encode_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<QByteArray>("frame");
+    QTest::newRow("ten bytes") << 1 << hex("00 01 02 03 04 05 06 07 08 09")
+                               << hex("01 00 0A 00 01 02 03 04 05 06 07 08 09");
+    QTest::newRow("empty") << 1 << QByteArray() << hex("01 00 00");
+    QTest::newRow("connect channel") << 0 << hex("00 80 00 80") << hex("00 00 04 00 80 00 80");
+    QTest::newRow("length 256") << 1 << QByteArray(256, 'x') << (hex("01 01 00") + QByteArray(256, 'x'));
+}
+
+void tst_QZPXDataLinkTCP::encode()
+{
+    QFETCH(int, type);
+    QFETCH(QByteArray, payload);
+    QFETCH(QByteArray, frame);
+    QByteArray out;
+    QVERIFY(QZPXFrameBuffer::encode(quint8(type), payload, &out));
+    QCOMPARE(out.toHex(' '), frame.toHex(' '));
+}
+
+void tst_QZPXDataLinkTCP::oversizePayloadRefused()
+{
+    QByteArray out("keep");
+    QVERIFY(QZPXFrameBuffer::encode(1, QByteArray(65535, 'a'), &out));
+    out = "keep";
+    QVERIFY(!QZPXFrameBuffer::encode(1, QByteArray(65536, 'a'), &out));
+    QCOMPARE(out, QByteArray("keep"));
+
+    Peer peer;
+    auto link = upLink(peer);
+    QByteArray payload(70000, 'a');
+    QCOMPARE(link->DLWrite(&payload), QZPXDataLink::Failed);
+    QCOMPARE(link->getPendingMessages(), 0);
+}
+
+void tst_QZPXDataLinkTCP::reassembly_data()
+{
+    QTest::addColumn<QList<QByteArray>>("segments");
+    QTest::addColumn<QList<QByteArray>>("payloads");
+    QTest::newRow("one frame") << QList<QByteArray>{hex("01 00 02 AA BB")} << QList<QByteArray>{hex("AA BB")};
+    QTest::newRow("split in payload") << QList<QByteArray>{hex("01 00 02 AA"), hex("BB")}
+                                      << QList<QByteArray>{hex("AA BB")};
+    QTest::newRow("split in header") << QList<QByteArray>{hex("01"), hex("00"), hex("01 CC")}
+                                     << QList<QByteArray>{hex("CC")};
+    QTest::newRow("two in one segment") << QList<QByteArray>{hex("01 00 01 11 01 00 02 22 33")}
+                                        << QList<QByteArray>{hex("11"), hex("22 33")};
+    QTest::newRow("second one partial") << QList<QByteArray>{hex("01 00 01 11 01 00 02 22")}
+                                        << QList<QByteArray>{hex("11")};
+    QTest::newRow("zero length") << QList<QByteArray>{hex("01 00 00 01 00 01 44")}
+                                 << QList<QByteArray>{QByteArray(), hex("44")};
+    QTest::newRow("header only") << QList<QByteArray>{hex("01 00")} << QList<QByteArray>{};
+}
+
+void tst_QZPXDataLinkTCP::reassembly()
+{
+    QFETCH(QList<QByteArray>, segments);
+    QFETCH(QList<QByteArray>, payloads);
+    QZPXFrameBuffer buffer;
+    QList<QByteArray> got;
+    for (const QByteArray &segment : segments) {
+        buffer.append(segment);
+        while (buffer.hasFrame())
+            got.append(buffer.takeFrame());
+    }
+    QCOMPARE(got, payloads);
+}
+
+void tst_QZPXDataLinkTCP::connectionMessage()
+{
+    QCOMPARE(QZPXDataLinkTCP::connectionMessage(128, 128).toHex(' '), hex("00 00 04 00 80 00 80").toHex(' '));
+    QCOMPARE(QZPXDataLinkTCP::connectionMessage(0x1234, 0xFFFF).toHex(' '), hex("00 00 04 12 34 FF FF").toHex(' '));
+}
+
+void tst_QZPXDataLinkTCP::loopbackRefusal_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("status");
+    QTest::newRow("127.0.0.5 refused") << "127.0.0.5" << int(QZPXDataLink::NotAvailable);
+    QTest::newRow("127.255.255.255 refused") << "127.255.255.255" << int(QZPXDataLink::NotAvailable);
+    QTest::newRow("127.0.0.1 passes") << "127.0.0.1" << int(QZPXDataLink::Connecting);
+    QTest::newRow("host name passes") << "localhost" << int(QZPXDataLink::Connecting);
+}
+
+void tst_QZPXDataLinkTCP::loopbackRefusal()
+{
+    QFETCH(QString, host);
+    QFETCH(int, status);
+    Peer peer;
+    QZPXDataLinkTCP link(host, peer.server.serverPort(), 128, 128, 1000);
+    QCOMPARE(int(link.DLConnect()), status);
+    link.DLDisconnect();
+}
+
+std::unique_ptr<QZPXDataLinkTCP> tst_QZPXDataLinkTCP::upLink(Peer &peer)
+{
+    auto link = std::make_unique<QZPXDataLinkTCP>(QStringLiteral("127.0.0.1"), peer.server.serverPort(), 128, 128,
+                                                  5000);
+    QSignalSpy connected(link.get(), &QZPXDataLinkTCP::connected);
+    if (link->DLConnect() != QZPXDataLink::Connecting)
+        return link;
+    if (!QTest::qWaitFor([&]() { return peer.received.size() == 7; }, 5000))
+        return link;
+    peer.received.clear();
+    peer.send(hex("00 00 04 00 80 00 80"));
+    connected.wait(5000);
+    return link;
+}
+
+void tst_QZPXDataLinkTCP::handshakeWriteRead()
+{
+    Peer peer;
+    QZPXDataLinkTCP link(QStringLiteral("127.0.0.1"), peer.server.serverPort(), 128, 128, 5000);
+    QSignalSpy connected(&link, &QZPXDataLinkTCP::connected);
+    QSignalSpy cleared(&link, &QZPXDataLinkTCP::tcpErrorCleared);
+    QSignalSpy ready(&link, &QZPXDataLink::DLResponseReady);
+
+    QByteArray early("x");
+    QCOMPARE(link.DLWrite(&early), QZPXDataLink::NotAvailable);
+    QCOMPARE(link.DLConnect(), QZPXDataLink::Connecting);
+    QTRY_COMPARE(peer.received.toHex(' '), hex("00 00 04 00 80 00 80").toHex(' '));
+    peer.received.clear();
+    peer.send(hex("00 00 04 00 80 00 80"));
+    QVERIFY(connected.wait());
+    QCOMPARE(cleared.size(), 1);
+    QCOMPARE(cleared.at(0).at(0).toInt(), 5);
+
+    QByteArray payload = hex("00 01 02 03 04 05 06 07 08 09");
+    QCOMPARE(link.DLWrite(&payload), QZPXDataLink::Written);
+    QTRY_COMPARE(peer.received.toHex(' '), hex("01 00 0A 00 01 02 03 04 05 06 07 08 09").toHex(' '));
+    QByteArray second("y");
+    QCOMPARE(link.DLWrite(&second), QZPXDataLink::Busy);
+
+    // A reply in two segments is announced once, after the second.
+    peer.send(hex("01 00 02 00"));
+    peer.send(hex("07"));
+    QVERIFY(ready.wait());
+    QCOMPARE(ready.size(), 1);
+    QByteArray out;
+    QCOMPARE(link.DLRead(&out), QZPXDataLink::FrameRead);
+    QCOMPARE(out.toHex(' '), hex("00 07").toHex(' '));
+    QCOMPARE(link.DLRead(&out), QZPXDataLink::Failed);
+    QCOMPARE(link.DLWrite(&second), QZPXDataLink::Written);
+}
+
+void tst_QZPXDataLinkTCP::twoFramesInOneSegment()
+{
+    Peer peer;
+    auto link = upLink(peer);
+    QSignalSpy ready(link.get(), &QZPXDataLink::DLResponseReady);
+    QList<QByteArray> payloads;
+    connect(link.get(), &QZPXDataLink::DLResponseReady, this, [&]() {
+        QByteArray out;
+        if (link->DLRead(&out) == QZPXDataLink::FrameRead)
+            payloads.append(out);
+    });
+    peer.send(hex("01 00 01 11 01 00 02 22 33"));
+    QTRY_COMPARE(payloads.size(), 2);
+    QCOMPARE(payloads.at(0), hex("11"));
+    QCOMPARE(payloads.at(1), hex("22 33"));
+    QCOMPARE(link->getPendingMessages(), 0);
+}
+
+void tst_QZPXDataLinkTCP::wrongFirstFrameThenTimeout()
+{
+    Peer peer;
+    QZPXDataLinkTCP link(QStringLiteral("127.0.0.1"), peer.server.serverPort(), 128, 128, 300);
+    QSignalSpy connected(&link, &QZPXDataLinkTCP::connected);
+    QSignalSpy errors(&link, &QZPXDataLinkTCP::tcpErrorOcurred);
+    QSignalSpy down(&link, &QZPXDataLinkTCP::tcpDisconnected);
+    QCOMPARE(link.DLConnect(), QZPXDataLink::Connecting);
+    QTRY_COMPARE(peer.received.size(), 7);
+    peer.send(hex("01 00 01 00"));
+    QVERIFY(down.wait());
+    QCOMPARE(connected.size(), 0);
+    QCOMPARE(errors.size(), 1);
+    const auto error = errors.at(0).at(0).value<QZDeviceConnectionError>();
+    QCOMPARE(int(error.getCode()), 6);
+    QCOMPARE(error.getMessage(), QStringLiteral("Connection request timed out"));
+}
+
+void tst_QZPXDataLinkTCP::cancelMessageNeverNegative()
+{
+    QZPXDataLinkTCP link(QStringLiteral("127.0.0.1"), 1, 128, 128, 100);
+    link.cancelMessage();
+    QCOMPARE(link.getPendingMessages(), 0);
+    QVERIFY(link.hasRoomForMore());
+}
+
+void tst_QZPXDataLinkTCP::hostOverride()
+{
+    Peer peer;
+    QZPellexProxy::addProxyDefinition(QStringLiteral("pellex-override.invalid"), QStringLiteral("127.0.0.1"));
+    QZPXDataLinkTCP link(QStringLiteral("pellex-override.invalid"), peer.server.serverPort(), 128, 128, 2000);
+    QSignalSpy changed(&link, &QZPXDataLinkTCP::hostIpChanged);
+    QCOMPARE(link.DLConnect(), QZPXDataLink::Connecting);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(link.getHostIP(), QStringLiteral("127.0.0.1"));
+    QTRY_COMPARE(peer.received.size(), 7);
+
+    // Once overridden, the link keeps its host and asks no more.
+    QZPellexProxy::addProxyDefinition(QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.9"));
+    link.DLDisconnect();
+    QCOMPARE(link.DLConnect(), QZPXDataLink::Connecting);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(link.getHostIP(), QStringLiteral("127.0.0.1"));
+    QZPellexProxy::pullNewIP(QStringLiteral("127.0.0.1"));
+    link.DLDisconnect();
+}
+
+void tst_QZPXDataLinkTCP::peerClosing()
+{
+    Peer peer;
+    auto link = upLink(peer);
+    QSignalSpy errors(link.get(), &QZPXDataLinkTCP::tcpErrorOcurred);
+    QSignalSpy down(link.get(), &QZPXDataLinkTCP::tcpDisconnected);
+    peer.socket->close();
+    QVERIFY(down.wait());
+    QVERIFY(!errors.isEmpty());
+    const auto last = errors.last().at(0).value<QZDeviceConnectionError>();
+    QCOMPARE(int(last.getCode()), 5);
+    QCOMPARE(last.getMessage(), QStringLiteral("TCP session terminated"));
+}
+
+QTEST_GUILESS_MAIN(tst_QZPXDataLinkTCP)
+#include "tst_qzpxdatalinktcp.moc"
