@@ -1,0 +1,283 @@
+// Reading a large interface definition: a plain token scan of the XML (the
+// floor any reader pays), the cached parse, and looking up every item once.
+
+#include "qzsiddocument.h"
+#include "qzsidparsercached.h"
+#include "qzsidvariable.h"
+#include "qzsidvariableconstdata.h"
+#include "qzsidbitvector.h"
+#include "qzsidbool.h"
+#include "qzsidfloat.h"
+#include "qzsidinteger.h"
+#include "qzsidstring.h"
+#include "qzsiduinteger.h"
+#include "qzsidzgtime.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+#include <functional>
+#include <limits>
+#include <memory>
+
+namespace {
+
+constexpr int ItemCount = 20000;
+
+struct Definition
+{
+    QByteArray xml;
+    // Dotted name and kind of every data item, in document order.
+    QList<QPair<QString, int>> items;
+};
+
+// 20,000 data items of seven kinds in 40 namespaces of two levels, each with
+// the fields a real control's items carry.
+Definition generate()
+{
+    Definition d;
+    QByteArray &x = d.xml;
+    x.reserve(11 * 1024 * 1024);
+    x += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<ServiceInterfaceDefinition xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+         "xsi:noNamespaceSchemaLocation=\"Sid21.xsd\" Identifier=\"BENCH-1\">\n";
+    int item = 0;
+    for (int outer = 0; outer < 8 && item < ItemCount; ++outer) {
+        const QByteArray outerName = "Unit" + QByteArray::number(outer);
+        x += "  <Namespace Name=\"" + outerName + "\">\n";
+        for (int inner = 0; inner < 5 && item < ItemCount; ++inner) {
+            const QByteArray innerName = "Group" + QByteArray::number(inner);
+            x += "    <Namespace Name=\"" + innerName + "\">\n";
+            for (int i = 0; i < ItemCount / 40 && item < ItemCount; ++i, ++item) {
+                const int kind = item % 7;
+                const QByteArray name = "Item" + QByteArray::number(item);
+                x += "      <DataItem Name=\"" + name + "\" Access=\"" + (item % 3 ? "ReadWrite" : "ReadOnly")
+                     + "\">\n";
+                switch (kind) {
+                case 0: x += "        <Integer Size=\"16\" IsSigned=\"true\" MaximumPercentageChange=\"2\"/>\n"; break;
+                case 1: x += "        <Integer Size=\"32\" IsSigned=\"false\"/>\n"; break;
+                case 2: x += "        <Boolean/>\n"; break;
+                case 3: x += "        <Float Precision=\"Double\" MaximumPercentageChange=\"1\"/>\n"; break;
+                case 4: x += "        <String MaximumSize=\"40\" Encoding=\"UTF-8\"/>\n"; break;
+                case 5: x += "        <ZGTime Type=\"DateTime\"/>\n"; break;
+                case 6:
+                    x += "        <BitVector Size=\"16\">\n";
+                    for (int b = 0; b < 16; b += 4)
+                        x += "          <Bit Position=\"" + QByteArray::number(b) + "\" Name=\"bit" + QByteArray::number(b)
+                             + "\" UserVisible=\"true\"/>\n";
+                    x += "        </BitVector>\n";
+                    break;
+                }
+                x += "        <Units>unit" + QByteArray::number(item % 17) + "</Units>\n"
+                     "        <Description>Description of the measured or set value number "
+                     + QByteArray::number(item) + " of the control, as shown to the operator on the panel.</Description>\n"
+                     "        <CommunicationProperties><Pellex Handle=\"" + QByteArray::number(100000 + item)
+                     + "\"/></CommunicationProperties>\n"
+                     "        <Security Operation=\"Read\" Level=\"" + QByteArray::number(item % 3) + "\"/>\n"
+                     "        <Security Operation=\"Write\" Level=\"" + QByteArray::number(item % 5) + "\"/>\n";
+                if (kind == 0 || kind == 1 || kind == 3) {
+                    x += "        <Minimum Inclusive=\"1\"><Value>0</Value></Minimum>\n"
+                         "        <Maximum Inclusive=\"0\"><Value>" + QByteArray::number(1000 + item) + "</Value></Maximum>\n";
+                }
+                if (kind <= 4)
+                    x += "        <InitialValue>1</InitialValue>\n";
+                x += "        <!-- item " + QByteArray::number(item) + " -->\n"
+                     "      </DataItem>\n";
+                d.items.append({QString::fromLatin1(outerName + '.' + innerName + '.' + name), kind});
+            }
+            x += "    </Namespace>\n";
+        }
+        x += "  </Namespace>\n";
+    }
+    x += "</ServiceInterfaceDefinition>\n";
+    return d;
+}
+
+const Definition &definition()
+{
+    static const Definition d = generate();
+    return d;
+}
+
+QZSidParser::VariableData lookup(QZSidParser &parser, const QString &name, int kind)
+{
+    switch (kind) {
+    case 0: return parser.getInteger(name);
+    case 1: return parser.getUInteger(name);
+    case 2: return parser.getBool(name);
+    case 3: return parser.getFloat(name);
+    case 4: return parser.getString(name);
+    case 5: return parser.getZgTime(name);
+    default: return parser.getBitVector(name);
+    }
+}
+
+QZSidVariable *lookup(QZSidDocument &document, const QString &name, int kind)
+{
+    switch (kind) {
+    case 0: return document.getInteger(name);
+    case 1: return document.getUInteger(name);
+    case 2: return document.getBool(name);
+    case 3: return document.getFloat(name);
+    case 4: return document.getString(name);
+    case 5: return document.getZgTime(name);
+    default: return document.getBitVector(name);
+    }
+}
+
+} // namespace
+
+class bench_SidParsing : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void plainTokenScan();
+    void cachedParse();
+    void cachedParseWithoutEvents();
+    void lookupEveryItem();
+    void documentLookupEveryItem();
+    void summary();
+};
+
+void bench_SidParsing::initTestCase()
+{
+    const Definition &d = definition();
+    qInfo("definition: %d items, %.1f MB", int(d.items.size()), d.xml.size() / (1024.0 * 1024.0));
+    QCOMPARE(d.items.size(), ItemCount);
+}
+
+void bench_SidParsing::plainTokenScan()
+{
+    const QByteArray &xml = definition().xml;
+    qint64 tokens = 0;
+    QBENCHMARK {
+        QBuffer buffer;
+        buffer.setData(xml);
+        buffer.open(QIODevice::ReadOnly | QIODevice::Text);
+        QXmlStreamReader reader(&buffer);
+        tokens = 0;
+        while (!reader.atEnd()) {
+            reader.readNext();
+            ++tokens;
+        }
+        QVERIFY(!reader.hasError());
+    }
+    qInfo("tokens: %lld", tokens);
+}
+
+void bench_SidParsing::cachedParse()
+{
+    const QByteArray &xml = definition().xml;
+    QBENCHMARK {
+        QBuffer buffer;
+        buffer.setData(xml);
+        buffer.open(QIODevice::ReadOnly | QIODevice::Text);
+        QZSidParserCached parser(&buffer);
+        QVERIFY(parser.parse());
+    }
+}
+
+void bench_SidParsing::cachedParseWithoutEvents()
+{
+    const QByteArray &xml = definition().xml;
+    QBENCHMARK {
+        QBuffer buffer;
+        buffer.setData(xml);
+        buffer.open(QIODevice::ReadOnly | QIODevice::Text);
+        QZSidParserCached parser(&buffer);
+        parser.setProcessEvents(false);
+        QVERIFY(parser.parse());
+    }
+}
+
+void bench_SidParsing::lookupEveryItem()
+{
+    const Definition &d = definition();
+    QBuffer buffer;
+    buffer.setData(d.xml);
+    buffer.open(QIODevice::ReadOnly | QIODevice::Text);
+    QZSidParserCached parser(&buffer);
+    QVERIFY(parser.parse());
+    int valid = 0;
+    QBENCHMARK {
+        valid = 0;
+        for (const auto &item : d.items)
+            valid += lookup(parser, item.first, item.second)->m_valid ? 1 : 0;
+    }
+    QCOMPARE(valid, ItemCount);
+}
+
+void bench_SidParsing::documentLookupEveryItem()
+{
+    // Through the document: each lookup also makes the variable object.
+    const Definition &d = definition();
+    QZSidDocument document;
+    document.setCached(true);
+    auto *buffer = new QBuffer;
+    buffer->setData(d.xml);
+    QCOMPARE(document.setInterfaceDefinition(buffer), 0);
+    int valid = 0;
+    QBENCHMARK {
+        valid = 0;
+        for (const auto &item : d.items) {
+            std::unique_ptr<QZSidVariable> variable(lookup(document, item.first, item.second));
+            valid += variable->getValid() ? 1 : 0;
+        }
+    }
+    QCOMPARE(valid, ItemCount);
+}
+
+// Best of several runs of each measurement, and the ratios the readers are
+// held to: the cached parse within twice the plain scan, all lookups together
+// cheaper than one parse.
+void bench_SidParsing::summary()
+{
+    const Definition &d = definition();
+    auto best = [](int runs, const std::function<void()> &work) {
+        qint64 fastest = std::numeric_limits<qint64>::max();
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            work();
+            fastest = qMin(fastest, timer.nsecsElapsed());
+        }
+        return double(fastest) / 1e6;
+    };
+    const double scan = best(5, [&] {
+        QBuffer buffer;
+        buffer.setData(d.xml);
+        buffer.open(QIODevice::ReadOnly | QIODevice::Text);
+        QXmlStreamReader reader(&buffer);
+        while (!reader.atEnd())
+            reader.readNext();
+    });
+    auto parseOnce = [&](bool events) {
+        QBuffer buffer;
+        buffer.setData(d.xml);
+        buffer.open(QIODevice::ReadOnly | QIODevice::Text);
+        QZSidParserCached parser(&buffer);
+        parser.setProcessEvents(events);
+        parser.parse();
+    };
+    const double parse = best(5, [&] { parseOnce(true); });
+    const double parseNoEvents = best(5, [&] { parseOnce(false); });
+    QBuffer buffer;
+    buffer.setData(d.xml);
+    buffer.open(QIODevice::ReadOnly | QIODevice::Text);
+    QZSidParserCached parser(&buffer);
+    QVERIFY(parser.parse());
+    const double lookups = best(5, [&] {
+        for (const auto &item : d.items)
+            lookup(parser, item.first, item.second);
+    });
+    qInfo("plain token scan %.1f ms, cached parse %.1f ms (%.2fx; %.1f ms without handling events), "
+          "%d lookups %.2f ms (%.3f of a parse)",
+          scan, parse, parse / scan, parseNoEvents, int(d.items.size()), lookups, lookups / parse);
+}
+
+QTEST_GUILESS_MAIN(bench_SidParsing)
+#include "bench_sidparsing.moc"

@@ -1,0 +1,430 @@
+#include "qzsiddocument.h"
+
+#include "qzsidbitvector.h"
+#include "qzsidbool.h"
+#include "qzsidenumeration.h"
+#include "qzsidenumerationconstdata.h"
+#include "qzsidevent.h"
+#include "qzsideventconstdata.h"
+#include "qzsidfloat.h"
+#include "qzsidfunction.h"
+#include "qzsidfunctiontypeconstdata.h"
+#include "qzsidinteger.h"
+#include "qzsidlogging_p.h"
+#include "qzsidmomentaryfunction.h"
+#include "qzsidparser.h"
+#include "qzsidparsercached.h"
+#include "qzsidparseruncached.h"
+#include "qzsidstring.h"
+#include "qzsiduinteger.h"
+#include "qzsidvariableconstdata.h"
+#include "qzsidzgtime.h"
+#include "qzsidzip.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QPointer>
+
+QZSidDocument::QZSidDocument(QObject *parent)
+    : QObject(parent)
+{
+}
+
+QZSidDocument::~QZSidDocument()
+{
+    // The reader first, then the input it reads. A parse under way holds its
+    // own references and finishes on them.
+    m_parser.reset();
+    m_input.reset();
+}
+
+int QZSidDocument::open()
+{
+    return -2;
+}
+
+bool QZSidDocument::refuseWhileParsing(const char *operation) const
+{
+    if (m_parsing == 0)
+        return false;
+    qCWarning(lcZarvelSid, "QZSidDocument::%s: refused while the definition is being read.", operation);
+    return true;
+}
+
+void QZSidDocument::defer(Deferred what)
+{
+    // The last request made during the parse is the one carried out.
+    m_deferred = what;
+}
+
+void QZSidDocument::runDeferred()
+{
+    if (m_deferred == Deferred::None)
+        return;
+    // Carried out from the event loop, not from inside the open that has just
+    // ended, whose callers still expect the document as they left it.
+    QMetaObject::invokeMethod(
+        this,
+        [this]() {
+            const Deferred what = m_deferred;
+            m_deferred = Deferred::None;
+            if (m_parsing > 0) {
+                m_deferred = what; // a new parse began meanwhile; wait for it
+                return;
+            }
+            QPointer<QZSidDocument> guard(this);
+            if (what == Deferred::Close) {
+                close();
+            } else if (what == Deferred::Reopen && m_open) {
+                close();
+                if (guard)
+                    open();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void QZSidDocument::close()
+{
+    if (m_parsing > 0) {
+        defer(Deferred::Close);
+        return;
+    }
+    m_parser.reset();
+    m_input.reset();
+    if (!m_open)
+        return;
+    m_open = false;
+    m_applicationId = QString();
+    QPointer<QZSidDocument> guard(this);
+    emit fileNameChanged();
+    if (!guard)
+        return;
+    emit applicationIdChanged();
+    if (!guard)
+        return;
+    emit closed();
+}
+
+void QZSidDocument::setFileName(const QUrl &fileName)
+{
+    if (fileName == m_fileName)
+        return;
+    m_fileName = fileName;
+    QPointer<QZSidDocument> guard(this);
+    if (m_open) {
+        if (m_parsing > 0) {
+            defer(Deferred::Reopen);
+        } else {
+            close();
+            if (!guard)
+                return;
+            open();
+            if (!guard)
+                return;
+        }
+    }
+    emit fileNameChanged();
+}
+
+void QZSidDocument::setCached(bool cached)
+{
+    if (cached == m_cached)
+        return;
+    m_cached = cached;
+    QPointer<QZSidDocument> guard(this);
+    if (m_open) {
+        if (m_parsing > 0) {
+            defer(Deferred::Reopen);
+        } else {
+            close();
+            if (!guard)
+                return;
+            open();
+            if (!guard)
+                return;
+        }
+    }
+    emit cachedChanged();
+}
+
+void QZSidDocument::replaceInput(QIODevice *input)
+{
+    if (input == m_input.get())
+        return;
+    // The old reader reads the old input: it goes first.
+    m_parser.reset();
+    input->setParent(nullptr);
+    m_input.reset(input);
+}
+
+int QZSidDocument::setInterfaceDefinition(QIODevice *input)
+{
+    if (!input)
+        return -2;
+    if (refuseWhileParsing("setInterfaceDefinition")) {
+        if (input != m_input.get())
+            delete input; // ownership was handed over
+        return -2;
+    }
+    replaceInput(input);
+    return finishOpen();
+}
+
+int QZSidDocument::setCompressedInterfaceDefinition(const QByteArray &data)
+{
+    if (refuseWhileParsing("setCompressedInterfaceDefinition"))
+        return -2;
+    // The buffer keeps its own (shared) copy of the inflated bytes for as long
+    // as it lives, which the uncached reader needs.
+    auto *buffer = new QBuffer;
+    buffer->setData(QZSidZip::uncompress(data));
+    replaceInput(buffer);
+    return finishOpen();
+}
+
+int QZSidDocument::finishOpen()
+{
+    m_parser.reset();
+    if (m_cached)
+        m_parser = std::make_shared<QZSidParserCached>(m_input.get());
+    else
+        m_parser = std::make_shared<QZSidParserUncached>(m_input.get());
+
+    if (m_input) {
+        if (m_input->isOpen())
+            m_input->close();
+    }
+    if (!m_input || !m_input->open(QIODevice::ReadOnly | QIODevice::Text)) {
+        if (const auto *file = qobject_cast<const QFile *>(m_input.get())) {
+            qCCritical(lcZarvelSid, "QZSidDocument::open(%s) - %s", qPrintable(file->fileName()),
+                       qPrintable(file->errorString()));
+        } else {
+            qCCritical(lcZarvelSid, "QZSidDocument::open() - Error opening sid file");
+        }
+        m_parser.reset();
+        m_input.reset();
+        m_lastOpenResult = -2;
+        return -2;
+    }
+
+    m_open = true;
+    // Held here for the whole parse: handlers that run during it may drop the
+    // document's own references.
+    const std::shared_ptr<QIODevice> input = m_input;
+    const std::shared_ptr<QZSidParser> parser = m_parser;
+    QPointer<QZSidDocument> guard(this);
+    ++m_parsing;
+    const bool parsed = parser->parse();
+    if (!guard)
+        return -2; // deleted while parsing: nothing of ours is left to touch
+    --m_parsing;
+    if (!parsed) {
+        m_lastOpenResult = -1;
+        runDeferred();
+        return -1;
+    }
+
+    m_applicationId = parser->readAppId();
+    m_lastOpenResult = 0;
+    emit applicationIdChanged();
+    if (!guard)
+        return 0;
+    emit fileNameChanged();
+    if (!guard)
+        return 0;
+    emit opened();
+    if (!guard)
+        return 0;
+    m_sidReady = true;
+    runDeferred();
+    return 0;
+}
+
+namespace {
+
+// The object a record made, if it is of exactly the asked class.
+template<typename Object, typename Made>
+Object *exactly(Made *made)
+{
+    if (made && made->metaObject() == &Object::staticMetaObject)
+        return static_cast<Object *>(made);
+    delete made;
+    return nullptr;
+}
+
+} // namespace
+
+template<typename Object, typename Lookup>
+Object *QZSidDocument::lookupVariable(const QString &name, Lookup lookup)
+{
+    QPointer<QZSidDocument> guard(this);
+    if (!m_open)
+        open();
+    if (guard && m_parser) {
+        const std::shared_ptr<QZSidParser> parser = m_parser;
+        const QZSidParser::VariableData record = (parser.get()->*lookup)(name);
+        if (record) {
+            if (Object *object = exactly<Object>(record->createObject()))
+                return object;
+        }
+    }
+    return new Object(name, nullptr);
+}
+
+template<typename Object, typename Lookup>
+Object *QZSidDocument::lookupFunction(const QString &name, Lookup lookup)
+{
+    QPointer<QZSidDocument> guard(this);
+    if (!m_open)
+        open();
+    if (guard && m_parser) {
+        const std::shared_ptr<QZSidParser> parser = m_parser;
+        const QZSidParser::FunctionTypeData record = (parser.get()->*lookup)(name);
+        if (record) {
+            if (Object *object = exactly<Object>(record->createObject()))
+                return object;
+        }
+    }
+    return new Object(name, nullptr);
+}
+
+QZSidInteger *QZSidDocument::getInteger(const QString &name)
+{
+    return lookupVariable<QZSidInteger>(name, &QZSidParser::getInteger);
+}
+
+QZSidUInteger *QZSidDocument::getUInteger(const QString &name)
+{
+    return lookupVariable<QZSidUInteger>(name, &QZSidParser::getUInteger);
+}
+
+QZSidBool *QZSidDocument::getBool(const QString &name)
+{
+    return lookupVariable<QZSidBool>(name, &QZSidParser::getBool);
+}
+
+QZSidFloat *QZSidDocument::getFloat(const QString &name)
+{
+    return lookupVariable<QZSidFloat>(name, &QZSidParser::getFloat);
+}
+
+QZSidString *QZSidDocument::getString(const QString &name)
+{
+    return lookupVariable<QZSidString>(name, &QZSidParser::getString);
+}
+
+QZSidZgTime *QZSidDocument::getZgTime(const QString &name)
+{
+    return lookupVariable<QZSidZgTime>(name, &QZSidParser::getZgTime);
+}
+
+QZSidBitVector *QZSidDocument::getBitVector(const QString &name)
+{
+    return lookupVariable<QZSidBitVector>(name, &QZSidParser::getBitVector);
+}
+
+QZSidFunction *QZSidDocument::getFunction(const QString &name)
+{
+    return lookupFunction<QZSidFunction>(name, &QZSidParser::getFunction);
+}
+
+QZSidMomentaryFunction *QZSidDocument::getMomentaryFunction(const QString &name)
+{
+    return lookupFunction<QZSidMomentaryFunction>(name, &QZSidParser::getMomentaryFunction);
+}
+
+QZSidEnumeration *QZSidDocument::getEnumeration(const QString &name)
+{
+    const QString fullName = name + QLatin1StringView("_Enum");
+    QPointer<QZSidDocument> guard(this);
+    if (!m_open)
+        open();
+    if (guard && m_parser) {
+        const std::shared_ptr<QZSidParser> parser = m_parser;
+        const QZSidParser::EnumerationData record = parser->getEnumeration(fullName);
+        if (record)
+            return new QZSidEnumeration(record, nullptr);
+    }
+    return new QZSidEnumeration(fullName, nullptr);
+}
+
+QZSidEvent *QZSidDocument::getEvent(const QString &name)
+{
+    QPointer<QZSidDocument> guard(this);
+    if (!m_open)
+        open();
+    if (guard && m_parser) {
+        const std::shared_ptr<QZSidParser> parser = m_parser;
+        const QZSidParser::EventData record = parser->getEvent(name);
+        if (record)
+            return new QZSidEvent(record, nullptr);
+    }
+    return new QZSidEvent(name, nullptr);
+}
+
+QList<QString> QZSidDocument::names(const char *kind, const QString &access)
+{
+    QPointer<QZSidDocument> guard(this);
+    if (!m_open)
+        open();
+    if (!guard || !m_open || !m_parser)
+        return QList<QString>();
+    const std::shared_ptr<QZSidParser> parser = m_parser;
+    return parser->getNames(QLatin1StringView(kind), access);
+}
+
+QList<QString> QZSidDocument::getIntegers(QZSidVariable::AccessType access)
+{
+    return names("Integer", QZSidVariable::accessTypeToString(access));
+}
+
+QList<QString> QZSidDocument::getUIntegers(QZSidVariable::AccessType access)
+{
+    return names("UInteger", QZSidVariable::accessTypeToString(access));
+}
+
+QList<QString> QZSidDocument::getBools(QZSidVariable::AccessType access)
+{
+    return names("Boolean", QZSidVariable::accessTypeToString(access));
+}
+
+QList<QString> QZSidDocument::getFloats(QZSidVariable::AccessType access)
+{
+    return names("Float", QZSidVariable::accessTypeToString(access));
+}
+
+QList<QString> QZSidDocument::getStrings(QZSidVariable::AccessType access)
+{
+    return names("String", QZSidVariable::accessTypeToString(access));
+}
+
+QList<QString> QZSidDocument::getZgTimes(QZSidVariable::AccessType access)
+{
+    return names("ZGTime", QZSidVariable::accessTypeToString(access));
+}
+
+QList<QString> QZSidDocument::getBitVectors(QZSidVariable::AccessType access)
+{
+    return names("BitVector", QZSidVariable::accessTypeToString(access));
+}
+
+QList<QString> QZSidDocument::getFunctions()
+{
+    return names("Function", QString());
+}
+
+QList<QString> QZSidDocument::getMomentaryFunctions()
+{
+    return names("MomentaryFunction", QString());
+}
+
+QList<QString> QZSidDocument::getEvents()
+{
+    return names("EventStatus", QString());
+}
+
+QList<QString> QZSidDocument::getEnumerations()
+{
+    return names("Enumeration", QString());
+}

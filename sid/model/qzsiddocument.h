@@ -1,0 +1,151 @@
+#ifndef QZSIDDOCUMENT_H
+#define QZSIDDOCUMENT_H
+
+#include "qtzarvelsid_export.h"
+#include "qzsidvariable.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+class QIODevice;
+class QZSidParser;
+class QZSidInteger;
+class QZSidUInteger;
+class QZSidBool;
+class QZSidFloat;
+class QZSidString;
+class QZSidZgTime;
+class QZSidBitVector;
+class QZSidEnumeration;
+class QZSidEvent;
+class QZSidFunction;
+class QZSidMomentaryFunction;
+
+// The interface definition of one device. It owns an input device with the
+// definition's XML and one reader over it, opens itself on the first lookup,
+// and answers every lookup by dotted name with a new object, without parent
+// and owned by the caller, that shares the reader's record for that name. It
+// never returns null: a name it cannot resolve gives an object made from the
+// name alone, which reports itself not valid.
+//
+// The base class has no source of its own; QZSidFile and QZSidRemote supply
+// the input. Results of the open operations: 0 opened, -1 the definition did
+// not parse, -2 no input or the input could not be opened, -3 (file
+// documents) no file name or an earlier failure.
+//
+// The cached reader lets the application handle events while it parses. A
+// handler that closes or re-points the document then (close(), setFileName(),
+// setCached()) is carried out once the parse has ended; one that tries to open
+// it again (open(), setInterfaceDefinition(),
+// setCompressedInterfaceDefinition()) is refused with -2; one that deletes it
+// leaves the running parse to finish on its own and the open reports -2.
+class QTZARVELSID_EXPORT QZSidDocument : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QUrl fileName READ getFileName WRITE setFileName NOTIFY fileNameChanged)
+    Q_PROPERTY(QString appId READ getApplicationId NOTIFY applicationIdChanged)
+    Q_PROPERTY(bool cached READ getCached WRITE setCached NOTIFY cachedChanged)
+
+public:
+    explicit QZSidDocument(QObject *parent = nullptr);
+    ~QZSidDocument() override;
+
+    virtual int open();
+    void close();
+
+    QUrl getFileName() const { return m_fileName; }
+    void setFileName(const QUrl &fileName);
+    QString getApplicationId() const { return m_applicationId; }
+    bool getCached() const { return m_cached; }
+    virtual void setCached(bool cached);
+    bool getSidReady() const { return m_sidReady; }
+    bool getSidFailed() const { return m_sidFailed; }
+    void setSidFailed(bool failed) { m_sidFailed = failed; }
+
+    // True once opened (also when the definition did not parse) until closed.
+    bool isOpen() const { return m_open; }
+    // True while the reader's parse runs.
+    bool isParsing() const { return m_parsing > 0; }
+
+    // Opens from a device holding plain XML; the document takes ownership of
+    // the device (it is released from any parent).
+    int setInterfaceDefinition(QIODevice *input);
+    // Opens from a zlib or gzip stream.
+    int setCompressedInterfaceDefinition(const QByteArray &data);
+
+    QZSidInteger *getInteger(const QString &name);
+    QZSidUInteger *getUInteger(const QString &name);
+    QZSidBool *getBool(const QString &name);
+    QZSidFloat *getFloat(const QString &name);
+    QZSidString *getString(const QString &name);
+    QZSidZgTime *getZgTime(const QString &name);
+    QZSidBitVector *getBitVector(const QString &name);
+    // Looked up as the name followed by "_Enum".
+    QZSidEnumeration *getEnumeration(const QString &name);
+    QZSidEvent *getEvent(const QString &name);
+    QZSidFunction *getFunction(const QString &name);
+    QZSidMomentaryFunction *getMomentaryFunction(const QString &name);
+
+    QList<QString> getIntegers(QZSidVariable::AccessType access);
+    QList<QString> getUIntegers(QZSidVariable::AccessType access);
+    QList<QString> getBools(QZSidVariable::AccessType access);
+    QList<QString> getFloats(QZSidVariable::AccessType access);
+    QList<QString> getStrings(QZSidVariable::AccessType access);
+    QList<QString> getZgTimes(QZSidVariable::AccessType access);
+    QList<QString> getBitVectors(QZSidVariable::AccessType access);
+    QList<QString> getFunctions();
+    QList<QString> getMomentaryFunctions();
+    QList<QString> getEvents();
+    QList<QString> getEnumerations();
+
+Q_SIGNALS:
+    void opened();
+    void closed();
+    void fileNameChanged();
+    void applicationIdChanged();
+    void cachedChanged();
+    void requestInterfaceDefinition();
+    void openFailed();
+
+protected:
+    // Result of the last open from input (finishOpen), 1 when none since the
+    // last reset. Lets a source that waits for its input see a failed parse.
+    int getLastOpenResult() const { return m_lastOpenResult; }
+    void resetLastOpenResult() { m_lastOpenResult = 1; }
+    // True, with a warning, while the reader's parse runs: opening again then
+    // would destroy the reader in use.
+    bool refuseWhileParsing(const char *operation) const;
+
+private:
+    enum class Deferred { None, Close, Reopen };
+
+    int finishOpen();
+    void replaceInput(QIODevice *input);
+    void defer(Deferred what);
+    void runDeferred();
+    QList<QString> names(const char *kind, const QString &access);
+    template<typename Object, typename Lookup>
+    Object *lookupVariable(const QString &name, Lookup lookup);
+    template<typename Object, typename Lookup>
+    Object *lookupFunction(const QString &name, Lookup lookup);
+
+    QUrl m_fileName;
+    bool m_open = false;
+    bool m_cached = false;
+    bool m_sidReady = false;
+    bool m_sidFailed = false;
+    QString m_applicationId;
+    // Shared so that a parse under way keeps its reader and input alive even
+    // when the document goes away from inside it.
+    std::shared_ptr<QIODevice> m_input;
+    std::shared_ptr<QZSidParser> m_parser;
+    int m_parsing = 0;
+    Deferred m_deferred = Deferred::None;
+    int m_lastOpenResult = 1;
+};
+
+#endif // QZSIDDOCUMENT_H
