@@ -32,6 +32,18 @@ QString hexOpcode(quint8 opcode)
     return QString::number(opcode, 16);
 }
 
+// Warns of an identifier the control should not have sent, once per identifier
+// received, so a control that keeps answering the same one does not flood the log.
+void warnIdentifierOnce(QString *lastWarned, const char *headline, const QString &expected, const QString &received)
+{
+    if (*lastWarned == received)
+        return;
+    *lastWarned = received;
+    qWarning() << headline;
+    qWarning().noquote() << "\t expected: " + expected;
+    qWarning().noquote() << "\t received: " + received;
+}
+
 } // namespace
 
 QZPellexConnection::QZPellexConnection(QObject *parent)
@@ -487,12 +499,8 @@ void QZPellexConnection::onGetXIdentifierResponse(Request *)
             Q_EMIT controlIdReceived();
         } else {
             m_controlIdAccepted = false;
-            if (m_lastWarnedIdentifier != m_receivedControlId) {
-                m_lastWarnedIdentifier = m_receivedControlId;
-                qWarning() << "Control Identifier changed!";
-                qWarning().noquote() << "\t expected: " + m_controlId;
-                qWarning().noquote() << "\t received: " + m_receivedControlId;
-            }
+            warnIdentifierOnce(&m_lastWarnedIdentifier, "Control Identifier changed!", m_controlId,
+                               m_receivedControlId);
             setError(QZDeviceConnectionError(QZDeviceConnectionError::WrongControlId,
                                              tr("Control Identifier changed. Expected: %1, Received: %2")
                                                      .arg(m_controlId, m_receivedControlId),
@@ -514,12 +522,8 @@ void QZPellexConnection::onGetXIdentifierResponse(Request *)
             m_identifierTimer.start(m_identifierPeriod);
         return;
     }
-    if (m_lastWarnedIdentifier != m_receivedApplicationId) {
-        m_lastWarnedIdentifier = m_receivedApplicationId;
-        qWarning() << "Wrong Application Identifier:";
-        qWarning().noquote() << "\t expected: " + m_applicationIdentifier;
-        qWarning().noquote() << "\t received: " + m_receivedApplicationId;
-    }
+    warnIdentifierOnce(&m_lastWarnedIdentifier, "Wrong Application Identifier:", m_applicationIdentifier,
+                       m_receivedApplicationId);
     setError(QZDeviceConnectionError(QZDeviceConnectionError::WrongApplicationId,
                                      tr("Wrong Application Identifier. Expected: %1, Received: %2")
                                              .arg(m_applicationIdentifier, m_receivedApplicationId),

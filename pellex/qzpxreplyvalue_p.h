@@ -1,6 +1,8 @@
 #ifndef QZPXREPLYVALUE_P_H
 #define QZPXREPLYVALUE_P_H
 
+#include "qzpellexerror.h"
+#include "qzsiderror.h"
 #include "qzsidwirelayout.h"
 
 #include <QByteArray>
@@ -26,6 +28,29 @@ QString readText(QDataStream &stream);
 
 // Every byte left in the reply.
 QByteArray readRest(QDataStream &stream);
+
+// A value read and taken: the subject (a variable or an event list) drops the
+// errors earlier reads left.
+template <typename Subject>
+void clearReadErrors(Subject *subject)
+{
+    subject->clearError(QZSidError::ReadValueFailed);
+    subject->clearError(QZSidError::ReadValueTimeout);
+    subject->clearError(QZSidError::ReadWrongResponse);
+}
+
+// The outcome of a read of one subject (none when it is gone): a failure
+// records the protocol cause, a success with its value taken clears.
+template <typename Subject>
+void recordRead(Subject *subject, bool ok, bool valueTaken, const QZPellexError &cause)
+{
+    if (!subject)
+        return;
+    if (!ok)
+        subject->setError(QZSidError(QZSidError::ReadValueFailed, cause, QStringLiteral("")));
+    else if (valueTaken)
+        clearReadErrors(subject);
+}
 
 } // namespace QZPXReplyValue
 

@@ -1,5 +1,6 @@
 #include "readevents.h"
 
+#include "qzpxreplyvalue_p.h"
 #include "qzsidevent.h"
 
 #include <QDataStream>
@@ -33,15 +34,7 @@ bool ReadEvents::interpretResultCode()
                                     {2, QZPellexError::OutOfBounds},
                                     {SecurityLockoutResult, QZPellexError::SecurityLockout},
                                     {UnsupportedResult, QZPellexError::UnsupportedFunction}});
-    if (!m_event)
-        return ok;
-    if (ok) {
-        m_event->clearError(QZSidError::ReadValueFailed);
-        m_event->clearError(QZSidError::ReadValueTimeout);
-        m_event->clearError(QZSidError::ReadWrongResponse);
-    } else {
-        m_event->setError(QZSidError(QZSidError::ReadValueFailed, m_protocolError, QStringLiteral("")));
-    }
+    QZPXReplyValue::recordRead(m_event.data(), ok, true, m_protocolError);
     return ok;
 }
 

@@ -54,11 +54,8 @@ void ReadMultiple::ReadReplyArguments(QDataStream &stream)
         if (!variable)
             continue;
         if (status == 0) {
-            if (QZPXReplyValue::apply(variable, bytes, stream.version())) {
-                variable->clearError(QZSidError::ReadValueFailed);
-                variable->clearError(QZSidError::ReadValueTimeout);
-                variable->clearError(QZSidError::ReadWrongResponse);
-            }
+            if (QZPXReplyValue::apply(variable, bytes, stream.version()))
+                QZPXReplyValue::clearReadErrors(variable);
             continue;
         }
         QZPellexError::ErrorCode code = QZPellexError::ResultNotKnown;

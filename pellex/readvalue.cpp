@@ -38,17 +38,8 @@ bool ReadValue::interpretResultCode()
     const bool ok = applyResultMap({{1, QZPellexError::UnrecognizedHandle},
                                     {SecurityLockoutResult, QZPellexError::SecurityLockout},
                                     {UnsupportedResult, QZPellexError::UnsupportedFunction}});
-    if (!m_variable)
-        return ok;
-    if (ok) {
-        if (!m_valueRejected) {
-            m_variable->clearError(QZSidError::ReadValueFailed);
-            m_variable->clearError(QZSidError::ReadValueTimeout);
-            m_variable->clearError(QZSidError::ReadWrongResponse);
-        }
-    } else {
-        m_variable->setError(QZSidError(QZSidError::ReadValueFailed, m_protocolError, QStringLiteral("")));
-    }
+    // A rejected value leaves the variable's own error in place.
+    QZPXReplyValue::recordRead(m_variable.data(), ok, !m_valueRejected, m_protocolError);
     return ok;
 }
 

@@ -2,6 +2,7 @@
 
 #include "qzsidbitvectorconstdata.h"
 #include "qzsidlogging_p.h"
+#include "qzsidvaluesteps_p.h"
 
 #include <QDataStream>
 
@@ -219,14 +220,7 @@ QZSidWireLayout QZSidBitVector::getWireLayout() const
 
 void QZSidBitVector::writeProgressDone(bool success)
 {
-    if (m_confirmedBits == m_bits)
-        return;
-    if (success) {
-        m_confirmedBits = m_bits;
-    } else {
-        m_bits = m_confirmedBits;
-        notifyValueChanged();
-    }
+    QZSidValueSteps::finishWrite(this, success, m_confirmedBits, m_bits);
 }
 
 void QZSidBitVector::clearValueWithNoStore()

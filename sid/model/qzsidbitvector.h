@@ -69,6 +69,7 @@ private:
     void notifyValueStored();
 
     friend class QZSidBitVectorConstData;
+    friend struct QZSidValueSteps;
 };
 
 #endif // QZSIDBITVECTOR_H

@@ -2,6 +2,7 @@
 
 #include "qzdevice.h"
 
+#include "qzsiderror_p.h"
 #include "qzsidinteger.h"
 #include "qzsidintegerconstdata.h"
 #include "qzsidlogging_p.h"
@@ -261,13 +262,8 @@ void QZSidEvent::setError(const QZSidError &error)
 
 void QZSidEvent::clearError(QZSidError::ErrorCode code)
 {
-    const QZSidError::ErrorCode current = m_error.getCode();
-    if (current == QZSidError::NoError)
-        return;
-    if (code != QZSidError::NoError && code != current)
-        return;
-    m_error = QZSidError();
-    Q_EMIT errorChanged();
+    if (clearMatchingSidError(m_error, code))
+        Q_EMIT errorChanged();
 }
 
 bool QZSidEvent::setValueFromDataStream(QDataStream &stream)

@@ -3,6 +3,7 @@
 #include "qzsidfloatconstdata.h"
 #include "qzsidlogging_p.h"
 #include "qzsidvalueformat_p.h"
+#include "qzsidvaluesteps_p.h"
 
 #include <QDataStream>
 
@@ -26,6 +27,17 @@ float narrowToFloat(double value)
                                                      : sign * std::numeric_limits<float>::max();
     }
     return float(value);
+}
+
+// One IEEE 754 value of the given precision; false when the data ended first.
+template <typename T>
+bool readIeee(QDataStream &stream, QDataStream::FloatingPointPrecision precision, T *value)
+{
+    if (stream.status() != QDataStream::Ok)
+        return false;
+    stream.setFloatingPointPrecision(precision);
+    stream >> *value;
+    return stream.status() == QDataStream::Ok;
 }
 
 } // namespace
@@ -67,21 +79,22 @@ void QZSidFloat::notifyValueChanged()
     Q_EMIT floatValueChanged();
 }
 
+void QZSidFloat::notifyValueStored()
+{
+    Q_EMIT valueStored(this);
+    Q_EMIT floatValueStored(this);
+}
+
+void QZSidFloat::notifyValueUpdated()
+{
+    Q_EMIT valueUpdated();
+    Q_EMIT floatValueUpdated();
+}
+
 void QZSidFloat::setValue(double value)
 {
-    if (value == m_value)
-        return;
-    if (!refuseLockedWrite()) {
-        const QZSidFloatConstData *r = record();
-        // A NaN passes unchanged; the inclusive flags are informational.
-        const double clamped = value > r->m_maxValue ? r->m_maxValue : (value < r->m_minValue ? r->m_minValue : value);
-        if (!(clamped == m_value)) {
-            m_value = clamped;
-            Q_EMIT valueStored(this);
-            Q_EMIT floatValueStored(this);
-        }
-    }
-    notifyValueChanged();
+    const QZSidFloatConstData *r = record();
+    QZSidValueSteps::storeLimited(this, m_value, value, r->m_minValue, r->m_maxValue);
 }
 
 quint8 QZSidFloat::getTypeIdentifier() const
@@ -129,12 +142,8 @@ bool QZSidFloat::setValueFromDataStream(QDataStream &stream)
     bool same = false;
     switch (record()->m_precision) {
     case SinglePrecision: {
-        if (stream.status() != QDataStream::Ok)
-            return rejectReadValue(tr("Value cut short by the end of the reply"));
-        stream.setFloatingPointPrecision(QDataStream::SinglePrecision);
         float f = 0.0f;
-        stream >> f;
-        if (stream.status() != QDataStream::Ok)
+        if (!readIeee(stream, QDataStream::SinglePrecision, &f))
             return rejectReadValue(tr("Value cut short by the end of the reply"));
         // The 4 bytes are compared exactly with the current value as it would
         // travel, so every change the control can send is shown, while a value
@@ -145,12 +154,8 @@ bool QZSidFloat::setValueFromDataStream(QDataStream &stream)
         break;
     }
     case DoublePrecision: {
-        if (stream.status() != QDataStream::Ok)
-            return rejectReadValue(tr("Value cut short by the end of the reply"));
-        stream.setFloatingPointPrecision(QDataStream::DoublePrecision);
         double d = 0.0;
-        stream >> d;
-        if (stream.status() != QDataStream::Ok)
+        if (!readIeee(stream, QDataStream::DoublePrecision, &d))
             return rejectReadValue(tr("Value cut short by the end of the reply"));
         same = d == m_value || qFuzzyCompare(d + 1.0, m_value + 1.0);
         received = d;
@@ -161,13 +166,7 @@ bool QZSidFloat::setValueFromDataStream(QDataStream &stream)
                                          << int(record()->m_precision);
         return rejectReadValue(tr("Unsupported value precision %1").arg(int(record()->m_precision)));
     }
-    if (!same && !getWriteInProgress()) {
-        m_value = received;
-        notifyValueChanged();
-    }
-    Q_EMIT valueUpdated();
-    Q_EMIT floatValueUpdated();
-    return true;
+    return QZSidValueSteps::takeReadValue(this, m_value, received, !same);
 }
 
 void QZSidFloat::resetValue()
@@ -195,20 +194,10 @@ QZSidWireLayout QZSidFloat::getWireLayout() const
 
 void QZSidFloat::writeProgressDone(bool success)
 {
-    if (m_confirmedValue == m_value)
-        return;
-    if (success) {
-        m_confirmedValue = m_value;
-    } else {
-        m_value = m_confirmedValue;
-        notifyValueChanged();
-    }
+    QZSidValueSteps::finishWrite(this, success, m_confirmedValue, m_value);
 }
 
 void QZSidFloat::clearValueWithNoStore()
 {
-    if (m_value != 0.0) {
-        m_value = 0.0;
-        notifyValueChanged();
-    }
+    QZSidValueSteps::clearWithNoStore(this, m_value, 0.0);
 }

@@ -77,8 +77,11 @@ protected:
 
 private:
     void notifyValueChanged();
+    void notifyValueStored();
+    void notifyValueUpdated();
 
     friend class QZSidFloatConstData;
+    friend struct QZSidValueSteps;
 };
 
 #endif // QZSIDFLOAT_H

@@ -1,10 +1,7 @@
 #include "qzsidfloatconstdata.h"
 
 QZSidFloatConstData::QZSidFloatConstData()
-    : m_isMinInclusive(true)
-    , m_isMaxInclusive(true)
-    , m_isMinSpecified(false)
-    , m_isMaxSpecified(false)
+    : QZSidFloatConstData(QString())
 {
 }
 

@@ -1,9 +1,8 @@
 #include "qzsidinteger.h"
 
 #include "qzsidintegerconstdata.h"
-#include "qzsidlogging_p.h"
 #include "qzsidvalueformat_p.h"
-#include "qzsidwire_p.h"
+#include "qzsidvaluesteps_p.h"
 
 #include <QDataStream>
 
@@ -60,27 +59,13 @@ void QZSidInteger::notifyValueUpdated()
 
 void QZSidInteger::setValue(int value)
 {
-    if (value == m_value)
-        return;
-    if (!refuseLockedWrite()) {
-        const QZSidIntegerConstData *r = record();
-        const qint32 clamped = value > r->m_maxValue ? r->m_maxValue : (value < r->m_minValue ? r->m_minValue : value);
-        if (clamped != m_value) {
-            m_value = clamped;
-            notifyValueStored();
-        }
-    }
-    notifyValueChanged();
+    const QZSidIntegerConstData *r = record();
+    QZSidValueSteps::storeLimited(this, m_value, value, r->m_minValue, r->m_maxValue);
 }
 
 quint8 QZSidInteger::getTypeIdentifier() const
 {
-    const int size = record()->m_size;
-    if (!QZSidWire::isSupportedIntegerSize(size)) {
-        qCWarning(lcZarvelSid).nospace() << "QZSidInteger::getTypeIdentifier() - unsupported m_size: " << size;
-        return 0;
-    }
-    return QZSidWire::integerTypeCode(record()->m_isSigned, size);
+    return QZSidValueSteps::integerTypeIdentifier(this, record()->m_size, record()->m_isSigned);
 }
 
 QVariant QZSidInteger::getValueAsQVariant() const
@@ -95,31 +80,12 @@ void QZSidInteger::setValueFromQVariant(const QVariant &value)
 
 void QZSidInteger::getValueToDataStream(QDataStream &stream) const
 {
-    const int size = record()->m_size;
-    if (!QZSidWire::isSupportedIntegerSize(size)) {
-        qCWarning(lcZarvelSid).nospace() << "QZSidInteger::getValueToDataStream() - unsupported m_size: " << size;
-        return;
-    }
-    QZSidWire::writeInteger(stream, size, quint32(m_value));
+    QZSidValueSteps::writeInteger(this, stream, record()->m_size, quint32(m_value));
 }
 
 bool QZSidInteger::setValueFromDataStream(QDataStream &stream)
 {
-    const int size = record()->m_size;
-    if (!QZSidWire::isSupportedIntegerSize(size)) {
-        qCWarning(lcZarvelSid).nospace() << "QZSidInteger::setValueFromDataStream() - unsupported m_size: " << size;
-        return rejectReadValue(tr("Unsupported value size %1").arg(size));
-    }
-    quint32 pattern = 0;
-    if (!QZSidWire::readInteger(stream, size, true, &pattern))
-        return rejectReadValue(tr("Value cut short by the end of the reply"));
-    const qint32 value = qint32(pattern);
-    if (value != m_value && !getWriteInProgress()) {
-        m_value = value;
-        notifyValueChanged();
-    }
-    notifyValueUpdated();
-    return true;
+    return QZSidValueSteps::readInteger(this, stream, record()->m_size, m_value);
 }
 
 void QZSidInteger::resetValue()
@@ -136,26 +102,15 @@ QString QZSidInteger::toFormattedString(const QString &format) const
 
 QZSidWireLayout QZSidInteger::getWireLayout() const
 {
-    const int size = record()->m_size;
-    return QZSidWire::isSupportedIntegerSize(size) ? QZSidWireLayout::fixed(size) : QZSidWireLayout::unsupported();
+    return QZSidValueSteps::integerLayout(record()->m_size);
 }
 
 void QZSidInteger::writeProgressDone(bool success)
 {
-    if (m_confirmedValue == m_value)
-        return;
-    if (success) {
-        m_confirmedValue = m_value;
-    } else {
-        m_value = m_confirmedValue;
-        notifyValueChanged();
-    }
+    QZSidValueSteps::finishWrite(this, success, m_confirmedValue, m_value);
 }
 
 void QZSidInteger::clearValueWithNoStore()
 {
-    if (m_value != 0) {
-        m_value = 0;
-        notifyValueChanged();
-    }
+    QZSidValueSteps::clearWithNoStore(this, m_value, qint32(0));
 }

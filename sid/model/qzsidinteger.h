@@ -76,6 +76,7 @@ protected:
     qint32 m_value = 0;
 
     friend class QZSidIntegerConstData;
+    friend struct QZSidValueSteps;
 };
 
 #endif // QZSIDINTEGER_H

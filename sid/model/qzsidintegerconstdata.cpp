@@ -3,11 +3,7 @@
 #include "qzsidinteger.h"
 
 QZSidIntegerConstData::QZSidIntegerConstData()
-    : m_isMinInclusive(true)
-    , m_isMaxInclusive(true)
-    , m_isSigned(true)
-    , m_isMinSpecified(false)
-    , m_isMaxSpecified(false)
+    : QZSidIntegerConstData(QString())
 {
 }
 

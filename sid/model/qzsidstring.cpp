@@ -1,6 +1,7 @@
 #include "qzsidstring.h"
 
 #include "qzsidstringconstdata.h"
+#include "qzsidvaluesteps_p.h"
 
 #include <QDataStream>
 
@@ -155,20 +156,10 @@ QZSidWireLayout QZSidString::getWireLayout() const
 
 void QZSidString::writeProgressDone(bool success)
 {
-    if (m_confirmedValue == m_value)
-        return;
-    if (success) {
-        m_confirmedValue = m_value;
-    } else {
-        m_value = m_confirmedValue;
-        notifyValueChanged();
-    }
+    QZSidValueSteps::finishWrite(this, success, m_confirmedValue, m_value);
 }
 
 void QZSidString::clearValueWithNoStore()
 {
-    if (!m_value.isEmpty()) {
-        m_value = QString();
-        notifyValueChanged();
-    }
+    QZSidValueSteps::clearWithNoStore(this, m_value, QString());
 }

@@ -78,6 +78,7 @@ private:
     void notifyValueChanged();
 
     friend class QZSidStringConstData;
+    friend struct QZSidValueSteps;
 };
 
 #endif // QZSIDSTRING_H

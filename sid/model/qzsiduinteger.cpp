@@ -1,9 +1,8 @@
 #include "qzsiduinteger.h"
 
 #include "qzsiduintegerconstdata.h"
-#include "qzsidlogging_p.h"
 #include "qzsidvalueformat_p.h"
-#include "qzsidwire_p.h"
+#include "qzsidvaluesteps_p.h"
 
 #include <QDataStream>
 
@@ -46,30 +45,27 @@ void QZSidUInteger::notifyValueChanged()
     Q_EMIT uintValueChanged();
 }
 
+void QZSidUInteger::notifyValueStored()
+{
+    Q_EMIT valueStored(this);
+    Q_EMIT uintValueStored(this);
+}
+
+void QZSidUInteger::notifyValueUpdated()
+{
+    Q_EMIT valueUpdated();
+    Q_EMIT uintValueUpdated();
+}
+
 void QZSidUInteger::setValue(uint value)
 {
-    if (value == m_value)
-        return;
-    if (!refuseLockedWrite()) {
-        const QZSidUIntegerConstData *r = record();
-        const quint32 clamped = value > r->m_maxValue ? r->m_maxValue : (value < r->m_minValue ? r->m_minValue : value);
-        if (clamped != m_value) {
-            m_value = clamped;
-            Q_EMIT valueStored(this);
-            Q_EMIT uintValueStored(this);
-        }
-    }
-    notifyValueChanged();
+    const QZSidUIntegerConstData *r = record();
+    QZSidValueSteps::storeLimited(this, m_value, value, r->m_minValue, r->m_maxValue);
 }
 
 quint8 QZSidUInteger::getTypeIdentifier() const
 {
-    const int size = record()->m_size;
-    if (!QZSidWire::isSupportedIntegerSize(size)) {
-        qCWarning(lcZarvelSid).nospace() << "QZSidUInteger::getTypeIdentifier() - unsupported m_size: " << size;
-        return 0;
-    }
-    return QZSidWire::integerTypeCode(record()->m_isSigned, size);
+    return QZSidValueSteps::integerTypeIdentifier(this, record()->m_size, record()->m_isSigned);
 }
 
 QVariant QZSidUInteger::getValueAsQVariant() const
@@ -84,32 +80,12 @@ void QZSidUInteger::setValueFromQVariant(const QVariant &value)
 
 void QZSidUInteger::getValueToDataStream(QDataStream &stream) const
 {
-    const int size = record()->m_size;
-    if (!QZSidWire::isSupportedIntegerSize(size)) {
-        qCWarning(lcZarvelSid).nospace() << "QZSidUInteger::getValueToDataStream() - unsupported m_size: " << size;
-        return;
-    }
-    QZSidWire::writeInteger(stream, size, quint32(m_value));
+    QZSidValueSteps::writeInteger(this, stream, record()->m_size, quint32(m_value));
 }
 
 bool QZSidUInteger::setValueFromDataStream(QDataStream &stream)
 {
-    const int size = record()->m_size;
-    if (!QZSidWire::isSupportedIntegerSize(size)) {
-        qCWarning(lcZarvelSid).nospace() << "QZSidUInteger::setValueFromDataStream() - unsupported m_size: " << size;
-        return rejectReadValue(tr("Unsupported value size %1").arg(size));
-    }
-    quint32 pattern = 0;
-    if (!QZSidWire::readInteger(stream, size, false, &pattern))
-        return rejectReadValue(tr("Value cut short by the end of the reply"));
-    const quint32 value = pattern;
-    if (value != m_value && !getWriteInProgress()) {
-        m_value = value;
-        notifyValueChanged();
-    }
-    Q_EMIT valueUpdated();
-    Q_EMIT uintValueUpdated();
-    return true;
+    return QZSidValueSteps::readInteger(this, stream, record()->m_size, m_value);
 }
 
 void QZSidUInteger::resetValue()
@@ -126,26 +102,15 @@ QString QZSidUInteger::toFormattedString(const QString &format) const
 
 QZSidWireLayout QZSidUInteger::getWireLayout() const
 {
-    const int size = record()->m_size;
-    return QZSidWire::isSupportedIntegerSize(size) ? QZSidWireLayout::fixed(size) : QZSidWireLayout::unsupported();
+    return QZSidValueSteps::integerLayout(record()->m_size);
 }
 
 void QZSidUInteger::writeProgressDone(bool success)
 {
-    if (m_confirmedValue == m_value)
-        return;
-    if (success) {
-        m_confirmedValue = m_value;
-    } else {
-        m_value = m_confirmedValue;
-        notifyValueChanged();
-    }
+    QZSidValueSteps::finishWrite(this, success, m_confirmedValue, m_value);
 }
 
 void QZSidUInteger::clearValueWithNoStore()
 {
-    if (m_value != 0) {
-        m_value = 0;
-        notifyValueChanged();
-    }
+    QZSidValueSteps::clearWithNoStore(this, m_value, quint32(0));
 }

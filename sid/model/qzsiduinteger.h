@@ -72,8 +72,11 @@ protected:
 
 private:
     void notifyValueChanged();
+    void notifyValueStored();
+    void notifyValueUpdated();
 
     friend class QZSidUIntegerConstData;
+    friend struct QZSidValueSteps;
 };
 
 #endif // QZSIDUINTEGER_H

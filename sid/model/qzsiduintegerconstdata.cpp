@@ -3,11 +3,7 @@
 #include "qzsiduinteger.h"
 
 QZSidUIntegerConstData::QZSidUIntegerConstData()
-    : m_isMinInclusive(true)
-    , m_isMaxInclusive(true)
-    , m_isSigned(false)
-    , m_isMinSpecified(false)
-    , m_isMaxSpecified(false)
+    : QZSidUIntegerConstData(QString())
 {
 }
 

@@ -2,6 +2,7 @@
 
 #include "qzdevice.h"
 #include "qzdeviceconnection.h"
+#include "qzsiderror_p.h"
 #include "qzsidvariableconstdata.h"
 
 #include <iterator>
@@ -92,13 +93,8 @@ void QZSidVariable::setError(const QZSidError &error)
 
 void QZSidVariable::clearError(QZSidError::ErrorCode code)
 {
-    const QZSidError::ErrorCode current = m_error.getCode();
-    if (current == QZSidError::NoError)
-        return;
-    if (code != QZSidError::NoError && code != current)
-        return;
-    m_error = QZSidError();
-    Q_EMIT errorChanged();
+    if (clearMatchingSidError(m_error, code))
+        Q_EMIT errorChanged();
 }
 
 QZDevice *QZSidVariable::getDevice() const
@@ -108,10 +104,7 @@ QZDevice *QZSidVariable::getDevice() const
 
 void QZSidVariable::clearErrorSilentlyChanged()
 {
-    if (m_error.getCode() != QZSidError::NoError) {
-        m_error = QZSidError();
-        Q_EMIT errorChanged();
-    }
+    clearError(QZSidError::NoError);
 }
 
 void QZSidVariable::connectConnection()
