@@ -6,7 +6,7 @@ cd "$(dirname "$0")"
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZARVEL_TESTS=OFF -DZARVEL_BENCH=ON
 cmake --build build/bench -j "$(nproc)"
 for b in build/bench/bench/*/bench_*; do
-    [ -x "$b" ] || continue
+    [ -f "$b" ] && [ -x "$b" ] || continue
     echo "== $b"
     QT_QPA_PLATFORM=offscreen "$b" "$@"
 done
