@@ -211,7 +211,10 @@ QStringList QZSidParserUncached::getNames(const QString &kind, const QString &ac
                 if (s.isStart && typeElement != Other && s.id == typeElement && accessMatches && signMatches())
                     names.append(itemName);
             }
-        } else if (t.id == EventStatus && t.isStart && itemElement != EventStatus) {
+        } else if (t.id == EventStatus && itemElement != EventStatus) {
+            // Start or end tag alike. An end tag is met only when a data item
+            // scan stopped inside the event list; skipping from it passes over
+            // the rest of the enclosing element.
             m_reader.skipCurrentElement();
         } else if (t.isStart && itemElement != Other && t.id == itemElement) {
             QString name = prepareName(&namespaces);

@@ -474,6 +474,14 @@ void tst_QZSidParser::names_data()
     // The cached reader compares access values, the uncached one access texts.
     QTest::newRow("access with a blank listed as Unknown") << signs << "Integer" << "Unknown" << QStringList{"c"}
                                                           << QStringList{};
+    // A data item scan stops on the Namespace inside the event list; the
+    // uncached walk then meets the event list's end tag and skips from there
+    // to the end of the data item, past F. The cached reader reads an event
+    // list at that end tag and goes on.
+    QTest::newRow("event list end tag met by the walk")
+        << definition("<Namespace Name=\"P\"><DataItem Name=\"A\"><EventStatus><Namespace Name=\"Q\"/></EventStatus>"
+                      "<Function Name=\"F\"/></DataItem></Namespace><Function Name=\"G\"/>")
+        << "Function" << "" << QStringList{"F", "G"} << QStringList{"G"};
 }
 
 void tst_QZSidParser::names()
