@@ -823,9 +823,13 @@ void QZPellexConnection::onSidSizeReceived(Request *request)
         }
         m_sidSize = reply->getSize();
     } else {
-        // A chunk that brings nothing would be asked for again forever.
+        // A chunk that brings nothing would be asked for again forever. While
+        // the buffer is still empty the control has nothing usable to offer,
+        // which ends the download as an unusable data type does.
         if (!reply->getDidSucceed() || reply->getCount() <= 0) {
-            finishDownload(false, "Unable to receive Interface definition: no data received.");
+            finishDownload(false, count == 0
+                                   ? "Unable to receive Interface definition: not supported data type."
+                                   : "Unable to receive Interface definition: no data received.");
             return;
         }
         if (count > m_maxSidSize) {

@@ -231,31 +231,33 @@ void QZPXDataLinkTCP::DLDisconnect()
 
 void QZPXDataLinkTCP::onTcpError(QAbstractSocket::SocketError tcpErr)
 {
+    // The socket error texts translate in the common "QObject" context; only
+    // the "TCP error: " prefix is translated as this class's own.
     static const char *const texts[] = {
-        QT_TR_NOOP("Connection Refused"),
-        QT_TR_NOOP("Remote Host Closed Connection"),
-        QT_TR_NOOP("Host Not Found"),
-        QT_TR_NOOP("Socket Access Error"),
-        QT_TR_NOOP("Socket Resource Error"),
-        QT_TR_NOOP("Socket Timeout Error"),
-        QT_TR_NOOP("Datagram Too Large"),
-        QT_TR_NOOP("Network Error"),
-        QT_TR_NOOP("Address In Use"),
-        QT_TR_NOOP("Socket Address Not Available"),
-        QT_TR_NOOP("Unsupported Socket Operation"),
-        QT_TR_NOOP("Unfinished Socket Operation"),
-        QT_TR_NOOP("Proxy Authentication Required"),
-        QT_TR_NOOP("SSL Handshake Failed"),
-        QT_TR_NOOP("Proxy Connection Refused"),
-        QT_TR_NOOP("Proxy Connection Closed"),
-        QT_TR_NOOP("Proxy Connection Timeout"),
-        QT_TR_NOOP("Proxy Not Found"),
-        QT_TR_NOOP("Proxy Protocol Error"),
+        QT_TRANSLATE_NOOP("QObject", "Connection Refused"),
+        QT_TRANSLATE_NOOP("QObject", "Remote Host Closed Connection"),
+        QT_TRANSLATE_NOOP("QObject", "Host Not Found"),
+        QT_TRANSLATE_NOOP("QObject", "Socket Access Error"),
+        QT_TRANSLATE_NOOP("QObject", "Socket Resource Error"),
+        QT_TRANSLATE_NOOP("QObject", "Socket Timeout Error"),
+        QT_TRANSLATE_NOOP("QObject", "Datagram Too Large"),
+        QT_TRANSLATE_NOOP("QObject", "Network Error"),
+        QT_TRANSLATE_NOOP("QObject", "Address In Use"),
+        QT_TRANSLATE_NOOP("QObject", "Socket Address Not Available"),
+        QT_TRANSLATE_NOOP("QObject", "Unsupported Socket Operation"),
+        QT_TRANSLATE_NOOP("QObject", "Unfinished Socket Operation"),
+        QT_TRANSLATE_NOOP("QObject", "Proxy Authentication Required"),
+        QT_TRANSLATE_NOOP("QObject", "SSL Handshake Failed"),
+        QT_TRANSLATE_NOOP("QObject", "Proxy Connection Refused"),
+        QT_TRANSLATE_NOOP("QObject", "Proxy Connection Closed"),
+        QT_TRANSLATE_NOOP("QObject", "Proxy Connection Timeout"),
+        QT_TRANSLATE_NOOP("QObject", "Proxy Not Found"),
+        QT_TRANSLATE_NOOP("QObject", "Proxy Protocol Error"),
     };
     const int index = int(tcpErr);
     const QString text = (index >= 0 && index < int(sizeof(texts) / sizeof(texts[0])))
-            ? tr(texts[index])
-            : tr("Unknown Socket Error");
+            ? QObject::tr(texts[index])
+            : QObject::tr("Unknown Socket Error");
     Q_EMIT tcpErrorOcurred(QZDeviceConnectionError(QZDeviceConnectionError::TcpError,
                                                    tr("TCP error: ") + text, QStringLiteral("")));
 }

@@ -121,13 +121,17 @@ private Q_SLOTS:
     void levelLogin();
     void accountLogin_data();
     void accountLogin();
+    void loginWithoutReply_data();
+    void loginWithoutReply();
     void passwordsNeverLogged();
     void eventListOnStateChange();
     void download_data();
     void download();
     void downloadWithoutLink();
+    void downloadLinkLost();
     void ipOverride();
     void emptyReplyRollsBackWrite();
+    void chunkWithoutBytesFailsDownload_data();
     void chunkWithoutBytesFailsDownload();
 };
 
@@ -290,6 +294,8 @@ void tst_QZPellexConnection::readListBookkeeping()
     conn.activeChanged(a.get());
     conn.activeChanged(b.get());
     conn.activeChanged(a.get()); // twice: two reads per pass
+    QCOMPARE(conn.getReadQueueSize(), 3);
+    conn.close(); // closing keeps the read list for the next link
     QCOMPARE(conn.getReadQueueSize(), 3);
     a->setActive(false);
     conn.activeChanged(a.get());
@@ -640,6 +646,39 @@ void tst_QZPellexConnection::accountLogin()
         QCOMPARE(errors.value(0), 13);
 }
 
+void tst_QZPellexConnection::loginWithoutReply_data()
+{
+    QTest::addColumn<bool>("account");
+    QTest::newRow("level") << false;
+    QTest::newRow("account") << true;
+}
+
+void tst_QZPellexConnection::loginWithoutReply()
+{
+    QFETCH(bool, account);
+    Rig rig;
+    rig.sim.setLevelPassword(3, QStringLiteral("pw3"));
+    rig.sim.addAccount(QStringLiteral("op"), QStringLiteral("secret"), 2);
+    QVERIFY(rig.connectNow());
+    rig.sim.setWithholdOpcode(account ? 0x61 : 0x60, true);
+    QSignalSpy success(&rig.conn, &QZDeviceConnection::loginSuccess);
+    QSignalSpy failure(&rig.conn, &QZDeviceConnection::loginFailed);
+    if (account)
+        rig.conn.login(QStringLiteral("op"), QStringLiteral("secret"));
+    else
+        rig.conn.login(quint8(3), QStringLiteral("pw3"));
+    // The time-out reports the failed login and drops the link.
+    QTRY_COMPARE(failure.size(), 1);
+    QCOMPARE(success.size(), 0);
+    QVERIFY(rig.conn.getState() != QZDeviceConnection::Connected);
+    QCOMPARE(rig.conn.getSecurityLevel(), -1);
+    QCOMPARE(rig.messages.messages.value(0), QStringLiteral("127.0.0.1/Pellex: Connection lost."));
+    rig.sim.setWithholdOpcode(account ? 0x61 : 0x60, false);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.conn.getState(), QZDeviceConnection::Connected, 5000);
+    QCOMPARE(rig.conn.getSecurityLevel(), 0);
+    QCOMPARE(failure.size(), 1);
+}
+
 void tst_QZPellexConnection::passwordsNeverLogged()
 {
     QLoggingCategory::setFilterRules(QStringLiteral("zarvel.*=true"));
@@ -752,6 +791,26 @@ void tst_QZPellexConnection::downloadWithoutLink()
     QCOMPARE(failed.size(), 1);
 }
 
+void tst_QZPellexConnection::downloadLinkLost()
+{
+    Rig rig;
+    rig.sim.setInterfaceDefinition(QByteArray(5000, 'd'));
+    rig.sim.setSidChunkSize(1000);
+    // Identifiers, functions, handle, size and one chunk are answered; the
+    // second chunk request drops the link.
+    rig.sim.dropAfterRequests(6);
+    QByteArray buffer;
+    QSignalSpy ok(&rig.conn, &QZDeviceConnection::interfaceDefinitionReceived);
+    QSignalSpy failed(&rig.conn, &QZDeviceConnection::interfaceDefinitionReceiveFailed);
+    rig.conn.requestInterfaceDefinition(&buffer);
+    QTRY_COMPARE(failed.size(), 1);
+    QCOMPARE(ok.size(), 0);
+    QCOMPARE(rig.opcodes.count(0x2B), 3);
+    QCOMPARE(rig.messages.messages.value(0), QStringLiteral("127.0.0.1/Pellex: Connection lost."));
+    QVERIFY(!failed.wait(500)); // reported once, also while reconnecting
+    QCOMPARE(ok.size(), 0);
+}
+
 void tst_QZPellexConnection::ipOverride()
 {
     Rig rig;
@@ -806,15 +865,46 @@ void tst_QZPellexConnection::emptyReplyRollsBackWrite()
     QCOMPARE(conn.getState(), QZDeviceConnection::Connected);
 }
 
+void tst_QZPellexConnection::chunkWithoutBytesFailsDownload_data()
+{
+    QTest::addColumn<QByteArray>("sizeReply");
+    QTest::addColumn<QByteArray>("firstChunk");
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QByteArray>("lastRead");
+    // While the buffer is empty, a chunk without bytes ends the download as a
+    // wrong data type does; later it would be asked for again forever.
+    QTest::newRow("first chunk empty") << hex("00 00 00 00 64 00 00 00 01") << hex("00")
+                                       << QByteArray("Unable to receive Interface definition: not supported data type.")
+                                       << hex("2B 00 00 00 09 00 00 00 00 FF FF FF FF");
+    QTest::newRow("size 0 announced") << hex("00 00 00 00 00 00 00 00 01") << hex("00")
+                                      << QByteArray("Unable to receive Interface definition: not supported data type.")
+                                      << hex("2B 00 00 00 09 00 00 00 00 FF FF FF FF");
+    QTest::newRow("later chunk empty") << hex("00 00 00 00 64 00 00 00 01") << (hex("00") + QByteArray(40, 'x'))
+                                       << QByteArray("Unable to receive Interface definition: no data received.")
+                                       << hex("2B 00 00 00 09 00 00 00 28 FF FF FF FF");
+}
+
 void tst_QZPellexConnection::chunkWithoutBytesFailsDownload()
 {
+    QFETCH(QByteArray, sizeReply);
+    QFETCH(QByteArray, firstChunk);
+    QFETCH(QByteArray, message);
+    QFETCH(QByteArray, lastRead);
     FakeControl control;
-    control.setHandler(scriptedControl);
+    control.setHandler([&](const QByteArray &request) {
+        if (quint8(request.at(0)) != 0x2B)
+            return scriptedControl(request);
+        if (request.right(4) == hex("00 00 00 00"))
+            return sizeReply;
+        if (request.mid(5, 4) == hex("00 00 00 00"))
+            return firstChunk;
+        return hex("00"); // no bytes
+    });
     TestPellexConnection conn;
     conn.setHost(QStringLiteral("127.0.0.1"), control.port());
     QByteArray buffer;
     QSignalSpy failed(&conn, &QZDeviceConnection::interfaceDefinitionReceiveFailed);
-    QTest::ignoreMessage(QtCriticalMsg, "Unable to receive Interface definition: no data received.");
+    QTest::ignoreMessage(QtCriticalMsg, message.constData());
     conn.requestInterfaceDefinition(&buffer);
     QVERIFY(failed.wait());
     QList<QByteArray> reads;
@@ -822,9 +912,10 @@ void tst_QZPellexConnection::chunkWithoutBytesFailsDownload()
         if (quint8(request.at(0)) == 0x2B)
             reads.append(request);
     }
-    QCOMPARE(reads.size(), 2);
+    QCOMPARE(reads.size(), firstChunk.size() > 1 ? 3 : 2);
     QCOMPARE(reads.at(0).toHex(' '), hex("2B 00 00 00 09 00 00 00 00 00 00 00 00").toHex(' '));
     QCOMPARE(reads.at(1).toHex(' '), hex("2B 00 00 00 09 00 00 00 00 FF FF FF FF").toHex(' '));
+    QCOMPARE(reads.last().toHex(' '), lastRead.toHex(' '));
     QVERIFY(!failed.wait(300));
     QCOMPARE(failed.size(), 1);
 }

@@ -6,6 +6,7 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTranslator>
 #include <QtTest>
 
 // A bare TCP peer: records what the link sends and writes what the test says.
@@ -52,6 +53,8 @@ private Q_SLOTS:
     void cancelMessageNeverNegative();
     void hostOverride();
     void peerClosing();
+    void socketErrorTexts_data();
+    void socketErrorTexts();
 
 private:
     // A link whose handshake with the peer is done.
@@ -281,6 +284,66 @@ void tst_QZPXDataLinkTCP::peerClosing()
     const auto last = errors.last().at(0).value<QZDeviceConnectionError>();
     QCOMPARE(int(last.getCode()), 5);
     QCOMPARE(last.getMessage(), QStringLiteral("TCP session terminated"));
+}
+
+// Marks every text translated in the given context, to show which context a
+// text is looked up in.
+class ContextMarker : public QTranslator
+{
+public:
+    explicit ContextMarker(const char *context) : m_context(context) {}
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        if (qstrcmp(context, m_context) != 0)
+            return QString();
+        return QLatin1Char('<') + QLatin1String(sourceText) + QLatin1Char('>');
+    }
+    bool isEmpty() const override { return false; }
+
+private:
+    const char *m_context;
+};
+
+void tst_QZPXDataLinkTCP::socketErrorTexts_data()
+{
+    QTest::addColumn<int>("socketError");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0") << 0 << "Connection Refused";
+    QTest::newRow("1") << 1 << "Remote Host Closed Connection";
+    QTest::newRow("7") << 7 << "Network Error";
+    QTest::newRow("13") << 13 << "SSL Handshake Failed";
+    QTest::newRow("18") << 18 << "Proxy Protocol Error";
+    QTest::newRow("19 unknown") << 19 << "Unknown Socket Error";
+    QTest::newRow("-1 unknown") << -1 << "Unknown Socket Error";
+}
+
+void tst_QZPXDataLinkTCP::socketErrorTexts()
+{
+    QFETCH(int, socketError);
+    QFETCH(QString, text);
+    QZPXDataLinkTCP link(QStringLiteral("127.0.0.1"), 1, 128, 128, 100);
+    QSignalSpy errors(&link, &QZPXDataLinkTCP::tcpErrorOcurred);
+    link.onTcpError(QAbstractSocket::SocketError(socketError));
+    QCOMPARE(errors.size(), 1);
+    auto error = errors.at(0).at(0).value<QZDeviceConnectionError>();
+    QCOMPARE(int(error.getCode()), 8);
+    QCOMPARE(error.getMessage(), QStringLiteral("TCP error: ") + text);
+    QCOMPARE(error.getSource(), QString());
+
+    // The table texts are looked up in the common context, the prefix in the link's.
+    ContextMarker common("QObject");
+    ContextMarker own("QZPXDataLinkTCP");
+    QCoreApplication::installTranslator(&common);
+    link.onTcpError(QAbstractSocket::SocketError(socketError));
+    QCoreApplication::removeTranslator(&common);
+    QCoreApplication::installTranslator(&own);
+    link.onTcpError(QAbstractSocket::SocketError(socketError));
+    QCoreApplication::removeTranslator(&own);
+    QCOMPARE(errors.size(), 3);
+    error = errors.at(1).at(0).value<QZDeviceConnectionError>();
+    QCOMPARE(error.getMessage(), QStringLiteral("TCP error: <") + text + QLatin1Char('>'));
+    error = errors.at(2).at(0).value<QZDeviceConnectionError>();
+    QCOMPARE(error.getMessage(), QStringLiteral("<TCP error: >") + text);
 }
 
 QTEST_GUILESS_MAIN(tst_QZPXDataLinkTCP)
