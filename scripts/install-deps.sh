@@ -5,7 +5,14 @@ set -euo pipefail
 packages=(
     cmake g++ ninja-build pkg-config
     qt6-base-dev qt6-base-private-dev qt6-base-dev-tools
-    zlib1g-dev
+    zlib1g-dev extra-cmake-modules
+    qt6-declarative-dev qt6-declarative-private-dev qt6-declarative-dev-tools
+    qt6-charts-dev qt6-multimedia-dev
+    qml6-module-qtquick qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
+    qml6-module-qtquick-window qml6-module-qtquick-layouts qml6-module-qttest
+    libcurl4-openssl-dev qtkeychain-qt6-dev
+    python3-pyftpdlib vsftpd gnome-keyring dbus libsecret-tools iproute2
+    xvfb xauth
     clang libclang-rt-14-dev
 )
 
