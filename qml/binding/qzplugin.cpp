@@ -1,0 +1,238 @@
+#include "qzplugin.h"
+
+#include "qzdeclarativestyle.h"
+#include "qzdeclarativestyleinternal.h"
+#include "qzqmllogging_p.h"
+
+// Library types.
+#include <qzdevice.h>
+#include <qzdeviceconnection.h>
+#include <qzerrorlistmodel.h>
+#include <qzsidbitvector.h>
+#include <qzsidbool.h>
+#include <qzsiddocument.h>
+#include <qzsidenumeration.h>
+#include <qzsidevent.h>
+#include <qzsidfile.h>
+#include <qzsidfloat.h>
+#include <qzsidfunction.h>
+#include <qzsidinteger.h>
+#include <qzsidmomentaryfunction.h>
+#include <qzsidnumber.h>
+#include <qzsidremote.h>
+#include <qzsidstring.h>
+#include <qzsiduinteger.h>
+#include <qzsidvariable.h>
+#include <qzsidzgtime.h>
+
+// Device, connections, enumerations and the key filter.
+// (device types: added with their classes)
+
+// Pages, indicators and event views.
+// (navigation types: added with their classes)
+
+// Panel controls.
+// (panel controls: added with their classes)
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QtQml>
+
+namespace {
+
+constexpr const char *Module = "Zarvel";
+
+const QString AbstractVariableMessage =
+    QStringLiteral("SidVariable is an abstract class and an instance of it cannot be created.");
+
+[[maybe_unused]] QString attachedOnlyMessage(const char *name)
+{
+    return QStringLiteral("%1 is an abstract class and an instance of it cannot be created, use it only "
+                          "for attached properties.")
+        .arg(QLatin1String(name));
+}
+
+} // namespace
+
+QZPlugin::QZPlugin(QObject *parent)
+    : QQmlExtensionPlugin(parent)
+{
+}
+
+// The module's type table. Every row keeps its place: rows are registered in this
+// order, each under the module "Zarvel" major version 1. A type registered at 1.0
+// is visible to "import Zarvel 1.0" and "1.1"; one registered at 1.1 only to 1.1.
+// A name registered at 1.0 with revision 0 and again at 1.1 with revision 1 shows
+// its members marked REVISION 1 only under 1.1. Rows whose classes live in other
+// folders are filled in when the class is added.
+void QZPlugin::registerTypes(const char *uri)
+{
+    Q_UNUSED(uri)
+    const char *m = Module;
+
+    // 1-3: interface-definition documents.
+    qmlRegisterType<QZSidDocument>(m, 1, 0, "SidDocument");
+    qmlRegisterType<QZSidFile>(m, 1, 0, "SidFile");
+    qmlRegisterType<QZSidRemote>(m, 1, 0, "SidRemote");
+    // 4-5: error list model and device base, as types only.
+    qmlRegisterAnonymousType<QZErrorListModel>(m, 1);
+    qmlRegisterAnonymousType<QZDevice>(m, 1);
+    // 6: Device.
+    // (row 6: QZDeclarativeDevice)
+    // 7: connection base, as a type only.
+    qmlRegisterAnonymousType<QZDeviceConnection>(m, 1);
+    // 8: PellexTcp.
+    // (row 8: QZDeclarativePellexTcpConnection)
+    // 9: RedundantConnection, only under 1.1.
+    // (row 9: QZDeclarativeRedundantConnection)
+    // 10-22: variables, functions, events and enumerations of the definition.
+    qmlRegisterUncreatableType<QZSidVariable>(m, 1, 0, "SidVariable", AbstractVariableMessage);
+    qmlRegisterUncreatableType<QZSidNumber>(m, 1, 0, "SidNumber", AbstractVariableMessage);
+    qmlRegisterType<QZSidBool>(m, 1, 0, "SidBool");
+    qmlRegisterType<QZSidInteger>(m, 1, 0, "SidInteger");
+    qmlRegisterType<QZSidUInteger>(m, 1, 0, "SidUInteger");
+    qmlRegisterType<QZSidFloat>(m, 1, 0, "SidFloat");
+    qmlRegisterType<QZSidString>(m, 1, 0, "SidString");
+    qmlRegisterType<QZSidZgTime>(m, 1, 0, "SidZgTime");
+    qmlRegisterType<QZSidBitVector>(m, 1, 0, "SidBitVector");
+    qmlRegisterType<QZSidFunction>(m, 1, 0, "SidFunction");
+    qmlRegisterType<QZSidMomentaryFunction>(m, 1, 0, "SidMomentaryFunction");
+    qmlRegisterType<QZSidEnumeration>(m, 1, 0, "SidEnumeration");
+    qmlRegisterType<QZSidEvent>(m, 1, 0, "SidEvent");
+    // 23: page item, as a type only.
+    // (row 23: QZDeclarativePage)
+    // 24: PageStack.
+    // (row 24: QZDeclarativePageStack)
+    // 25: APage.
+    // (row 25: QZDeclarativeAPage)
+    // 26: APageContent.
+    // (row 26: QZDeclarativeAPageContent)
+    // 27: DynamicPage.
+    // (row 27: QZDeclarativeDynamicPage)
+    // 28: AScreenSaver.
+    // (row 28: QZDeclarativeAScreenSaver)
+    // 29: AConfirmationPage.
+    // (row 29: QZDeclarativeAConfirmPage)
+    // 30: Application.
+    // (row 30: QZDeclarativeApplication)
+    // 31-32: Indicator at 1.0 revision 0 and 1.1 revision 1.
+    // (rows 31-32: QZDeclarativeIndicator)
+    // 33-34: SimulatorIndicator at 1.0 revision 0 and 1.1 revision 1.
+    // (rows 33-34: QZDeclarativeSimulatorIndicator)
+    // 35-36: IndicatorReceiver at 1.0 revision 0 and 1.1 revision 1.
+    // (rows 35-36: QZDeclarativeSimulatorIndicator)
+    // 37: key event, as a type only.
+    // (row 37: QZDeclarativeKeyEvent)
+    // 38: KeyFilter, creatable and its own attached type.
+    // (row 38: QZDeclarativeKeyFilterAttached)
+    // 39: Label.
+    // (row 39: QZDeclarativeLabel)
+    // 40: AButton.
+    // (row 40: QZDeclarativeAButton)
+    // 41: AAdjustButton.
+    // (row 41: QZDeclarativeAAdjustButton)
+    // 42: AMomentaryButton.
+    // (row 42: QZDeclarativeAMomentaryButton)
+    // 43: AToggleButton.
+    // (row 43: QZDeclarativeAToggleButton)
+    // 44: APageNvButton.
+    // (row 44: QZDeclarativeAPageNvButton)
+    // 45: AStateChangeButton.
+    // (row 45: QZDeclarativeAStateChangeButton)
+    // 46: ProgressBar.
+    // (row 46: QZDeclarativeProgressBar)
+    // 47: LineTrendSeries.
+    // (row 47: QZDeclarativeLineTrendSeries)
+    // 48: SplineTrendSeries (shows the interface of LineTrendSeries).
+    // (row 48: QZDeclarativeSplineTrendSeries)
+    // 49: ATrendChart.
+    // (row 49: QZDeclarativeTrendChart)
+    // 50: Point.
+    // (row 50: QZDeclarativePoint)
+    // 51: AXYChart.
+    // (row 51: QZDeclarativeXYChart)
+    // 52: LineXYSeries.
+    // (row 52: QZDeclarativeLineXYSeries)
+    // 53: SplineXYSeries.
+    // (row 53: QZDeclarativeSplineXYSeries)
+    // 54: WorkPoint.
+    // (row 54: QZDeclarativeXYWorkPoint)
+    // 55: drop-down list attached object, as a type only.
+    // (row 55: QZDeclarativeDropDownListAttached)
+    // 56: DropDownListButtons, attached only.
+    // (row 56: QZDeclarativeDropDownListButtons, attachedOnlyMessage("DropDownListButtons"))
+    // 57: EnumerationModel.
+    // (row 57: QZDeclarativeEnumerationListModel)
+    // 58: Enumeration.
+    // (row 58: QZDeclarativeEnumerationElement)
+    // 59: analog-edit attached object, as a type only.
+    // (row 59: QZDeclarativeAnalogEditAttached)
+    // 60: AnalogEditButtons, attached only.
+    // (row 60: QZDeclarativeAnalogEditButtons, attachedOnlyMessage("AnalogEditButtons"))
+    // 61: the analog-edit buttons class, as a type only.
+    // (row 61: QZDeclarativeAnalogEditButtons)
+    // 62: IntegerEditButtons, attached only (the class of row 60).
+    // (row 62: QZDeclarativeAnalogEditButtons, attachedOnlyMessage("IntegerEditButtons"))
+    // 63: ARoundGauge.
+    // (row 63: QZDeclarativeARoundGauge)
+    // 64: ColorBand.
+    // (row 64: QZDeclarativeColorBand)
+    // 65: ABarGauge.
+    // (row 65: QZDeclarativeABarGauge)
+    // 66: ALed.
+    // (row 66: QZDeclarativeALed)
+    // 67: ADisplay.
+    // (row 67: QZDeclarativeADisplay)
+    // 68: ACheckBox.
+    // (row 68: QZDeclarativeACheckBox)
+    // 69: Panel.
+    // (row 69: QZDeclarativeAPanel)
+    // 70: SwitchablePanel.
+    // (row 70: QZDeclarativeASwitchablePanel)
+    // 71: ARadioBox.
+    // (row 71: QZDeclarativeARadioBox)
+    // 72: RadioGroup.
+    // (row 72: QZDeclarativeRadioGroup)
+    // 73: ASign.
+    // (row 73: QZDeclarativeASign)
+    // 74: AAnalogEdit.
+    // (row 74: QZDeclarativeAAnalogEdit)
+    // 75: AIntegerEdit.
+    // (row 75: QZDeclarativeAIntegerEdit)
+    // 76: AStringEdit.
+    // (row 76: QZDeclarativeAStringEdit)
+    // 77: AMaskedEdit.
+    // (row 77: QZDeclarativeAMaskedEdit)
+    // 78: AAEventManager.
+    // (row 78: QZDeclarativeAAEventManager)
+    // 79: event list model, as a type only.
+    // (row 79: QZDeclarativeEventListModel)
+    // 80: EventModel.
+    // (row 80: QZDeclarativeSidEventModel)
+    // 81: EventLogModel.
+    // (row 81: QZDeclarativeEventLogModel)
+    // 82: Event.
+    // (row 82: QZDeclarativeEventItem)
+    // 83: event manager attached object, as a type only.
+    // (row 83: QZDeclarativeEventManagerAttached)
+    // 84: EventManagerButtons, attached only.
+    // (row 84: QZDeclarativeEventManagerButtons, attachedOnlyMessage("EventManagerButtons"))
+
+    // "import Zarvel 1.1" exists even where no type of its own is registered yet.
+    qmlRegisterModule(m, 1, 1);
+}
+
+void QZPlugin::initializeEngine(QQmlEngine *engine, const char *uri)
+{
+    Q_UNUSED(uri)
+    QQmlContext *root = engine->rootContext();
+    const QVariant current = root->contextProperty(QStringLiteral("platformStyle"));
+    const bool unset = !current.isValid() || current.isNull()
+                       || (current.canConvert<QObject *>() && !current.value<QObject *>());
+    if (!unset) {
+        qCDebug(lcZarvelQml) << "platformStyle set by the host; the plug-in's styles stay unused";
+        return;
+    }
+    root->setContextProperty(QStringLiteral("platformStyle"), QZDeclarativeStyle::instance());
+    root->setContextProperty(QStringLiteral("privateStyle"), QZDeclarativeStyleInternal::instance());
+}
