@@ -29,6 +29,9 @@
 #include "qzdeclarativedevice.h"
 #include "qzdeclarativepellextcpconnection.h"
 #include "qzdeclarativeredundantconnection.h"
+#include "qzdeclarativeenumerationelement.h"
+#include "qzdeclarativeenumerationlistmodel.h"
+#include "qzdeclarativekeyfilter.h"
 
 // Pages, indicators and event views.
 // (navigation types: added with their classes)
@@ -37,7 +40,11 @@
 // (panel controls: added with their classes)
 
 // Binding and value display, LED, check box and radio group.
+#include "qzdeclarativeacheckbox.h"
 #include "qzdeclarativeadisplay.h"
+#include "qzdeclarativealed.h"
+#include "qzdeclarativearadiobox.h"
+#include "qzdeclarativeradiogroup.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -127,9 +134,9 @@ void QZPlugin::registerTypes(const char *uri)
     // 35-36: IndicatorReceiver at 1.0 revision 0 and 1.1 revision 1.
     // (rows 35-36: QZDeclarativeSimulatorIndicator)
     // 37: key event, as a type only.
-    // (row 37: QZDeclarativeKeyEvent)
+    qmlRegisterAnonymousType<QZDeclarativeKeyEvent>(m, 1);
     // 38: KeyFilter, creatable and its own attached type.
-    // (row 38: QZDeclarativeKeyFilterAttached)
+    qmlRegisterType<QZDeclarativeKeyFilterAttached>(m, 1, 0, "KeyFilter");
     // 39: Label.
     // (row 39: QZDeclarativeLabel)
     // 40: AButton.
@@ -167,9 +174,9 @@ void QZPlugin::registerTypes(const char *uri)
     // 56: DropDownListButtons, attached only.
     // (row 56: QZDeclarativeDropDownListButtons, attachedOnlyMessage("DropDownListButtons"))
     // 57: EnumerationModel.
-    // (row 57: QZDeclarativeEnumerationListModel)
+    qmlRegisterType<QZDeclarativeEnumerationListModel>(m, 1, 0, "EnumerationModel");
     // 58: Enumeration.
-    // (row 58: QZDeclarativeEnumerationElement)
+    qmlRegisterType<QZDeclarativeEnumerationElement>(m, 1, 0, "Enumeration");
     // 59: analog-edit attached object, as a type only.
     // (row 59: QZDeclarativeAnalogEditAttached)
     // 60: AnalogEditButtons, attached only.
@@ -185,19 +192,19 @@ void QZPlugin::registerTypes(const char *uri)
     // 65: ABarGauge.
     // (row 65: QZDeclarativeABarGauge)
     // 66: ALed.
-    // (row 66: QZDeclarativeALed)
+    qmlRegisterType<QZDeclarativeALed>(m, 1, 0, "ALed");
     // 67: ADisplay.
     qmlRegisterType<QZDeclarativeADisplay>(m, 1, 0, "ADisplay");
     // 68: ACheckBox.
-    // (row 68: QZDeclarativeACheckBox)
+    qmlRegisterType<QZDeclarativeACheckBox>(m, 1, 0, "ACheckBox");
     // 69: Panel.
     // (row 69: QZDeclarativeAPanel)
     // 70: SwitchablePanel.
     // (row 70: QZDeclarativeASwitchablePanel)
     // 71: ARadioBox.
-    // (row 71: QZDeclarativeARadioBox)
+    qmlRegisterType<QZDeclarativeARadioBox>(m, 1, 0, "ARadioBox");
     // 72: RadioGroup.
-    // (row 72: QZDeclarativeRadioGroup)
+    qmlRegisterType<QZDeclarativeRadioGroup>(m, 1, 0, "RadioGroup");
     // 73: ASign.
     // (row 73: QZDeclarativeASign)
     // 74: AAnalogEdit.
