@@ -32,7 +32,7 @@
 // (navigation types: added with their classes)
 
 // Panel controls.
-// (panel controls: added with their classes)
+#include "qzdeclarativeabutton.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -128,7 +128,7 @@ void QZPlugin::registerTypes(const char *uri)
     // 39: Label.
     // (row 39: QZDeclarativeLabel)
     // 40: AButton.
-    // (row 40: QZDeclarativeAButton)
+    qmlRegisterType<QZDeclarativeAButton>(m, 1, 0, "AButton");
     // 41: AAdjustButton.
     // (row 41: QZDeclarativeAAdjustButton)
     // 42: AMomentaryButton.
