@@ -26,7 +26,9 @@
 #include <qzsidzgtime.h>
 
 // Device, connections, enumerations and the key filter.
-// (device types: added with their classes)
+#include "qzdeclarativedevice.h"
+#include "qzdeclarativepellextcpconnection.h"
+#include "qzdeclarativeredundantconnection.h"
 
 // Pages, indicators and event views.
 // (navigation types: added with their classes)
@@ -45,6 +47,9 @@
 #include "qzdeclarativedropdownlistbuttons.h"
 #include "qzdeclarativelabel.h"
 #include "qzdeclarativeprogressbar.h"
+
+// Binding and value display, LED, check box and radio group.
+#include "qzdeclarativeadisplay.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -90,13 +95,13 @@ void QZPlugin::registerTypes(const char *uri)
     qmlRegisterAnonymousType<QZErrorListModel>(m, 1);
     qmlRegisterAnonymousType<QZDevice>(m, 1);
     // 6: Device.
-    // (row 6: QZDeclarativeDevice)
+    qmlRegisterType<QZDeclarativeDevice>(m, 1, 0, "Device");
     // 7: connection base, as a type only.
     qmlRegisterAnonymousType<QZDeviceConnection>(m, 1);
     // 8: PellexTcp.
-    // (row 8: QZDeclarativePellexTcpConnection)
+    qmlRegisterType<QZDeclarativePellexTcpConnection>(m, 1, 0, "PellexTcp");
     // 9: RedundantConnection, only under 1.1.
-    // (row 9: QZDeclarativeRedundantConnection)
+    qmlRegisterType<QZDeclarativeRedundantConnection>(m, 1, 1, "RedundantConnection");
     // 10-22: variables, functions, events and enumerations of the definition.
     qmlRegisterUncreatableType<QZSidVariable>(m, 1, 0, "SidVariable", AbstractVariableMessage);
     qmlRegisterUncreatableType<QZSidNumber>(m, 1, 0, "SidNumber", AbstractVariableMessage);
@@ -195,7 +200,7 @@ void QZPlugin::registerTypes(const char *uri)
     // 66: ALed.
     // (row 66: QZDeclarativeALed)
     // 67: ADisplay.
-    // (row 67: QZDeclarativeADisplay)
+    qmlRegisterType<QZDeclarativeADisplay>(m, 1, 0, "ADisplay");
     // 68: ACheckBox.
     // (row 68: QZDeclarativeACheckBox)
     // 69: Panel.
