@@ -31,7 +31,20 @@
 #include "qzdeclarativeredundantconnection.h"
 
 // Pages, indicators and event views.
-// (navigation types: added with their classes)
+#include "qzdeclarativeaconfirmpage.h"
+#include "qzdeclarativeapage.h"
+#include "qzdeclarativeapagecontent.h"
+#include "qzdeclarativeapplication.h"
+#include "qzdeclarativeascreensaver.h"
+#include "qzdeclarativedynamicpage.h"
+#include "qzdeclarativeeventitem.h"
+#include "qzdeclarativeeventlistmodel.h"
+#include "qzdeclarativeeventlogmodel.h"
+#include "qzdeclarativeindicator.h"
+#include "qzdeclarativepage.h"
+#include "qzdeclarativepagestack.h"
+#include "qzdeclarativesideventmodel.h"
+#include "qzdeclarativesimulatorindicator.h"
 
 // Panel controls.
 #include "qzdeclarativeaadjustbutton.h"
@@ -117,27 +130,30 @@ void QZPlugin::registerTypes(const char *uri)
     qmlRegisterType<QZSidEnumeration>(m, 1, 0, "SidEnumeration");
     qmlRegisterType<QZSidEvent>(m, 1, 0, "SidEvent");
     // 23: page item, as a type only.
-    // (row 23: QZDeclarativePage)
+    qmlRegisterAnonymousType<QZDeclarativePage>(m, 1);
     // 24: PageStack.
-    // (row 24: QZDeclarativePageStack)
+    qmlRegisterType<QZDeclarativePageStack>(m, 1, 0, "PageStack");
     // 25: APage.
-    // (row 25: QZDeclarativeAPage)
+    qmlRegisterType<QZDeclarativeAPage>(m, 1, 0, "APage");
     // 26: APageContent.
-    // (row 26: QZDeclarativeAPageContent)
+    qmlRegisterType<QZDeclarativeAPageContent>(m, 1, 0, "APageContent");
     // 27: DynamicPage.
-    // (row 27: QZDeclarativeDynamicPage)
+    qmlRegisterType<QZDeclarativeDynamicPage>(m, 1, 0, "DynamicPage");
     // 28: AScreenSaver.
-    // (row 28: QZDeclarativeAScreenSaver)
+    qmlRegisterType<QZDeclarativeAScreenSaver>(m, 1, 0, "AScreenSaver");
     // 29: AConfirmationPage.
-    // (row 29: QZDeclarativeAConfirmPage)
+    qmlRegisterType<QZDeclarativeAConfirmPage>(m, 1, 0, "AConfirmationPage");
     // 30: Application.
-    // (row 30: QZDeclarativeApplication)
+    qmlRegisterType<QZDeclarativeApplication>(m, 1, 0, "Application");
     // 31-32: Indicator at 1.0 revision 0 and 1.1 revision 1.
-    // (rows 31-32: QZDeclarativeIndicator)
+    qmlRegisterType<QZDeclarativeIndicator>(m, 1, 0, "Indicator");
+    qmlRegisterType<QZDeclarativeIndicator, 1>(m, 1, 1, "Indicator");
     // 33-34: SimulatorIndicator at 1.0 revision 0 and 1.1 revision 1.
-    // (rows 33-34: QZDeclarativeSimulatorIndicator)
+    qmlRegisterType<QZDeclarativeSimulatorIndicator>(m, 1, 0, "SimulatorIndicator");
+    qmlRegisterType<QZDeclarativeSimulatorIndicator, 1>(m, 1, 1, "SimulatorIndicator");
     // 35-36: IndicatorReceiver at 1.0 revision 0 and 1.1 revision 1.
-    // (rows 35-36: QZDeclarativeSimulatorIndicator)
+    qmlRegisterType<QZDeclarativeSimulatorIndicator>(m, 1, 0, "IndicatorReceiver");
+    qmlRegisterType<QZDeclarativeSimulatorIndicator, 1>(m, 1, 1, "IndicatorReceiver");
     // 37: key event, as a type only.
     // (row 37: QZDeclarativeKeyEvent)
     // 38: KeyFilter, creatable and its own attached type.
@@ -224,13 +240,13 @@ void QZPlugin::registerTypes(const char *uri)
     // 78: AAEventManager.
     // (row 78: QZDeclarativeAAEventManager)
     // 79: event list model, as a type only.
-    // (row 79: QZDeclarativeEventListModel)
+    qmlRegisterAnonymousType<QZDeclarativeEventListModel>(m, 1);
     // 80: EventModel.
-    // (row 80: QZDeclarativeSidEventModel)
+    qmlRegisterType<QZDeclarativeSidEventModel>(m, 1, 0, "EventModel");
     // 81: EventLogModel.
-    // (row 81: QZDeclarativeEventLogModel)
+    qmlRegisterType<QZDeclarativeEventLogModel>(m, 1, 0, "EventLogModel");
     // 82: Event.
-    // (row 82: QZDeclarativeEventItem)
+    qmlRegisterType<QZDeclarativeEventItem>(m, 1, 0, "Event");
     // 83: event manager attached object, as a type only.
     // (row 83: QZDeclarativeEventManagerAttached)
     // 84: EventManagerButtons, attached only.

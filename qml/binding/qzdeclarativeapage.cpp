@@ -1,0 +1,50 @@
+#include "qzdeclarativeapage.h"
+
+QZDeclarativeAPage::QZDeclarativeAPage(QQuickItem *parent)
+    : QZDeclarativePage(parent)
+{
+    connect(this, &QZDeclarativePage::pushed, this, &QZDeclarativeAPage::resetFocus);
+}
+
+QQuickItem *QZDeclarativeAPage::getResetFocusItem() const
+{
+    return m_resetFocusItem.data();
+}
+
+void QZDeclarativeAPage::setResetFocusItem(QQuickItem *item)
+{
+    if (item == m_resetFocusItem.data())
+        return;
+    m_resetFocusItem = item;
+    Q_EMIT resetFocusItemChanged();
+}
+
+QQuickItem *QZDeclarativeAPage::focusedChild(const QQuickItem *item)
+{
+    QQuickItem *result = nullptr;
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children) {
+        if (child->hasFocus())
+            result = child;
+    }
+    return result;
+}
+
+void QZDeclarativeAPage::resetFocus()
+{
+    if (m_resetFocusItem)
+        m_resetFocusItem->setFocus(true);
+}
+
+void QZDeclarativeAPage::focusInEvent(QFocusEvent *event)
+{
+    resetFocus();
+    QZDeclarativePage::focusInEvent(event);
+}
+
+void QZDeclarativeAPage::componentComplete()
+{
+    if (!m_resetFocusItem)
+        setResetFocusItem(focusedChild(this));
+    QZDeclarativePage::componentComplete();
+}
