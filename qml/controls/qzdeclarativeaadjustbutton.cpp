@@ -1,7 +1,5 @@
 #include "qzdeclarativeaadjustbutton.h"
 
-#include "qzcontrolbinding_p.h"
-
 #include <qzsidbool.h>
 
 #include <QKeyEvent>
@@ -11,43 +9,41 @@ QZDeclarativeAAdjustButton::QZDeclarativeAAdjustButton(QQuickItem *parent)
     : QQuickItem(parent)
 {
     setAcceptedMouseButtons(Qt::LeftButton);
-    connect(this, &QQuickItem::visibleChanged, this, &QZDeclarativeAAdjustButton::activateSidVariables);
-    connect(this, &QQuickItem::enabledChanged, this, &QZDeclarativeAAdjustButton::updateReadOnly);
-    connect(this, &QQuickItem::activeFocusChanged, this, &QZDeclarativeAAdjustButton::onActiveFocusChanged);
+    m_up.trackItem(connect(this, &QQuickItem::visibleChanged, this, &QZDeclarativeAAdjustButton::activateSidVariables));
+    m_up.trackItem(connect(this, &QQuickItem::enabledChanged, this, &QZDeclarativeAAdjustButton::updateReadOnly));
+    m_up.trackItem(
+        connect(this, &QQuickItem::activeFocusChanged, this, &QZDeclarativeAAdjustButton::onActiveFocusChanged));
 }
 
 QZDeclarativeAAdjustButton::~QZDeclarativeAAdjustButton() = default;
 
 QZSidBool *QZDeclarativeAAdjustButton::getSidUpVariable() const
 {
-    return m_upVariable.data();
+    return m_up.variableAs<QZSidBool>();
 }
 
 QZSidBool *QZDeclarativeAAdjustButton::getSidDownVariable() const
 {
-    return m_downVariable.data();
+    return m_down.variableAs<QZSidBool>();
 }
 
-void QZDeclarativeAAdjustButton::bindVariable(QPointer<QZSidBool> &slot, QZSidBool *variable)
+bool QZDeclarativeAAdjustButton::bindVariable(QZSidBinding &binding, QZSidBool *variable)
 {
-    QZControlBinding::release(this, slot.data());
-    slot = variable;
-    if (!variable)
-        return;
-    connect(variable, &QZSidVariable::writeSecurityLockChanged, this, &QZDeclarativeAAdjustButton::updateReadOnly);
-    connect(variable, &QZSidVariable::readSecurityLockChanged, this,
-            &QZDeclarativeAAdjustButton::updateSecurityLock);
-    connect(variable, &QZSidVariable::writeInProgressChanged, this,
-            &QZDeclarativeAAdjustButton::updateWriteInProgress);
-    connect(variable, &QZSidVariable::errorChanged, this, &QZDeclarativeAAdjustButton::updateError);
-    variable->setActive(isVisible());
+    return binding.rebind(variable, [this, &binding](QZSidVariable *v) {
+        binding.track(connect(v, &QZSidVariable::writeSecurityLockChanged, this,
+                              &QZDeclarativeAAdjustButton::updateReadOnly));
+        binding.track(connect(v, &QZSidVariable::readSecurityLockChanged, this,
+                              &QZDeclarativeAAdjustButton::updateSecurityLock));
+        binding.track(connect(v, &QZSidVariable::writeInProgressChanged, this,
+                              &QZDeclarativeAAdjustButton::updateWriteInProgress));
+        binding.track(connect(v, &QZSidVariable::errorChanged, this, &QZDeclarativeAAdjustButton::updateError));
+    });
 }
 
 void QZDeclarativeAAdjustButton::setSidUpVariable(QZSidBool *variable)
 {
-    if (m_upVariable.data() == variable)
+    if (!bindVariable(m_up, variable))
         return;
-    bindVariable(m_upVariable, variable);
     m_upHolding = false;
     Q_EMIT sidUpVariableChanged();
     updateReadOnly();
@@ -57,9 +53,8 @@ void QZDeclarativeAAdjustButton::setSidUpVariable(QZSidBool *variable)
 
 void QZDeclarativeAAdjustButton::setSidDownVariable(QZSidBool *variable)
 {
-    if (m_downVariable.data() == variable)
+    if (!bindVariable(m_down, variable))
         return;
-    bindVariable(m_downVariable, variable);
     m_downHolding = false;
     Q_EMIT sidDownVariableChanged();
     updateReadOnly();
@@ -77,9 +72,8 @@ void QZDeclarativeAAdjustButton::setReadOnly(bool readOnly)
 
 void QZDeclarativeAAdjustButton::updateReadOnly()
 {
-    const bool effective = QZControlBinding::effectiveReadOnly(m_readOnly, isEnabled(),
-                                                               {m_upVariable.data(), m_downVariable.data()});
-    m_inputBlocked = effective || !m_upVariable || !m_downVariable;
+    const bool effective = m_up.effectiveReadOnly(m_readOnly) || m_down.effectiveReadOnly(m_readOnly);
+    m_inputBlocked = m_up.inputBlocked(m_readOnly) || m_down.inputBlocked(m_readOnly);
     if (effective == m_effectiveReadOnly)
         return;
     m_effectiveReadOnly = effective;
@@ -88,8 +82,7 @@ void QZDeclarativeAAdjustButton::updateReadOnly()
 
 void QZDeclarativeAAdjustButton::updateError()
 {
-    const bool error = QZControlBinding::inError(m_upVariable.data())
-        || QZControlBinding::inError(m_downVariable.data());
+    const bool error = m_up.hasError() || m_down.hasError();
     if (error == m_error)
         return;
     m_error = error;
@@ -98,11 +91,11 @@ void QZDeclarativeAAdjustButton::updateError()
 
 QString QZDeclarativeAAdjustButton::getErrorMessage() const
 {
-    if (!m_error || !m_upVariable || !m_downVariable)
+    if (!m_error || !m_up.isBound() || !m_down.isBound())
         return QString();
     QStringList messages;
-    for (const QZSidBool *variable : {m_upVariable.data(), m_downVariable.data()}) {
-        const QString message = QZControlBinding::errorMessage(variable);
+    for (const QZSidBinding *binding : {&m_up, &m_down}) {
+        const QString message = binding->errorMessage();
         if (!message.isEmpty())
             messages.append(message);
     }
@@ -111,14 +104,12 @@ QString QZDeclarativeAAdjustButton::getErrorMessage() const
 
 bool QZDeclarativeAAdjustButton::getWriteInProgress() const
 {
-    return (m_upVariable && m_upVariable->getWriteInProgress())
-        || (m_downVariable && m_downVariable->getWriteInProgress());
+    return m_up.writeInProgress() || m_down.writeInProgress();
 }
 
 void QZDeclarativeAAdjustButton::updateSecurityLock()
 {
-    const bool locked = (m_upVariable && m_upVariable->getReadSecurityLock())
-        || (m_downVariable && m_downVariable->getReadSecurityLock());
+    const bool locked = m_up.securityLock() || m_down.securityLock();
     if (locked == m_securityLock)
         return;
     m_securityLock = locked;
@@ -157,19 +148,19 @@ void QZDeclarativeAAdjustButton::setDownPress(bool press)
 
 void QZDeclarativeAAdjustButton::onUpPressChanged()
 {
-    write(m_upVariable.data(), m_upPress, m_upHolding);
+    write(getSidUpVariable(), m_upPress, m_upHolding);
 }
 
 void QZDeclarativeAAdjustButton::onDownPressChanged()
 {
-    write(m_downVariable.data(), m_downPress, m_downHolding);
+    write(getSidDownVariable(), m_downPress, m_downHolding);
 }
 
 void QZDeclarativeAAdjustButton::updateWriteInProgress()
 {
     Q_EMIT writeInProgressChanged();
-    write(m_upVariable.data(), m_upPress, m_upHolding);
-    write(m_downVariable.data(), m_downPress, m_downHolding);
+    write(getSidUpVariable(), m_upPress, m_upHolding);
+    write(getSidDownVariable(), m_downPress, m_downHolding);
 }
 
 void QZDeclarativeAAdjustButton::activateSidVariables()
@@ -178,7 +169,7 @@ void QZDeclarativeAAdjustButton::activateSidVariables()
     const struct {
         QZSidBool *variable;
         bool *holding;
-    } sides[] = {{m_upVariable.data(), &m_upHolding}, {m_downVariable.data(), &m_downHolding}};
+    } sides[] = {{getSidUpVariable(), &m_upHolding}, {getSidDownVariable(), &m_downHolding}};
     for (const auto &side : sides) {
         if (!side.variable)
             continue;
@@ -186,8 +177,9 @@ void QZDeclarativeAAdjustButton::activateSidVariables()
             side.variable->setValue(false);
             *side.holding = false;
         }
-        side.variable->setActive(visible);
     }
+    m_up.activate();
+    m_down.activate();
 }
 
 void QZDeclarativeAAdjustButton::componentComplete()
@@ -200,8 +192,8 @@ void QZDeclarativeAAdjustButton::onActiveFocusChanged(bool focus)
 {
     if (focus)
         return;
-    QZControlBinding::clearWriteErrors(m_upVariable.data());
-    QZControlBinding::clearWriteErrors(m_downVariable.data());
+    m_up.clearWriteErrors();
+    m_down.clearWriteErrors();
 }
 
 void QZDeclarativeAAdjustButton::keyPressEvent(QKeyEvent *event)

@@ -3,6 +3,8 @@
 
 #include "qtzarvelqml_export.h"
 
+#include "qzsidbinding.h"
+
 #include <QPointer>
 #include <QQuickItem>
 
@@ -86,11 +88,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    void bindVariable(QPointer<QZSidBool> &slot, QZSidBool *variable);
+    bool bindVariable(QZSidBinding &binding, QZSidBool *variable);
     void write(QZSidBool *variable, bool value, bool &holding);
 
-    QPointer<QZSidBool> m_upVariable;
-    QPointer<QZSidBool> m_downVariable;
     bool m_upPress = false;
     bool m_downPress = false;
     bool m_readOnly = false;
@@ -101,6 +101,8 @@ private:
     // This item wrote true to that side and has not taken it back yet.
     bool m_upHolding = false;
     bool m_downHolding = false;
+    QZSidBinding m_up{this};
+    QZSidBinding m_down{this};
 };
 
 #endif // QZDECLARATIVEAADJUSTBUTTON_H

@@ -27,14 +27,18 @@ QZDeclarativeAButton::QZDeclarativeAButton(QQuickItem *parent)
     connect(this, &QQuickItem::visibleChanged, this, &QZDeclarativeAButton::resetPress);
 }
 
-QZDeclarativeAButton::~QZDeclarativeAButton() = default;
+QZDeclarativeAButton::~QZDeclarativeAButton()
+{
+    // The item base may still report its own changes while it is destroyed.
+    disconnect(this, nullptr, this, nullptr);
+}
 
-QQuickItem *QZDeclarativeAButton::getClickConfirm() const
+QZDeclarativeAConfirmPage *QZDeclarativeAButton::getClickConfirm() const
 {
     return m_clickConfirm.data();
 }
 
-void QZDeclarativeAButton::setClickConfirm(QQuickItem *page)
+void QZDeclarativeAButton::setClickConfirm(QZDeclarativeAConfirmPage *page)
 {
     if (m_clickConfirm.data() == page && m_confirmRequired == (page != nullptr))
         return;
@@ -107,7 +111,7 @@ void QZDeclarativeAButton::runClick()
         Q_EMIT clicked();
         return;
     }
-    QQuickItem *page = m_clickConfirm.data();
+    QZDeclarativeAConfirmPage *page = m_clickConfirm.data();
     if (!page) {
         // The page the click must be confirmed by is gone: no answer can
         // come, so the click does not count.
@@ -119,10 +123,11 @@ void QZDeclarativeAButton::runClick()
         qCWarning(lcButton) << "Click refused: the confirmation page did not take the question";
 }
 
-bool QZDeclarativeAButton::askConfirmation(QQuickItem *page)
+// The page answers through a queued-or-direct connection to this button's
+// slot; the connection goes with the button if the button is destroyed first.
+bool QZDeclarativeAButton::askConfirmation(QZDeclarativeAConfirmPage *page)
 {
-    Q_UNUSED(page);
-    return false;
+    return page->confirm(this, SLOT(clickConfirmResponded(int)));
 }
 
 void QZDeclarativeAButton::keyPressEvent(QKeyEvent *event)

@@ -3,6 +3,8 @@
 
 #include "qtzarvelqml_export.h"
 
+#include "qzdeclarativeaconfirmpage.h"
+
 #include <QPointer>
 #include <QQuickItem>
 
@@ -21,7 +23,8 @@ class QTZARVELQML_TEST_EXPORT QZDeclarativeAButton : public QQuickItem
 {
     Q_OBJECT
     Q_PROPERTY(bool press READ getPress NOTIFY pressChanged)
-    Q_PROPERTY(QQuickItem *clickConfirm READ getClickConfirm WRITE setClickConfirm NOTIFY clickConfirmChanged)
+    Q_PROPERTY(QZDeclarativeAConfirmPage *clickConfirm READ getClickConfirm WRITE setClickConfirm
+                   NOTIFY clickConfirmChanged)
     Q_PROPERTY(bool readOnly READ getReadOnly WRITE setReadOnly NOTIFY readOnlyChanged)
 
 public:
@@ -29,8 +32,8 @@ public:
     ~QZDeclarativeAButton() override;
 
     bool getPress() const { return m_press; }
-    QQuickItem *getClickConfirm() const;
-    void setClickConfirm(QQuickItem *page);
+    QZDeclarativeAConfirmPage *getClickConfirm() const;
+    void setClickConfirm(QZDeclarativeAConfirmPage *page);
     // The effective state: the value set, or the item disabled, or (in the
     // subclasses) a variable that cannot be written.
     bool getReadOnly() const { return m_effectiveReadOnly; }
@@ -74,7 +77,7 @@ private:
     void cancelPress(bool emitReleased);
     void runClick();
     // Puts the click to the confirmation page; false when it cannot ask.
-    bool askConfirmation(QQuickItem *page);
+    bool askConfirmation(QZDeclarativeAConfirmPage *page);
 
     bool m_readOnly = false;
     bool m_effectiveReadOnly = false;
@@ -84,7 +87,7 @@ private:
     // the click instead of letting it through unconfirmed.
     bool m_confirmRequired = false;
     bool m_confirmPending = false;
-    QPointer<QQuickItem> m_clickConfirm;
+    QPointer<QZDeclarativeAConfirmPage> m_clickConfirm;
 };
 
 #endif // QZDECLARATIVEABUTTON_H

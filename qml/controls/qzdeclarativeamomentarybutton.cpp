@@ -1,15 +1,15 @@
 #include "qzdeclarativeamomentarybutton.h"
 
-#include "qzcontrolbinding_p.h"
-
 #include <qzsidbool.h>
 
 QZDeclarativeAMomentaryButton::QZDeclarativeAMomentaryButton(QQuickItem *parent)
     : QZDeclarativeAButton(parent)
 {
     setInputBlocked(true);
-    connect(this, &QQuickItem::visibleChanged, this, &QZDeclarativeAMomentaryButton::activateSidVariables);
-    connect(this, &QQuickItem::activeFocusChanged, this, &QZDeclarativeAMomentaryButton::onActiveFocusChanged);
+    m_binding.trackItem(
+        connect(this, &QQuickItem::visibleChanged, this, &QZDeclarativeAMomentaryButton::activateSidVariables));
+    m_binding.trackItem(
+        connect(this, &QQuickItem::activeFocusChanged, this, &QZDeclarativeAMomentaryButton::onActiveFocusChanged));
     connect(this, &QZDeclarativeAButton::pressChanged, this, &QZDeclarativeAMomentaryButton::onPressChanged);
 }
 
@@ -17,26 +17,23 @@ QZDeclarativeAMomentaryButton::~QZDeclarativeAMomentaryButton() = default;
 
 QZSidBool *QZDeclarativeAMomentaryButton::getSidVariable() const
 {
-    return m_variable.data();
+    return m_binding.variableAs<QZSidBool>();
 }
 
 void QZDeclarativeAMomentaryButton::setSidVariable(QZSidBool *variable)
 {
-    if (m_variable.data() == variable)
+    const bool changed = m_binding.rebind(variable, [this](QZSidVariable *v) {
+        m_binding.track(connect(v, &QZSidVariable::writeSecurityLockChanged, this,
+                &QZDeclarativeAMomentaryButton::updateReadOnly));
+        m_binding.track(connect(v, &QZSidVariable::readSecurityLockChanged, this,
+                &QZDeclarativeAMomentaryButton::updateSecurityLock));
+        m_binding.track(connect(v, &QZSidVariable::errorChanged, this, &QZDeclarativeAMomentaryButton::updateError));
+        m_binding.track(connect(v, &QZSidVariable::writeInProgressChanged, this,
+                &QZDeclarativeAMomentaryButton::updateWriteInProgress));
+    });
+    if (!changed)
         return;
-    QZControlBinding::release(this, m_variable.data());
-    m_variable = variable;
     m_holding = false;
-    if (variable) {
-        connect(variable, &QZSidVariable::writeSecurityLockChanged, this,
-                &QZDeclarativeAMomentaryButton::updateReadOnly);
-        connect(variable, &QZSidVariable::readSecurityLockChanged, this,
-                &QZDeclarativeAMomentaryButton::updateSecurityLock);
-        connect(variable, &QZSidVariable::errorChanged, this, &QZDeclarativeAMomentaryButton::updateError);
-        connect(variable, &QZSidVariable::writeInProgressChanged, this,
-                &QZDeclarativeAMomentaryButton::updateWriteInProgress);
-        variable->setActive(isVisible());
-    }
     Q_EMIT sidVariableChanged();
     updateReadOnly();
     updateSecurityLock();
@@ -45,13 +42,13 @@ void QZDeclarativeAMomentaryButton::setSidVariable(QZSidBool *variable)
 
 void QZDeclarativeAMomentaryButton::updateReadOnly()
 {
-    const bool effective = QZControlBinding::effectiveReadOnly(readOnlyRequested(), isEnabled(), {m_variable.data()});
-    setReadOnlyState(effective, effective || !m_variable);
+    const bool effective = m_binding.effectiveReadOnly(readOnlyRequested());
+    setReadOnlyState(effective, m_binding.inputBlocked(readOnlyRequested()));
 }
 
 void QZDeclarativeAMomentaryButton::updateError()
 {
-    const bool error = QZControlBinding::inError(m_variable.data());
+    const bool error = m_binding.hasError();
     if (error == m_error)
         return;
     m_error = error;
@@ -60,12 +57,12 @@ void QZDeclarativeAMomentaryButton::updateError()
 
 QString QZDeclarativeAMomentaryButton::getErrorMessage() const
 {
-    return m_error ? QZControlBinding::errorMessage(m_variable.data()) : QString();
+    return m_binding.errorMessage();
 }
 
 void QZDeclarativeAMomentaryButton::updateSecurityLock()
 {
-    const bool locked = m_variable && m_variable->getReadSecurityLock();
+    const bool locked = m_binding.securityLock();
     if (locked == m_securityLock)
         return;
     m_securityLock = locked;
@@ -74,7 +71,7 @@ void QZDeclarativeAMomentaryButton::updateSecurityLock()
 
 bool QZDeclarativeAMomentaryButton::getWriteInProgress() const
 {
-    return m_variable && m_variable->getWriteInProgress();
+    return m_binding.writeInProgress();
 }
 
 void QZDeclarativeAMomentaryButton::updateWriteInProgress()
@@ -92,34 +89,34 @@ void QZDeclarativeAMomentaryButton::onPressChanged()
 // became read-only (disabled, locked) while held: a held function must end.
 void QZDeclarativeAMomentaryButton::writePress()
 {
-    if (!m_variable || m_variable->getWriteInProgress())
+    QZSidBool *variable = getSidVariable();
+    if (!variable || variable->getWriteInProgress())
         return;
     if (getPress()) {
         if (getReadOnly())
             return;
-        m_variable->setValue(true);
+        variable->setValue(true);
         m_holding = true;
     } else if (!getReadOnly() || m_holding) {
-        m_variable->setValue(false);
+        variable->setValue(false);
         m_holding = false;
     }
 }
 
 void QZDeclarativeAMomentaryButton::activateSidVariables()
 {
-    if (!m_variable)
-        return;
-    if (!isVisible() && (!getReadOnly() || m_holding)) {
-        m_variable->setValue(false);
+    QZSidBool *variable = getSidVariable();
+    if (variable && !isVisible() && (!getReadOnly() || m_holding)) {
+        variable->setValue(false);
         m_holding = false;
     }
-    m_variable->setActive(isVisible());
+    m_binding.activate();
 }
 
 void QZDeclarativeAMomentaryButton::onActiveFocusChanged(bool focus)
 {
     if (!focus)
-        QZControlBinding::clearWriteErrors(m_variable.data());
+        m_binding.clearWriteErrors();
 }
 
 void QZDeclarativeAMomentaryButton::componentComplete()

@@ -4,6 +4,7 @@
 #include "qtzarvelqml_export.h"
 
 #include "qzdeclarativeabutton.h"
+#include "qzsidbinding.h"
 
 #include <qzsidbool.h>
 
@@ -58,9 +59,9 @@ protected:
 private:
     void writePress();
 
-    QPointer<QZSidBool> m_variable;
     bool m_error = true;
     bool m_securityLock = false;
+    QZSidBinding m_binding{this};
     // This button wrote true and has not taken it back yet.
     bool m_holding = false;
 };

@@ -17,11 +17,6 @@ namespace {
 const QString BandNotValid = QStringLiteral("One of range sidVariables not valid");
 const QString BandNotSpecified = QStringLiteral("One of range sidVariables not specified");
 
-bool variableInError(const QZSidVariable *variable)
-{
-    return !variable->getValid() || variable->getError().getCode() != 0;
-}
-
 } // namespace
 
 QZDeclarativeARoundGauge::QZDeclarativeARoundGauge(QQuickItem *parent)
@@ -31,9 +26,10 @@ QZDeclarativeARoundGauge::QZDeclarativeARoundGauge(QQuickItem *parent)
     setWidth(100);
     setHeight(100);
     setFlag(ItemHasContents, true);
-    connect(this, &QQuickItem::widthChanged, this, &QZDeclarativeARoundGauge::resizeGauge);
-    connect(this, &QQuickItem::heightChanged, this, &QZDeclarativeARoundGauge::resizeGauge);
-    connect(this, &QQuickItem::visibleChanged, this, &QZDeclarativeARoundGauge::activateSidVariables);
+    m_variable.trackItem(connect(this, &QQuickItem::widthChanged, this, &QZDeclarativeARoundGauge::resizeGauge));
+    m_variable.trackItem(connect(this, &QQuickItem::heightChanged, this, &QZDeclarativeARoundGauge::resizeGauge));
+    m_variable.trackItem(
+        connect(this, &QQuickItem::visibleChanged, this, &QZDeclarativeARoundGauge::activateSidVariables));
     connect(this, &QZDeclarativeARoundGauge::securityLockChanged, this,
             &QZDeclarativeARoundGauge::activateSidVariables);
     connect(this, &QZDeclarativeARoundGauge::securityLockChanged, this,
@@ -50,53 +46,52 @@ QZDeclarativeARoundGauge::~QZDeclarativeARoundGauge() = default;
 
 QZSidFloat *QZDeclarativeARoundGauge::getSidVariable() const
 {
-    return m_variable.data();
+    return m_variable.variableAs<QZSidFloat>();
 }
 
 QZSidFloat *QZDeclarativeARoundGauge::getSidMinVariable() const
 {
-    return m_minVariable.data();
+    return m_minVariable.variableAs<QZSidFloat>();
 }
 
 QZSidFloat *QZDeclarativeARoundGauge::getSidMaxVariable() const
 {
-    return m_maxVariable.data();
+    return m_maxVariable.variableAs<QZSidFloat>();
 }
 
 QZSidFloat *QZDeclarativeARoundGauge::getSidMultiplierVariable() const
 {
-    return m_multiplierVariable.data();
+    return m_multiplierVariable.variableAs<QZSidFloat>();
 }
 
-bool QZDeclarativeARoundGauge::bindVariable(QPointer<QZSidFloat> &slot, QZSidFloat *variable, Slot which)
+bool QZDeclarativeARoundGauge::bindVariable(QZSidBinding &binding, QZSidFloat *variable, Slot which)
 {
-    if (slot.data() == variable)
-        return false;
-    if (slot) {
-        disconnect(slot.data(), nullptr, this, nullptr);
-        slot->setActive(false);
-    }
-    slot = variable;
-    if (!variable)
-        return true;
-    connect(variable, &QZSidVariable::readSecurityLockChanged, this, &QZDeclarativeARoundGauge::updateSecurityLock);
-    connect(variable, &QZSidVariable::errorChanged, this, &QZDeclarativeARoundGauge::updateError);
-    switch (which) {
-    case Slot::Value:
-        connect(variable, &QZSidVariable::valueChanged, this, &QZDeclarativeARoundGauge::updateIndication);
-        break;
-    case Slot::Minimum:
-    case Slot::Maximum:
-        connect(variable, &QZSidVariable::valueChanged, this, &QZDeclarativeARoundGauge::recalculateRanges);
-        connect(variable, &QZSidVariable::valueChanged, this, &QZDeclarativeARoundGauge::updateIndication);
-        break;
-    case Slot::Multiplier:
-        connect(variable, &QZSidVariable::valueChanged, this, &QZDeclarativeARoundGauge::refreshGauge);
-        break;
-    }
-    m_gaugeErrorActive = false;
-    variable->setActive(isVisible());
-    return true;
+    const bool changed = binding.rebind(variable, [this, &binding, which](QZSidVariable *v) {
+        binding.track(connect(v, &QZSidVariable::readSecurityLockChanged, this,
+                              &QZDeclarativeARoundGauge::updateSecurityLock));
+        binding.track(connect(v, &QZSidVariable::errorChanged, this, &QZDeclarativeARoundGauge::updateError));
+        switch (which) {
+        case Slot::Value:
+            binding.track(connect(v, &QZSidVariable::valueChanged, this, &QZDeclarativeARoundGauge::updateIndication));
+            break;
+        case Slot::Minimum:
+        case Slot::Maximum:
+            binding.track(connect(v, &QZSidVariable::valueChanged, this, &QZDeclarativeARoundGauge::recalculateRanges));
+            binding.track(connect(v, &QZSidVariable::valueChanged, this, &QZDeclarativeARoundGauge::updateIndication));
+            break;
+        case Slot::Multiplier:
+            binding.track(connect(v, &QZSidVariable::valueChanged, this, &QZDeclarativeARoundGauge::refreshGauge));
+            break;
+        }
+    });
+    if (changed && variable)
+        m_gaugeErrorActive = false;
+    return changed;
+}
+
+QList<QZSidFloat *> QZDeclarativeARoundGauge::variables() const
+{
+    return {getSidVariable(), getSidMinVariable(), getSidMaxVariable(), getSidMultiplierVariable()};
 }
 
 void QZDeclarativeARoundGauge::setSidVariable(QZSidFloat *variable)
@@ -145,11 +140,8 @@ void QZDeclarativeARoundGauge::setSidMultiplierVariable(QZSidFloat *variable)
 void QZDeclarativeARoundGauge::activateSidVariables()
 {
     const bool visible = isVisible();
-    for (QZSidFloat *variable : {m_variable.data(), m_minVariable.data(), m_maxVariable.data(),
-                                 m_multiplierVariable.data()}) {
-        if (variable)
-            variable->setActive(visible);
-    }
+    for (QZSidBinding *binding : {&m_variable, &m_minVariable, &m_maxVariable, &m_multiplierVariable})
+        binding->activate();
     for (const QPointer<QZDeclarativeColorBand> &band : std::as_const(m_colorBands)) {
         if (!band)
             continue;
@@ -174,9 +166,9 @@ void QZDeclarativeARoundGauge::setGaugeError(const QString &message)
 
 void QZDeclarativeARoundGauge::updateError()
 {
-    bool error = !m_variable || variableInError(m_variable);
-    for (QZSidFloat *variable : {m_minVariable.data(), m_maxVariable.data(), m_multiplierVariable.data()}) {
-        if (variable && variableInError(variable))
+    bool error = m_variable.hasError();
+    for (const QZSidBinding *binding : {&m_minVariable, &m_maxVariable, &m_multiplierVariable}) {
+        if (binding->isBound() && binding->hasError())
             error = true;
     }
     if (error == m_error)
@@ -193,8 +185,7 @@ QString QZDeclarativeARoundGauge::getErrorMessage() const
     if (!m_error)
         return QString();
     QStringList messages;
-    for (QZSidFloat *variable : {m_variable.data(), m_minVariable.data(), m_maxVariable.data(),
-                                 m_multiplierVariable.data()}) {
+    for (QZSidFloat *variable : variables()) {
         if (!variable)
             continue;
         const QString message = variable->getError().getMessage();
@@ -207,9 +198,8 @@ QString QZDeclarativeARoundGauge::getErrorMessage() const
 void QZDeclarativeARoundGauge::updateSecurityLock()
 {
     bool locked = false;
-    for (QZSidFloat *variable : {m_variable.data(), m_minVariable.data(), m_maxVariable.data(),
-                                 m_multiplierVariable.data()}) {
-        if (variable && variable->getReadSecurityLock())
+    for (const QZSidBinding *binding : {&m_variable, &m_minVariable, &m_maxVariable, &m_multiplierVariable}) {
+        if (binding->securityLock())
             locked = true;
     }
     if (locked == m_securityLock)
@@ -223,16 +213,20 @@ void QZDeclarativeARoundGauge::updateSecurityLock()
 
 QZDeclarativeARoundGauge::Range QZDeclarativeARoundGauge::range() const
 {
+    const QZSidFloat *variable = getSidVariable();
+    const QZSidFloat *minVariable = getSidMinVariable();
+    const QZSidFloat *maxVariable = getSidMaxVariable();
+    const QZSidFloat *multiplier = getSidMultiplierVariable();
     Range r;
-    if (m_maxVariable)
-        r.maximum = m_maxVariable->getValid() ? m_maxVariable->getValue() : 100;
+    if (maxVariable)
+        r.maximum = maxVariable->getValid() ? maxVariable->getValue() : 100;
     else
-        r.maximum = m_variable && m_variable->getIsMaxSpecified() ? m_variable->getMaxValue() : 100;
-    if (m_minVariable)
-        r.minimum = m_minVariable->getValue();
+        r.maximum = variable && variable->getIsMaxSpecified() ? variable->getMaxValue() : 100;
+    if (minVariable)
+        r.minimum = minVariable->getValue();
     else
-        r.minimum = m_variable && m_variable->getIsMinSpecified() ? m_variable->getMinValue() : 0;
-    r.divisor = m_multiplierVariable && m_multiplierVariable->getValid() ? qAbs(m_multiplierVariable->getValue()) : 1;
+        r.minimum = variable && variable->getIsMinSpecified() ? variable->getMinValue() : 0;
+    r.divisor = multiplier && multiplier->getValid() ? qAbs(multiplier->getValue()) : 1;
     return r;
 }
 
@@ -255,10 +249,11 @@ bool QZDeclarativeARoundGauge::bandLimits(int index, const Range &r, double *val
         QZDeclarativeColorBand *next = bandAt(index + 1);
         QZSidFloat *nextVariable = next ? next->getSidVariable() : nullptr;
         candidate = nextVariable ? nextVariable->getValue() : v;
-    } else if (m_minVariable) {
-        candidate = m_minVariable->getValue();
+    } else if (const QZSidFloat *minVariable = getSidMinVariable()) {
+        candidate = minVariable->getValue();
     } else {
-        candidate = m_variable ? m_variable->getMinValue() : 0;
+        const QZSidFloat *main = getSidVariable();
+        candidate = main ? main->getMinValue() : 0;
     }
     *value = std::max(v, candidate);
     return true;
@@ -333,12 +328,13 @@ void QZDeclarativeARoundGauge::refreshGauge()
 void QZDeclarativeARoundGauge::updateIndication()
 {
     qreal angle = 0;
-    if (m_variable && !m_securityLock && !m_gaugeErrorActive) {
+    const QZSidFloat *variable = getSidVariable();
+    if (variable && !m_securityLock && !m_gaugeErrorActive) {
         const Range r = range();
         if (r.minimum == r.maximum)
             angle = 90;
         else
-            angle = qBound(0.0, (m_variable->getValue() - r.minimum) / (r.maximum - r.minimum) * 180, 180.0);
+            angle = qBound(0.0, (variable->getValue() - r.minimum) / (r.maximum - r.minimum) * 180, 180.0);
     }
     m_angle = angle;
     Q_EMIT angleChanged();
@@ -353,9 +349,7 @@ qreal QZDeclarativeARoundGauge::getAngle() const
 
 QString QZDeclarativeARoundGauge::getUnits() const
 {
-    if (!m_units.isNull())
-        return m_units;
-    return m_variable ? m_variable->getUnit() : QString();
+    return QZSidBinding::units(m_units, getSidVariable());
 }
 
 void QZDeclarativeARoundGauge::setUnits(const QString &units)

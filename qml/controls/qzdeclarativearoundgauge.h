@@ -3,6 +3,8 @@
 
 #include "qtzarvelqml_export.h"
 
+#include "qzsidbinding.h"
+
 #include <QFont>
 #include <QList>
 #include <QPainterPath>
@@ -147,7 +149,8 @@ private Q_SLOTS:
 private:
     enum class Slot { Value, Minimum, Maximum, Multiplier };
     // Binds one of the four variables (unchanged pointer: false, nothing done).
-    bool bindVariable(QPointer<QZSidFloat> &slot, QZSidFloat *variable, Slot which);
+    bool bindVariable(QZSidBinding &binding, QZSidFloat *variable, Slot which);
+    QList<QZSidFloat *> variables() const;
     void setGaugeError(const QString &message);
     // Repaints when the range or divisor shown differ from the last ones.
     void repaintIfRangeChanged();
@@ -157,10 +160,6 @@ private:
     static QZDeclarativeColorBand *band(QQmlListProperty<QZDeclarativeColorBand> *list, qsizetype index);
     static void clearBands(QQmlListProperty<QZDeclarativeColorBand> *list);
 
-    QPointer<QZSidFloat> m_variable;
-    QPointer<QZSidFloat> m_minVariable;
-    QPointer<QZSidFloat> m_maxVariable;
-    QPointer<QZSidFloat> m_multiplierVariable;
     QString m_units;
     qreal m_bandWidth = 0.2;
     qreal m_bandRadius = 1;
@@ -178,6 +177,10 @@ private:
     bool m_completed = false;
     qreal m_angle = 0;
     Range m_shownRange;
+    QZSidBinding m_variable{this};
+    QZSidBinding m_minVariable{this};
+    QZSidBinding m_maxVariable{this};
+    QZSidBinding m_multiplierVariable{this};
 };
 
 #endif // QZDECLARATIVEAROUNDGAUGE_H

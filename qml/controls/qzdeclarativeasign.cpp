@@ -7,7 +7,11 @@ QZDeclarativeASign::QZDeclarativeASign(QQuickItem *parent)
     connect(this, &QQuickItem::parentChanged, this, &QZDeclarativeASign::onParentChanged);
 }
 
-QZDeclarativeASign::~QZDeclarativeASign() = default;
+QZDeclarativeASign::~QZDeclarativeASign()
+{
+    // The item base may still report its own changes while it is destroyed.
+    disconnect(this, nullptr, this, nullptr);
+}
 
 void QZDeclarativeASign::onParentChanged()
 {

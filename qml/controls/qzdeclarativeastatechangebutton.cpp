@@ -8,7 +8,11 @@ QZDeclarativeAStateChangeButton::QZDeclarativeAStateChangeButton(QQuickItem *par
     onParentChanged();
 }
 
-QZDeclarativeAStateChangeButton::~QZDeclarativeAStateChangeButton() = default;
+QZDeclarativeAStateChangeButton::~QZDeclarativeAStateChangeButton()
+{
+    // The item base may still report its own changes while it is destroyed.
+    disconnect(this, nullptr, this, nullptr);
+}
 
 QQuickItem *QZDeclarativeAStateChangeButton::getTargetItem() const
 {

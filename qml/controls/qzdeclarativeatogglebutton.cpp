@@ -1,15 +1,15 @@
 #include "qzdeclarativeatogglebutton.h"
 
-#include "qzcontrolbinding_p.h"
-
 #include <qzsidbool.h>
 
 QZDeclarativeAToggleButton::QZDeclarativeAToggleButton(QQuickItem *parent)
     : QZDeclarativeAButton(parent)
 {
     setInputBlocked(true);
-    connect(this, &QQuickItem::visibleChanged, this, &QZDeclarativeAToggleButton::activateSidVariables);
-    connect(this, &QQuickItem::activeFocusChanged, this, &QZDeclarativeAToggleButton::onActiveFocusChanged);
+    m_binding.trackItem(
+        connect(this, &QQuickItem::visibleChanged, this, &QZDeclarativeAToggleButton::activateSidVariables));
+    m_binding.trackItem(
+        connect(this, &QQuickItem::activeFocusChanged, this, &QZDeclarativeAToggleButton::onActiveFocusChanged));
     connect(this, &QZDeclarativeAButton::clicked, this, &QZDeclarativeAToggleButton::onClicked);
 }
 
@@ -17,25 +17,22 @@ QZDeclarativeAToggleButton::~QZDeclarativeAToggleButton() = default;
 
 QZSidBool *QZDeclarativeAToggleButton::getSidVariable() const
 {
-    return m_variable.data();
+    return m_binding.variableAs<QZSidBool>();
 }
 
 void QZDeclarativeAToggleButton::setSidVariable(QZSidBool *variable)
 {
-    if (m_variable.data() == variable)
+    const bool changed = m_binding.rebind(variable, [this](QZSidVariable *v) {
+        m_binding.track(connect(v, &QZSidVariable::writeSecurityLockChanged, this,
+                &QZDeclarativeAToggleButton::updateReadOnly));
+        m_binding.track(connect(v, &QZSidVariable::readSecurityLockChanged, this,
+                &QZDeclarativeAToggleButton::updateSecurityLock));
+        m_binding.track(connect(v, &QZSidVariable::errorChanged, this, &QZDeclarativeAToggleButton::updateError));
+        m_binding.track(connect(v, &QZSidVariable::writeInProgressChanged, this,
+                &QZDeclarativeAToggleButton::writeInProgressChanged));
+    });
+    if (!changed)
         return;
-    QZControlBinding::release(this, m_variable.data());
-    m_variable = variable;
-    if (variable) {
-        connect(variable, &QZSidVariable::writeSecurityLockChanged, this,
-                &QZDeclarativeAToggleButton::updateReadOnly);
-        connect(variable, &QZSidVariable::readSecurityLockChanged, this,
-                &QZDeclarativeAToggleButton::updateSecurityLock);
-        connect(variable, &QZSidVariable::errorChanged, this, &QZDeclarativeAToggleButton::updateError);
-        connect(variable, &QZSidVariable::writeInProgressChanged, this,
-                &QZDeclarativeAToggleButton::writeInProgressChanged);
-        variable->setActive(isVisible());
-    }
     Q_EMIT sidVariableChanged();
     updateReadOnly();
     updateSecurityLock();
@@ -44,13 +41,13 @@ void QZDeclarativeAToggleButton::setSidVariable(QZSidBool *variable)
 
 void QZDeclarativeAToggleButton::updateReadOnly()
 {
-    const bool effective = QZControlBinding::effectiveReadOnly(readOnlyRequested(), isEnabled(), {m_variable.data()});
-    setReadOnlyState(effective, effective || !m_variable);
+    const bool effective = m_binding.effectiveReadOnly(readOnlyRequested());
+    setReadOnlyState(effective, m_binding.inputBlocked(readOnlyRequested()));
 }
 
 void QZDeclarativeAToggleButton::updateError()
 {
-    const bool error = QZControlBinding::inError(m_variable.data());
+    const bool error = m_binding.hasError();
     if (error == m_error)
         return;
     m_error = error;
@@ -59,12 +56,12 @@ void QZDeclarativeAToggleButton::updateError()
 
 QString QZDeclarativeAToggleButton::getErrorMessage() const
 {
-    return m_error ? QZControlBinding::errorMessage(m_variable.data()) : QString();
+    return m_binding.errorMessage();
 }
 
 void QZDeclarativeAToggleButton::updateSecurityLock()
 {
-    const bool locked = m_variable && m_variable->getReadSecurityLock();
+    const bool locked = m_binding.securityLock();
     if (locked == m_securityLock)
         return;
     m_securityLock = locked;
@@ -73,28 +70,28 @@ void QZDeclarativeAToggleButton::updateSecurityLock()
 
 bool QZDeclarativeAToggleButton::getWriteInProgress() const
 {
-    return m_variable && m_variable->getWriteInProgress();
+    return m_binding.writeInProgress();
 }
 
 void QZDeclarativeAToggleButton::onClicked()
 {
     // A click can also come from a confirmation answer: the read-only state
     // (which covers the write lock) is checked here as well.
-    if (getReadOnly() || !m_variable || m_variable->getWriteSecurityLock() || m_variable->getWriteInProgress())
+    QZSidBool *variable = getSidVariable();
+    if (!m_binding.canWrite(readOnlyRequested(), true))
         return;
-    m_variable->setValue(!m_variable->getValue());
+    variable->setValue(!variable->getValue());
 }
 
 void QZDeclarativeAToggleButton::activateSidVariables()
 {
-    if (m_variable)
-        m_variable->setActive(isVisible());
+    m_binding.activate();
 }
 
 void QZDeclarativeAToggleButton::onActiveFocusChanged(bool focus)
 {
     if (!focus)
-        QZControlBinding::clearWriteErrors(m_variable.data());
+        m_binding.clearWriteErrors();
 }
 
 void QZDeclarativeAToggleButton::componentComplete()

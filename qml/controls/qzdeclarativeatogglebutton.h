@@ -4,6 +4,7 @@
 #include "qtzarvelqml_export.h"
 
 #include "qzdeclarativeabutton.h"
+#include "qzsidbinding.h"
 
 #include <qzsidbool.h>
 
@@ -54,9 +55,9 @@ protected:
     void componentComplete() override;
 
 private:
-    QPointer<QZSidBool> m_variable;
     bool m_error = true;
     bool m_securityLock = false;
+    QZSidBinding m_binding{this};
 };
 
 #endif // QZDECLARATIVEATOGGLEBUTTON_H

@@ -17,7 +17,11 @@ QZDeclarativeLabel::QZDeclarativeLabel(QQuickItem *parent)
     updateFont();
 }
 
-QZDeclarativeLabel::~QZDeclarativeLabel() = default;
+QZDeclarativeLabel::~QZDeclarativeLabel()
+{
+    // The item base may still report its own changes while it is destroyed.
+    disconnect(this, nullptr, this, nullptr);
+}
 
 void QZDeclarativeLabel::connectTextSignals()
 {

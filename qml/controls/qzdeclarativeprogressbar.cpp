@@ -5,32 +5,25 @@
 QZDeclarativeProgressBar::QZDeclarativeProgressBar(QQuickItem *parent)
     : QQuickItem(parent)
 {
-    connect(this, &QQuickItem::visibleChanged, this, &QZDeclarativeProgressBar::activateSidVariables);
 }
 
 QZDeclarativeProgressBar::~QZDeclarativeProgressBar() = default;
 
 QZSidFloat *QZDeclarativeProgressBar::getSidVariable() const
 {
-    return m_variable.data();
+    return m_binding.variableAs<QZSidFloat>();
 }
 
 void QZDeclarativeProgressBar::setSidVariable(QZSidFloat *variable)
 {
-    if (m_variable.data() == variable)
+    const bool changed = m_binding.rebind(variable, [this](QZSidVariable *v) {
+        m_binding.track(connect(v, &QZSidVariable::valueChanged, this, &QZDeclarativeProgressBar::refreshScaledValue));
+        m_binding.track(connect(v, &QZSidVariable::readSecurityLockChanged, this,
+                                &QZDeclarativeProgressBar::updateSecurityLock));
+        m_binding.track(connect(v, &QZSidVariable::errorChanged, this, &QZDeclarativeProgressBar::updateError));
+    });
+    if (!changed)
         return;
-    if (m_variable) {
-        disconnect(m_variable.data(), nullptr, this, nullptr);
-        m_variable->setActive(false);
-    }
-    m_variable = variable;
-    if (variable) {
-        connect(variable, &QZSidVariable::valueChanged, this, &QZDeclarativeProgressBar::refreshScaledValue);
-        connect(variable, &QZSidVariable::readSecurityLockChanged, this,
-                &QZDeclarativeProgressBar::updateSecurityLock);
-        connect(variable, &QZSidVariable::errorChanged, this, &QZDeclarativeProgressBar::updateError);
-        variable->setActive(isVisible());
-    }
     refreshScaledValue();
     Q_EMIT sidVariableChanged();
     updateSecurityLock();
@@ -40,16 +33,17 @@ void QZDeclarativeProgressBar::setSidVariable(QZSidFloat *variable)
 
 void QZDeclarativeProgressBar::refreshScaledValue()
 {
-    if (!m_variable) {
+    const QZSidFloat *variable = getSidVariable();
+    if (!variable) {
         m_scaledValue = 0;
         Q_EMIT scaledValueChanged();
         return;
     }
-    const double minimum = m_variable->getIsMinSpecified() ? m_variable->getMinValue() : 0;
-    const double maximum = m_variable->getIsMaxSpecified() ? m_variable->getMaxValue() : 100;
+    const double minimum = variable->getIsMinSpecified() ? variable->getMinValue() : 0;
+    const double maximum = variable->getIsMaxSpecified() ? variable->getMaxValue() : 100;
     double scaled = 0;
     if (maximum - minimum != 0)
-        scaled = qBound(0.0, (m_variable->getValue() - minimum) / (maximum - minimum), 1.0);
+        scaled = qBound(0.0, (variable->getValue() - minimum) / (maximum - minimum), 1.0);
     if (scaled == m_scaledValue)
         return;
     m_scaledValue = scaled;
@@ -66,32 +60,22 @@ void QZDeclarativeProgressBar::setDecimalPlaces(int places)
 
 QString QZDeclarativeProgressBar::getErrorMessage() const
 {
-    return m_error && m_variable ? m_variable->getError().getMessage() : QString();
+    return m_binding.errorMessage();
 }
 
 void QZDeclarativeProgressBar::updateError()
 {
-    const bool error = !m_variable || !m_variable->getValid() || m_variable->getError().getCode() != 0;
-    if (error == m_error)
-        return;
-    m_error = error;
-    Q_EMIT errorChanged();
+    QZSidBinding::updateFlag(m_error, m_binding.hasError(), [this] { Q_EMIT errorChanged(); });
 }
 
 void QZDeclarativeProgressBar::updateSecurityLock()
 {
-    const bool locked = m_variable && m_variable->getReadSecurityLock();
-    if (locked == m_securityLock)
-        return;
-    m_securityLock = locked;
-    Q_EMIT securityLockChanged();
+    QZSidBinding::updateFlag(m_securityLock, m_binding.securityLock(), [this] { Q_EMIT securityLockChanged(); });
 }
 
 QString QZDeclarativeProgressBar::getUnits() const
 {
-    if (!m_units.isNull())
-        return m_units;
-    return m_variable ? m_variable->getUnit() : QString();
+    return QZSidBinding::units(m_units, getSidVariable());
 }
 
 void QZDeclarativeProgressBar::setUnits(const QString &units)
@@ -104,8 +88,7 @@ void QZDeclarativeProgressBar::setUnits(const QString &units)
 
 void QZDeclarativeProgressBar::activateSidVariables()
 {
-    if (m_variable)
-        m_variable->setActive(isVisible());
+    m_binding.activate();
 }
 
 void QZDeclarativeProgressBar::componentComplete()

@@ -3,6 +3,8 @@
 
 #include "qtzarvelqml_export.h"
 
+#include "qzsidbinding.h"
+
 #include <QPointer>
 #include <QQuickItem>
 
@@ -58,11 +60,11 @@ private Q_SLOTS:
 
 private:
     qreal m_scaledValue = 0;
-    QPointer<QZSidFloat> m_variable;
     int m_decimalPlaces = 0;
     bool m_error = true;
     bool m_securityLock = false;
     QString m_units;
+    QZSidBinding m_binding{this};
 };
 
 #endif // QZDECLARATIVEPROGRESSBAR_H

@@ -5,6 +5,7 @@
 #include "controlstestsupport.h"
 #include "qmltestview.h"
 #include "qzdeclarativeabutton.h"
+#include "qzdeclarativeaconfirmpage.h"
 #include "signalrecorder.h"
 
 #include <QQmlEngine>
@@ -21,6 +22,7 @@ Item {
     width: 200; height: 120
     AButton { objectName: "button"; x: 10; y: 10 }
     Item { objectName: "other"; x: 100; y: 10; width: 60; height: 40 }
+    AConfirmationPage { objectName: "confirm"; width: 10; height: 10 }
 }
 )";
 
@@ -44,7 +46,10 @@ private Q_SLOTS:
     void readOnlySignals();
     void blockedTakesFocus();
     void confirmationCannotBeFaked();
+    void confirmation_data();
+    void confirmation();
     void confirmationPageGone();
+    void confirmationReceiverGone();
 
 private:
     std::unique_ptr<QmlTestView> m_view;
@@ -239,10 +244,42 @@ void tst_QZDeclarativeAButton::confirmationCannotBeFaked()
     QCOMPARE(m_signals->count(QStringLiteral("clicked")), 0);
 }
 
+void tst_QZDeclarativeAButton::confirmation_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("readOnlyMeanwhile");
+    QTest::addColumn<int>("clicks");
+
+    QTest::newRow("confirmed") << 1 << false << 1;
+    QTest::newRow("any non-zero answer confirms") << -3 << false << 1;
+    QTest::newRow("cancelled") << 0 << false << 0;
+    QTest::newRow("button became read-only while asking") << 1 << true << 0;
+}
+
+void tst_QZDeclarativeAButton::confirmation()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, readOnlyMeanwhile);
+    QFETCH(int, clicks);
+
+    auto *page = m_view->find<QZDeclarativeAConfirmPage>(QStringLiteral("confirm"));
+    QVERIFY(page);
+    m_button->setClickConfirm(page);
+    ControlsTest::click(*m_view, m_button);
+    QCOMPARE(m_signals->count(QStringLiteral("released")), 1);
+    QCOMPARE(m_signals->count(QStringLiteral("clicked")), 0);
+    m_button->setReadOnly(readOnlyMeanwhile);
+    page->respond(answer);
+    QCOMPARE(m_signals->count(QStringLiteral("clicked")), clicks);
+    // One answer per question: a repeated answer does nothing.
+    page->respond(1);
+    QCOMPARE(m_signals->count(QStringLiteral("clicked")), clicks);
+}
+
 // A click that must be confirmed by a page that no longer exists is refused.
 void tst_QZDeclarativeAButton::confirmationPageGone()
 {
-    auto *page = new QQuickItem(m_view->rootItem());
+    auto *page = m_view->find<QZDeclarativeAConfirmPage>(QStringLiteral("confirm"));
     m_button->setClickConfirm(page);
     QCOMPARE(m_button->getClickConfirm(), page);
     delete page;
@@ -255,6 +292,19 @@ void tst_QZDeclarativeAButton::confirmationPageGone()
     m_button->setClickConfirm(nullptr);
     ControlsTest::click(*m_view, m_button);
     QCOMPARE(m_signals->count(QStringLiteral("clicked")), 1);
+}
+
+// The page answers after the asking button is gone: nothing is called.
+void tst_QZDeclarativeAButton::confirmationReceiverGone()
+{
+    auto *page = m_view->find<QZDeclarativeAConfirmPage>(QStringLiteral("confirm"));
+    m_button->setClickConfirm(page);
+    ControlsTest::click(*m_view, m_button);
+    m_signals.reset();
+    delete m_button;
+    m_button = nullptr;
+    page->respond(1);
+    QVERIFY(page);
 }
 
 QTEST_MAIN(tst_QZDeclarativeAButton)
