@@ -51,10 +51,12 @@
 #include "qzdeclarativeabargauge.h"
 #include "qzdeclarativeabutton.h"
 #include "qzdeclarativeamomentarybutton.h"
+#include "qzdeclarativeapagenvbutton.h"
 #include "qzdeclarativeapanel.h"
 #include "qzdeclarativearoundgauge.h"
 #include "qzdeclarativeasign.h"
 #include "qzdeclarativeastatechangebutton.h"
+#include "qzdeclarativeaswitchablepanel.h"
 #include "qzdeclarativeatogglebutton.h"
 #include "qzdeclarativecolorband.h"
 #include "qzdeclarativedropdownlistbuttons.h"
@@ -169,7 +171,7 @@ void QZPlugin::registerTypes(const char *uri)
     // 43: AToggleButton.
     qmlRegisterType<QZDeclarativeAToggleButton>(m, 1, 0, "AToggleButton");
     // 44: APageNvButton.
-    // (row 44: QZDeclarativeAPageNvButton)
+    qmlRegisterType<QZDeclarativeAPageNvButton>(m, 1, 0, "APageNvButton");
     // 45: AStateChangeButton.
     qmlRegisterType<QZDeclarativeAStateChangeButton>(m, 1, 0, "AStateChangeButton");
     // 46: ProgressBar.
@@ -222,7 +224,7 @@ void QZPlugin::registerTypes(const char *uri)
     // 69: Panel.
     qmlRegisterType<QZDeclarativeAPanel>(m, 1, 0, "Panel");
     // 70: SwitchablePanel.
-    // (row 70: QZDeclarativeASwitchablePanel)
+    qmlRegisterType<QZDeclarativeASwitchablePanel>(m, 1, 0, "SwitchablePanel");
     // 71: ARadioBox.
     // (row 71: QZDeclarativeARadioBox)
     // 72: RadioGroup.
