@@ -29,6 +29,9 @@
 #include "qzdeclarativedevice.h"
 #include "qzdeclarativepellextcpconnection.h"
 #include "qzdeclarativeredundantconnection.h"
+#include "qzdeclarativeenumerationelement.h"
+#include "qzdeclarativeenumerationlistmodel.h"
+#include "qzdeclarativekeyfilter.h"
 
 // Pages, indicators and event views.
 #include "qzdeclarativeaconfirmpage.h"
@@ -64,7 +67,11 @@
 #include "qzdeclarativeprogressbar.h"
 
 // Binding and value display, LED, check box and radio group.
+#include "qzdeclarativeacheckbox.h"
 #include "qzdeclarativeadisplay.h"
+#include "qzdeclarativealed.h"
+#include "qzdeclarativearadiobox.h"
+#include "qzdeclarativeradiogroup.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -157,9 +164,9 @@ void QZPlugin::registerTypes(const char *uri)
     qmlRegisterType<QZDeclarativeSimulatorIndicator>(m, 1, 0, "IndicatorReceiver");
     qmlRegisterType<QZDeclarativeSimulatorIndicator, 1>(m, 1, 1, "IndicatorReceiver");
     // 37: key event, as a type only.
-    // (row 37: QZDeclarativeKeyEvent)
+    qmlRegisterAnonymousType<QZDeclarativeKeyEvent>(m, 1);
     // 38: KeyFilter, creatable and its own attached type.
-    // (row 38: QZDeclarativeKeyFilterAttached)
+    qmlRegisterType<QZDeclarativeKeyFilterAttached>(m, 1, 0, "KeyFilter");
     // 39: Label.
     qmlRegisterType<QZDeclarativeLabel>(m, 1, 0, "Label");
     // 40: AButton.
@@ -198,9 +205,9 @@ void QZPlugin::registerTypes(const char *uri)
     qmlRegisterUncreatableType<QZDeclarativeDropDownListButtons>(m, 1, 0, "DropDownListButtons",
                                                                attachedOnlyMessage("DropDownListButtons"));
     // 57: EnumerationModel.
-    // (row 57: QZDeclarativeEnumerationListModel)
+    qmlRegisterType<QZDeclarativeEnumerationListModel>(m, 1, 0, "EnumerationModel");
     // 58: Enumeration.
-    // (row 58: QZDeclarativeEnumerationElement)
+    qmlRegisterType<QZDeclarativeEnumerationElement>(m, 1, 0, "Enumeration");
     // 59: analog-edit attached object, as a type only.
     // (row 59: QZDeclarativeAnalogEditAttached)
     // 60: AnalogEditButtons, attached only.
@@ -216,19 +223,19 @@ void QZPlugin::registerTypes(const char *uri)
     // 65: ABarGauge.
     qmlRegisterType<QZDeclarativeABarGauge>(m, 1, 0, "ABarGauge");
     // 66: ALed.
-    // (row 66: QZDeclarativeALed)
+    qmlRegisterType<QZDeclarativeALed>(m, 1, 0, "ALed");
     // 67: ADisplay.
     qmlRegisterType<QZDeclarativeADisplay>(m, 1, 0, "ADisplay");
     // 68: ACheckBox.
-    // (row 68: QZDeclarativeACheckBox)
+    qmlRegisterType<QZDeclarativeACheckBox>(m, 1, 0, "ACheckBox");
     // 69: Panel.
     qmlRegisterType<QZDeclarativeAPanel>(m, 1, 0, "Panel");
     // 70: SwitchablePanel.
     qmlRegisterType<QZDeclarativeASwitchablePanel>(m, 1, 0, "SwitchablePanel");
     // 71: ARadioBox.
-    // (row 71: QZDeclarativeARadioBox)
+    qmlRegisterType<QZDeclarativeARadioBox>(m, 1, 0, "ARadioBox");
     // 72: RadioGroup.
-    // (row 72: QZDeclarativeRadioGroup)
+    qmlRegisterType<QZDeclarativeRadioGroup>(m, 1, 0, "RadioGroup");
     // 73: ASign.
     qmlRegisterType<QZDeclarativeASign>(m, 1, 0, "ASign");
     // 74: AAnalogEdit.
