@@ -50,7 +50,19 @@
 #include "qzdeclarativesimulatorindicator.h"
 
 // Panel controls.
-// (panel controls: added with their classes)
+#include "qzdeclarativeaadjustbutton.h"
+#include "qzdeclarativeabargauge.h"
+#include "qzdeclarativeabutton.h"
+#include "qzdeclarativeamomentarybutton.h"
+#include "qzdeclarativeapanel.h"
+#include "qzdeclarativearoundgauge.h"
+#include "qzdeclarativeasign.h"
+#include "qzdeclarativeastatechangebutton.h"
+#include "qzdeclarativeatogglebutton.h"
+#include "qzdeclarativecolorband.h"
+#include "qzdeclarativedropdownlistbuttons.h"
+#include "qzdeclarativelabel.h"
+#include "qzdeclarativeprogressbar.h"
 
 // Binding and value display, LED, check box and radio group.
 #include "qzdeclarativeacheckbox.h"
@@ -154,21 +166,21 @@ void QZPlugin::registerTypes(const char *uri)
     // 38: KeyFilter, creatable and its own attached type.
     qmlRegisterType<QZDeclarativeKeyFilterAttached>(m, 1, 0, "KeyFilter");
     // 39: Label.
-    // (row 39: QZDeclarativeLabel)
+    qmlRegisterType<QZDeclarativeLabel>(m, 1, 0, "Label");
     // 40: AButton.
-    // (row 40: QZDeclarativeAButton)
+    qmlRegisterType<QZDeclarativeAButton>(m, 1, 0, "AButton");
     // 41: AAdjustButton.
-    // (row 41: QZDeclarativeAAdjustButton)
+    qmlRegisterType<QZDeclarativeAAdjustButton>(m, 1, 0, "AAdjustButton");
     // 42: AMomentaryButton.
-    // (row 42: QZDeclarativeAMomentaryButton)
+    qmlRegisterType<QZDeclarativeAMomentaryButton>(m, 1, 0, "AMomentaryButton");
     // 43: AToggleButton.
-    // (row 43: QZDeclarativeAToggleButton)
+    qmlRegisterType<QZDeclarativeAToggleButton>(m, 1, 0, "AToggleButton");
     // 44: APageNvButton.
     // (row 44: QZDeclarativeAPageNvButton)
     // 45: AStateChangeButton.
-    // (row 45: QZDeclarativeAStateChangeButton)
+    qmlRegisterType<QZDeclarativeAStateChangeButton>(m, 1, 0, "AStateChangeButton");
     // 46: ProgressBar.
-    // (row 46: QZDeclarativeProgressBar)
+    qmlRegisterType<QZDeclarativeProgressBar>(m, 1, 0, "ProgressBar");
     // 47: LineTrendSeries.
     // (row 47: QZDeclarativeLineTrendSeries)
     // 48: SplineTrendSeries (shows the interface of LineTrendSeries).
@@ -186,9 +198,10 @@ void QZPlugin::registerTypes(const char *uri)
     // 54: WorkPoint.
     // (row 54: QZDeclarativeXYWorkPoint)
     // 55: drop-down list attached object, as a type only.
-    // (row 55: QZDeclarativeDropDownListAttached)
+    qmlRegisterAnonymousType<QZDeclarativeDropDownListAttached>(m, 1);
     // 56: DropDownListButtons, attached only.
-    // (row 56: QZDeclarativeDropDownListButtons, attachedOnlyMessage("DropDownListButtons"))
+    qmlRegisterUncreatableType<QZDeclarativeDropDownListButtons>(m, 1, 0, "DropDownListButtons",
+                                                               attachedOnlyMessage("DropDownListButtons"));
     // 57: EnumerationModel.
     qmlRegisterType<QZDeclarativeEnumerationListModel>(m, 1, 0, "EnumerationModel");
     // 58: Enumeration.
@@ -202,11 +215,11 @@ void QZPlugin::registerTypes(const char *uri)
     // 62: IntegerEditButtons, attached only (the class of row 60).
     // (row 62: QZDeclarativeAnalogEditButtons, attachedOnlyMessage("IntegerEditButtons"))
     // 63: ARoundGauge.
-    // (row 63: QZDeclarativeARoundGauge)
+    qmlRegisterType<QZDeclarativeARoundGauge>(m, 1, 0, "ARoundGauge");
     // 64: ColorBand.
-    // (row 64: QZDeclarativeColorBand)
+    qmlRegisterType<QZDeclarativeColorBand>(m, 1, 0, "ColorBand");
     // 65: ABarGauge.
-    // (row 65: QZDeclarativeABarGauge)
+    qmlRegisterType<QZDeclarativeABarGauge>(m, 1, 0, "ABarGauge");
     // 66: ALed.
     qmlRegisterType<QZDeclarativeALed>(m, 1, 0, "ALed");
     // 67: ADisplay.
@@ -214,7 +227,7 @@ void QZPlugin::registerTypes(const char *uri)
     // 68: ACheckBox.
     qmlRegisterType<QZDeclarativeACheckBox>(m, 1, 0, "ACheckBox");
     // 69: Panel.
-    // (row 69: QZDeclarativeAPanel)
+    qmlRegisterType<QZDeclarativeAPanel>(m, 1, 0, "Panel");
     // 70: SwitchablePanel.
     // (row 70: QZDeclarativeASwitchablePanel)
     // 71: ARadioBox.
@@ -222,7 +235,7 @@ void QZPlugin::registerTypes(const char *uri)
     // 72: RadioGroup.
     qmlRegisterType<QZDeclarativeRadioGroup>(m, 1, 0, "RadioGroup");
     // 73: ASign.
-    // (row 73: QZDeclarativeASign)
+    qmlRegisterType<QZDeclarativeASign>(m, 1, 0, "ASign");
     // 74: AAnalogEdit.
     // (row 74: QZDeclarativeAAnalogEdit)
     // 75: AIntegerEdit.
