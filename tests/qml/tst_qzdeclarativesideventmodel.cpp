@@ -23,6 +23,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -98,6 +99,7 @@ private Q_SLOTS:
     void descriptionsAndFilters();
     void rowsKeepTheirOwnCopies();
     void rolesFromQml();
+    void throughQmlDevice();
 
 private:
     bool connectToSimulator();
@@ -329,6 +331,52 @@ Item {
     QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, 0));
     QVERIFY(row);
     QCOMPARE(row->property("text").toString(), QStringLiteral("8 Dry run 3 6 Pump2"));
+    view.saveGrabIfFailed();
+}
+
+void tst_QZDeclarativeSidEventModel::throughQmlDevice()
+{
+    // The whole road: a QML Device with a local definition and a PellexTcp
+    // connection hands out the event, the model lists what the control reports.
+    QTemporaryDir dir;
+    const QString sidPath = dir.filePath(QStringLiteral("events.xml"));
+    QFile sidFile(sidPath);
+    QVERIFY(sidFile.open(QIODevice::WriteOnly));
+    sidFile.write(definition);
+    sidFile.close();
+    QmlTestView view;
+    view.engine()->rootContext()->setContextProperty(QStringLiteral("sidUrl"), QUrl::fromLocalFile(sidPath));
+    view.engine()->rootContext()->setContextProperty(QStringLiteral("simPort"), int(m_sim->serverPort()));
+    QVERIFY2(view.loadText(R"(
+import QtQuick 2.0
+import Zarvel 1.0
+Item {
+    width: 300; height: 100
+    Device { id: plc; name: "plc"
+        sid: SidFile { fileName: sidUrl }
+        connection: PellexTcp { ip: "127.0.0.1"; port: simPort; updateRate: 20 } }
+    EventModel { id: events; objectName: "model" }
+    ListView { objectName: "list"; anchors.fill: parent; model: events
+        delegate: Text { height: 20; text: eventId + " " + description + " " + tbxSource } }
+    Component.onCompleted: events.sidVariable = plc.getEvent("Plant.Alarms", true)
+}
+)"),
+             qPrintable(view.errors()));
+    auto *model = view.find<QZDeclarativeSidEventModel>(QStringLiteral("model"));
+    auto *list = view.find<QQuickItem>(QStringLiteral("list"));
+    QVERIFY(model && list);
+    QVERIFY(model->getSidEvent());
+    QVERIFY(model->getSidEvent()->getValid());
+    QTRY_VERIFY_WITH_TIMEOUT(m_sim->clientCount() > 0, wait);
+    m_sim->setActiveEvents(listHandle, {active(9, 100), active(7, 200)});
+    QTRY_COMPARE_WITH_TIMEOUT(list->property("count").toInt(), 2, wait);
+    QQuickItem *row = nullptr;
+    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, 1));
+    QVERIFY(row);
+    QCOMPARE(row->property("text").toString(), QStringLiteral("7 Overspeed Pump1"));
+    m_sim->setActiveEvents(listHandle, {active(8, 300)});
+    QTRY_COMPARE_WITH_TIMEOUT(list->property("count").toInt(), 1, wait);
+    QTRY_COMPARE_WITH_TIMEOUT(model->data(0, QZDeclarativeEventListModel::Id).toInt(), 8, wait);
     view.saveGrabIfFailed();
 }
 
