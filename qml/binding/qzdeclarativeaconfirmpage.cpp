@@ -1,5 +1,6 @@
 #include "qzdeclarativeaconfirmpage.h"
 
+#include "qzdeclarativepagestack.h"
 #include "qzuseractivity_p.h"
 
 #include <QTimerEvent>
@@ -45,7 +46,7 @@ bool QZDeclarativeAConfirmPage::confirm(QObject *receiver, const char *member)
     if (!receiver || !member || !connect(this, SIGNAL(responeded(int)), receiver, member))
         return false;
     restartTimer();
-    QZDeclarativeAPage::push();
+    show();
     return true;
 }
 
@@ -59,8 +60,20 @@ bool QZDeclarativeAConfirmPage::confirm(const QJSValue &receiver, const QJSValue
     m_scriptReceiverIsObject = receiver.isQObject();
     m_scriptReceiver = receiver.toQObject();
     restartTimer();
-    QZDeclarativeAPage::push();
+    show();
     return true;
+}
+
+void QZDeclarativeAConfirmPage::show()
+{
+    // Asked again while asking: the page is on top already, and a second
+    // entry would keep it on the screen after the answer pops the first.
+    const QZDeclarativePageStack *stack = getPageStack();
+    if (stack && stack->currentPage() == this) {
+        Q_EMIT pushed();
+        return;
+    }
+    QZDeclarativeAPage::push();
 }
 
 void QZDeclarativeAConfirmPage::answer(int response)

@@ -48,6 +48,7 @@ protected:
 private:
     void restartTimer();
     void dropReceivers();
+    void show();
     void answer(int response);
 
     int m_timeout = 0;

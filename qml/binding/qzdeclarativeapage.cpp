@@ -36,10 +36,12 @@ void QZDeclarativeAPage::resetFocus()
         m_resetFocusItem->setFocus(true);
 }
 
-void QZDeclarativeAPage::focusInEvent(QFocusEvent *event)
+void QZDeclarativeAPage::itemChange(ItemChange change, const ItemChangeData &value)
 {
-    resetFocus();
-    QZDeclarativePage::focusInEvent(event);
+    // Gaining the active focus, also as a scope on the way to an item inside.
+    if (change == ItemActiveFocusHasChanged && value.boolValue)
+        resetFocus();
+    QZDeclarativePage::itemChange(change, value);
 }
 
 void QZDeclarativeAPage::componentComplete()

@@ -32,7 +32,7 @@ Q_SIGNALS:
     void resetFocusItemChanged();
 
 protected:
-    void focusInEvent(QFocusEvent *event) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
     void componentComplete() override;
 
 private Q_SLOTS:

@@ -13,12 +13,11 @@ QZDeclarativeAPageContent::QZDeclarativeAPageContent(QQuickItem *parent)
 {
     setFlag(ItemIsFocusScope, true);
     setVisible(false);
-    connect(this, &QQuickItem::parentChanged, this, &QZDeclarativeAPageContent::onParentItemChanged);
 }
 
 QZDeclarativePage *QZDeclarativeAPageContent::getPage() const
 {
-    return m_page.data();
+    return qobject_cast<QZDeclarativePage *>(m_page.data());
 }
 
 QQuickItem *QZDeclarativeAPageContent::getResetFocusItem() const
@@ -45,10 +44,16 @@ void QZDeclarativeAPageContent::onParentItemChanged()
     findPage();
 }
 
-void QZDeclarativeAPageContent::focusInEvent(QFocusEvent *event)
+void QZDeclarativeAPageContent::itemChange(ItemChange change, const ItemChangeData &value)
 {
-    resetFocus();
-    QQuickItem::focusInEvent(event);
+    // Gaining the active focus, also as a scope on the way to an item inside.
+    if (change == ItemActiveFocusHasChanged && value.boolValue)
+        resetFocus();
+    // A virtual hook rather than parentChanged(): the item's own destruction
+    // drops its parent too, and by then only the base class may run.
+    if (change == ItemParentHasChanged)
+        onParentItemChanged();
+    QQuickItem::itemChange(change, value);
 }
 
 void QZDeclarativeAPageContent::componentComplete()
@@ -72,7 +77,7 @@ void QZDeclarativeAPageContent::findPage()
     if (page == m_page.data())
         return;
     if (m_page)
-        disconnect(m_page.data(), &QZDeclarativePage::pushed, this, &QZDeclarativeAPageContent::resetFocus);
+        disconnect(m_page.data(), nullptr, this, nullptr);
     m_page = page;
     if (page)
         connect(page, &QZDeclarativePage::pushed, this, &QZDeclarativeAPageContent::resetFocus);

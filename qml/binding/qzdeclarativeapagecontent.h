@@ -37,13 +37,15 @@ protected Q_SLOTS:
     void onParentItemChanged();
 
 protected:
-    void focusInEvent(QFocusEvent *event) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
     void componentComplete() override;
 
 private:
     void findPage();
 
-    QPointer<QZDeclarativePage> m_page;
+    // Held as a plain object: it is compared while the page is being
+    // destroyed (its items lose their parent then), when it is no longer a page.
+    QPointer<QObject> m_page;
     QPointer<QQuickItem> m_resetFocusItem;
 };
 

@@ -60,6 +60,9 @@ void QZDeclarativeDynamicPage::load()
         m_component->loadUrl(source);
     } else if (!m_content && m_component->status() == QQmlComponent::Ready) {
         createContent();
+    } else if (m_content) {
+        // Content shown again: hiding the page took the focus from it.
+        m_content->forceActiveFocus();
     }
 }
 
@@ -117,6 +120,9 @@ void QZDeclarativeDynamicPage::createContent()
         m_component->completeCreate();
         content->setVisible(true);
         content->forceActiveFocus();
+        // The content may have taken the focus before its reset focus item
+        // was set (during creation): hand it on now.
+        QMetaObject::invokeMethod(content, "resetFocus");
         return;
     }
     qWarning().noquote() << "Cant create dynamic page content: " + m_component->url().path();

@@ -34,6 +34,7 @@
 #include "qzdeclarativekeyfilter.h"
 
 // Pages, indicators and event views.
+#include "qzdeclarativeaaeventmanager.h"
 #include "qzdeclarativeaconfirmpage.h"
 #include "qzdeclarativeapage.h"
 #include "qzdeclarativeapagecontent.h"
@@ -43,6 +44,7 @@
 #include "qzdeclarativeeventitem.h"
 #include "qzdeclarativeeventlistmodel.h"
 #include "qzdeclarativeeventlogmodel.h"
+#include "qzdeclarativeeventmanagerbuttons.h"
 #include "qzdeclarativeindicator.h"
 #include "qzdeclarativepage.h"
 #include "qzdeclarativepagestack.h"
@@ -247,7 +249,7 @@ void QZPlugin::registerTypes(const char *uri)
     // 77: AMaskedEdit.
     // (row 77: QZDeclarativeAMaskedEdit)
     // 78: AAEventManager.
-    // (row 78: QZDeclarativeAAEventManager)
+    qmlRegisterType<QZDeclarativeAAEventManager>(m, 1, 0, "AAEventManager");
     // 79: event list model, as a type only.
     qmlRegisterAnonymousType<QZDeclarativeEventListModel>(m, 1);
     // 80: EventModel.
@@ -257,9 +259,10 @@ void QZPlugin::registerTypes(const char *uri)
     // 82: Event.
     qmlRegisterType<QZDeclarativeEventItem>(m, 1, 0, "Event");
     // 83: event manager attached object, as a type only.
-    // (row 83: QZDeclarativeEventManagerAttached)
+    qmlRegisterAnonymousType<QZDeclarativeEventManagerAttached>(m, 1);
     // 84: EventManagerButtons, attached only.
-    // (row 84: QZDeclarativeEventManagerButtons, attachedOnlyMessage("EventManagerButtons"))
+    qmlRegisterUncreatableType<QZDeclarativeEventManagerButtons>(m, 1, 0, "EventManagerButtons",
+                                                               attachedOnlyMessage("EventManagerButtons"));
 
     // "import Zarvel 1.1" exists even where no type of its own is registered yet.
     qmlRegisterModule(m, 1, 1);

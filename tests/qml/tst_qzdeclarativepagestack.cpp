@@ -11,6 +11,8 @@
 #include "qzdeclarativesimulatorindicator.h"
 #include "qzindicatorevent.h"
 
+#include <qzdevice.h>
+
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -366,6 +368,7 @@ import QtQuick 2.0
 import Zarvel 1.0
 Application {
     objectName: "app"; width: 10; height: 10
+    devices: [ Device { name: "pump" }, Device { name: "valve" } ]
     indicators: [ Indicator { key: 1 }, Indicator { key: 2 } ]
     Component.onCompleted: loadCompleted()
 }
@@ -376,7 +379,8 @@ Application {
     QCOMPARE(app->objectName(), QStringLiteral("app"));
     QCOMPARE(app->indicatorList().size(), 2);
     QCOMPARE(app->indicatorList().at(1)->getKey(), 2);
-    QVERIFY(app->deviceList().isEmpty());
+    QCOMPARE(app->deviceList().size(), 2);
+    QCOMPARE(app->deviceList().at(1)->getName(), QStringLiteral("valve"));
     QZDeclarativeApplication plain;
     QCOMPARE(plain.objectName(), QStringLiteral("QZDeclarativeApplication"));
 }
