@@ -43,6 +43,7 @@ private Q_SLOTS:
     void momentaryPressEnds();
     void momentaryWriteInProgress();
     void momentaryHiddenWhileWriting();
+    void momentaryRefusesQmlCalls();
     void toggle_data();
     void toggle();
     void toggleWhileWriting();
@@ -282,6 +283,22 @@ void tst_QZDeclarativeButtonFamily::toggleRefusesQmlCalls()
     button->setSidVariable(m_control->boolean(QStringLiteral("Panel.Run")));
     QQmlExpression call(m_view->engine()->contextForObject(button), button,
                         QStringLiteral("clickConfirmResponded(1); activateSidVariables()"));
+    call.evaluate();
+    QVERIFY2(!call.hasError(), qPrintable(call.error().toString()));
+    QCOMPARE(m_control->writes, Writes());
+}
+
+// Hidden and read-only, the momentary button's slot called from QML writes
+// nothing; a press it never made has nothing to take back.
+void tst_QZDeclarativeButtonFamily::momentaryRefusesQmlCalls()
+{
+    QVERIFY(load("AMomentaryButton { objectName: \"button\"; x: 10; y: 10; readOnly: true }", {}));
+    auto *button = item<QZDeclarativeAMomentaryButton>("button");
+    QZSidBool *run = m_control->boolean(QStringLiteral("Panel.Run"));
+    button->setSidVariable(run);
+    button->setVisible(false);
+    QQmlExpression call(m_view->engine()->contextForObject(button), button,
+                        QStringLiteral("activateSidVariables(); clickConfirmResponded(1)"));
     call.evaluate();
     QVERIFY2(!call.hasError(), qPrintable(call.error().toString()));
     QCOMPARE(m_control->writes, Writes());

@@ -111,6 +111,7 @@ private Q_SLOTS:
     void roundBands_data();
     void roundBands();
     void roundErrorDisplay();
+    void roundSecurityLock();
     void roundGaugeErrors();
     void roundScaleNumbers();
     void roundUnits();
@@ -279,6 +280,30 @@ void tst_QZDeclarativeGauges::roundErrorDisplay()
     QCOMPARE(pixelAt(polar(48, 10)), Background);
     QVERIFY(whiteNear(QPoint(166, 100)));
     speed->clearError();
+    QCOMPARE(gauge->getAngle(), 90.0);
+    m_grab = m_view->grab();
+    QVERIFY(near(pixelAt(polar(48, 10)), Red));
+}
+
+// Below the read level the gauge shows nothing of the value: no bands, no
+// numbers, the needle at rest; with the level granted everything returns.
+void tst_QZDeclarativeGauges::roundSecurityLock()
+{
+    QVERIFY(load(RoundQml, {"band1", "band2", "band3"}));
+    auto *gauge = item<QZDeclarativeARoundGauge>("gauge");
+    QVERIFY(ControlFixture::receive(m_vars.value("band1"), 80));
+    QZSidFloat *locked = m_control->real(QStringLiteral("Gauge.Locked"));
+    gauge->setSidVariable(locked);
+    QCOMPARE(gauge->getSecurityLock(), true);
+    QCOMPARE(locked->getActive(), false);
+    QCOMPARE(gauge->getAngle(), 0.0);
+    m_grab = m_view->grab();
+    QCOMPARE(pixelAt(polar(48, 10)), Background);
+    QVERIFY(whiteNear(QPoint(166, 100)));
+    m_control->connection.simulateSecurityLevel(3);
+    QCOMPARE(gauge->getSecurityLock(), false);
+    QCOMPARE(locked->getActive(), true);
+    QVERIFY(ControlFixture::receive(locked, 50));
     QCOMPARE(gauge->getAngle(), 90.0);
     m_grab = m_view->grab();
     QVERIFY(near(pixelAt(polar(48, 10)), Red));

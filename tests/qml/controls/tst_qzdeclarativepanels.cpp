@@ -93,6 +93,7 @@ private Q_SLOTS:
     void dropDownOnePressOneMove();
     void dropDownReplaceButton();
     void dropDownButtonDestroyed();
+    void dropDownNotCreatable();
     void dropDownOwnerWithoutSignal();
     void pageNavigation();
 
@@ -325,6 +326,16 @@ void tst_QZDeclarativePanels::dropDownButtonDestroyed()
     auto *attached = qobject_cast<QZDeclarativeDropDownListAttached *>(
         qmlAttachedPropertiesObject<QZDeclarativeDropDownListButtons>(list, false));
     QCOMPARE(attached->getMoveSelectionUp(), nullptr);
+}
+
+void tst_QZDeclarativePanels::dropDownNotCreatable()
+{
+    m_view = std::make_unique<QmlTestView>();
+    QVERIFY(!m_view->loadText("import QtQuick 2.0\nimport Zarvel 1.0\nItem { DropDownListButtons { } }"));
+    QVERIFY2(m_view->errors().contains(QStringLiteral(
+                 "DropDownListButtons is an abstract class and an instance of it cannot be created, use it "
+                 "only for attached properties.")),
+             qPrintable(m_view->errors()));
 }
 
 void tst_QZDeclarativePanels::dropDownOwnerWithoutSignal()
