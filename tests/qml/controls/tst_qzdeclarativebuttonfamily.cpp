@@ -153,6 +153,7 @@ void tst_QZDeclarativeButtonFamily::momentaryPressEnds_data()
     QTest::newRow("focus moves away") << "focus";
     QTest::newRow("hidden") << "hide";
     QTest::newRow("disabled while held by the mouse") << "disable";
+    QTest::newRow("window loses focus while held by the mouse") << "mouse-window";
 }
 
 // However a press ends, a true that the button wrote is taken back.
@@ -166,14 +167,14 @@ void tst_QZDeclarativeButtonFamily::momentaryPressEnds()
     QZSidBool *run = m_control->boolean(QStringLiteral("Panel.Run"));
     button->setSidVariable(run);
     ControlsTest::OtherWindow other;
-    if (how == QLatin1String("disable")) {
+    if (how == QLatin1String("disable") || how == QLatin1String("mouse-window")) {
         ControlsTest::press(*m_view, button);
     } else {
         button->forceActiveFocus();
         QTest::keyPress(m_view->view(), Qt::Key_Return);
     }
     QCOMPARE(run->getValue(), true);
-    if (how == QLatin1String("window"))
+    if (how == QLatin1String("window") || how == QLatin1String("mouse-window"))
         QVERIFY(other.activate());
     else if (how == QLatin1String("focus"))
         item<QQuickItem>("other")->forceActiveFocus();
