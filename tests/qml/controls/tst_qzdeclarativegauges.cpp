@@ -406,11 +406,24 @@ void tst_QZDeclarativeGauges::barLevelAndBands()
         QCOMPARE(pixelAt(QPointF(130, top + 2)), Needle);
     if (top > 2)
         QCOMPARE(pixelAt(QPointF(130, top - 2)), Background);
-    // Error display: no bands, five plain ticks, level 0.
+    // Scale numbers stand left of the ticks.
+    const auto numberPixels = [this] {
+        int count = 0;
+        for (int y = 0; y < 200; ++y) {
+            for (int x = 0; x < 60; ++x)
+                count += m_grab.pixelColor(x, y).lightness() > 128 ? 1 : 0;
+        }
+        return count;
+    };
+    QVERIFY(numberPixels() > 20);
+    // Error display: no bands, no numbers, five plain ticks, level 0.
     free->setError(QZSidError(QZSidError::ReadValueFailed, QStringLiteral("test")));
     QCOMPARE(gauge->getLevel(), 0.0);
     m_grab = m_view->grab();
     QCOMPARE(pixelAt(QPointF(81, 30)), Background);
+    QCOMPARE(numberPixels(), 0);
+    for (int y : {0, 50, 100, 150})
+        QVERIFY2(whiteNear(QPoint(70, y + 1)), qPrintable(QString::number(y)));
 }
 
 void tst_QZDeclarativeGauges::progressBar_data()
