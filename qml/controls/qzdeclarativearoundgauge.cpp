@@ -142,6 +142,10 @@ void QZDeclarativeARoundGauge::activateSidVariables()
     const bool visible = isVisible();
     for (QZSidBinding *binding : {&m_variable, &m_minVariable, &m_maxVariable, &m_multiplierVariable})
         binding->activate();
+    // Before completion the bands' own bindings may not have run yet: they
+    // are checked from completion on.
+    if (!m_completed)
+        return;
     for (const QPointer<QZDeclarativeColorBand> &band : std::as_const(m_colorBands)) {
         if (!band)
             continue;
