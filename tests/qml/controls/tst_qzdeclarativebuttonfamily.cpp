@@ -42,6 +42,7 @@ private Q_SLOTS:
     void momentaryPressEnds_data();
     void momentaryPressEnds();
     void momentaryWriteInProgress();
+    void momentaryWriteFails();
     void momentaryHiddenWhileWriting();
     void momentaryRefusesQmlCalls();
     void toggle_data();
@@ -203,6 +204,23 @@ void tst_QZDeclarativeButtonFamily::momentaryWriteInProgress()
     // The write ended: the button sends its current state, false.
     QCOMPARE(m_control->writes, runWrites(QStringLiteral("Panel.Run"), {true, false}));
     QVERIFY(recorder.count(QStringLiteral("writeInProgressChanged")) >= 2);
+}
+
+// A refused write rolls the variable back; the held button sends its state again.
+void tst_QZDeclarativeButtonFamily::momentaryWriteFails()
+{
+    QVERIFY(load("AMomentaryButton { objectName: \"button\"; x: 10; y: 10 }", {}));
+    auto *button = item<QZDeclarativeAMomentaryButton>("button");
+    QZSidBool *run = m_control->boolean(QStringLiteral("Panel.Run"));
+    button->setSidVariable(run);
+    m_control->holdWrites = true;
+    button->forceActiveFocus();
+    QTest::keyPress(m_view->view(), Qt::Key_Return);
+    m_control->finishWrites(false);
+    QCOMPARE(m_control->writes, runWrites(QStringLiteral("Panel.Run"), {true, true}));
+    m_control->finishWrites(true);
+    QTest::keyRelease(m_view->view(), Qt::Key_Return);
+    QCOMPARE(m_control->writes, runWrites(QStringLiteral("Panel.Run"), {true, true, false}));
 }
 
 void tst_QZDeclarativeButtonFamily::momentaryHiddenWhileWriting()
