@@ -274,6 +274,22 @@ void tst_GuiDefinitionFile::corruptTree_data()
     nameLength[name] = char(0xFF);
     nameLength[name + 1] = char(0xFF);
     QTest::newRow("name length past end") << nameLength;
+    QByteArray emptyName = good;
+    emptyName[name] = 0;
+    emptyName[name + 1] = 0;
+    QTest::newRow("empty name") << emptyName;
+    QByteArray dotName = good;
+    dotName[name] = 0;
+    dotName[name + 1] = 2;
+    dotName[name + 6] = 0;
+    dotName[name + 7] = '.';
+    dotName[name + 8] = 0;
+    dotName[name + 9] = '.';
+    QTest::newRow("dot-dot name") << dotName;
+    QByteArray slashName = good;
+    slashName[name + 6] = 0;
+    slashName[name + 7] = '/';
+    QTest::newRow("slash in name") << slashName;
 }
 
 void tst_GuiDefinitionFile::corruptTree()
