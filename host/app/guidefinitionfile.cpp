@@ -271,3 +271,15 @@ bool RegisteredResource::unregisterImage()
     m_mapRoot.clear();
     return true;
 }
+
+bool loadGuiDefinition(const QString &filePath, const QString &mapRoot, RegisteredResource *resource,
+                       QString *userMessage)
+{
+    QByteArray image;
+    QString reason;
+    if (!readGuiDefinitionFile(filePath, &image, &reason))
+        return fail(userMessage, tr("Error reading GUI definition file.") + QLatin1Char('\n') + reason);
+    if (!resource->registerImage(image, mapRoot, &reason))
+        return fail(userMessage, tr("GUI Definition file corrupted.") + QLatin1Char('\n') + reason);
+    return true;
+}

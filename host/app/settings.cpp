@@ -44,7 +44,7 @@ bool Settings::event(QEvent *e)
     if (e->type() != QEvent::UpdateRequest)
         return QSettings::event(e);
     m_delayed = true;
-    const bool result = QSettings::event(e);
+    const bool result = writeChanges(e);
     m_delayed = false;
     while (!m_pending.isEmpty()) {
         const PendingSetting pending = m_pending.takeFirst();

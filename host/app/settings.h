@@ -37,6 +37,8 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent *e) override;
+    // Lets QSettings write its changes to the file (its update event).
+    virtual bool writeChanges(QEvent *e) { return QSettings::event(e); }
 
 private:
     struct PendingSetting

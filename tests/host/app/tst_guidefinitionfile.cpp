@@ -59,6 +59,7 @@ private Q_SLOTS:
     void missingAndEmptyFiles();
     void registeredDataStaysAlive();
     void registerRefusesSecondImage();
+    void loadForStartup();
     void fuzzFindingsReplay_data();
     void fuzzFindingsReplay();
 
@@ -374,6 +375,31 @@ void tst_GuiDefinitionFile::registerRefusesSecondImage()
     QVERIFY(!QFile::exists(QStringLiteral(":/twice-again/main.qml")));
     QVERIFY(resource.unregisterImage());
     QVERIFY(resource.unregisterImage());
+}
+
+void tst_GuiDefinitionFile::loadForStartup()
+{
+    const QByteArray good = ZguiFixtures::toGuiDefinition(fixtureImage(QStringLiteral("v3-zlib")));
+    RegisteredResource resource;
+    QString message;
+    QVERIFY(loadGuiDefinition(writeTemp(QStringLiteral("start.zgui"), good), QString(), &resource, &message));
+    QVERIFY(QFile::exists(QStringLiteral(":/main.qml")));
+    QVERIFY(resource.unregisterImage());
+
+    QByteArray cut = good;
+    cut.chop(1);
+    QVERIFY(!loadGuiDefinition(writeTemp(QStringLiteral("cut.zgui"), cut), QString(), &resource, &message));
+    QVERIFY(message.startsWith(QStringLiteral("Error reading GUI definition file.\n")));
+    QVERIFY(message.size() > 40);
+    QVERIFY(!resource.isRegistered());
+    QVERIFY(!loadGuiDefinition(m_dir.filePath(QStringLiteral("none.zgui")), QString(), &resource, &message));
+    QVERIFY(message.startsWith(QStringLiteral("Error reading GUI definition file.\n")));
+
+    // Registration refused: here because the holder is already in use.
+    RegisteredResource busy;
+    QVERIFY(busy.registerImage(fixtureImage(QStringLiteral("v3-none")), QStringLiteral("/busy")));
+    QVERIFY(!loadGuiDefinition(writeTemp(QStringLiteral("again.zgui"), good), QString(), &busy, &message));
+    QVERIFY(message.startsWith(QStringLiteral("GUI Definition file corrupted.\n")));
 }
 
 void tst_GuiDefinitionFile::fuzzFindingsReplay_data()

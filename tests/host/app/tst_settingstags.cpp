@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 QByteArray readFile(const QString &path)
@@ -15,6 +17,23 @@ QByteArray readFile(const QString &path)
 }
 
 } // namespace
+
+// Makes writes while the file is being written, as a slot running inside
+// that update would.
+class WritingSettings : public Settings
+{
+public:
+    using Settings::Settings;
+    std::function<void(Settings *)> duringWrite;
+
+protected:
+    bool writeChanges(QEvent *e) override
+    {
+        if (duringWrite)
+            duringWrite(this);
+        return Settings::writeChanges(e);
+    }
+};
 
 class tst_SettingsTags : public QObject
 {
@@ -27,6 +46,7 @@ private Q_SLOTS:
     void existingLocaleKept();
     void valueAndSetValue();
     void writeDuringSyncIsReplayed();
+    void writesDuringUpdateReplayed();
     void delayedTranslationSignal();
     void trTrProperty();
     void tagsValues();
@@ -111,6 +131,50 @@ void tst_SettingsTags::writeDuringSyncIsReplayed()
     QSettings file(path, QSettings::IniFormat);
     QCOMPARE(file.value(QStringLiteral("First")).toInt(), 1);
     QCOMPARE(file.value(QStringLiteral("Pump/Speed")).toInt(), 3);
+}
+
+void tst_SettingsTags::writesDuringUpdateReplayed()
+{
+    const QString path = m_dir.filePath(QStringLiteral("replay.ini"));
+    WritingSettings settings(path);
+    QStringList seenDuringWrite;
+    settings.duringWrite = [&seenDuringWrite](Settings *s) {
+        s->setValue(QStringLiteral("Root"), 1);
+        s->beginGroup(QStringLiteral("Valve"));
+        s->setValue(QStringLiteral("Open"), true);
+        s->endGroup();
+        // Kept aside while the file is written.
+        seenDuringWrite = s->allKeys();
+    };
+    QEvent update(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(&settings, &update);
+    settings.duringWrite = nullptr;
+    QVERIFY(!seenDuringWrite.contains(QStringLiteral("Root")));
+    // At the top level every record is written into its own group.
+    QCOMPARE(settings.value(QStringLiteral("Root")).toInt(), 1);
+    QCOMPARE(settings.value(QStringLiteral("Valve/Open")).toBool(), true);
+
+    settings.beginGroup(QStringLiteral("Pump"));
+    settings.duringWrite = [](Settings *s) {
+        s->setValue(QStringLiteral("Speed"), 2);
+        s->beginGroup(QStringLiteral("Inner"));
+        s->setValue(QStringLiteral("Lost"), 3);
+        s->endGroup();
+    };
+    QCoreApplication::sendEvent(&settings, &update);
+    settings.duringWrite = nullptr;
+    // Inside a group, a record of that group is written; one of another
+    // group is dropped.
+    QCOMPARE(settings.value(QStringLiteral("Speed")).toInt(), 2);
+    QVERIFY(!settings.contains(QStringLiteral("Inner/Lost")));
+    settings.endGroup();
+
+    settings.sync();
+    QSettings file(path, QSettings::IniFormat);
+    QCOMPARE(file.value(QStringLiteral("Root")).toInt(), 1);
+    QCOMPARE(file.value(QStringLiteral("Valve/Open")).toBool(), true);
+    QCOMPARE(file.value(QStringLiteral("Pump/Speed")).toInt(), 2);
+    QVERIFY(!file.contains(QStringLiteral("Pump/Inner/Lost")));
 }
 
 void tst_SettingsTags::delayedTranslationSignal()
