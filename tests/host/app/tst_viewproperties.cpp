@@ -11,15 +11,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 #include <cmath>
 #include <limits>
 
 namespace {
 
-QStringList *recordSignals(ViewProperties *view, QObject *context)
+std::shared_ptr<QStringList> recordSignals(ViewProperties *view, QObject *context)
 {
-    auto *names = new QStringList;
-    QObject::connect(context, &QObject::destroyed, [names] { delete names; });
+    auto names = std::make_shared<QStringList>();
     QObject::connect(view, &ViewProperties::platformChanged, context, [names] { names->append(QStringLiteral("platform")); });
     QObject::connect(view, &ViewProperties::panelsChanged, context, [names] { names->append(QStringLiteral("panels")); });
     QObject::connect(view, &ViewProperties::panelChanged, context, [names] { names->append(QStringLiteral("panel")); });
@@ -160,7 +161,7 @@ void tst_ViewProperties::setPlatformChoosesPanel()
     QCOMPARE(settings.value(QStringLiteral("Display/PanelType")).toString(), QStringLiteral("Default"));
 
     QObject context;
-    QStringList *names = recordSignals(view.get(), &context);
+    const auto names = recordSignals(view.get(), &context);
     view->setPlatform(QStringLiteral("Tamber"), QString());
     view->setPlatform(QStringLiteral("Nowhere"), QString());
     QVERIFY(names->isEmpty());
@@ -170,7 +171,7 @@ void tst_ViewProperties::setPlatformSignalOrder()
 {
     auto view = make();
     QObject context;
-    QStringList *names = recordSignals(view.get(), &context);
+    const auto names = recordSignals(view.get(), &context);
     view->setPlatform(QStringLiteral("Quillon"), QStringLiteral("Compact"));
     QCOMPARE(*names, (QStringList{QStringLiteral("platform"), QStringLiteral("panels"), QStringLiteral("panel"),
                                   QStringLiteral("panelRoot"), QStringLiteral("panelSource"),
@@ -184,7 +185,7 @@ void tst_ViewProperties::panelOnlyChange()
     auto view = make();
     QSettings().setValue(QStringLiteral("Display/Description"), QStringLiteral("untouched"));
     QObject context;
-    QStringList *names = recordSignals(view.get(), &context);
+    const auto names = recordSignals(view.get(), &context);
     view->setPlatform(QStringLiteral("Tamber"), QStringLiteral("Wide"));
     QCOMPARE(view->panel(), QStringLiteral("Wide"));
     QCOMPARE(names->size(), 6);
@@ -197,7 +198,7 @@ void tst_ViewProperties::setPanel()
 {
     auto view = make();
     QObject context;
-    QStringList *names = recordSignals(view.get(), &context);
+    const auto names = recordSignals(view.get(), &context);
     view->setPanel(QStringLiteral("Large"));
     view->setPanel(QStringLiteral("Default"));
     QVERIFY(names->isEmpty());
@@ -214,7 +215,7 @@ void tst_ViewProperties::scaleRaisesMaximum()
 {
     auto view = make();
     QObject context;
-    QStringList *names = recordSignals(view.get(), &context);
+    const auto names = recordSignals(view.get(), &context);
     view->setScale(2.5);
     QCOMPARE(*names, (QStringList{QStringLiteral("maxScale"), QStringLiteral("scale")}));
     QCOMPARE(view->maxScale(), 2.5);
@@ -250,7 +251,7 @@ void tst_ViewProperties::badScalesRefused()
     QFETCH(double, value);
     auto view = make();
     QObject context;
-    QStringList *names = recordSignals(view.get(), &context);
+    const auto names = recordSignals(view.get(), &context);
     view->setScale(value);
     view->setMaxScale(value);
     QCOMPARE(view->scale(), 1.0);
@@ -397,7 +398,7 @@ void tst_ViewProperties::applyChanges()
     auto view = make();
     QSettings().remove(QStringLiteral("Display"));
     QObject context;
-    QStringList *names = recordSignals(view.get(), &context);
+    const auto names = recordSignals(view.get(), &context);
     QVERIFY(QMetaObject::invokeMethod(view.get(), "applyChanges"));
     QCOMPARE(*names, QStringList{QStringLiteral("apply")});
     QCOMPARE(QSettings().value(QStringLiteral("Display/Platform")).toString(), QStringLiteral("Tamber"));
