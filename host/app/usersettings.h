@@ -1,0 +1,74 @@
+#ifndef USERSETTINGS_H
+#define USERSETTINGS_H
+
+#include <QString>
+#include <QVariant>
+
+class QSettings;
+
+/*
+ * The per-user settings file: one ini file for the organisation "Zarvel" and
+ * the application "Ostrand", opened everywhere with a default-constructed
+ * QSettings once applyApplicationNames() has run. On Linux it is
+ * $XDG_CONFIG_HOME/Zarvel/Ostrand.ini (~/.config/Zarvel/Ostrand.ini).
+ *
+ * Top level: Display/{Description,Platform,PanelType,Scale,MaxScale,Grid,
+ * SoundEnable}, Translations/Current, Configurations/<id>/..., the array
+ * ControlList/control and Overrides/<address>/<application>/...
+ *
+ * The checked readers below turn a value the file cannot sensibly hold (a
+ * scale of 0 or NaN, a list where a name belongs, "maybe" for a flag) into the
+ * default with a warning, so nothing downstream divides by it or builds an
+ * empty path from it.
+ */
+namespace UserSettings {
+
+inline constexpr char OrganizationName[] = "Zarvel";
+inline constexpr char OrganizationDomain[] = "zarvel.com";
+inline constexpr char ApplicationName[] = "Ostrand";
+
+inline constexpr char DisplayGroup[] = "Display";
+inline constexpr char DescriptionKey[] = "Description";
+inline constexpr char PlatformKey[] = "Platform";
+inline constexpr char PanelTypeKey[] = "PanelType";
+inline constexpr char ScaleKey[] = "Scale";
+inline constexpr char MaxScaleKey[] = "MaxScale";
+inline constexpr char GridKey[] = "Grid";
+inline constexpr char SoundEnableKey[] = "SoundEnable";
+inline constexpr char TranslationsCurrentKey[] = "Translations/Current";
+inline constexpr char ConfigurationsGroup[] = "Configurations";
+inline constexpr char ControlListGroup[] = "ControlList";
+inline constexpr char ControlListArray[] = "control";
+inline constexpr char OverridesGroup[] = "Overrides";
+
+inline constexpr char DefaultPlatform[] = "Tamber";
+inline constexpr char DefaultPanelType[] = "Default";
+inline constexpr double DefaultScale = 1.0;
+inline constexpr double DefaultMaxScale = 2.0;
+inline constexpr bool DefaultGrid = false;
+inline constexpr bool DefaultSoundEnable = false;
+inline constexpr char DefaultLocale[] = "en";
+
+// Names the organisation and application and makes ini the default format of
+// QSettings. Call once, before the first QSettings is made.
+void applyApplicationNames();
+
+// Where the per-user file lies (after applyApplicationNames()).
+QString filePath();
+
+// A scale: a finite number greater than 0, else the default.
+double readScale(const QSettings &settings, const QString &key, double defaultValue);
+// A flag stored as a boolean or as true/false/1/0, else the default.
+bool readBool(const QSettings &settings, const QString &key, bool defaultValue);
+// A single text (not a list or a group), else the default.
+QString readString(const QSettings &settings, const QString &key, const QString &defaultValue);
+
+// Whether a value is a usable scale.
+bool isValidScale(double value);
+
+// The language of the host's own texts (Translations/Current), default "en".
+QString translationLocale();
+
+} // namespace UserSettings
+
+#endif // USERSETTINGS_H
