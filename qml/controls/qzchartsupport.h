@@ -21,13 +21,14 @@ class QPainter;
  */
 namespace QZChartSupport {
 
-QTZARVELQML_TEST_EXPORT QDateTime loadTime();
-QTZARVELQML_TEST_EXPORT qint64 currentMSecsSinceEpoch();
+QTZARVELQML_EXPORT QDateTime loadTime();
+QTZARVELQML_EXPORT qint64 currentMSecsSinceEpoch();
 // Milliseconds since the plug-in was loaded, on the current clock.
-QTZARVELQML_TEST_EXPORT qint64 elapsedMSecs();
+QTZARVELQML_EXPORT qint64 elapsedMSecs();
 
-// Pins the clock to msecsSinceEpoch; a negative value returns to the system clock.
-QTZARVELQML_TEST_EXPORT void setTestClock(qint64 msecsSinceEpoch);
+// Pins the clock to msecsSinceEpoch; a negative value returns to the system
+// clock. For tests and benchmarks, which drive chart time by hand.
+QTZARVELQML_EXPORT void setTestClock(qint64 msecsSinceEpoch);
 
 // The chart's text colour, black, used for titles, labels and axis lines.
 QColor textColor();

@@ -35,7 +35,8 @@ class QGraphicsScene;
  *    repaint rules there).
  *  - Geometry: the chart follows the item's size whenever both sides are > 0.
  */
-class QTZARVELQML_TEST_EXPORT QZDeclarativeChartItem : public QQuickPaintedItem
+// Exported so that programs measuring the charts can count their pictures.
+class QTZARVELQML_EXPORT QZDeclarativeChartItem : public QQuickPaintedItem
 {
     Q_OBJECT
     Q_PROPERTY(QString title READ getTitle WRITE setTitle NOTIFY titleChanged)
