@@ -54,6 +54,8 @@ private Q_SLOTS:
     void noSeriesIsAnError();
     void readLockStopsSeries();
     void splineSeriesShowsLineInterface();
+    void disabledSeriesStops();
+    void readErrorReported();
     void titleSetterEmitsOnChange();
     void xAxisTitleRelayed();
     void grabShowsCurve();
@@ -373,6 +375,45 @@ void tst_QZTrendChart::splineSeriesShowsLineInterface()
     QVERIFY(!chart()->getError());
     startSampling(s, 0, 3.0);
     QCOMPARE(points(s), QList<QPointF>({QPointF(0, 3)}));
+}
+
+void tst_QZTrendChart::disabledSeriesStops()
+{
+    QVERIFY2(m_f->load(OneSeries), qPrintable(m_f->view->errors()));
+    QZDeclarativeLineTrendSeries *s = series();
+    startSampling(s, 0, 1.0);
+    QSignalSpy activeChanged(s, &QZDeclarativeLineTrendSeries::activeChanged);
+    s->setEnable(false);
+    QCOMPARE(activeChanged.count(), 1);
+    QVERIFY(!s->getEnable());
+    QVERIFY(!s->getSeries()->isVisible());
+    QVERIFY(!s->getSidVariable()->getActive());
+    QCOMPARE(s->getSeries()->count(), 0);
+    s->setEnable(false);
+    QCOMPARE(activeChanged.count(), 1);
+    s->setEnable(true);
+    QVERIFY(s->getSeries()->isVisible());
+    QVERIFY(s->getSidVariable()->getActive());
+}
+
+void tst_QZTrendChart::readErrorReported()
+{
+    QVERIFY2(m_f->load(OneSeries), qPrintable(m_f->view->errors()));
+    QZDeclarativeLineTrendSeries *s = series();
+    startSampling(s, 0, 4.0);
+    QSignalSpy errorChanged(chart(), &QZDeclarativeChartItem::errorChanged);
+    QDataStream empty(QByteArray{});
+    QVERIFY(!s->getSidVariable()->setValueFromDataStream(empty));
+    QVERIFY(s->error());
+    QVERIFY(chart()->getError());
+    QCOMPARE(errorChanged.count(), 1);
+    QVERIFY(!chart()->getErrorMessage().isEmpty());
+    QCOMPARE(chart()->getErrorMessage(), s->getSidVariable()->getError().getMessage());
+    // Sampling goes on with the value the variable holds.
+    ChartFixture::setElapsed(1000);
+    s->sample();
+    QCOMPARE(points(s), QList<QPointF>({QPointF(0, 4), QPointF(1000, 4)}));
+    QVERIFY(s->isActive());
 }
 
 void tst_QZTrendChart::titleSetterEmitsOnChange()

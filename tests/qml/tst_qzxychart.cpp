@@ -9,6 +9,11 @@
 #include "qzdeclarativexyworkpoint.h"
 
 #include <QChart>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
+#include <QLegend>
+#include <QLineSeries>
+#include <QPainter>
 #include <QScatterSeries>
 #include <QSignalSpy>
 #include <QSplineSeries>
@@ -48,6 +53,9 @@ private Q_SLOTS:
     void workPointMarkers();
     void readErrorReported();
     void singlePrecisionCoordinates();
+    void splineSeriesInQml();
+    void boundaryAppearance();
+    void treePainterMatchesScene();
     void designerPuppet_data();
     void designerPuppet();
     void thousandPointsShowTheirCurve();
@@ -300,6 +308,71 @@ void tst_QZXYChart::singlePrecisionCoordinates()
              qPrintable(m_f->view->errors()));
     readAll(set(), {QPointF(0.1, 0.2)});
     QCOMPARE(set()->getSeries()->at(0), QPointF(double(0.1f), double(0.2f)));
+}
+
+void tst_QZXYChart::splineSeriesInQml()
+{
+    QVERIFY2(m_f->load("AXYChart { objectName: \"chart\"\n SplineXYSeries { objectName: \"s\"\n" + pointQml("X", "Y")
+                       + pointQml("A", "B") + " } }"),
+             qPrintable(m_f->view->errors()));
+    auto *s = set<QZDeclarativeSplineXYSeries>("s");
+    QVERIFY(s);
+    QCOMPARE(s->metaObject()->className(), "QZDeclarativeSplineXYSeries");
+    QVERIFY(qobject_cast<QSplineSeries *>(s->getSeries()));
+    readAll(s, {QPointF(1, 1), QPointF(2, 4)});
+    QVERIFY(s->getSeries()->isVisible());
+}
+
+void tst_QZXYChart::boundaryAppearance()
+{
+    QZDeclarativeLineXYSeries line;
+    QSignalSpy updated(&line, &QZDeclarativeXYPointSet::updated);
+    QSignalSpy widthChanged(&line, &QZDeclarativeLineXYSeries::boundaryWidthChanged);
+    line.setBoundaryBorderColor(QColor("#112233"));
+    line.setBoundaryBorderWidth(2);
+    QCOMPARE(widthChanged.count(), 0);
+    line.setBoundaryBorderWidth(5);
+    QCOMPARE(widthChanged.count(), 1);
+    QCOMPARE(line.getSeries()->pen().width(), 5);
+    QCOMPARE(line.getSeries()->pen().color(), QColor("#112233"));
+    line.setBoundaryTitle(QStringLiteral("Limit"));
+    QCOMPARE(line.getSeries()->name(), QStringLiteral("Limit"));
+    QCOMPARE(updated.count(), 3);
+}
+
+// The designer's preview draws the chart's items itself; both ways give the
+// same curve, and hidden items stay undrawn.
+void tst_QZXYChart::treePainterMatchesScene()
+{
+    QGraphicsScene scene;
+    auto *chart = new QChart;
+    scene.addItem(chart);
+    chart->resize(300, 200);
+    chart->legend()->setVisible(false);
+    auto *line = new QLineSeries;
+    line->setPen(QPen(Qt::red, 4));
+    line->append(0, 0);
+    line->append(10, 10);
+    chart->addSeries(line);
+    chart->createDefaultAxes();
+    chart->layout()->activate();
+    auto draw = [&](bool tree) {
+        QImage image(300, 200, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        if (tree)
+            paintGraphicsTree(&painter, chart);
+        else
+            scene.render(&painter, QRectF(0, 0, 300, 200), QRectF(0, 0, 300, 200));
+        return image;
+    };
+    const QImage byTree = draw(true);
+    const QImage byScene = draw(false);
+    const QPoint middle = chart->mapToPosition(QPointF(5, 5), line).toPoint();
+    QVERIFY(ChartFixture::isReddish(byTree.pixelColor(middle)));
+    QVERIFY(ChartFixture::isReddish(byScene.pixelColor(middle)));
+    line->setVisible(false);
+    QVERIFY(!ChartFixture::isReddish(draw(true).pixelColor(middle)));
 }
 
 void tst_QZXYChart::designerPuppet_data()
