@@ -55,6 +55,7 @@ private Q_SLOTS:
     void readLockStopsSeries();
     void splineSeriesShowsLineInterface();
     void disabledSeriesStops();
+    void replacedVariableIsReleased();
     void readErrorReported();
     void titleSetterEmitsOnChange();
     void xAxisTitleRelayed();
@@ -366,8 +367,12 @@ void tst_QZTrendChart::readLockStopsSeries()
 void tst_QZTrendChart::splineSeriesShowsLineInterface()
 {
     QVERIFY2(m_f->load("ATrendChart { objectName: \"chart\"\n"
-                       "  SplineTrendSeries { objectName: \"s\"; sidVariable: dev.getFloat(\"Charts.A\") } }"),
+                       "  SplineTrendSeries { id: spline; objectName: \"s\"; sidVariable: dev.getFloat(\"Charts.A\") }\n"
+                       "  property string kind: \"\"\n"
+                       "  Component.onCompleted: kind = String(spline) }"),
              qPrintable(m_f->view->errors()));
+    QVERIFY2(chart()->property("kind").toString().startsWith(QLatin1String("QZDeclarativeLineTrendSeries")),
+             qPrintable(chart()->property("kind").toString()));
     QZDeclarativeLineTrendSeries *s = series();
     QVERIFY(s);
     QCOMPARE(s->metaObject()->className(), "QZDeclarativeLineTrendSeries");
@@ -394,6 +399,26 @@ void tst_QZTrendChart::disabledSeriesStops()
     s->setEnable(true);
     QVERIFY(s->getSeries()->isVisible());
     QVERIFY(s->getSidVariable()->getActive());
+}
+
+// The replaced variable is no longer polled for the series, and its readings
+// no longer start sampling.
+void tst_QZTrendChart::replacedVariableIsReleased()
+{
+    QVERIFY2(m_f->load(OneSeries), qPrintable(m_f->view->errors()));
+    QZDeclarativeLineTrendSeries *s = series();
+    QPointer<QZSidNumber> old = s->getSidVariable();
+    QVERIFY(old->getActive());
+    QSignalSpy sidVariableChanged(s, &QZDeclarativeLineTrendSeries::sidVariableChanged);
+    s->setSidVariable(m_f->device->getFloat(QStringLiteral("Charts.B")));
+    QCOMPARE(sidVariableChanged.count(), 1);
+    QVERIFY(!old->getActive());
+    QVERIFY(s->getSidVariable()->getActive());
+    ChartFixture::deliver(old, 9.0);
+    QVERIFY(!s->sampleTimer()->isActive());
+    QCOMPARE(s->getSeries()->count(), 0);
+    startSampling(s, 500, 2.0);
+    QCOMPARE(points(s), QList<QPointF>({QPointF(500, 2)}));
 }
 
 void tst_QZTrendChart::readErrorReported()
