@@ -17,16 +17,16 @@ constexpr int StartInterval = 245;
 
 QZDeclarativeTrendChart::QZDeclarativeTrendChart(QQuickItem *parent)
     : QZDeclarativeChartItem(QColor(QStringLiteral("#FFFFFF")), parent)
-    , m_ownedAxisX(std::make_unique<QDateTimeAxis>())
 {
-    m_axisX = m_ownedAxisX.get();
+    auto axis = std::make_unique<QDateTimeAxis>();
+    m_axisX = axis.get();
     m_axisX->setFormat(QStringLiteral("h:mm:ss"));
     const QDateTime max = QDateTime::fromMSecsSinceEpoch(QZChartSupport::currentMSecsSinceEpoch());
     m_axisX->setMax(max);
     m_axisX->setMin(max.addMSecs(-m_timeWindowWidth));
     m_axisX->setTickCount(5);
     QZChartSupport::applyAxisDefaults(m_axisX);
-    chart()->addAxis(m_ownedAxisX.release(), Qt::AlignBottom);
+    chart()->addAxis(axis.release(), Qt::AlignBottom); // the chart owns it from here
 
     connect(m_axisX, &QAbstractAxis::titleTextChanged, this, &QZDeclarativeTrendChart::xAxisTitleChanged);
     connect(this, &QQuickItem::visibleChanged, this, &QZDeclarativeTrendChart::onVisibleChanged);

@@ -78,7 +78,6 @@ private:
     void kickTimer();
 
     QPointer<QDateTimeAxis> m_axisX;
-    std::unique_ptr<QDateTimeAxis> m_ownedAxisX;
     QList<QPointer<QZDeclarativeLineTrendSeries>> m_series;
     QList<QPointer<QLineSeries>> m_lineSeries;
     QTimer m_redrawTimer;
