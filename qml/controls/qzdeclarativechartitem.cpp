@@ -3,6 +3,7 @@
 #include "qzchartsupport.h"
 
 #include <QAbstractAxis>
+#include <QApplication>
 #include <QChart>
 #include <QDateTimeAxis>
 #include <QGraphicsLayout>
@@ -16,6 +17,10 @@ QZDeclarativeChartItem::QZDeclarativeChartItem(const QColor &background, QQuickI
     : QQuickPaintedItem(parent)
     , m_scene(std::make_unique<QGraphicsScene>())
 {
+    // Qt Charts draws with graphics widgets, which exist only in a widget
+    // application; say so instead of crashing inside the chart library.
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        qFatal("ATrendChart and AXYChart need a QApplication (the program runs a QGuiApplication)");
     m_chart = new QChart(nullptr, Qt::WindowFlags());
     m_scene->addItem(m_chart);
     setFlag(ItemHasContents, true);

@@ -52,6 +52,7 @@ private Q_SLOTS:
     void freezeHoldsUntilUnfrozen();
     void invalidSeriesHidesAll();
     void noSeriesIsAnError();
+    void plainLineSeriesChild();
     void readLockStopsSeries();
     void splineSeriesShowsLineInterface();
     void disabledSeriesStops();
@@ -346,6 +347,21 @@ void tst_QZTrendChart::noSeriesIsAnError()
     QVERIFY(chart()->getError());
     QCOMPARE(chart()->getErrorMessage(), QString());
     QVERIFY(!chart()->getSecurityLock());
+}
+
+// A Qt Charts line series among the children is drawn too; it is no trend
+// series, so the chart still counts none.
+void tst_QZTrendChart::plainLineSeriesChild()
+{
+    QZDeclarativeTrendChart chart;
+    QQmlParserStatus *status = &chart;
+    status->classBegin();
+    auto *line = new QLineSeries(&chart);
+    line->append(1, 2);
+    status->componentComplete();
+    QVERIFY(chart.chart()->series().contains(line));
+    QVERIFY(chart.trendSeries().isEmpty());
+    QVERIFY(chart.getError());
 }
 
 void tst_QZTrendChart::readLockStopsSeries()
