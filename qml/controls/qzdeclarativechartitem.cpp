@@ -379,3 +379,14 @@ void QZDeclarativeChartItem::geometryChange(const QRectF &newGeometry, const QRe
     if (newGeometry.size() != oldGeometry.size())
         requestRepaint();
 }
+
+void QZDeclarativeChartItem::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickPaintedItem::itemChange(change, value);
+    // A picture asked for while the item was hidden or outside a window is
+    // drawn once it can be shown.
+    if ((change == ItemVisibleHasChanged && value.boolValue) || (change == ItemSceneChange && value.window)) {
+        if (m_renderPending)
+            polish();
+    }
+}

@@ -161,6 +161,7 @@ protected:
     void requestRepaint();
     void updatePolish() override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
 
     bool m_error = true;
     bool m_valid = false;
