@@ -8,10 +8,20 @@
 #include <QLineSeries>
 #include <QValueAxis>
 
+#include <limits>
+
 namespace {
 
 constexpr int KickInterval = 1;
 constexpr int StartInterval = 245;
+
+// Seconds as milliseconds, held to what the millisecond fields can store
+// (about 24 days either way) instead of overflowing.
+int secondsToMSecs(int seconds)
+{
+    constexpr qint64 limit = std::numeric_limits<int>::max() / 1000 * 1000;
+    return int(qBound(-limit, qint64(seconds) * 1000, limit));
+}
 
 } // namespace
 
@@ -195,7 +205,7 @@ void QZDeclarativeTrendChart::onVisibleChanged()
 
 void QZDeclarativeTrendChart::setRedrawPeriod(int seconds)
 {
-    const int milliseconds = seconds == 0 ? 1000 : seconds * 1000;
+    const int milliseconds = seconds == 0 ? 1000 : secondsToMSecs(seconds);
     if (milliseconds == m_redrawPeriod)
         return;
     m_redrawPeriod = milliseconds;
@@ -205,7 +215,7 @@ void QZDeclarativeTrendChart::setRedrawPeriod(int seconds)
 
 void QZDeclarativeTrendChart::setTimeWindowWidth(int seconds)
 {
-    const int milliseconds = seconds * 1000;
+    const int milliseconds = secondsToMSecs(seconds);
     if (milliseconds == m_timeWindowWidth || milliseconds <= 0)
         return;
     m_timeWindowWidth = milliseconds;

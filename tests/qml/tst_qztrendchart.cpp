@@ -209,6 +209,7 @@ void tst_QZTrendChart::timeWindowWidthSetter_data()
     QTest::newRow("negative ignored") << -5 << 10 << 0;
     QTest::newRow("same ignored") << 10 << 10 << 0;
     QTest::newRow("60 s") << 60 << 60 << 1;
+    QTest::newRow("beyond the millisecond range: held to it") << 3000000 << 2147483 << 1;
 }
 
 void tst_QZTrendChart::timeWindowWidthSetter()
@@ -239,8 +240,11 @@ void tst_QZTrendChart::redrawPeriodSetter()
     c->setRedrawPeriod(0);
     QCOMPARE(c->getRedrawPeriod(), 1);
     QCOMPARE(changed.count(), 0);
+    c->setRedrawPeriod(-3000000); // beyond the millisecond range: held to it
+    QCOMPARE(c->getRedrawPeriod(), -2147483);
+    QVERIFY(!c->redrawTimer().isActive());
     c->setRedrawPeriod(3);
-    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.count(), 2);
     QCOMPARE(c->redrawTimer().interval(), 245);
     QVERIFY(c->redrawTimer().isActive());
     QTRY_COMPARE(c->redrawTimer().interval(), 3000);
