@@ -75,6 +75,16 @@
 #include "qzdeclarativearadiobox.h"
 #include "qzdeclarativeradiogroup.h"
 
+// Trend and XY charts.
+#include "qzdeclarativelinetrendseries.h"
+#include "qzdeclarativelinexyseries.h"
+#include "qzdeclarativepoint.h"
+#include "qzdeclarativesplinetrendseries.h"
+#include "qzdeclarativesplinexyseries.h"
+#include "qzdeclarativetrendchart.h"
+#include "qzdeclarativexychart.h"
+#include "qzdeclarativexyworkpoint.h"
+
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQml>
@@ -186,21 +196,21 @@ void QZPlugin::registerTypes(const char *uri)
     // 46: ProgressBar.
     qmlRegisterType<QZDeclarativeProgressBar>(m, 1, 0, "ProgressBar");
     // 47: LineTrendSeries.
-    // (row 47: QZDeclarativeLineTrendSeries)
+    qmlRegisterType<QZDeclarativeLineTrendSeries>(m, 1, 0, "LineTrendSeries");
     // 48: SplineTrendSeries (shows the interface of LineTrendSeries).
-    // (row 48: QZDeclarativeSplineTrendSeries)
+    qmlRegisterType<QZDeclarativeSplineTrendSeries>(m, 1, 0, "SplineTrendSeries");
     // 49: ATrendChart.
-    // (row 49: QZDeclarativeTrendChart)
+    qmlRegisterType<QZDeclarativeTrendChart>(m, 1, 0, "ATrendChart");
     // 50: Point.
-    // (row 50: QZDeclarativePoint)
+    qmlRegisterType<QZDeclarativePoint>(m, 1, 0, "Point");
     // 51: AXYChart.
-    // (row 51: QZDeclarativeXYChart)
+    qmlRegisterType<QZDeclarativeXYChart>(m, 1, 0, "AXYChart");
     // 52: LineXYSeries.
-    // (row 52: QZDeclarativeLineXYSeries)
+    qmlRegisterType<QZDeclarativeLineXYSeries>(m, 1, 0, "LineXYSeries");
     // 53: SplineXYSeries.
-    // (row 53: QZDeclarativeSplineXYSeries)
+    qmlRegisterType<QZDeclarativeSplineXYSeries>(m, 1, 0, "SplineXYSeries");
     // 54: WorkPoint.
-    // (row 54: QZDeclarativeXYWorkPoint)
+    qmlRegisterType<QZDeclarativeXYWorkPoint>(m, 1, 0, "WorkPoint");
     // 55: drop-down list attached object, as a type only.
     qmlRegisterAnonymousType<QZDeclarativeDropDownListAttached>(m, 1);
     // 56: DropDownListButtons, attached only.

@@ -1,0 +1,48 @@
+#ifndef QZCHARTSUPPORT_H
+#define QZCHARTSUPPORT_H
+
+#include "qtzarvelqml_export.h"
+
+#include <QDateTime>
+#include <QFont>
+
+class QAbstractAxis;
+class QGraphicsItem;
+class QPainter;
+
+/*
+ * Shared helpers of the trend and XY charts.
+ *
+ * Time base: loadTime() is the moment the plug-in library was loaded. Trend
+ * samples carry, as x, the milliseconds elapsed since then (elapsedMSecs()),
+ * and the trend chart's time axis shows the same scale. Every reading of the
+ * current time goes through currentMSecsSinceEpoch(), which a test may pin to a
+ * value of its own (setTestClock) to drive the charts' time by hand.
+ */
+namespace QZChartSupport {
+
+QTZARVELQML_EXPORT QDateTime loadTime();
+QTZARVELQML_EXPORT qint64 currentMSecsSinceEpoch();
+// Milliseconds since the plug-in was loaded, on the current clock.
+QTZARVELQML_EXPORT qint64 elapsedMSecs();
+
+// Pins the clock to msecsSinceEpoch; a negative value returns to the system
+// clock. For tests and benchmarks, which drive chart time by hand.
+QTZARVELQML_EXPORT void setTestClock(qint64 msecsSinceEpoch);
+
+// The chart's text colour, black, used for titles, labels and axis lines.
+QColor textColor();
+// Axis defaults shared by every axis a chart or a trend series makes:
+// visible, 5 ticks, black line, small style font for labels and title, black text.
+void applyAxisDefaults(QAbstractAxis *axis);
+QFont styleFontSmall();
+QFont styleFontMedium();
+
+} // namespace QZChartSupport
+
+// Draws a graphics item and its children, in child-list order, with the painter
+// (which maps the item's coordinates); hidden items and their children are
+// skipped. Used to draw a chart into an image outside any view.
+QTZARVELQML_TEST_EXPORT void paintGraphicsTree(QPainter *painter, QGraphicsItem *item);
+
+#endif // QZCHARTSUPPORT_H

@@ -1,0 +1,392 @@
+#include "qzdeclarativechartitem.h"
+
+#include "qzchartsupport.h"
+
+#include <QAbstractAxis>
+#include <QApplication>
+#include <QChart>
+#include <QDateTimeAxis>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
+#include <QLegend>
+#include <QPainter>
+#include <QQuickWindow>
+#include <QValueAxis>
+
+QZDeclarativeChartItem::QZDeclarativeChartItem(const QColor &background, QQuickItem *parent)
+    : QQuickPaintedItem(parent)
+    , m_scene(std::make_unique<QGraphicsScene>())
+{
+    // Qt Charts draws with graphics widgets, which exist only in a widget
+    // application; say so instead of crashing inside the chart library.
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        qFatal("ATrendChart and AXYChart need a QApplication (the program runs a QGuiApplication)");
+    m_chart = new QChart(nullptr, Qt::WindowFlags());
+    m_scene->addItem(m_chart);
+    setFlag(ItemHasContents, true);
+    setSize(QSizeF(450, 350));
+    m_chart->resize(400, 300);
+    m_chart->layout()->setContentsMargins(6, 8, 8, 9);
+    m_chart->setBackgroundVisible(true);
+    m_chart->setBackgroundRoundness(1.0);
+    QBrush brush = m_chart->backgroundBrush();
+    brush.setStyle(Qt::SolidPattern);
+    brush.setColor(background);
+    m_chart->setBackgroundBrush(brush);
+
+    const QBrush textBrush(QZChartSupport::textColor());
+    m_chart->setTitleFont(QZChartSupport::styleFontMedium());
+    m_chart->setTitleBrush(textBrush);
+    m_chart->legend()->setFont(QZChartSupport::styleFontSmall());
+    m_chart->legend()->setBrush(textBrush);
+    m_chart->legend()->setLabelColor(QZChartSupport::textColor());
+}
+
+QZDeclarativeChartItem::~QZDeclarativeChartItem() = default;
+
+int QZDeclarativeChartItem::tickCount(const QAbstractAxis *axis)
+{
+    if (auto *dateTime = qobject_cast<const QDateTimeAxis *>(axis))
+        return dateTime->tickCount();
+    if (auto *value = qobject_cast<const QValueAxis *>(axis))
+        return value->tickCount();
+    return 0;
+}
+
+void QZDeclarativeChartItem::setTickCount(QAbstractAxis *axis, int count)
+{
+    if (auto *dateTime = qobject_cast<QDateTimeAxis *>(axis))
+        dateTime->setTickCount(count);
+    else if (auto *value = qobject_cast<QValueAxis *>(axis))
+        value->setTickCount(count);
+}
+
+// --- chart settings ---
+
+QString QZDeclarativeChartItem::getTitle() const
+{
+    return m_chart->title();
+}
+
+void QZDeclarativeChartItem::setTitle(const QString &title)
+{
+    if (title == m_chart->title())
+        return;
+    m_chart->setTitle(title);
+    Q_EMIT titleChanged();
+    settingChanged();
+}
+
+bool QZDeclarativeChartItem::getBackgroundVisible() const
+{
+    return m_chart->isBackgroundVisible();
+}
+
+void QZDeclarativeChartItem::setBackgroundVisible(bool visible)
+{
+    if (visible == m_chart->isBackgroundVisible())
+        return;
+    m_chart->setBackgroundVisible(visible);
+    Q_EMIT backgroundVisibleChanged();
+    settingChanged();
+}
+
+QColor QZDeclarativeChartItem::getBackgroundColor() const
+{
+    return m_chart->backgroundBrush().color();
+}
+
+void QZDeclarativeChartItem::setBackgroundColor(const QColor &color)
+{
+    if (color == m_chart->backgroundBrush().color())
+        return;
+    QBrush brush = m_chart->backgroundBrush();
+    brush.setStyle(Qt::SolidPattern);
+    brush.setColor(color);
+    m_chart->setBackgroundBrush(brush);
+    Q_EMIT backgroundColorChanged();
+    settingChanged();
+}
+
+QFont QZDeclarativeChartItem::getTitleFont() const
+{
+    return m_chart->titleFont();
+}
+
+void QZDeclarativeChartItem::setTitleFont(const QFont &font)
+{
+    if (font == m_chart->titleFont())
+        return;
+    m_chart->setTitleFont(font);
+    Q_EMIT titleFontChanged();
+    settingChanged();
+}
+
+QColor QZDeclarativeChartItem::getTitleFontColor() const
+{
+    return m_chart->titleBrush().color();
+}
+
+void QZDeclarativeChartItem::setTitleFontColor(const QColor &color)
+{
+    if (color == m_chart->titleBrush().color())
+        return;
+    m_chart->setTitleBrush(QBrush(color));
+    Q_EMIT titleFontColorChanged();
+    settingChanged();
+}
+
+QFont QZDeclarativeChartItem::getLegendFont() const
+{
+    return m_chart->legend()->font();
+}
+
+void QZDeclarativeChartItem::setLegendFont(const QFont &font)
+{
+    if (font == m_chart->legend()->font())
+        return;
+    m_chart->legend()->setFont(font);
+    Q_EMIT legendFontChanged();
+    settingChanged();
+}
+
+QColor QZDeclarativeChartItem::getLegendFontColor() const
+{
+    return m_chart->legend()->labelColor();
+}
+
+void QZDeclarativeChartItem::setLegendFontColor(const QColor &color)
+{
+    if (color == m_chart->legend()->labelColor())
+        return;
+    m_chart->legend()->setLabelColor(color);
+    Q_EMIT legendFontColorChanged();
+    settingChanged();
+}
+
+bool QZDeclarativeChartItem::getLegendVisible() const
+{
+    return m_chart->legend()->isVisible();
+}
+
+void QZDeclarativeChartItem::setLegendVisible(bool visible)
+{
+    if (visible == m_chart->legend()->isVisible())
+        return;
+    m_chart->legend()->setVisible(visible);
+    Q_EMIT legendVisibleChanged();
+    settingChanged();
+}
+
+// --- x axis settings ---
+
+QString QZDeclarativeChartItem::getXAxisTitle() const
+{
+    return xAxis()->titleText();
+}
+
+void QZDeclarativeChartItem::setXAxisTitle(const QString &title)
+{
+    if (title == xAxis()->titleText())
+        return;
+    xAxis()->setTitleText(title);
+    Q_EMIT xAxisTitleChanged(title);
+    settingChanged();
+}
+
+bool QZDeclarativeChartItem::getXAxisVisible() const
+{
+    return xAxis()->isVisible();
+}
+
+void QZDeclarativeChartItem::setXAxisVisible(bool visible)
+{
+    if (visible == xAxis()->isVisible())
+        return;
+    xAxis()->setVisible(visible);
+    Q_EMIT xAxisVisibleChanged(visible);
+    settingChanged();
+}
+
+QColor QZDeclarativeChartItem::getXAxisColor() const
+{
+    return xAxis()->linePenColor();
+}
+
+void QZDeclarativeChartItem::setXAxisColor(const QColor &color)
+{
+    if (color == xAxis()->linePenColor())
+        return;
+    xAxis()->setLinePenColor(color);
+    Q_EMIT xAxisColorChanged(color);
+    settingChanged();
+}
+
+int QZDeclarativeChartItem::getVerticalGridLines() const
+{
+    return tickCount(xAxis());
+}
+
+void QZDeclarativeChartItem::setVerticalGridLines(int lines)
+{
+    if (lines == tickCount(xAxis()))
+        return;
+    setTickCount(xAxis(), lines);
+    Q_EMIT xGridLinesChanged(lines);
+    settingChanged();
+}
+
+bool QZDeclarativeChartItem::getVerticalGridLinesVisible() const
+{
+    return xAxis()->isGridLineVisible();
+}
+
+void QZDeclarativeChartItem::setVerticalGridLinesVisible(bool visible)
+{
+    if (visible == xAxis()->isGridLineVisible())
+        return;
+    xAxis()->setGridLineVisible(visible);
+    Q_EMIT xGridLinesVisibleChanged(visible);
+    settingChanged();
+}
+
+QFont QZDeclarativeChartItem::getXAxisTitleFont() const
+{
+    return xAxis()->titleFont();
+}
+
+void QZDeclarativeChartItem::setXAxisTitleFont(const QFont &font)
+{
+    if (font == xAxis()->titleFont())
+        return;
+    xAxis()->setTitleFont(font);
+    Q_EMIT xAxisTitleFontChanged();
+    settingChanged();
+}
+
+QColor QZDeclarativeChartItem::getXAxisTitleFontColor() const
+{
+    return xAxis()->titleBrush().color();
+}
+
+void QZDeclarativeChartItem::setXAxisTitleFontColor(const QColor &color)
+{
+    if (color == xAxis()->titleBrush().color())
+        return;
+    xAxis()->setTitleBrush(QBrush(color));
+    Q_EMIT xAxisTitleFontColorChanged();
+    settingChanged();
+}
+
+QFont QZDeclarativeChartItem::getXAxisLabelsFont() const
+{
+    return xAxis()->labelsFont();
+}
+
+void QZDeclarativeChartItem::setXAxisLabelsFont(const QFont &font)
+{
+    if (font == xAxis()->labelsFont())
+        return;
+    xAxis()->setLabelsFont(font);
+    Q_EMIT xAxisLabelsFontChanged();
+    settingChanged();
+}
+
+QColor QZDeclarativeChartItem::getXAxisLabelsFontColor() const
+{
+    return xAxis()->labelsBrush().color();
+}
+
+void QZDeclarativeChartItem::setXAxisLabelsFontColor(const QColor &color)
+{
+    if (color == xAxis()->labelsBrush().color())
+        return;
+    xAxis()->setLabelsColor(color);
+    Q_EMIT xAxisLabelsFontColorChanged();
+    settingChanged();
+}
+
+// --- drawing ---
+
+void QZDeclarativeChartItem::settingChanged()
+{
+    requestRepaint();
+}
+
+void QZDeclarativeChartItem::update()
+{
+    if (repaintAllowed())
+        requestRepaint();
+}
+
+void QZDeclarativeChartItem::requestRepaint()
+{
+    m_renderPending = true;
+    polish();
+}
+
+void QZDeclarativeChartItem::updatePolish()
+{
+    if (!m_renderPending)
+        return;
+    m_renderPending = false;
+    render();
+    QQuickPaintedItem::update();
+}
+
+void QZDeclarativeChartItem::render()
+{
+    prepareRender();
+    // The chart's layout runs from a posted event; the picture must show the
+    // geometry the chart has now.
+    if (QGraphicsLayout *layout = m_chart->layout())
+        layout->activate();
+
+    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const QSize pixels = (size() * ratio).toSize();
+    if (pixels.isEmpty()) {
+        m_image = QImage();
+        return;
+    }
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, smooth());
+        if (paintsTree()) {
+            paintGraphicsTree(&painter, m_chart);
+        } else {
+            const QRectF area = m_chart->geometry();
+            m_scene->render(&painter, area, area);
+        }
+    }
+    m_image = image;
+    ++m_renderCount;
+}
+
+void QZDeclarativeChartItem::paint(QPainter *painter)
+{
+    if (!m_image.isNull())
+        painter->drawImage(QPointF(0, 0), m_image);
+}
+
+void QZDeclarativeChartItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    if (newGeometry.width() > 0 && newGeometry.height() > 0)
+        m_chart->resize(newGeometry.size());
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        requestRepaint();
+}
+
+void QZDeclarativeChartItem::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickPaintedItem::itemChange(change, value);
+    // A picture asked for while the item was hidden or outside a window is
+    // drawn once it can be shown.
+    if ((change == ItemVisibleHasChanged && value.boolValue) || (change == ItemSceneChange && value.window)) {
+        if (m_renderPending)
+            polish();
+    }
+}

@@ -1,0 +1,180 @@
+#ifndef QZDECLARATIVECHARTITEM_H
+#define QZDECLARATIVECHARTITEM_H
+
+#include "qtzarvelqml_export.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QQuickPaintedItem>
+#include <QString>
+
+#include <memory>
+
+class QAbstractAxis;
+class QChart;
+class QGraphicsScene;
+
+/*
+ * QZDeclarativeChartItem: what the trend chart and the XY chart share. The item
+ * owns a Qt Charts QChart that lives in a private QGraphicsScene (Qt Quick has
+ * no graphics scene of its own), and shows it as an image:
+ *
+ *  - A repaint request (update()) only marks the picture stale and asks for a
+ *    polish; before the window's next frame, on the GUI thread, updatePolish()
+ *    brings the chart's layout and series up to date and draws the chart into
+ *    the item's image once, however many requests came in between. paint()
+ *    then only copies the image. A chart nobody asked to repaint is not drawn
+ *    again when the window renders for other reasons.
+ *  - Set-up (constructor): item 450 x 350, chart 400 x 300 with margins
+ *    6/8/8/9, solid background of the given colour with roundness 1, title
+ *    and legend fonts from the platform style, black texts.
+ *  - Accessors read every mirrored setting back from the chart objects; a
+ *    setter compares with what the chart holds, applies a difference, emits
+ *    its notify signal and calls settingChanged() (subclasses add their own
+ *    repaint rules there).
+ *  - Geometry: the chart follows the item's size whenever both sides are > 0.
+ */
+// Exported so that programs measuring the charts can count their pictures.
+class QTZARVELQML_EXPORT QZDeclarativeChartItem : public QQuickPaintedItem
+{
+    Q_OBJECT
+    Q_PROPERTY(QString title READ getTitle WRITE setTitle NOTIFY titleChanged)
+    Q_PROPERTY(bool backgroundVisible READ getBackgroundVisible WRITE setBackgroundVisible
+                   NOTIFY backgroundVisibleChanged)
+    Q_PROPERTY(QColor backgroundColor READ getBackgroundColor WRITE setBackgroundColor NOTIFY backgroundColorChanged)
+    Q_PROPERTY(QString xAxisTitle READ getXAxisTitle WRITE setXAxisTitle NOTIFY xAxisTitleChanged)
+    Q_PROPERTY(bool xAxisVisible READ getXAxisVisible WRITE setXAxisVisible NOTIFY xAxisVisibleChanged)
+    Q_PROPERTY(QColor xAxisColor READ getXAxisColor WRITE setXAxisColor NOTIFY xAxisColorChanged)
+    Q_PROPERTY(int verticalGridLines READ getVerticalGridLines WRITE setVerticalGridLines NOTIFY xGridLinesChanged)
+    Q_PROPERTY(bool verticalGridLinesVisible READ getVerticalGridLinesVisible WRITE setVerticalGridLinesVisible
+                   NOTIFY xGridLinesVisibleChanged)
+    Q_PROPERTY(QFont titleFont READ getTitleFont WRITE setTitleFont NOTIFY titleFontChanged)
+    Q_PROPERTY(QColor titleFontColor READ getTitleFontColor WRITE setTitleFontColor NOTIFY titleFontColorChanged)
+    Q_PROPERTY(QFont legendFont READ getLegendFont WRITE setLegendFont NOTIFY legendFontChanged)
+    Q_PROPERTY(QColor legendFontColor READ getLegendFontColor WRITE setLegendFontColor NOTIFY legendFontColorChanged)
+    Q_PROPERTY(bool legendVisible READ getLegendVisible WRITE setLegendVisible NOTIFY legendVisibleChanged)
+    Q_PROPERTY(QFont xAxisTitleFont READ getXAxisTitleFont WRITE setXAxisTitleFont NOTIFY xAxisTitleFontChanged)
+    Q_PROPERTY(QColor xAxisTitleFontColor READ getXAxisTitleFontColor WRITE setXAxisTitleFontColor
+                   NOTIFY xAxisTitleFontColorChanged)
+    Q_PROPERTY(QFont xAxisLabelsFont READ getXAxisLabelsFont WRITE setXAxisLabelsFont NOTIFY xAxisLabelsFontChanged)
+    Q_PROPERTY(QColor xAxisLabelsFontColor READ getXAxisLabelsFontColor WRITE setXAxisLabelsFontColor
+                   NOTIFY xAxisLabelsFontColorChanged)
+    Q_PROPERTY(bool error READ getError NOTIFY errorChanged)
+    Q_PROPERTY(QString errorMessage READ getErrorMessage NOTIFY errorChanged)
+    Q_PROPERTY(bool securityLock READ getSecurityLock NOTIFY securityLockChanged)
+
+public:
+    ~QZDeclarativeChartItem() override;
+
+    QString getTitle() const;
+    void setTitle(const QString &title);
+    bool getBackgroundVisible() const;
+    void setBackgroundVisible(bool visible);
+    QColor getBackgroundColor() const;
+    void setBackgroundColor(const QColor &color);
+    QString getXAxisTitle() const;
+    void setXAxisTitle(const QString &title);
+    bool getXAxisVisible() const;
+    void setXAxisVisible(bool visible);
+    QColor getXAxisColor() const;
+    void setXAxisColor(const QColor &color);
+    int getVerticalGridLines() const;
+    void setVerticalGridLines(int lines);
+    bool getVerticalGridLinesVisible() const;
+    void setVerticalGridLinesVisible(bool visible);
+    QFont getTitleFont() const;
+    void setTitleFont(const QFont &font);
+    QColor getTitleFontColor() const;
+    void setTitleFontColor(const QColor &color);
+    QFont getLegendFont() const;
+    void setLegendFont(const QFont &font);
+    QColor getLegendFontColor() const;
+    void setLegendFontColor(const QColor &color);
+    bool getLegendVisible() const;
+    void setLegendVisible(bool visible);
+    QFont getXAxisTitleFont() const;
+    void setXAxisTitleFont(const QFont &font);
+    QColor getXAxisTitleFontColor() const;
+    void setXAxisTitleFontColor(const QColor &color);
+    QFont getXAxisLabelsFont() const;
+    void setXAxisLabelsFont(const QFont &font);
+    QColor getXAxisLabelsFontColor() const;
+    void setXAxisLabelsFontColor(const QColor &color);
+
+    bool getError() const { return m_error || !m_valid; }
+    virtual QString getErrorMessage() const = 0;
+    bool getSecurityLock() const { return m_securityLock; }
+
+    QChart *chart() const { return m_chart; }
+    // How many times the chart was drawn into the item's image.
+    int renderCount() const { return m_renderCount; }
+    // The item's last drawn picture.
+    QImage renderedImage() const { return m_image; }
+
+    void paint(QPainter *painter) override;
+
+    // Tick count of a date-time or value axis (0 for other kinds).
+    static int tickCount(const QAbstractAxis *axis);
+    static void setTickCount(QAbstractAxis *axis, int count);
+
+Q_SIGNALS:
+    void titleChanged();
+    void xAxisTitleChanged(QString title);
+    void backgroundVisibleChanged();
+    void backgroundColorChanged();
+    void xAxisVisibleChanged(bool xAxisVisible);
+    void xAxisColorChanged(QColor xAxisColor);
+    void xGridLinesChanged(int gridLines);
+    void xGridLinesVisibleChanged(bool visible);
+    void legendFontChanged();
+    void legendFontColorChanged();
+    void legendVisibleChanged();
+    void titleFontChanged();
+    void titleFontColorChanged();
+    void xAxisTitleFontChanged();
+    void xAxisTitleFontColorChanged();
+    void xAxisLabelsFontChanged();
+    void xAxisLabelsFontColorChanged();
+    void errorChanged();
+    void validChanged();
+    void securityLockChanged();
+
+protected Q_SLOTS:
+    // Asks for a repaint when the chart allows one now (repaintAllowed()).
+    void update();
+
+protected:
+    QZDeclarativeChartItem(const QColor &background, QQuickItem *parent);
+
+    // The chart's x axis (set by the subclass once created).
+    virtual QAbstractAxis *xAxis() const = 0;
+    // After a setter applied a change.
+    virtual void settingChanged();
+    virtual bool repaintAllowed() const { return true; }
+    // Brings series data up to date just before the chart is drawn.
+    virtual void prepareRender() {}
+    // True: draw the chart with paintGraphicsTree; false: let the scene draw it.
+    virtual bool paintsTree() const { return true; }
+
+    // Marks the picture stale; it is drawn again before the next frame.
+    void requestRepaint();
+    void updatePolish() override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+
+    bool m_error = true;
+    bool m_valid = false;
+    bool m_securityLock = false;
+
+private:
+    void render();
+
+    std::unique_ptr<QGraphicsScene> m_scene;
+    QChart *m_chart = nullptr; // owned by m_scene
+    QImage m_image;
+    bool m_renderPending = false;
+    int m_renderCount = 0;
+};
+
+#endif // QZDECLARATIVECHARTITEM_H

@@ -1,0 +1,8 @@
+#include "qzdeclarativesplinetrendseries.h"
+
+#include <QSplineSeries>
+
+QZDeclarativeSplineTrendSeries::QZDeclarativeSplineTrendSeries(QObject *parent)
+    : QZDeclarativeLineTrendSeries(new QSplineSeries, parent)
+{
+}

@@ -1,0 +1,8 @@
+#include "qzdeclarativesplinexyseries.h"
+
+#include <QSplineSeries>
+
+QZDeclarativeSplineXYSeries::QZDeclarativeSplineXYSeries(QObject *parent)
+    : QZDeclarativeLineXYSeries(new QSplineSeries, parent)
+{
+}

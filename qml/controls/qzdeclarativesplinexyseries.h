@@ -1,0 +1,18 @@
+#ifndef QZDECLARATIVESPLINEXYSERIES_H
+#define QZDECLARATIVESPLINEXYSERIES_H
+
+#include "qzdeclarativelinexyseries.h"
+
+/*
+ * QZDeclarativeSplineXYSeries (QML SplineXYSeries): a boundary curve drawn as
+ * a spline through its points.
+ */
+class QTZARVELQML_TEST_EXPORT QZDeclarativeSplineXYSeries : public QZDeclarativeLineXYSeries
+{
+    Q_OBJECT
+
+public:
+    explicit QZDeclarativeSplineXYSeries(QObject *parent = nullptr);
+};
+
+#endif // QZDECLARATIVESPLINEXYSERIES_H
