@@ -20,6 +20,11 @@ Q_LOGGING_CATEGORY(lcFtp, "ostrand.remote.ftp", QtInfoMsg)
 namespace {
 
 QAtomicInt s_defaultPort = 21;
+QAtomicInteger<qint64> s_connects;
+QAtomicInteger<qint64> s_gets;
+QAtomicInteger<qint64> s_puts;
+QAtomicInteger<qint64> s_lists;
+QAtomicInteger<qint64> s_stats;
 QAtomicInt s_defaultTimeout = 20000;
 
 void globalCurlInit()
@@ -161,6 +166,17 @@ QBlockingFtp::~QBlockingFtp()
     // Closing the handles closes the control connection without a QUIT round
     // trip, so a vanished server cannot hold up the destruction.
     m_curl.reset();
+}
+
+QBlockingFtp::Counts QBlockingFtp::operationCounts()
+{
+    Counts counts;
+    counts.connects = s_connects.loadRelaxed();
+    counts.gets = s_gets.loadRelaxed();
+    counts.puts = s_puts.loadRelaxed();
+    counts.lists = s_lists.loadRelaxed();
+    counts.stats = s_stats.loadRelaxed();
+    return counts;
 }
 
 void QBlockingFtp::setDefaultPort(quint16 port) { s_defaultPort.storeRelaxed(port); }
@@ -445,6 +461,7 @@ bool QBlockingFtp::connectToHost()
     request.url = QStringLiteral("ftp://%1:%2/").arg(dialAddress(m_host)).arg(m_port);
     request.noBody = true;
     request.quote << QStringLiteral("NOOP");
+    s_connects.fetchAndAddRelaxed(1);
     const bool ok = perform(request);
     if (ok) {
         char *entry = nullptr;
@@ -480,6 +497,7 @@ bool QBlockingFtp::get(const QString &remoteFile, QIODevice *device)
     Request request;
     request.url = urlFor(remoteFile);
     request.download = device;
+    s_gets.fetchAndAddRelaxed(1);
     const bool ok = perform(request);
     endCommand();
     return ok;
@@ -497,6 +515,7 @@ bool QBlockingFtp::put(const QString &remoteFile, QIODevice *device)
     Request store;
     store.url = urlFor(temporary);
     store.upload = device;
+    s_puts.fetchAndAddRelaxed(1);
     if (!perform(store)) {
         if (m_status == Failed) {
             m_ignoreErrors = true;
@@ -535,6 +554,7 @@ QList<FtpUrlInfo> QBlockingFtp::list(const QString &directory)
     request.url = QStringLiteral("ftp://%1:%2/").arg(dialAddress(m_host)).arg(m_port);
     request.customRequest = QStringLiteral("LIST ") + QDir::cleanPath(directory);
     request.listing = &listing;
+    s_lists.fetchAndAddRelaxed(1);
     const bool ok = perform(request);
     endCommand();
     return ok ? FtpUrlInfo::parseListing(listing) : QList<FtpUrlInfo>();
@@ -558,6 +578,7 @@ FtpUrlInfo QBlockingFtp::statRemotePath(const QString &pathIn)
     probe.quote << QStringLiteral("*CWD ") + path;
     if (!m_entryPath.isEmpty() && isSafeRemotePath(m_entryPath))
         probe.quote << QStringLiteral("*CWD ") + m_entryPath;
+    s_stats.fetchAndAddRelaxed(1);
     bool ok = perform(probe);
     if (ok) {
         const int count = probe.quote.size();

@@ -63,6 +63,19 @@ public:
     // True for a path that can go into an FTP command unchanged.
     static bool isSafeRemotePath(const QString &path);
 
+    // Operations that reached the network since the start of the process, by
+    // kind (all clients together); benchmarks and tests read them.
+    struct Counts
+    {
+        qint64 connects = 0;
+        qint64 gets = 0;
+        qint64 puts = 0;
+        qint64 lists = 0;
+        qint64 stats = 0;
+        qint64 total() const { return connects + gets + puts + lists + stats; }
+    };
+    static Counts operationCounts();
+
 Q_SIGNALS:
     void connectionStateChanged(bool connected);
 
