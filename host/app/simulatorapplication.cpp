@@ -1,5 +1,6 @@
 #include "simulatorapplication.h"
 
+#include "application.h"
 #include "messagelog.h"
 #include "recordtypes.h"
 
@@ -26,11 +27,16 @@ void SimulatorApplication::registerTypes()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        // Stored records name their class by these numbers: keep the order.
+        // Stored records name their class by number; the known classes keep
+        // fixed numbers whatever order they register in.
+        RecordTypes::registerType<Application>();
+        qRegisterMetaType<Application *>();
+
         const char *uri = "Simulator";
         qmlRegisterUncreatableType<MessageLog>(
             uri, 1, 0, "MessageLog",
             QStringLiteral("MessageLog provides enumerations only and cannot be instantiated."));
+        qmlRegisterAnonymousType<Application>(uri, 1);
         qmlRegisterModule(uri, 1, 0);
     });
 }

@@ -1,0 +1,253 @@
+#include "guidefinitionfile.h"
+
+#include "hostlogging.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QResource>
+#include <QtEndian>
+
+#include <limits>
+#include <vector>
+
+namespace {
+
+constexpr int SignatureSize = 10;
+constexpr int FileHeaderSize = 26;
+constexpr int ImageHeaderSize = 20;
+constexpr int Shift = SignatureSize - 4;
+
+// Node flags of the resource tree.
+constexpr quint16 CompressedZlib = 0x01;
+constexpr quint16 Directory = 0x02;
+constexpr quint16 CompressedZstd = 0x04;
+constexpr quint32 KnownImageFlags = CompressedZlib | CompressedZstd;
+
+// A compressed entry is inflated in one piece; a larger claim is a damaged or
+// hostile file, not a front-panel application.
+constexpr quint64 MaxInflatedSize = quint64(256) * 1024 * 1024;
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("GuiDefinitionFile", text);
+}
+
+bool fail(QString *errorMessage, const QString &text)
+{
+    if (errorMessage)
+        *errorMessage = text;
+    return false;
+}
+
+class ImageReader
+{
+public:
+    explicit ImageReader(const QByteArray &image)
+        : m_data(reinterpret_cast<const uchar *>(image.constData()))
+        , m_size(quint64(image.size()))
+    {
+    }
+
+    bool has(quint64 offset, quint64 length) const { return offset <= m_size && length <= m_size - offset; }
+    quint16 u16(quint64 offset) const { return qFromBigEndian<quint16>(m_data + offset); }
+    quint32 u32(quint64 offset) const { return qFromBigEndian<quint32>(m_data + offset); }
+    const uchar *at(quint64 offset) const { return m_data + offset; }
+    quint64 size() const { return m_size; }
+
+private:
+    const uchar *m_data;
+    quint64 m_size;
+};
+
+// The decompressed size a zstd frame declares, or -1 when it declares none.
+qint64 zstdContentSize(const ImageReader &r, quint64 offset, quint64 length)
+{
+    if (length < 5 || r.u32(offset) != 0x28B52FFDu) // stored little-endian: FD 2F B5 28
+        return -1;
+    const uchar descriptor = *r.at(offset + 4);
+    const int fcsFlag = descriptor >> 6;
+    const bool singleSegment = descriptor & 0x20;
+    const int dictIdFlag = descriptor & 0x03;
+    static const int dictIdSizes[] = {0, 1, 2, 4};
+    static const int fcsSizes[] = {0, 2, 4, 8};
+    const int fcsSize = (fcsFlag == 0 && singleSegment) ? 1 : fcsSizes[fcsFlag];
+    if (fcsSize == 0)
+        return -1;
+    const quint64 fcsOffset = offset + 5 + (singleSegment ? 0 : 1) + dictIdSizes[dictIdFlag];
+    if (!r.has(fcsOffset, quint64(fcsSize)) || fcsOffset + fcsSize > offset + length)
+        return 0; // too short to say: the resource system will refuse it
+    quint64 value = 0;
+    for (int i = fcsSize - 1; i >= 0; --i)
+        value = (value << 8) | *r.at(fcsOffset + i);
+    if (fcsSize == 2)
+        value += 256;
+    return value > quint64(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max()
+                                                               : qint64(value);
+}
+
+} // namespace
+
+QByteArray guiDefinitionSignature()
+{
+    static const char bytes[SignatureSize] = {'\x16', '\x3A', '\xB5', '\x1F', '\xD4',
+                                              '\x6D', '\x59', '\xC2', '\x01', '\x00'};
+    return QByteArray(bytes, SignatureSize);
+}
+
+bool validateResourceImage(const QByteArray &image, QString *errorMessage)
+{
+    const ImageReader r(image);
+    if (r.size() < ImageHeaderSize)
+        return fail(errorMessage, tr("The resource image is too short."));
+    if (image.left(4) != QByteArrayLiteral("qres"))
+        return fail(errorMessage, tr("The resource image has no valid magic number."));
+    const quint32 version = r.u32(4);
+    if (version < 1 || version > 3)
+        return fail(errorMessage, tr("Resource format version %1 is not supported.").arg(version));
+    const quint64 tree = r.u32(8);
+    const quint64 data = r.u32(12);
+    const quint64 names = r.u32(16);
+    quint64 headerSize = ImageHeaderSize;
+    if (version >= 3) {
+        headerSize += 4;
+        if (!r.has(0, headerSize))
+            return fail(errorMessage, tr("The resource image is too short."));
+        if (r.u32(20) & ~KnownImageFlags)
+            return fail(errorMessage, tr("The resource image uses unknown features."));
+    }
+    if (tree < headerSize || data < headerSize || names < headerSize || tree >= r.size()
+        || data >= r.size() || names >= r.size())
+        return fail(errorMessage, tr("An area offset of the resource image lies outside the file."));
+
+    const quint64 nodeSize = version >= 2 ? 22 : 14;
+    const quint64 maxNodes = (r.size() - tree) / nodeSize;
+    if (maxNodes == 0)
+        return fail(errorMessage, tr("The resource tree is cut short."));
+    std::vector<bool> seen(maxNodes, false);
+    std::vector<quint64> pending{0};
+    seen[0] = true;
+
+    while (!pending.empty()) {
+        const quint64 index = pending.back();
+        pending.pop_back();
+        const quint64 node = tree + index * nodeSize;
+        if (!r.has(node, nodeSize))
+            return fail(errorMessage, tr("The resource tree is cut short."));
+        const quint16 flags = r.u16(node + 4);
+        if (flags & ~(CompressedZlib | Directory | CompressedZstd))
+            return fail(errorMessage, tr("A resource entry has unknown flags."));
+        if (index != 0) {
+            const quint64 name = names + r.u32(node);
+            if (!r.has(name, 6))
+                return fail(errorMessage, tr("A resource name lies outside the file."));
+            const quint64 length = quint64(r.u16(name)) * 2;
+            if (!r.has(name + 6, length))
+                return fail(errorMessage, tr("A resource name lies outside the file."));
+        }
+        if (flags & Directory) {
+            if (flags & (CompressedZlib | CompressedZstd))
+                return fail(errorMessage, tr("A resource directory is marked compressed."));
+            const quint64 count = r.u32(node + 6);
+            const quint64 first = r.u32(node + 10);
+            if (count == 0)
+                continue;
+            // Children come after their parent, so the walk cannot loop.
+            if (first <= index || first >= maxNodes || count > maxNodes - first)
+                return fail(errorMessage, tr("A resource directory lists entries outside the file."));
+            for (quint64 child = first; child < first + count; ++child) {
+                if (seen[child])
+                    return fail(errorMessage, tr("A resource entry is listed twice."));
+                seen[child] = true;
+                pending.push_back(child);
+            }
+            continue;
+        }
+        if ((flags & CompressedZlib) && (flags & CompressedZstd))
+            return fail(errorMessage, tr("A resource entry has unknown flags."));
+        const quint64 block = data + r.u32(node + 10);
+        if (!r.has(block, 4))
+            return fail(errorMessage, tr("A resource's data lie outside the file."));
+        const quint64 length = r.u32(block);
+        if (!r.has(block + 4, length))
+            return fail(errorMessage, tr("A resource's data lie outside the file."));
+        if (flags & CompressedZlib) {
+            if (length < 4 || r.u32(block + 4) > MaxInflatedSize)
+                return fail(errorMessage, tr("A compressed resource is damaged."));
+        } else if (flags & CompressedZstd) {
+            const qint64 inflated = zstdContentSize(r, block + 4, length);
+            if (inflated > qint64(MaxInflatedSize))
+                return fail(errorMessage, tr("A compressed resource is damaged."));
+        }
+    }
+    return true;
+}
+
+bool convertGuiDefinition(const QByteArray &file, QByteArray *image, QString *errorMessage)
+{
+    if (file.size() < FileHeaderSize)
+        return fail(errorMessage, tr("The file is too short to be a GUI definition file."));
+    if (!file.startsWith(guiDefinitionSignature()))
+        return fail(errorMessage, tr("The file is not a GUI definition file."));
+    QByteArray converted = file.mid(Shift);
+    converted.replace(0, 4, QByteArrayLiteral("qres"));
+    uchar *bytes = reinterpret_cast<uchar *>(converted.data());
+    for (int field = 8; field <= 16; field += 4) {
+        const quint32 offset = qFromBigEndian<quint32>(bytes + field);
+        if (offset < quint32(Shift))
+            return fail(errorMessage, tr("An area offset of the GUI definition file lies in its header."));
+        qToBigEndian<quint32>(offset - Shift, bytes + field);
+    }
+    if (!validateResourceImage(converted, errorMessage))
+        return false;
+    *image = converted;
+    return true;
+}
+
+bool readGuiDefinitionFile(const QString &filePath, QByteArray *image, QString *errorMessage)
+{
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(errorMessage, tr("Cannot open %1: %2").arg(filePath, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return fail(errorMessage, tr("Cannot read %1: %2").arg(filePath, file.errorString()));
+    file.close();
+    QString reason;
+    if (!convertGuiDefinition(bytes, image, &reason)) {
+        qCWarning(lcOstrandApp).noquote() << "GUI definition file" << filePath << "refused:" << reason;
+        return fail(errorMessage, reason);
+    }
+    return true;
+}
+
+RegisteredResource::~RegisteredResource()
+{
+    unregisterImage();
+}
+
+bool RegisteredResource::registerImage(const QByteArray &image, const QString &mapRoot, QString *errorMessage)
+{
+    if (isRegistered())
+        return fail(errorMessage, tr("Another resource image is still registered here."));
+    if (!validateResourceImage(image, errorMessage))
+        return false;
+    // The resource system keeps reading these very bytes: hold a copy no one
+    // else can change.
+    QByteArray held(image.constData(), image.size());
+    if (!QResource::registerResource(reinterpret_cast<const uchar *>(held.constData()), mapRoot))
+        return fail(errorMessage, tr("The resource system refused the resource image."));
+    m_image = held;
+    m_mapRoot = mapRoot;
+    return true;
+}
+
+bool RegisteredResource::unregisterImage()
+{
+    if (!isRegistered())
+        return true;
+    if (!QResource::unregisterResource(reinterpret_cast<const uchar *>(m_image.constData()), m_mapRoot))
+        return false;
+    m_image.clear();
+    m_mapRoot.clear();
+    return true;
+}

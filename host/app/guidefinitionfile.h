@@ -1,0 +1,65 @@
+#ifndef GUIDEFINITIONFILE_H
+#define GUIDEFINITIONFILE_H
+
+#include <QByteArray>
+#include <QString>
+
+/*
+ * GUI definition files (".zgui"): a Qt binary resource image whose 4-byte
+ * magic "qres" is replaced by a 10-byte signature, so the three area offsets
+ * of its header are 6 larger than in the image. All numbers are big-endian.
+ *
+ *   0-9    signature 16 3A B5 1F D4 6D 59 C2 01 00
+ *   10-13  resource format version
+ *   14-17  tree offset   (+6)
+ *   18-21  data offset   (+6)
+ *   22-25  names offset  (+6)
+ *   26-    the image's areas, unchanged
+ *
+ * Qt registers a resource image without checking where its offsets point, so
+ * the reader checks the whole image before anything registers it: magic,
+ * version 1-3, the flags, and a walk of the whole tree in which every node,
+ * name, child range and data block must lie inside the image.
+ */
+
+// Reads the file and leaves the converted, checked resource image in *image.
+// On failure returns false and, when errorMessage is given, says why.
+bool readGuiDefinitionFile(const QString &filePath, QByteArray *image, QString *errorMessage = nullptr);
+
+// Converts the bytes of a GUI definition file into a checked resource image.
+bool convertGuiDefinition(const QByteArray &file, QByteArray *image, QString *errorMessage = nullptr);
+
+// Checks a Qt binary resource image as the resource system would read it.
+bool validateResourceImage(const QByteArray &image, QString *errorMessage = nullptr);
+
+// The 10 signature bytes that open a GUI definition file.
+QByteArray guiDefinitionSignature();
+
+/*
+ * A resource image registered with Qt's resource system under a mapping root.
+ * The object keeps the bytes alive, unchanged, for as long as they are
+ * registered and unregisters them when it is destroyed.
+ */
+class RegisteredResource
+{
+public:
+    RegisteredResource() = default;
+    ~RegisteredResource();
+    RegisteredResource(const RegisteredResource &) = delete;
+    RegisteredResource &operator=(const RegisteredResource &) = delete;
+
+    // Checks and registers the image; a held image must be unregistered first.
+    bool registerImage(const QByteArray &image, const QString &mapRoot, QString *errorMessage = nullptr);
+    // Unregisters the held image; true when nothing is held afterwards.
+    bool unregisterImage();
+
+    bool isRegistered() const { return !m_image.isEmpty(); }
+    QByteArray image() const { return m_image; }
+    QString mapRoot() const { return m_mapRoot; }
+
+private:
+    QByteArray m_image;
+    QString m_mapRoot;
+};
+
+#endif // GUIDEFINITIONFILE_H

@@ -1,0 +1,6 @@
+import QtQml 2.0
+
+QtObject {
+    property string greeting: "hello from the resource"
+    property QtObject other: Other {}
+}
