@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimerEvent>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -251,9 +252,49 @@ bool RemoteControlFtpFileEngineCache::connectToHost(const QString &user, const Q
     return false;
 }
 
+QBlockingFtp *RemoteControlFtpFileEngineCache::ftpForThisThread()
+{
+    QThread *current = QThread::currentThread();
+    if (current == thread())
+        return m_ftp;
+    QMutexLocker lock(&m_threadClientsMutex);
+    auto it = m_threadClients.find(current);
+    if (it == m_threadClients.end() || !it->second->isLoggedIn()) {
+        QString key;
+        QString user;
+        QString password;
+        {
+            QMutexLocker infoLock(&m_mutex);
+            key = m_key;
+            user = m_user;
+            password = m_password;
+        }
+        auto client = std::make_unique<QBlockingFtp>(key, user, password, 0, true);
+        if (!client->connectToHost())
+            return nullptr;
+        if (it != m_threadClients.end())
+            it->second = std::move(client);
+        else
+            it = m_threadClients.emplace(current, std::move(client)).first;
+        // The client goes with its thread.
+        connect(current, &QThread::finished, this, [this, current] {
+            QMutexLocker lock(&m_threadClientsMutex);
+            m_threadClients.erase(current);
+        }, Qt::DirectConnection);
+    }
+    return it->second.get();
+}
+
+void RemoteControlFtpFileEngineCache::dropThreadClients()
+{
+    QMutexLocker lock(&m_threadClientsMutex);
+    m_threadClients.clear();
+}
+
 bool RemoteControlFtpFileEngineCache::disconnectFromHost()
 {
     const bool wasConnected = isConnected();
+    dropThreadClients();
     if (m_validateTimer) {
         killTimer(m_validateTimer);
         m_validateTimer = 0;
@@ -306,7 +347,9 @@ FtpUrlInfo RemoteControlFtpFileEngineCache::urlInfo(const QString &remotePathIn)
         if (it != m_infos.constEnd())
             return it.value();
     }
-    QPointer<QBlockingFtp> ftp(m_ftp);
+    QPointer<QBlockingFtp> ftp(ftpForThisThread());
+    if (!ftp)
+        return {};
     const FtpUrlInfo probe = ftp->statRemotePath(path);
     if (probe.isValid())
         storeInfo(path, probe);
@@ -320,7 +363,9 @@ QStringList RemoteControlFtpFileEngineCache::entryList(const QString &remotePath
     const QString path = cleanRemotePath(remotePathIn);
     if (path.isNull() || !isConnected() || !m_ftp)
         return {};
-    QPointer<QBlockingFtp> ftp(m_ftp);
+    QPointer<QBlockingFtp> ftp(ftpForThisThread());
+    if (!ftp)
+        return {};
     const QList<FtpUrlInfo> entries = ftp->list(path);
     QStringList names;
     const bool caseSensitive = filters & QDir::CaseSensitive;
@@ -403,7 +448,9 @@ bool RemoteControlFtpFileEngineCache::fetch(const QString &remotePathIn, bool re
         && (QFileInfo::exists(local) || QFileInfo(local).isSymLink())) {
         return true;
     }
-    QPointer<QBlockingFtp> ftp(m_ftp);
+    QPointer<QBlockingFtp> ftp(ftpForThisThread());
+    if (!ftp)
+        return false;
     const FtpUrlInfo parentProbe = ftp->statRemotePath(parent);
     if (!ftp || !parentProbe.isValid() || !parentProbe.isDir())
         return false;
@@ -459,7 +506,7 @@ bool RemoteControlFtpFileEngineCache::fetchTree(const QString &remotePathIn,
     QList<Folder> folders{{path, 0}};
     while (!folders.isEmpty()) {
         const Folder folder = folders.takeFirst();
-        QPointer<QBlockingFtp> ftp(m_ftp);
+        QPointer<QBlockingFtp> ftp(ftpForThisThread());
         if (!ftp || !isConnected())
             return false;
         const QList<FtpUrlInfo> entries = ftp->list(folder.path);
@@ -511,8 +558,8 @@ bool RemoteControlFtpFileEngineCache::upload(const QString &remotePathIn)
     QFile file(localPath(path));
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return false;
-    QPointer<QBlockingFtp> ftp(m_ftp);
-    if (!ftp->put(path, &file) || !ftp)
+    QPointer<QBlockingFtp> ftp(ftpForThisThread());
+    if (!ftp || !ftp->put(path, &file) || !ftp)
         return false;
     file.close();
     const FtpUrlInfo probe = ftp->statRemotePath(path);

@@ -8,6 +8,10 @@
 #include <QObject>
 #include <QRecursiveMutex>
 #include <QStringList>
+#include <QMutex>
+
+#include <map>
+#include <memory>
 
 class QBlockingFtp;
 
@@ -80,12 +84,18 @@ private:
     static bool isChanged(const FtpUrlInfo &probe, const FtpUrlInfo &cached);
     static QString parentOf(const QString &remotePath);
     void runRefresh();
+    QBlockingFtp *ftpForThisThread();
+    void dropThreadClients();
 
     QString m_key;
     QString m_user;
     QString m_password;
     QString m_root;
     QBlockingFtp *m_ftp = nullptr;
+    // Clients of other threads (the QML loader's): one per thread, as a
+    // client serves one thread only.
+    QMutex m_threadClientsMutex;
+    std::map<QThread *, std::unique_ptr<QBlockingFtp>> m_threadClients;
     QHash<QString, FtpUrlInfo> m_infos;
     QStringList m_validated;
     mutable QRecursiveMutex m_mutex;
