@@ -4,12 +4,15 @@
 #include "qblockingftp.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <ctime>
 
 using Kind = FtpServerFixture::Kind;
 Q_DECLARE_METATYPE(FtpServerFixture::Kind)
@@ -291,7 +294,19 @@ private Q_SLOTS:
         });
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
+        // The wait sleeps between its checks: it does not spin the CPU.
+        timespec cpuBefore{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuBefore);
+        QElapsedTimer wall;
+        wall.start();
         QVERIFY(!ftp->get(QStringLiteral("/stall.txt"), &buffer));
+        timespec cpuAfter{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuAfter);
+        const double cpuMs = (cpuAfter.tv_sec - cpuBefore.tv_sec) * 1e3
+            + (cpuAfter.tv_nsec - cpuBefore.tv_nsec) / 1e6;
+        QVERIFY2(cpuMs < 0.5 * double(wall.elapsed()),
+                 qPrintable(QStringLiteral("%1 ms CPU in %2 ms").arg(cpuMs).arg(wall.elapsed())));
+        QVERIFY(wall.elapsed() >= 1500);
         QVERIFY(!secondResult);
         QCOMPARE(ftp->status(), int(QBlockingFtp::Idle));
         QVERIFY(!ftp->isLoggedIn());
