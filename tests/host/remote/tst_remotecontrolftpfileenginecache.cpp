@@ -304,13 +304,17 @@ private Q_SLOTS:
         QVERIFY(!cache.upload("/rw/missing-local.ini"));
     }
 
+    void hostileServer_data() { addServerRows(); }
     void hostileServer()
     {
-        REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
+        // pyftpdlib adds listing entries that point out of their folder;
+        // both serve a tree with a link loop and a link out of the tree.
+        QFETCH(Kind, kind);
+        REMOTE_SKIP_UNLESS(kind);
         FtpServerFixture::Options options;
-        options.hostile = true;
+        options.hostile = kind == FtpServerFixture::PyFtpdlib;
         auto server = startServer(
-            FtpServerFixture::PyFtpdlib,
+            kind,
             [](Server &s) {
                 fillTree(s);
                 QFile::link(s.path("/apps/App"), s.path("/apps/App/loop"));
