@@ -687,7 +687,7 @@ bool RemoteControlFtpFileEngineCache::refreshEntry(QBlockingFtp *ftp, const QStr
 
 bool RemoteControlFtpFileEngineCache::refreshFolders(QBlockingFtp *ftp,
                                                      const QHash<QString, FtpUrlInfo> &entries,
-                                                     bool withFolders)
+                                                     bool withFolders, bool stopWhenDisconnected)
 {
     // Entries grouped by folder: one listing per folder checks all of them.
     QMap<QString, QList<FtpUrlInfo>> byFolder;
@@ -704,7 +704,8 @@ bool RemoteControlFtpFileEngineCache::refreshFolders(QBlockingFtp *ftp,
         key = m_key;
     }
     for (auto it = byFolder.cbegin(); it != byFolder.cend(); ++it) {
-        if (!isConnected())
+        // A background pass stops once the cache has disconnected.
+        if (stopWhenDisconnected && !isConnected())
             return true;
         const QList<FtpUrlInfo> listing = ftp->list(it.key());
         if (!ftp->isLoggedIn()) {
@@ -770,7 +771,7 @@ bool RemoteControlFtpFileEngineCache::synchronize(QBlockingFtp *ftp)
         QMutexLocker lock(&m_mutex);
         infos = m_infos;
     }
-    return refreshFolders(ftp, infos, true);
+    return refreshFolders(ftp, infos, true, false);
 }
 
 void RemoteControlFtpFileEngineCache::timerEvent(QTimerEvent *event)
@@ -818,5 +819,5 @@ bool RemoteControlFtpFileEngineCache::refreshCache()
     }
     // Files are checked on every pass, folders and absent entries on every
     // third.
-    return refreshFolders(&client, infos, pass % 3 == 0);
+    return refreshFolders(&client, infos, pass % 3 == 0, true);
 }

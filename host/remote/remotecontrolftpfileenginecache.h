@@ -73,7 +73,8 @@ private:
     bool synchronize(QBlockingFtp *ftp);
     bool removeLocalDir(const QString &path);
     bool download(QBlockingFtp *ftp, const QString &remotePath);
-    bool refreshFolders(QBlockingFtp *ftp, const QHash<QString, FtpUrlInfo> &entries, bool withFolders);
+    bool refreshFolders(QBlockingFtp *ftp, const QHash<QString, FtpUrlInfo> &entries, bool withFolders,
+                        bool stopWhenDisconnected);
     void applyProbe(QBlockingFtp *ftp, const QString &remotePath, const FtpUrlInfo &cached,
                     const FtpUrlInfo &probe, bool *ok);
     void removeLocalCopy(const QString &remotePath, bool onlyEmptyDir);

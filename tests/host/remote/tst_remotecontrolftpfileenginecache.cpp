@@ -268,6 +268,32 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(cache.localPath("/apps/App/main.qml")));
     }
 
+    void reconnectSynchronizes()
+    {
+        REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
+        auto server = start(FtpServerFixture::PyFtpdlib);
+        QVERIFY(server);
+        RemoteControlFtpFileEngineCache cache(kKey, 0, 0);
+        QVERIFY(cache.connectToHost({}, {}));
+        QVERIFY(cache.fetch("/apps/App/main.qml", false));
+        QVERIFY(cache.fetch("/apps/Other/x.txt", false));
+        QVERIFY(cache.disconnectFromHost());
+
+        // Meanwhile: one file changes, one goes, and an interrupted download
+        // lies in the mirror.
+        QVERIFY(writeFile(server->path("/apps/App/main.qml"), "changed while away"));
+        QVERIFY(QFile::remove(server->path("/apps/Other/x.txt")));
+        const QString stray = cache.localPath("/apps/App/main.qml") + ".7.cachedtmp";
+        QVERIFY(writeFile(stray, "half"));
+
+        QVERIFY(cache.connectToHost({}, {}));
+        QCOMPARE(readFile(cache.localPath("/apps/App/main.qml")), QByteArray("changed while away"));
+        QVERIFY(!QFile::exists(cache.localPath("/apps/Other/x.txt")));
+        QVERIFY(!QFile::exists(stray));
+        QVERIFY(!cache.isValidated("/apps/App/main.qml.7.cachedtmp"));
+        QVERIFY(cache.isValidated("/apps/App/main.qml"));
+    }
+
     void backgroundRefresh()
     {
         REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
