@@ -200,9 +200,22 @@ bool RemoteControl::connect(const QString &user, const QString &password)
     MessageLog::logGlobalProgress(MessageLog::Busy, connecting, this);
     setCredentials(user, password);
     bool result = false;
-    if (!login(user, password)) {
+    // Logging in and connecting wait while events run; the control may be
+    // deleted meanwhile.
+    const QPointer<RemoteControl> self(this);
+    const bool loggedIn = login(user, password);
+    if (!self) {
+        MessageLog::endLogGlobalProgress(this);
+        return false;
+    }
+    const bool fileSystem = loggedIn && connectFileSystem(user, password);
+    if (!self) {
+        MessageLog::endLogGlobalProgress(this);
+        return false;
+    }
+    if (!loggedIn) {
         MessageLog::logGlobalMessage(tr("Unable to access applications data"), MessageLog::Error);
-    } else if (!connectFileSystem(user, password)) {
+    } else if (!fileSystem) {
         MessageLog::logGlobalMessage(tr("Unable to access applications"), MessageLog::Error);
     } else {
         const QString loading = tr("Loading applications");

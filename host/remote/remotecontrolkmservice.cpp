@@ -106,7 +106,11 @@ bool RemoteControlKMService::login(const QString &, const QString &)
     m_connection->sendRequest(KMServiceRequest::terminate());
     QEventLoop loop;
     m_waitLoop = &loop;
+    // The control may be deleted by an event handled while it waits.
+    const QPointer<RemoteControlKMService> self(this);
     const int result = loop.exec();
+    if (!self)
+        return false;
     m_waitLoop = nullptr;
     stopGuard();
     return result == 0;

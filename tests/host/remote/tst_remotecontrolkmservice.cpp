@@ -16,6 +16,7 @@ Q_DECLARE_METATYPE(KmSimulator::Fault)
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTimer>
 
 using namespace RemoteTest;
 
@@ -230,6 +231,16 @@ private Q_SLOTS:
         QVERIFY(control.disconnect());
         QVERIFY(!control.isConnected());
         QCOMPARE(connected.count(), 2);
+    }
+
+    void deletedWhileLoggingIn()
+    {
+        m_sim->setFault(3, KmSimulator::WithholdReply);
+        QPointer<RemoteControlKMServiceNonCyberSecure> control(
+            new RemoteControlKMServiceNonCyberSecure(kAddress));
+        QTimer::singleShot(200, this, [control] { delete control.data(); });
+        QVERIFY(!control->connect(QStringLiteral("u"), QStringLiteral("p")));
+        QVERIFY(!control);
     }
 
     void closingIsQuick()
