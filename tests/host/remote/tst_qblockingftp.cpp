@@ -66,7 +66,6 @@ private:
         writeFile(root + "/stall.txt", "never");
         QDir().mkpath(root + "/rw/folder");
         server->fixture = std::make_unique<FtpServerFixture>(kind);
-        server->fixture->makeWritable(QString()); // no-op for the root of pyftpdlib
         if (!server->fixture->start(root, options))
             return {};
         server->fixture->makeWritable(QStringLiteral("rw"));
@@ -154,6 +153,23 @@ private Q_SLOTS:
         QVERIFY(!ftp.connectToHost());
         QVERIFY(!ftp.isLoggedIn());
         QCOMPARE(spy.count(), 0);
+    }
+
+    void login()
+    {
+        START_SERVER(server, FtpServerFixture::PyFtpdlib,
+                     FtpServerFixture::Options{QStringLiteral("user"), QStringLiteral("secret"), false, QString()});
+        QBlockingFtp wrong(QStringLiteral("127.0.0.1"), QStringLiteral("user"), QStringLiteral("nope"), 0, true);
+        wrong.setPort(server->fixture->port());
+        QVERIFY(!wrong.connectToHost());
+        QVERIFY(!wrong.isLoggedIn());
+        QBlockingFtp anonymous(QStringLiteral("127.0.0.1"), QString(), QString(), 0, true);
+        anonymous.setPort(server->fixture->port());
+        QVERIFY(!anonymous.connectToHost());
+        QBlockingFtp right(QStringLiteral("127.0.0.1"), QStringLiteral("user"), QStringLiteral("secret"), 0, true);
+        right.setPort(server->fixture->port());
+        QVERIFY(right.connectToHost());
+        QCOMPARE(right.list(QStringLiteral("/apps")).size(), 2);
     }
 
     void getListStat_data() { addServerRows(); }

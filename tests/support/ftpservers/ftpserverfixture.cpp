@@ -26,6 +26,10 @@ const char *const kVsftpd = "/usr/sbin/vsftpd";
 
 bool chownTree(const QString &path, uid_t uid, gid_t gid)
 {
+    // Only ever a served tree: an empty or relative path would walk the
+    // working folder.
+    if (path.isEmpty() || QDir::isRelativePath(path) || path == QLatin1String("/"))
+        return false;
     bool ok = ::chown(QFile::encodeName(path).constData(), uid, gid) == 0;
     QDirIterator it(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);
@@ -36,6 +40,8 @@ bool chownTree(const QString &path, uid_t uid, gid_t gid)
 
 void openUpTree(const QString &path)
 {
+    if (path.isEmpty() || QDir::isRelativePath(path) || path == QLatin1String("/"))
+        return;
     ::chmod(QFile::encodeName(path).constData(), 0755);
     QDirIterator it(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);
@@ -89,7 +95,12 @@ quint16 FtpServerFixture::freePort(const QString &address)
 
 bool FtpServerFixture::makeWritable(const QString &relativeDir)
 {
-    const QString path = QDir(m_root).filePath(relativeDir);
+    // Only inside the served tree of a started server.
+    if (m_root.isEmpty() || relativeDir.isEmpty())
+        return false;
+    const QString path = QDir::cleanPath(QDir(m_root).filePath(relativeDir));
+    if (!path.startsWith(m_root + QLatin1Char('/')))
+        return false;
     if (!QDir().mkpath(path))
         return false;
     if (m_kind == Vsftpd) {
@@ -105,6 +116,10 @@ bool FtpServerFixture::makeWritable(const QString &relativeDir)
 bool FtpServerFixture::start(const QString &root, const Options &options)
 {
     stop();
+    if (root.isEmpty() || !QFileInfo(root).isDir()) {
+        m_error = QStringLiteral("no folder to serve");
+        return false;
+    }
     m_root = QDir(root).absolutePath();
     m_address = options.address;
     m_error.clear();
@@ -136,6 +151,10 @@ bool FtpServerFixture::start(const QString &root, const Options &options)
                 arguments << QStringLiteral("--address") << m_address;
             m_process->start(QString::fromLatin1(kPython), arguments);
         } else {
+            if (m_root.isEmpty() || m_root == QLatin1String("/")) {
+                m_error = QStringLiteral("no folder to serve");
+                return false;
+            }
             openUpTree(m_root);
             chownTree(m_root, 0, 0);
             m_configDir = std::make_unique<QTemporaryDir>();

@@ -38,8 +38,9 @@ public:
     bool start(const QString &root) { return start(root, Options()); }
     void stop();
 
-    // Makes a folder under root (relative path) writable for the server's
-    // anonymous user; the rest of the tree stays read-only for vsftpd.
+    // Makes a folder under root (relative path, after start()) writable for
+    // the server's anonymous user; the rest of the tree stays read-only for
+    // vsftpd. Anything outside the served tree is refused.
     bool makeWritable(const QString &relativeDir);
 
     Kind kind() const { return m_kind; }
