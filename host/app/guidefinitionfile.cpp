@@ -211,14 +211,10 @@ bool convertGuiDefinition(const QByteArray &file, QByteArray *image, QString *er
     QByteArray converted = file.mid(Shift);
     converted.replace(0, 4, QByteArrayLiteral("qres"));
     uchar *bytes = reinterpret_cast<uchar *>(converted.data());
-    for (int field = 8; field <= 16; field += 4) {
-        const quint32 offset = qFromBigEndian<quint32>(bytes + field);
-        if (offset < quint32(Shift))
-            return fail(errorMessage, tr("An area offset of the GUI definition file lies in its header."));
-        qToBigEndian<quint32>(offset - Shift, bytes + field);
-    }
-    if (!validateResourceImage(converted, errorMessage))
-        return false;
+    // An offset inside the header wraps to one far past the image; the check
+    // before registration refuses it.
+    for (int field = 8; field <= 16; field += 4)
+        qToBigEndian<quint32>(qFromBigEndian<quint32>(bytes + field) - quint32(Shift), bytes + field);
     *image = converted;
     return true;
 }

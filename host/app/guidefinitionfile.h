@@ -16,17 +16,18 @@
  *   22-25  names offset  (+6)
  *   26-    the image's areas, unchanged
  *
+ * The reader checks the file's size and signature and converts the header.
  * Qt registers a resource image without checking where its offsets point, so
- * the reader checks the whole image before anything registers it: magic,
+ * RegisteredResource checks the whole image before it registers it: magic,
  * version 1-3, the flags, and a walk of the whole tree in which every node,
  * name, child range and data block must lie inside the image.
  */
 
-// Reads the file and leaves the converted, checked resource image in *image.
+// Reads the file and leaves the converted resource image in *image.
 // On failure returns false and, when errorMessage is given, says why.
 bool readGuiDefinitionFile(const QString &filePath, QByteArray *image, QString *errorMessage = nullptr);
 
-// Converts the bytes of a GUI definition file into a checked resource image.
+// Converts the bytes of a GUI definition file into a resource image (not yet checked).
 bool convertGuiDefinition(const QByteArray &file, QByteArray *image, QString *errorMessage = nullptr);
 
 // Checks a Qt binary resource image as the resource system would read it.

@@ -141,10 +141,14 @@ void tst_GuiDefinitionFile::headerConversion()
     file += QByteArray::fromHex("00000001" "00000106" "0000001A" "0000009E");
     QByteArray image;
     QString error;
-    // The offsets point past this short file, so the image is refused ...
-    QVERIFY(!convertGuiDefinition(file, &image, &error));
+    // The header alone converts into a 20-byte image, which registration refuses:
+    // its offsets point past it ...
+    QVERIFY(convertGuiDefinition(file, &image, &error));
+    QCOMPARE(image, QByteArray::fromHex("71726573" "00000001" "00000100" "00000014" "00000098"));
+    RegisteredResource resource;
+    QVERIFY(!resource.registerImage(image, QStringLiteral("/header-only"), &error));
     QVERIFY(!error.isEmpty());
-    QVERIFY(image.isEmpty());
+    QVERIFY(!resource.isRegistered());
     // ... while a real file's header converts exactly so.
     const QByteArray rcc = fixtureImage(QStringLiteral("v1-zlib"));
     const QByteArray zgui = ZguiFixtures::toGuiDefinition(rcc);
@@ -211,11 +215,13 @@ void tst_GuiDefinitionFile::refused()
 {
     QFETCH(QByteArray, file);
     const QString path = writeTemp(QStringLiteral("bad.zgui"), file);
-    QByteArray image("untouched");
-    QString error;
-    QVERIFY(!readGuiDefinitionFile(path, &image, &error));
-    QVERIFY(!error.isEmpty());
-    QCOMPARE(image, QByteArrayLiteral("untouched"));
+    RegisteredResource resource;
+    QString message;
+    QVERIFY(!loadGuiDefinition(path, QStringLiteral("/refused"), &resource, &message));
+    QVERIFY(message.startsWith(QStringLiteral("Error reading GUI definition file.\n"))
+            || message.startsWith(QStringLiteral("GUI Definition file corrupted.\n")));
+    QVERIFY(!resource.isRegistered());
+    QVERIFY(!QFile::exists(QStringLiteral(":/refused/main.qml")));
 }
 
 void tst_GuiDefinitionFile::corruptTree_data()
@@ -300,9 +306,10 @@ void tst_GuiDefinitionFile::corruptTree()
     QVERIFY(!validateResourceImage(image, &error));
     QVERIFY(!error.isEmpty());
     QByteArray converted;
-    QVERIFY(!convertGuiDefinition(ZguiFixtures::toGuiDefinition(image), &converted, &error));
+    QVERIFY(convertGuiDefinition(ZguiFixtures::toGuiDefinition(image), &converted, &error));
+    QCOMPARE(converted, image);
     RegisteredResource resource;
-    QVERIFY(!resource.registerImage(image, QStringLiteral("/corrupt"), &error));
+    QVERIFY(!resource.registerImage(converted, QStringLiteral("/corrupt"), &error));
     QVERIFY(!resource.isRegistered());
 }
 
@@ -321,11 +328,15 @@ void tst_GuiDefinitionFile::truncatedAtEveryLength()
     for (int length = 0; length < good.size(); ++length) {
         QByteArray image;
         QString error;
-        if (convertGuiDefinition(good.left(length), &image, &error)) {
-            // Whatever is accepted must be safe to register and read.
+        if (!convertGuiDefinition(good.left(length), &image, &error)) {
+            QVERIFY(length < 26);
+            QVERIFY(!error.isEmpty());
+            continue;
+        }
+        // Whatever is registered must be safe to read.
+        RegisteredResource resource;
+        if (resource.registerImage(image, QStringLiteral("/cut"), &error)) {
             ++accepted;
-            RegisteredResource resource;
-            QVERIFY(resource.registerImage(image, QStringLiteral("/cut")));
             ZguiFixtures::readAllResources(QStringLiteral("/cut"));
         } else {
             QVERIFY(!error.isEmpty());
@@ -389,7 +400,7 @@ void tst_GuiDefinitionFile::loadForStartup()
     QByteArray cut = good;
     cut.chop(1);
     QVERIFY(!loadGuiDefinition(writeTemp(QStringLiteral("cut.zgui"), cut), QString(), &resource, &message));
-    QVERIFY(message.startsWith(QStringLiteral("Error reading GUI definition file.\n")));
+    QVERIFY(message.startsWith(QStringLiteral("GUI Definition file corrupted.\n")));
     QVERIFY(message.size() > 40);
     QVERIFY(!resource.isRegistered());
     QVERIFY(!loadGuiDefinition(m_dir.filePath(QStringLiteral("none.zgui")), QString(), &resource, &message));
