@@ -142,6 +142,7 @@ int main(int argc, char *argv[])
 
     QList<double> plain;
     QList<double> plainMulti;
+    QList<double> clientOnly;
     QList<double> mirror;
     for (int round = 0; round < kRounds; ++round) {
         QTemporaryDir target;
@@ -150,6 +151,24 @@ int main(int argc, char *argv[])
         QTemporaryDir targetMulti;
         plainMulti << plainCurlMultiLoop(server.port(), files, targetMulti.path());
 
+        {
+            // The blocking client alone, files written straight to disk.
+            QTemporaryDir clientTarget;
+            QElapsedTimer clientTimer;
+            clientTimer.start();
+            QBlockingFtp client(QStringLiteral("127.000.000.001"), QString(), QString(), 0, false);
+            if (!client.connectToHost())
+                qFatal("client cannot connect");
+            for (const QString &path : files) {
+                const QString local = clientTarget.path() + path;
+                QDir().mkpath(QFileInfo(local).absolutePath());
+                QFile file(local);
+                file.open(QIODevice::WriteOnly);
+                if (!client.get(path, &file))
+                    qFatal("client get failed");
+            }
+            clientOnly << double(clientTimer.nsecsElapsed()) / 1e6;
+        }
         RemoteControlFtpFileEngineCache cache(QStringLiteral("127.000.000.001"), 0, 0);
         QElapsedTimer timer;
         timer.start();
@@ -166,6 +185,8 @@ int main(int argc, char *argv[])
         << QString::number(plainEasyMs, 'f', 1) << " ms" << Qt::endl;
     out << "plain libcurl multi loop (one connection): " << QString::number(plainMs, 'f', 1)
         << " ms (median of " << kRounds << ")" << Qt::endl;
+    out << "blocking FTP client loop (one connection): " << QString::number(median(clientOnly), 'f', 1)
+        << " ms" << Qt::endl;
     out << "mirror cache fetchTree (connect included): " << QString::number(mirrorMs, 'f', 1) << " ms"
         << Qt::endl;
     out << "ratio mirror/plain multi loop: " << QString::number(mirrorMs / plainMs, 'f', 2)

@@ -323,6 +323,12 @@ void QBlockingFtp::onDataTransferProgress(qint64 done, qint64 total)
     m_lastActivity.restart();
     if (m_quiet)
         return;
+    // The shown progress follows at most every 50 ms (and at the end of a
+    // transfer of known size): a person cannot read faster.
+    const bool finished = total > 0 && done >= total;
+    if (m_progressShown.isValid() && m_progressShown.elapsed() < 50 && !finished)
+        return;
+    m_progressShown.start();
     float value = 0;
     const QString text = progressText(done, total, &value);
     MessageLog::logGlobalProgress(value, text, this);
@@ -384,9 +390,12 @@ bool QBlockingFtp::perform(Request &request)
 
     m_status = Running;
     m_lastDone = -1;
+    m_progressShown.invalidate();
     m_lastActivity.start();
     curl_multi_add_handle(m_curl->multi, easy);
     bool timedOut = false;
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
     for (;;) {
         int running = 0;
         curl_multi_perform(m_curl->multi, &running);
@@ -396,13 +405,18 @@ bool QBlockingFtp::perform(Request &request)
             timedOut = true;
             break;
         }
-        // Sleeps until the socket is ready or 10 ms pass, then lets this
-        // thread's own events run.
-        curl_multi_poll(m_curl->multi, nullptr, 0, 10, nullptr);
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        if (!m_curl) { // the connection was dropped from an event handler
-            m_status = Aborted;
-            return false;
+        // Sleeps until the socket is ready or 10 ms pass. This thread's own
+        // events run every 10 ms: often enough for a responsive window, and
+        // not on every socket wake-up of a busy transfer.
+        int ready = 0;
+        curl_multi_poll(m_curl->multi, nullptr, 0, 10, &ready);
+        if (ready == 0 || sinceEvents.elapsed() >= 10) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            sinceEvents.restart();
+            if (!m_curl) { // the connection was dropped from an event handler
+                m_status = Aborted;
+                return false;
+            }
         }
     }
     CURLcode result = CURLE_OK;

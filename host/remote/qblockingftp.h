@@ -110,6 +110,7 @@ private:
     QStringList m_rawReplies;
     QTimer *m_keepAliveTimer = nullptr;
     QElapsedTimer m_lastActivity;
+    QElapsedTimer m_progressShown;
     qint64 m_lastDone = -1;
 
     struct CurlHandles;
