@@ -12,6 +12,7 @@
 #include <csignal>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -133,8 +134,12 @@ bool FtpServerFixture::start(const QString &root, const Options &options)
         m_process = std::make_unique<QProcess>();
         m_process->setProcessChannelMode(QProcess::MergedChannels);
         // Its own process group, so that stopping it also stops the session
-        // processes vsftpd forks.
-        m_process->setChildProcessModifier([] { ::setpgid(0, 0); });
+        // processes vsftpd forks; and it goes with the test process even
+        // when that one crashes.
+        m_process->setChildProcessModifier([] {
+            ::setpgid(0, 0);
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        });
         if (m_kind == PyFtpdlib) {
             QStringList arguments{QStringLiteral(FTPSERVERS_SCRIPT), QStringLiteral("--root"), m_root,
                                   QStringLiteral("--port"), QString::number(m_port)};
