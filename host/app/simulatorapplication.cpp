@@ -3,6 +3,7 @@
 #include "application.h"
 #include "messagelog.h"
 #include "recordtypes.h"
+#include "remotecontrol.h"
 #include "soundmanager.h"
 
 #include <QDesktopServices>
@@ -31,6 +32,7 @@ void SimulatorApplication::registerTypes()
         // Stored records name their class by number; the known classes keep
         // fixed numbers whatever order they register in.
         RecordTypes::registerType<Application>();
+        registerRemoteRecordTypes();
         qRegisterMetaType<Application *>();
 
         const char *uri = "Simulator";

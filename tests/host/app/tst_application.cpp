@@ -312,12 +312,18 @@ void tst_Application::createApplicationFactory()
     QCOMPARE(a->name(), QStringLiteral("a.qml"));
     QCOMPARE(a->parent(), nullptr);
 
-    for (const char *group : {"unknown", "text", "notapp", "remote"}) {
+    for (const char *group : {"unknown", "text", "notapp"}) {
         settings.beginGroup(QLatin1String(group));
         std::unique_ptr<Application> none(createApplication(&settings));
         settings.endGroup();
         QVERIFY2(!none, group);
     }
+    // A group with neither a type nor a local path is a remote application.
+    settings.beginGroup(QStringLiteral("remote"));
+    std::unique_ptr<Application> remote(createApplication(&settings));
+    settings.endGroup();
+    QVERIFY(remote);
+    QCOMPARE(remote->metaObject()->className(), "RemoteApplication");
 
     // A registered class that is no application is refused as well.
     RecordTypes::registerType(QByteArrayLiteral("RemoteControl"), [](const QObject *) { return new QObject; });
