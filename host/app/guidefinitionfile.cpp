@@ -85,6 +85,22 @@ qint64 zstdContentSize(const ImageReader &r, quint64 offset, quint64 length)
                                                                : qint64(value);
 }
 
+// A name is one path segment: not empty, not "." or "..", no '/' or NUL.
+bool isUsableName(const ImageReader &r, quint64 offset, quint64 characters)
+{
+    if (characters == 0)
+        return false;
+    bool allDots = characters <= 2;
+    for (quint64 i = 0; i < characters; ++i) {
+        const quint16 c = r.u16(offset + 2 * i);
+        if (c == '/' || c == 0)
+            return false;
+        if (c != '.')
+            allDots = false;
+    }
+    return !allDots;
+}
+
 } // namespace
 
 QByteArray guiDefinitionSignature()
@@ -143,6 +159,10 @@ bool validateResourceImage(const QByteArray &image, QString *errorMessage)
             const quint64 length = quint64(r.u16(name)) * 2;
             if (!r.has(name + 6, length))
                 return fail(errorMessage, tr("A resource name lies outside the file."));
+            // A path made of such a name leads back to its own folder (or
+            // elsewhere), and a walk of the tree would never end.
+            if (!isUsableName(r, name + 6, length / 2))
+                return fail(errorMessage, tr("A resource has an unusable name."));
         }
         if (flags & Directory) {
             if (flags & (CompressedZlib | CompressedZstd))
@@ -249,5 +269,17 @@ bool RegisteredResource::unregisterImage()
         return false;
     m_image.clear();
     m_mapRoot.clear();
+    return true;
+}
+
+bool loadGuiDefinition(const QString &filePath, const QString &mapRoot, RegisteredResource *resource,
+                       QString *userMessage)
+{
+    QByteArray image;
+    QString reason;
+    if (!readGuiDefinitionFile(filePath, &image, &reason))
+        return fail(userMessage, tr("Error reading GUI definition file.") + QLatin1Char('\n') + reason);
+    if (!resource->registerImage(image, mapRoot, &reason))
+        return fail(userMessage, tr("GUI Definition file corrupted.") + QLatin1Char('\n') + reason);
     return true;
 }

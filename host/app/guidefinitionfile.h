@@ -62,4 +62,11 @@ private:
     QString m_mapRoot;
 };
 
+// Reads a GUI definition file and registers it under mapRoot, as start-up
+// and the panel window do. On failure nothing is registered and
+// *userMessage holds the text for the message box: "Error reading GUI
+// definition file." or "GUI Definition file corrupted.", then the reason.
+bool loadGuiDefinition(const QString &filePath, const QString &mapRoot, RegisteredResource *resource,
+                       QString *userMessage = nullptr);
+
 #endif // GUIDEFINITIONFILE_H

@@ -16,6 +16,10 @@
  * begins while another holds it suspends the other, and ending resumes the
  * most recently suspended owner. A lock keeps other owners out.
  *
+ * Every message is also written to the logging category "ostrand.messages":
+ * severity Debug at debug level only (turn it on with QT_LOGGING_RULES) and
+ * without a row, the others at info level.
+ *
  * Thread safety: any thread may log. The rows are guarded by one mutex and the
  * progress state by another; the two are never held together, and no signal
  * is emitted while either is held. The model itself changes only on the

@@ -3,6 +3,7 @@
 #include "application.h"
 #include "messagelog.h"
 #include "recordtypes.h"
+#include "soundmanager.h"
 
 #include <QDesktopServices>
 #include <QKeyEvent>
@@ -36,6 +37,8 @@ void SimulatorApplication::registerTypes()
         qmlRegisterUncreatableType<MessageLog>(
             uri, 1, 0, "MessageLog",
             QStringLiteral("MessageLog provides enumerations only and cannot be instantiated."));
+        qmlRegisterUncreatableType<SoundManager>(uri, 1, 0, "SoundManager",
+                                                 QStringLiteral("SoundManager provides sound playback."));
         qmlRegisterAnonymousType<Application>(uri, 1);
         qmlRegisterModule(uri, 1, 0);
     });

@@ -18,10 +18,9 @@
 namespace {
 
 // The names of the change signals a record emits, in order.
-QStringList *recordSignals(Application *app, QObject *context)
+std::shared_ptr<QStringList> recordSignals(Application *app, QObject *context)
 {
-    auto *names = new QStringList;
-    QObject::connect(context, &QObject::destroyed, [names] { delete names; });
+    auto names = std::make_shared<QStringList>();
     auto add = [names](const char *name) { return [names, name] { names->append(QLatin1String(name)); }; };
     QObject::connect(app, &Application::nameChanged, context, add("name"));
     QObject::connect(app, &Application::filePathChanged, context, add("filePath"));
@@ -166,7 +165,7 @@ void tst_Application::setFilePathSignals()
 {
     Application app(QStringLiteral("a.qml"), QStringLiteral("/x/a.qml"));
     QObject context;
-    QStringList *names = recordSignals(&app, &context);
+    const auto names = recordSignals(&app, &context);
     app.setFilePath(QStringLiteral("/x/a.qml"));
     QVERIFY(names->isEmpty());
     app.setFilePath(QStringLiteral("/y/a.qml"));
@@ -214,7 +213,7 @@ void tst_Application::serializeRoundTrip()
 
     Application back;
     QObject context;
-    QStringList *names = recordSignals(&back, &context);
+    const auto names = recordSignals(&back, &context);
     back.deserialize(&settings);
     QCOMPARE(back.name(), app.name());
     QCOMPARE(back.filePath(), app.filePath());

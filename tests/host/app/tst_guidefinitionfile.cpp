@@ -59,6 +59,7 @@ private Q_SLOTS:
     void missingAndEmptyFiles();
     void registeredDataStaysAlive();
     void registerRefusesSecondImage();
+    void loadForStartup();
     void fuzzFindingsReplay_data();
     void fuzzFindingsReplay();
 
@@ -274,6 +275,22 @@ void tst_GuiDefinitionFile::corruptTree_data()
     nameLength[name] = char(0xFF);
     nameLength[name + 1] = char(0xFF);
     QTest::newRow("name length past end") << nameLength;
+    QByteArray emptyName = good;
+    emptyName[name] = 0;
+    emptyName[name + 1] = 0;
+    QTest::newRow("empty name") << emptyName;
+    QByteArray dotName = good;
+    dotName[name] = 0;
+    dotName[name + 1] = 2;
+    dotName[name + 6] = 0;
+    dotName[name + 7] = '.';
+    dotName[name + 8] = 0;
+    dotName[name + 9] = '.';
+    QTest::newRow("dot-dot name") << dotName;
+    QByteArray slashName = good;
+    slashName[name + 6] = 0;
+    slashName[name + 7] = '/';
+    QTest::newRow("slash in name") << slashName;
 }
 
 void tst_GuiDefinitionFile::corruptTree()
@@ -358,6 +375,31 @@ void tst_GuiDefinitionFile::registerRefusesSecondImage()
     QVERIFY(!QFile::exists(QStringLiteral(":/twice-again/main.qml")));
     QVERIFY(resource.unregisterImage());
     QVERIFY(resource.unregisterImage());
+}
+
+void tst_GuiDefinitionFile::loadForStartup()
+{
+    const QByteArray good = ZguiFixtures::toGuiDefinition(fixtureImage(QStringLiteral("v3-zlib")));
+    RegisteredResource resource;
+    QString message;
+    QVERIFY(loadGuiDefinition(writeTemp(QStringLiteral("start.zgui"), good), QString(), &resource, &message));
+    QVERIFY(QFile::exists(QStringLiteral(":/main.qml")));
+    QVERIFY(resource.unregisterImage());
+
+    QByteArray cut = good;
+    cut.chop(1);
+    QVERIFY(!loadGuiDefinition(writeTemp(QStringLiteral("cut.zgui"), cut), QString(), &resource, &message));
+    QVERIFY(message.startsWith(QStringLiteral("Error reading GUI definition file.\n")));
+    QVERIFY(message.size() > 40);
+    QVERIFY(!resource.isRegistered());
+    QVERIFY(!loadGuiDefinition(m_dir.filePath(QStringLiteral("none.zgui")), QString(), &resource, &message));
+    QVERIFY(message.startsWith(QStringLiteral("Error reading GUI definition file.\n")));
+
+    // Registration refused: here because the holder is already in use.
+    RegisteredResource busy;
+    QVERIFY(busy.registerImage(fixtureImage(QStringLiteral("v3-none")), QStringLiteral("/busy")));
+    QVERIFY(!loadGuiDefinition(writeTemp(QStringLiteral("again.zgui"), good), QString(), &busy, &message));
+    QVERIFY(message.startsWith(QStringLiteral("GUI Definition file corrupted.\n")));
 }
 
 void tst_GuiDefinitionFile::fuzzFindingsReplay_data()

@@ -12,6 +12,8 @@
 
 #include <qzmessageevent.h>
 
+#include <memory>
+
 namespace {
 
 QMutex g_capturedMutex;
@@ -276,13 +278,13 @@ void tst_MessageLog::crossThreadBurst()
     connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
     ticker.start();
 
-    QThread *worker = QThread::create([&log, &a] {
+    std::unique_ptr<QThread> worker(QThread::create([&log, &a] {
         for (int i = 0; i < lines; ++i) {
             log.logMessage(QString::number(i));
             if (i % 1000 == 0)
                 log.logProgress(float(i) / lines, QString(), &a);
         }
-    });
+    }));
     QSignalSpy progress(&log, &MessageLog::progressChanged);
     log.beginLogProgress(&a);
     worker->start();
@@ -293,7 +295,7 @@ void tst_MessageLog::crossThreadBurst()
         QCoreApplication::processEvents();
     }
     QTRY_VERIFY_WITH_TIMEOUT(worker->isFinished(), 120000);
-    delete worker;
+    worker.reset();
     QTRY_COMPARE_WITH_TIMEOUT(log.rowCount(), lines + 100, 60000);
     QVERIFY(ticks > 0);
     QVERIFY(progress.count() > 0);

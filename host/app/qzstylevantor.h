@@ -1,0 +1,70 @@
+#ifndef QZSTYLEVANTOR_H
+#define QZSTYLEVANTOR_H
+
+#include <QColor>
+#include <QFont>
+#include <QObject>
+
+/*
+ * The "platformStyle" of the Tamber front panel: the panel palette and the
+ * standard fonts (small 11 px, medium 16 px, large 27 px).
+ */
+class QZStyleVantor : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QColor colorBackground READ getColorBackground CONSTANT)
+    Q_PROPERTY(QColor colorBackgroundText READ getColorBackgroundText CONSTANT)
+    Q_PROPERTY(QColor colorBorder READ getColorBorder CONSTANT)
+    Q_PROPERTY(QColor colorForeground READ getColorForeground CONSTANT)
+    Q_PROPERTY(QColor colorForegroundText READ getColorForegroundText CONSTANT)
+    Q_PROPERTY(QColor colorForegroundTextDark READ getColorForegroundTextDark CONSTANT)
+    Q_PROPERTY(QColor colorHighlighted READ getColorHighlighted CONSTANT)
+    Q_PROPERTY(QColor colorIndicator READ getColorIndicator CONSTANT)
+    Q_PROPERTY(QColor colorZarvelRed READ getColorZarvelRed CONSTANT)
+    Q_PROPERTY(QColor colorZarvelGray READ getColorZarvelGray CONSTANT)
+    Q_PROPERTY(QColor colorZarvelBlack READ getColorZarvelBlack CONSTANT)
+    Q_PROPERTY(QColor colorZarvelWhite READ getColorZarvelWhite CONSTANT)
+    Q_PROPERTY(QColor colorZarvelOrange READ getColorZarvelOrange CONSTANT)
+    Q_PROPERTY(QColor colorZarvelGreen READ getColorZarvelGreen CONSTANT)
+    Q_PROPERTY(QColor colorZarvelBlue READ getColorZarvelBlue CONSTANT)
+    Q_PROPERTY(QColor colorZarvelSilver READ getColorZarvelSilver CONSTANT)
+    Q_PROPERTY(QColor colorZarvelProcessBlack READ getColorZarvelProcessBlack CONSTANT)
+    Q_PROPERTY(QColor colorZarvelLightGray421 READ getColorZarvelLightGray421 CONSTANT)
+    Q_PROPERTY(QColor colorZarvelForestGreen342 READ getColorZarvelForestGreen342 CONSTANT)
+    Q_PROPERTY(QColor colorZarvelRed202 READ getColorZarvelRed202 CONSTANT)
+    Q_PROPERTY(QColor colorZarvelRed186 READ getColorZarvelRed186 CONSTANT)
+    Q_PROPERTY(QFont fontSmall READ getFontSmall CONSTANT)
+    Q_PROPERTY(QFont fontMedium READ getFontMedium CONSTANT)
+    Q_PROPERTY(QFont fontLarge READ getFontLarge CONSTANT)
+
+public:
+    explicit QZStyleVantor(QObject *parent = nullptr);
+    ~QZStyleVantor() override;
+
+    QColor getColorBackground() const;
+    QColor getColorBackgroundText() const;
+    QColor getColorBorder() const;
+    QColor getColorForeground() const;
+    QColor getColorForegroundText() const;
+    QColor getColorForegroundTextDark() const;
+    QColor getColorHighlighted() const;
+    QColor getColorIndicator() const;
+    QColor getColorZarvelRed() const;
+    QColor getColorZarvelGray() const;
+    QColor getColorZarvelBlack() const;
+    QColor getColorZarvelWhite() const;
+    QColor getColorZarvelOrange() const;
+    QColor getColorZarvelGreen() const;
+    QColor getColorZarvelBlue() const;
+    QColor getColorZarvelSilver() const;
+    QColor getColorZarvelProcessBlack() const;
+    QColor getColorZarvelLightGray421() const;
+    QColor getColorZarvelForestGreen342() const;
+    QColor getColorZarvelRed202() const;
+    QColor getColorZarvelRed186() const;
+    QFont getFontSmall() const;
+    QFont getFontMedium() const;
+    QFont getFontLarge() const;
+};
+
+#endif // QZSTYLEVANTOR_H

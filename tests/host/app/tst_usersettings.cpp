@@ -1,0 +1,170 @@
+#include "usersettings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+// The configuration folder is chosen before the application object exists.
+std::unique_ptr<QTemporaryDir> g_config;
+} // namespace
+
+class tst_UserSettings : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void namesAndLocation();
+    void readScale_data();
+    void readScale();
+    void readBool_data();
+    void readBool();
+    void readString();
+    void translationLocale();
+    void groupedKeysWarnWithTheirGroup();
+
+private:
+    QString m_iniPath;
+};
+
+void tst_UserSettings::initTestCase()
+{
+    UserSettings::applyApplicationNames();
+    QCOMPARE(QCoreApplication::organizationName(), QStringLiteral("Zarvel"));
+    QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Ostrand"));
+    QCOMPARE(QSettings::defaultFormat(), QSettings::IniFormat);
+    m_iniPath = g_config->filePath(QStringLiteral("Zarvel/Ostrand.ini"));
+}
+
+void tst_UserSettings::init()
+{
+    QSettings().clear();
+}
+
+void tst_UserSettings::namesAndLocation()
+{
+    QCOMPARE(UserSettings::filePath(), m_iniPath);
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("Display/Platform"), QStringLiteral("Tamber"));
+    }
+    QVERIFY(QFile::exists(m_iniPath));
+    QFile file(m_iniPath);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QVERIFY(text.contains("[Display]"));
+    QVERIFY(text.contains("Platform=Tamber"));
+}
+
+void tst_UserSettings::readScale_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("missing") << QVariant() << 1.0;
+    QTest::newRow("plain") << QVariant(1.75) << 1.75;
+    QTest::newRow("text") << QVariant(QStringLiteral("2.5")) << 2.5;
+    QTest::newRow("zero") << QVariant(0.0) << 1.0;
+    QTest::newRow("negative") << QVariant(-3.0) << 1.0;
+    QTest::newRow("inf") << QVariant(QStringLiteral("inf")) << 1.0;
+    QTest::newRow("nan") << QVariant(QStringLiteral("nan")) << 1.0;
+    QTest::newRow("words") << QVariant(QStringLiteral("large")) << 1.0;
+    QTest::newRow("list") << QVariant(QStringList{QStringLiteral("1"), QStringLiteral("2")}) << 1.0;
+}
+
+void tst_UserSettings::readScale()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(double, expected);
+    {
+        QSettings settings;
+        if (stored.isValid())
+            settings.setValue(QStringLiteral("Scale"), stored);
+    }
+    // Read back from the file, as text, the way a later run sees it.
+    QSettings settings;
+    const double value = UserSettings::readScale(settings, QStringLiteral("Scale"), 1.0);
+    QCOMPARE(value, expected);
+    QVERIFY(std::isfinite(value));
+}
+
+void tst_UserSettings::readBool_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("missing") << QVariant() << false;
+    QTest::newRow("true") << QVariant(true) << true;
+    QTest::newRow("false") << QVariant(false) << false;
+    QTest::newRow("one") << QVariant(QStringLiteral("1")) << true;
+    QTest::newRow("TRUE") << QVariant(QStringLiteral("TRUE")) << true;
+    QTest::newRow("garbage") << QVariant(QStringLiteral("maybe")) << false;
+    QTest::newRow("list") << QVariant(QStringList{QStringLiteral("true"), QStringLiteral("x")}) << false;
+}
+
+void tst_UserSettings::readBool()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(bool, expected);
+    {
+        QSettings settings;
+        if (stored.isValid())
+            settings.setValue(QStringLiteral("Flag"), stored);
+    }
+    QSettings settings;
+    QCOMPARE(UserSettings::readBool(settings, QStringLiteral("Flag"), false), expected);
+}
+
+void tst_UserSettings::readString()
+{
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("Name"), QStringLiteral("Tamber"));
+        settings.setValue(QStringLiteral("List"), QStringList{QStringLiteral("a"), QStringLiteral("b")});
+        settings.setValue(QStringLiteral("Comma"), QStringLiteral("a, b"));
+    }
+    QSettings settings;
+    QCOMPARE(UserSettings::readString(settings, QStringLiteral("Name"), QStringLiteral("d")), QStringLiteral("Tamber"));
+    QCOMPARE(UserSettings::readString(settings, QStringLiteral("Missing"), QStringLiteral("d")), QStringLiteral("d"));
+    QCOMPARE(UserSettings::readString(settings, QStringLiteral("List"), QStringLiteral("d")), QStringLiteral("d"));
+    // A comma in a text written by the host is quoted and reads back whole.
+    QCOMPARE(UserSettings::readString(settings, QStringLiteral("Comma"), QStringLiteral("d")), QStringLiteral("a, b"));
+}
+
+void tst_UserSettings::translationLocale()
+{
+    QCOMPARE(UserSettings::translationLocale(), QStringLiteral("en"));
+    QSettings().setValue(QStringLiteral("Translations/Current"), QStringLiteral("de"));
+    QCOMPARE(UserSettings::translationLocale(), QStringLiteral("de"));
+    QSettings().setValue(QStringLiteral("Translations/Current"), QString());
+    QCOMPARE(UserSettings::translationLocale(), QStringLiteral("en"));
+}
+
+void tst_UserSettings::groupedKeysWarnWithTheirGroup()
+{
+    QSettings().setValue(QStringLiteral("Display/Scale"), QStringLiteral("0"));
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("Display"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Display/Scale.*no usable scale")));
+    QCOMPARE(UserSettings::readScale(settings, QStringLiteral("Scale"), 1.0), 1.0);
+}
+
+int main(int argc, char *argv[])
+{
+    g_config = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_CONFIG_HOME", g_config->path().toLocal8Bit());
+    QCoreApplication app(argc, argv);
+    tst_UserSettings test;
+    const int result = QTest::qExec(&test, argc, argv);
+    g_config.reset();
+    return result;
+}
+
+#include "tst_usersettings.moc"
