@@ -1,0 +1,149 @@
+#include "kmservice.h"
+
+#include <QDir>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcKm, "ostrand.remote.km", QtInfoMsg)
+
+KMServiceRequest::KMServiceRequest(int code)
+    : command(code), payload(QByteArray::number(code) + '\0')
+{
+}
+
+const KMServiceRequest &KMServiceRequest::getConnectionResponse()
+{
+    static const KMServiceRequest request(KMService::REQ_GetConnectionResponse);
+    return request;
+}
+
+const KMServiceRequest &KMServiceRequest::terminate()
+{
+    static const KMServiceRequest request(KMService::REQ_Terminate);
+    return request;
+}
+
+const KMServiceRequest &KMServiceRequest::getGuiAppDir()
+{
+    static const KMServiceRequest request(KMService::REQ_GetGuiAppDir);
+    return request;
+}
+
+const KMServiceRequest &KMServiceRequest::getAppDir()
+{
+    static const KMServiceRequest request(KMService::REQ_GetAppDir);
+    return request;
+}
+
+QList<QByteArray> KMServiceResponse::fields(const QByteArray &message)
+{
+    QByteArray body = message;
+    if (body.endsWith('\0'))
+        body.chop(1);
+    return body.split('\0');
+}
+
+namespace {
+
+// Digits only: "12abc" or "-" are not numbers.
+bool readNumber(const QByteArray &text, int *value)
+{
+    bool ok = false;
+    const int number = text.toInt(&ok, 10);
+    if (ok)
+        *value = number;
+    return ok;
+}
+
+int neededFields(int command)
+{
+    switch (command) {
+    case KMService::REQ_GetAppDir:
+    case KMService::REQ_GetGuiAppDir:
+    case KMService::REQ_GetConnectionResponse:
+        return 3;
+    default:
+        return 2;
+    }
+}
+
+} // namespace
+
+bool KMServiceResponse::isComplete(const QByteArray &message)
+{
+    if (!message.endsWith('\0'))
+        return false;
+    const QList<QByteArray> parts = fields(message);
+    int command = 0;
+    if (!readNumber(parts.value(0), &command))
+        return true; // garbage: waiting longer will not mend it
+    int error = 0;
+    if (parts.size() >= 2 && readNumber(parts.at(1), &error) && error != 0)
+        return true; // an error reply carries no arguments
+    return parts.size() >= neededFields(command);
+}
+
+KMServiceResponse KMServiceResponse::parse(const QByteArray &message)
+{
+    KMServiceResponse response;
+    const QList<QByteArray> parts = fields(message);
+    const QString id = QString::fromUtf8(parts.value(0));
+    readNumber(parts.value(0), &response.command);
+    response.data.insert(QStringLiteral("id"), id);
+    response.errorCode = Missing;
+
+    QString problem;
+    if (message.isEmpty()) {
+        problem = QStringLiteral("empty reply");
+    } else if (parts.size() < 2) {
+        problem = QStringLiteral("reply without an error code");
+    } else {
+        response.errorCode = 0;
+        readNumber(parts.at(1), &response.errorCode);
+        if (!readNumber(parts.at(1), &response.errorCode))
+            problem = QStringLiteral("unreadable error code");
+    }
+    if (problem.isEmpty() && response.errorCode == 0) {
+        switch (response.command) {
+        case KMService::REQ_GetAppDir:
+        case KMService::REQ_GetGuiAppDir: {
+            const QString path = parts.size() >= 3 ? QString::fromUtf8(parts.at(2)) : QString();
+            if (path.isEmpty()) {
+                problem = QStringLiteral("reply without a path");
+            } else if (!path.startsWith(QLatin1Char('/'))) {
+                problem = QStringLiteral("path is not absolute");
+            } else {
+                QString clean = QDir::cleanPath(path);
+                // A path that climbs above the root stays at the root.
+                while (clean.startsWith(QLatin1String("/..")))
+                    clean = QDir::cleanPath(QLatin1Char('/') + clean.mid(3));
+                response.data.insert(QStringLiteral("path"), clean);
+            }
+            break;
+        }
+        case KMService::REQ_GetConnectionResponse: {
+            const QStringList values = parts.size() >= 3
+                ? QString::fromUtf8(parts.at(2)).split(QLatin1Char(':'))
+                : QStringList();
+            if (values.size() < 2) {
+                problem = QStringLiteral("connection reply without a name");
+            } else {
+                static const char *const keys[] = {"command", "name", "ip", "contype", "ethaddr"};
+                for (int i = 0; i < 5 && i < values.size(); ++i)
+                    response.data.insert(QString::fromLatin1(keys[i]), values.at(i));
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (!problem.isEmpty()) {
+        // Debug trace of what arrived, one line per field.
+        qCDebug(lcKm) << "Malformed message: ";
+        for (const QByteArray &field : parts)
+            qCDebug(lcKm) << field;
+        response.errorCode = Malformed;
+        response.errorString = QStringLiteral("Malformed reply to KM request %1: %2").arg(id, problem);
+    }
+    return response;
+}

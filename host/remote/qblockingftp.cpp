@@ -1,0 +1,625 @@
+#include "qblockingftp.h"
+
+#include "messagelog.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QDir>
+#include <QHostAddress>
+#include <QIODevice>
+#include <QLoggingCategory>
+#include <QTimer>
+#include <QUrl>
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+Q_LOGGING_CATEGORY(lcFtp, "ostrand.remote.ftp", QtInfoMsg)
+
+namespace {
+
+QAtomicInt s_defaultPort = 21;
+QAtomicInteger<qint64> s_connects;
+QAtomicInteger<qint64> s_gets;
+QAtomicInteger<qint64> s_puts;
+QAtomicInteger<qint64> s_lists;
+QAtomicInteger<qint64> s_stats;
+QAtomicInt s_defaultTimeout = 20000;
+
+void globalCurlInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// Errors after which the control connection is gone; other errors are replies
+// of a working server to one command.
+bool isConnectionLost(CURLcode code)
+{
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_FTP_WEIRD_SERVER_REPLY:
+    case CURLE_LOGIN_DENIED:
+    case CURLE_GOT_NOTHING:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_FTP_ACCEPT_TIMEOUT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct CurlSlist
+{
+    curl_slist *list = nullptr;
+    ~CurlSlist() { curl_slist_free_all(list); }
+    void append(const QString &text) { list = curl_slist_append(list, text.toUtf8().constData()); }
+};
+
+} // namespace
+
+struct QBlockingFtp::CurlHandles
+{
+    CURLM *multi = nullptr;
+    CURL *easy = nullptr;
+    ~CurlHandles()
+    {
+        if (easy)
+            curl_easy_cleanup(easy);
+        if (multi)
+            curl_multi_cleanup(multi);
+    }
+};
+
+// One operation: what to send and where its data goes.
+struct QBlockingFtp::Request
+{
+    QString url;
+    QStringList quote;        // raw commands, sent before the transfer
+    QString customRequest;    // replaces the listing command
+    bool noBody = false;
+    QIODevice *download = nullptr;
+    QIODevice *upload = nullptr;
+    QByteArray *listing = nullptr;
+    QStringList replies;      // final reply lines seen during the operation
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    CURLcode result = CURLE_OK;
+    QBlockingFtp *owner = nullptr;
+};
+
+struct QBlockingFtpCallbacks
+{
+    static size_t write(char *data, size_t size, size_t count, void *user)
+    {
+        auto *request = static_cast<QBlockingFtp::Request *>(user);
+        const size_t bytes = size * count;
+        request->owner->m_lastActivity.restart();
+        if (request->listing) {
+            // A listing larger than this is not a control's folder.
+            if (request->listing->size() + qint64(bytes) > 64 * 1024 * 1024)
+                return 0;
+            request->listing->append(data, int(bytes));
+            return bytes;
+        }
+        if (request->download) {
+            const qint64 written = request->download->write(data, qint64(bytes));
+            return written == qint64(bytes) ? bytes : 0;
+        }
+        return bytes;
+    }
+
+    static size_t read(char *buffer, size_t size, size_t count, void *user)
+    {
+        auto *request = static_cast<QBlockingFtp::Request *>(user);
+        request->owner->m_lastActivity.restart();
+        if (!request->upload)
+            return 0;
+        const qint64 got = request->upload->read(buffer, qint64(size * count));
+        return got < 0 ? CURL_READFUNC_ABORT : size_t(got);
+    }
+
+    static size_t header(char *data, size_t size, size_t count, void *user)
+    {
+        auto *request = static_cast<QBlockingFtp::Request *>(user);
+        const size_t bytes = size * count;
+        request->owner->m_lastActivity.restart();
+        QByteArray line(data, int(bytes));
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        // A final reply line: three digits and a space.
+        if (line.size() >= 4 && std::isdigit(uchar(line[0])) && std::isdigit(uchar(line[1]))
+            && std::isdigit(uchar(line[2])) && line[3] == ' ') {
+            request->replies.append(QString::fromUtf8(line));
+        }
+        return bytes;
+    }
+
+    static int progress(void *user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
+                        curl_off_t ulnow)
+    {
+        auto *request = static_cast<QBlockingFtp::Request *>(user);
+        const qint64 done = request->upload ? ulnow : dlnow;
+        const qint64 total = request->upload ? ultotal : dltotal;
+        if (done != request->owner->m_lastDone && (request->download || request->upload)) {
+            request->owner->m_lastDone = done;
+            request->owner->onDataTransferProgress(done, total);
+        }
+        return 0;
+    }
+};
+
+QBlockingFtp::QBlockingFtp(const QString &host, const QString &user, const QString &password,
+                           int keepAliveInterval, bool quiet, QObject *parent)
+    : QObject(parent), m_host(host), m_user(user), m_password(password),
+      m_timeout(s_defaultTimeout.loadRelaxed()), m_keepAliveInterval(keepAliveInterval),
+      m_port(quint16(s_defaultPort.loadRelaxed())), m_quiet(quiet)
+{
+    globalCurlInit();
+}
+
+QBlockingFtp::~QBlockingFtp()
+{
+    // Closing the handles closes the control connection without a QUIT round
+    // trip, so a vanished server cannot hold up the destruction.
+    m_curl.reset();
+}
+
+QBlockingFtp::Counts QBlockingFtp::operationCounts()
+{
+    Counts counts;
+    counts.connects = s_connects.loadRelaxed();
+    counts.gets = s_gets.loadRelaxed();
+    counts.puts = s_puts.loadRelaxed();
+    counts.lists = s_lists.loadRelaxed();
+    counts.stats = s_stats.loadRelaxed();
+    return counts;
+}
+
+void QBlockingFtp::setDefaultPort(quint16 port) { s_defaultPort.storeRelaxed(port); }
+quint16 QBlockingFtp::defaultPort() { return quint16(s_defaultPort.loadRelaxed()); }
+void QBlockingFtp::setDefaultTimeout(int ms) { s_defaultTimeout.storeRelaxed(ms); }
+int QBlockingFtp::defaultTimeout() { return s_defaultTimeout.loadRelaxed(); }
+
+QString QBlockingFtp::dialAddress(const QString &host)
+{
+    const QStringList parts = host.split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return host;
+    QStringList plain;
+    for (const QString &part : parts) {
+        bool ok = false;
+        const uint value = part.toUInt(&ok, 10);
+        if (!ok || value > 255 || part.size() > 3)
+            return host;
+        plain.append(QString::number(value));
+    }
+    return plain.join(QLatin1Char('.'));
+}
+
+bool QBlockingFtp::isSafeRemotePath(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    for (const QChar c : path) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+    }
+    return true;
+}
+
+QString QBlockingFtp::progressText(qint64 done, qint64 total, float *value)
+{
+    const qint64 basis = total > 0 ? total : done;
+    double divisor = 1;
+    QString unit = QStringLiteral("B");
+    int decimals = 0;
+    if (basis > 1048576) {
+        divisor = 1048576;
+        unit = QStringLiteral("MB");
+        decimals = 2;
+    } else if (basis > 1024) {
+        divisor = 1024;
+        unit = QStringLiteral("KB");
+        decimals = 2;
+    }
+    const QString doneText = QString::number(double(done) / divisor, 'f', decimals);
+    if (total > 0) {
+        const double scaledTotal = double(total) / divisor;
+        if (value)
+            *value = scaledTotal == 0 ? float(MessageLog::Busy) : float(double(done) / double(total));
+        return tr("Transferred %1 of %2 %3")
+            .arg(doneText, QString::number(scaledTotal, 'f', decimals), unit);
+    }
+    if (value)
+        *value = float(MessageLog::Busy);
+    return tr("Transferred %1 %2").arg(doneText, unit);
+}
+
+QString QBlockingFtp::urlFor(const QString &path) const
+{
+    // "%2F" makes the path absolute on the server; libcurl sends it whole
+    // (no per-folder CWD), so the server's working folder never matters.
+    QString clean = QDir::cleanPath(path);
+    while (clean.startsWith(QLatin1Char('/')))
+        clean.remove(0, 1);
+    const QByteArray encoded = QUrl::toPercentEncoding(clean, "/");
+    return QStringLiteral("ftp://%1:%2/").arg(dialAddress(m_host)).arg(m_port)
+        + QStringLiteral("%2F") + QString::fromLatin1(encoded);
+}
+
+void QBlockingFtp::logError(const QString &text)
+{
+    if (!m_quiet && !m_ignoreErrors)
+        MessageLog::logGlobalMessage(text, MessageLog::Information);
+}
+
+bool QBlockingFtp::beginCommand()
+{
+    if (!m_commandLock.tryLock())
+        return false;
+    if (!m_quiet) {
+        MessageLog::beginLogGlobalProgress(this, false);
+        MessageLog::logGlobalProgress(MessageLog::Busy, QString(), this);
+    }
+    return true;
+}
+
+void QBlockingFtp::endCommand()
+{
+    m_status = Idle;
+    m_ignoreErrors = false;
+    if (!m_quiet) {
+        MessageLog::logGlobalProgress(MessageLog::Done, QString(), this);
+        MessageLog::endLogGlobalProgress(this);
+    }
+    m_commandLock.unlock();
+}
+
+void QBlockingFtp::resetConnection()
+{
+    m_curl.reset();
+}
+
+void QBlockingFtp::setLoggedIn(bool loggedIn)
+{
+    onStateChanged(loggedIn ? 4 : 0);
+}
+
+void QBlockingFtp::onStateChanged(int state)
+{
+    const bool loggedIn = state == 4;
+    if (m_loggedIn == loggedIn)
+        return;
+    m_loggedIn = loggedIn;
+    if (!loggedIn) {
+        resetConnection();
+        if (m_keepAliveTimer)
+            m_keepAliveTimer->stop();
+    } else if (m_keepAliveInterval > 0) {
+        if (!m_keepAliveTimer) {
+            m_keepAliveTimer = new QTimer(this);
+            connect(m_keepAliveTimer, &QTimer::timeout, this, &QBlockingFtp::onKeepAliveTimer);
+        }
+        if (!m_keepAliveTimer->isActive())
+            m_keepAliveTimer->start(m_keepAliveInterval);
+    }
+    Q_EMIT connectionStateChanged(m_loggedIn);
+}
+
+void QBlockingFtp::onKeepAliveTimer()
+{
+    const bool quiet = m_quiet;
+    m_quiet = true;
+    keepAlive();
+    m_quiet = quiet;
+}
+
+void QBlockingFtp::onDataTransferProgress(qint64 done, qint64 total)
+{
+    m_lastActivity.restart();
+    if (m_quiet)
+        return;
+    float value = 0;
+    const QString text = progressText(done, total, &value);
+    MessageLog::logGlobalProgress(value, text, this);
+}
+
+bool QBlockingFtp::perform(Request &request)
+{
+    if (!m_curl) {
+        m_curl = std::make_unique<CurlHandles>();
+        m_curl->multi = curl_multi_init();
+        m_curl->easy = curl_easy_init();
+    }
+    if (!m_curl->multi || !m_curl->easy) {
+        m_status = Failed;
+        return false;
+    }
+    CURL *easy = m_curl->easy;
+    // Reset keeps the cached control connection.
+    curl_easy_reset(easy);
+    request.owner = this;
+    const QByteArray url = request.url.toUtf8();
+    const QByteArray user = (m_user.isEmpty() ? QStringLiteral("anonymous") : m_user).toUtf8();
+    const QByteArray password =
+        (m_password.isEmpty() ? QStringLiteral("anonymous@") : m_password).toUtf8();
+    const QByteArray custom = request.customRequest.toUtf8();
+    CurlSlist quote;
+    for (const QString &command : std::as_const(request.quote))
+        quote.append(command);
+
+    curl_easy_setopt(easy, CURLOPT_URL, url.constData());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_easy_setopt(easy, CURLOPT_USERNAME, user.constData());
+    curl_easy_setopt(easy, CURLOPT_PASSWORD, password.constData());
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD));
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, request.errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &QBlockingFtpCallbacks::header);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &request);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &QBlockingFtpCallbacks::write);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &request);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &QBlockingFtpCallbacks::progress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &request);
+    curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
+    if (quote.list)
+        curl_easy_setopt(easy, CURLOPT_QUOTE, quote.list);
+    if (!custom.isEmpty())
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, custom.constData());
+    if (request.noBody)
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    if (request.upload) {
+        curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(easy, CURLOPT_READFUNCTION, &QBlockingFtpCallbacks::read);
+        curl_easy_setopt(easy, CURLOPT_READDATA, &request);
+        if (!request.upload->isSequential())
+            curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE,
+                             curl_off_t(request.upload->size() - request.upload->pos()));
+    }
+
+    m_status = Running;
+    m_lastDone = -1;
+    m_lastActivity.start();
+    curl_multi_add_handle(m_curl->multi, easy);
+    bool timedOut = false;
+    for (;;) {
+        int running = 0;
+        curl_multi_perform(m_curl->multi, &running);
+        if (!running)
+            break;
+        if (m_lastActivity.elapsed() > m_timeout) {
+            timedOut = true;
+            break;
+        }
+        // Sleeps until the socket is ready or 10 ms pass, then lets this
+        // thread's own events run.
+        curl_multi_poll(m_curl->multi, nullptr, 0, 10, nullptr);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (!m_curl) { // the connection was dropped from an event handler
+            m_status = Aborted;
+            return false;
+        }
+    }
+    CURLcode result = CURLE_OK;
+    if (!timedOut) {
+        int queued = 0;
+        while (CURLMsg *message = curl_multi_info_read(m_curl->multi, &queued)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
+                result = message->data.result;
+        }
+    }
+    curl_multi_remove_handle(m_curl->multi, easy);
+    request.result = result;
+
+    if (timedOut) {
+        if (!m_quiet)
+            MessageLog::logGlobalMessage(tr("Connection timed out"), MessageLog::Error);
+        qCInfo(lcFtp) << "FTP operation on" << m_host << "timed out";
+        m_status = Aborted;
+        setLoggedIn(false);
+        resetConnection();
+        return false;
+    }
+    if (result != CURLE_OK) {
+        const QString text = request.errorBuffer[0]
+            ? QString::fromUtf8(request.errorBuffer)
+            : QString::fromUtf8(curl_easy_strerror(result));
+        logError(text);
+        qCDebug(lcFtp) << "FTP" << m_host << "error" << int(result) << text;
+        if (isConnectionLost(result)) {
+            m_status = Aborted;
+            setLoggedIn(false);
+            return false;
+        }
+        m_status = Failed;
+        return false;
+    }
+    m_status = Idle;
+    return true;
+}
+
+bool QBlockingFtp::waitForCommand(bool acceptError)
+{
+    return m_status == Idle || (m_status == Failed && acceptError);
+}
+
+bool QBlockingFtp::connectToHost()
+{
+    if (m_loggedIn)
+        return true;
+    resetConnection();
+    if (!beginCommand())
+        return false;
+    if (!m_quiet)
+        MessageLog::logGlobalProgress(MessageLog::Busy, tr("Connecting to %1").arg(m_host), this);
+    Request request;
+    request.url = QStringLiteral("ftp://%1:%2/").arg(dialAddress(m_host)).arg(m_port);
+    request.noBody = true;
+    request.quote << QStringLiteral("NOOP");
+    s_connects.fetchAndAddRelaxed(1);
+    const bool ok = perform(request);
+    if (ok) {
+        char *entry = nullptr;
+        if (curl_easy_getinfo(m_curl->easy, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry)
+            m_entryPath = QString::fromUtf8(entry);
+        setLoggedIn(true);
+    } else {
+        resetConnection();
+    }
+    endCommand();
+    return ok;
+}
+
+bool QBlockingFtp::keepAlive()
+{
+    if (!m_loggedIn || !m_curl || !beginCommand())
+        return false;
+    m_ignoreErrors = true;
+    Request request;
+    request.url = QStringLiteral("ftp://%1:%2/").arg(dialAddress(m_host)).arg(m_port);
+    request.noBody = true;
+    request.quote << QStringLiteral("NOOP");
+    perform(request);
+    endCommand();
+    return true;
+}
+
+bool QBlockingFtp::get(const QString &remoteFile, QIODevice *device)
+{
+    if (!isSafeRemotePath(remoteFile) || !device || !device->isWritable() || !m_loggedIn
+        || !beginCommand())
+        return false;
+    Request request;
+    request.url = urlFor(remoteFile);
+    request.download = device;
+    s_gets.fetchAndAddRelaxed(1);
+    const bool ok = perform(request);
+    endCommand();
+    return ok;
+}
+
+bool QBlockingFtp::put(const QString &remoteFile, QIODevice *device)
+{
+    if (!isSafeRemotePath(remoteFile) || !device || !device->isReadable() || !m_loggedIn
+        || !beginCommand())
+        return false;
+    // Store under a temporary name, then rename over the old file: a failed
+    // transfer or rename leaves the old file as it was.
+    const QString target = QDir::cleanPath(QLatin1Char('/') + remoteFile);
+    const QString temporary = target + QStringLiteral(".ftptmp");
+    Request store;
+    store.url = urlFor(temporary);
+    store.upload = device;
+    s_puts.fetchAndAddRelaxed(1);
+    if (!perform(store)) {
+        if (m_status == Failed) {
+            m_ignoreErrors = true;
+            Request cleanup;
+            cleanup.url = QStringLiteral("ftp://%1:%2/").arg(dialAddress(m_host)).arg(m_port);
+            cleanup.noBody = true;
+            cleanup.quote << QStringLiteral("*DELE ") + temporary;
+            perform(cleanup);
+        }
+        endCommand();
+        return false;
+    }
+    Request rename;
+    rename.url = QStringLiteral("ftp://%1:%2/").arg(dialAddress(m_host)).arg(m_port);
+    rename.noBody = true;
+    rename.quote << QStringLiteral("RNFR ") + temporary << QStringLiteral("RNTO ") + target;
+    const bool ok = perform(rename);
+    if (!ok && m_status == Failed) {
+        m_ignoreErrors = true;
+        Request cleanup;
+        cleanup.url = rename.url;
+        cleanup.noBody = true;
+        cleanup.quote << QStringLiteral("*DELE ") + temporary;
+        perform(cleanup);
+    }
+    endCommand();
+    return ok;
+}
+
+QList<FtpUrlInfo> QBlockingFtp::list(const QString &directory)
+{
+    if (!isSafeRemotePath(directory) || !m_loggedIn || !beginCommand())
+        return {};
+    QByteArray listing;
+    Request request;
+    request.url = QStringLiteral("ftp://%1:%2/").arg(dialAddress(m_host)).arg(m_port);
+    request.customRequest = QStringLiteral("LIST ") + QDir::cleanPath(directory);
+    request.listing = &listing;
+    s_lists.fetchAndAddRelaxed(1);
+    const bool ok = perform(request);
+    endCommand();
+    return ok ? FtpUrlInfo::parseListing(listing) : QList<FtpUrlInfo>();
+}
+
+FtpUrlInfo QBlockingFtp::statRemotePath(const QString &pathIn)
+{
+    if (!isSafeRemotePath(pathIn) || !m_loggedIn || !beginCommand())
+        return {};
+    const QString path = QDir::cleanPath(pathIn);
+    m_ignoreErrors = true;
+    FtpUrlInfo result;
+    const QString base = QStringLiteral("ftp://%1:%2/").arg(dialAddress(m_host)).arg(m_port);
+
+    // A folder is a path the server can change into; "*" keeps a refused CWD
+    // from ending the operation (and the connection). The second CWD puts the
+    // server back into the folder it started in.
+    Request probe;
+    probe.url = base;
+    probe.noBody = true;
+    probe.quote << QStringLiteral("*CWD ") + path;
+    if (!m_entryPath.isEmpty() && isSafeRemotePath(m_entryPath))
+        probe.quote << QStringLiteral("*CWD ") + m_entryPath;
+    s_stats.fetchAndAddRelaxed(1);
+    bool ok = perform(probe);
+    if (ok) {
+        const int count = probe.quote.size();
+        const int index = probe.replies.size() - count;
+        const QString cwdReply = index >= 0 ? probe.replies.at(index) : QString();
+        if (cwdReply.startsWith(QLatin1Char('2'))) {
+            result = FtpUrlInfo(path, 0666, QString(), QString(), 4096, QDateTime(), QDateTime(),
+                                true, false, false, true, true, false);
+        } else {
+            // Not a folder: list the path itself. A file answers with its own
+            // line; a missing path answers with an error or (some servers)
+            // with an empty listing.
+            QByteArray listing;
+            Request request;
+            request.url = base;
+            request.customRequest = QStringLiteral("LIST ") + path;
+            request.listing = &listing;
+            ok = perform(request);
+            if (ok || m_status == Failed) {
+                const QString baseName = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+                FtpUrlInfo found;
+                int lines = 0;
+                for (QByteArray line : listing.split('\n')) {
+                    if (line.endsWith('\r'))
+                        line.chop(1);
+                    if (line.isEmpty() || line.startsWith("total "))
+                        continue;
+                    ++lines;
+                    found = FtpUrlInfo::fromListLine(QString::fromUtf8(line), QDate(), false);
+                }
+                if (ok && lines == 1 && found.isValid() && !found.isDir()
+                    && (found.name() == baseName || found.name() == path)) {
+                    found.setName(path);
+                    result = found;
+                } else {
+                    result = FtpUrlInfo(path, 0, QString(), QString(), -1, QDateTime(),
+                                        QDateTime(), false, false, false, false, false, false);
+                }
+            }
+        }
+    }
+    endCommand();
+    return result;
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "ftpurlinfo.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+
+class QIODevice;
+class QTimer;
+
+// Synchronous FTP operations for the file-engine layer: each call returns only
+// when its commands have completed, failed, or stalled for longer than the
+// inactivity time-out. While it waits, the calling thread sleeps in short steps
+// and keeps processing its own events. One instance serves one thread, one
+// operation at a time; it keeps its control connection between operations and
+// can keep it alive with NOOPs.
+class QBlockingFtp : public QObject
+{
+    Q_OBJECT
+public:
+    enum Status { Idle = 0, Running = 1, Failed = 2, Aborted = 3 };
+
+    QBlockingFtp(const QString &host, const QString &user, const QString &password,
+                 int keepAliveInterval, bool quiet, QObject *parent = nullptr);
+    ~QBlockingFtp() override;
+
+    bool connectToHost();
+    bool get(const QString &remoteFile, QIODevice *device);
+    bool put(const QString &remoteFile, QIODevice *device);
+    QList<FtpUrlInfo> list(const QString &directory);
+    FtpUrlInfo statRemotePath(const QString &path);
+    bool keepAlive();
+
+    bool isLoggedIn() const { return m_loggedIn; }
+    int status() const { return m_status; }
+    QString host() const { return m_host; }
+
+    quint16 port() const { return m_port; }
+    void setPort(quint16 port) { m_port = port; }
+    int timeout() const { return m_timeout; }
+    void setTimeout(int milliseconds) { m_timeout = milliseconds; }
+
+    // The FTP port and inactivity time-out new clients start with (21 and
+    // 20000 ms); tests move them to servers on free ports.
+    static void setDefaultPort(quint16 port);
+    static quint16 defaultPort();
+    static void setDefaultTimeout(int milliseconds);
+    static int defaultTimeout();
+
+    // The progress value and text shown for a transfer of done of total bytes
+    // (total <= 0: unknown).
+    static QString progressText(qint64 done, qint64 total, float *value);
+
+    // Host to dial for an address key: zero-padded dotted quads lose their
+    // padding, which resolvers would read as octal.
+    static QString dialAddress(const QString &host);
+
+    // True for a path that can go into an FTP command unchanged.
+    static bool isSafeRemotePath(const QString &path);
+
+    // Operations that reached the network since the start of the process, by
+    // kind (all clients together); benchmarks and tests read them.
+    struct Counts
+    {
+        qint64 connects = 0;
+        qint64 gets = 0;
+        qint64 puts = 0;
+        qint64 lists = 0;
+        qint64 stats = 0;
+        qint64 total() const { return connects + gets + puts + lists + stats; }
+    };
+    static Counts operationCounts();
+
+Q_SIGNALS:
+    void connectionStateChanged(bool connected);
+
+protected Q_SLOTS:
+    void onDataTransferProgress(qint64 done, qint64 total);
+    void onStateChanged(int state);
+
+private:
+    struct Request;
+    bool beginCommand();
+    void endCommand();
+    bool perform(Request &request);
+    bool waitForCommand(bool acceptError);
+    void resetConnection();
+    void setLoggedIn(bool loggedIn);
+    QString urlFor(const QString &path) const;
+    void logError(const QString &text);
+    void onKeepAliveTimer();
+
+    QString m_host;
+    QString m_user;
+    QString m_password;
+    QMutex m_commandLock;
+    int m_status = Idle;
+    int m_timeout;
+    int m_keepAliveInterval;
+    quint16 m_port;
+    bool m_quiet;
+    bool m_ignoreErrors = false;
+    bool m_loggedIn = false;
+    QString m_entryPath;
+    QStringList m_rawReplies;
+    QTimer *m_keepAliveTimer = nullptr;
+    QElapsedTimer m_lastActivity;
+    qint64 m_lastDone = -1;
+
+    struct CurlHandles;
+    std::unique_ptr<CurlHandles> m_curl;
+
+    friend struct QBlockingFtpCallbacks;
+};

@@ -1,0 +1,137 @@
+#include "remoteapplication.h"
+
+#include "messagelog.h"
+#include "remotecontrol.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace {
+
+// A name used as one folder or file name of the local settings copy.
+QString pathSegment(const QString &name)
+{
+    QString segment = name;
+    segment.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    if (segment.isEmpty() || segment == QLatin1String(".") || segment == QLatin1String(".."))
+        segment = QStringLiteral("_");
+    return segment;
+}
+
+} // namespace
+
+RemoteApplication::RemoteApplication() = default;
+
+RemoteApplication::RemoteApplication(const QString &name, const QString &filePath)
+    : Application(name, filePath)
+{
+}
+
+RemoteApplication::RemoteApplication(const RemoteApplication &other)
+    : Application(other), m_applicationSourceNotPresent(other.m_applicationSourceNotPresent)
+{
+}
+
+RemoteApplication::~RemoteApplication()
+{
+    Q_EMIT aboutToBeDeleted(this);
+}
+
+RemoteControl *RemoteApplication::control() const
+{
+    return qobject_cast<RemoteControl *>(parent());
+}
+
+QString RemoteApplication::description() const
+{
+    if (const RemoteControl *c = control())
+        return QStringLiteral("%1/%2").arg(c->ip(), name());
+    return Application::description();
+}
+
+void RemoteApplication::serialize(QSettings *settings)
+{
+    Application::serialize(settings);
+    if (RemoteControl *c = control())
+        c->serialize(settings);
+}
+
+void RemoteApplication::deserialize(QSettings *settings)
+{
+    if (isValid())
+        return;
+    if (settings->contains(QStringLiteral("Application/Name"))) {
+        Application::deserialize(settings);
+        return;
+    }
+    const QString ip = settings->value(QStringLiteral("IP")).toString();
+    const QString root = QDir::cleanPath(QLatin1Char('/') + ip + QStringLiteral("/DSK0A/Zarvel/GUI"));
+    Application::deserialize(settings);
+    setFilePath(QDir::cleanPath(root + QLatin1Char('/') + name() + QLatin1Char('/') + name()
+                                + QStringLiteral(".zgui")));
+    serialize(settings);
+}
+
+bool RemoteApplication::isValid() const
+{
+    return Application::isValid() && control();
+}
+
+QString RemoteApplication::name() const
+{
+    const QString base = Application::name();
+    return m_applicationSourceNotPresent ? QLatin1Char('~') + base : base;
+}
+
+QString RemoteApplication::remoteSettingsFilePath() const
+{
+    return Application::settingsFilePath();
+}
+
+QString RemoteApplication::settingsFilePath() const
+{
+    const QString base = QDir::cleanPath(
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/../settings"));
+    const QString address = control() ? pathSegment(control()->ip()) : QString();
+    const QString segment = pathSegment(name());
+    const QString dir = QDir::cleanPath(base + QLatin1Char('/') + address + QLatin1Char('/') + segment);
+    const QString file = QDir::cleanPath(dir + QLatin1Char('/') + segment + QStringLiteral(".ini"));
+    if (!QFileInfo::exists(file)) {
+        // One copy from the control; later changes stay local.
+        QDir().mkpath(dir);
+        QFile::copy(remoteSettingsFilePath(), file);
+    }
+    return file;
+}
+
+bool RemoteApplication::isAvailable() const
+{
+    const RemoteControl *c = control();
+    return isValid() && c && c->isConnected() && Application::isAvailable();
+}
+
+bool RemoteApplication::canStop() const
+{
+    return isValid() && Application::canStop();
+}
+
+bool RemoteApplication::start()
+{
+    RemoteControl *c = control();
+    if (isAvailable() && c && c->startApplication(this))
+        return Application::start();
+    MessageLog::logGlobalMessage(tr("\"%1\" application start failed").arg(name()), MessageLog::Error);
+    return false;
+}
+
+bool RemoteApplication::stop()
+{
+    RemoteControl *c = control();
+    if (!canStop() || !c)
+        return false;
+    c->stopApplication(this);
+    return Application::stop();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "application.h"
+
+#include "remotecontrol.h"
+
+// A GUI application stored on a control. Its file path names the GUI
+// definition file through the control's file-engine prefix ("/" + address +
+// control path), so the base record's loading works unchanged on the remote
+// files. It belongs to its control (its parent); starting and stopping it
+// also starts and stops the control's file serving.
+class RemoteApplication : public Application
+{
+    Q_OBJECT
+    Q_PROPERTY(RemoteControl *control READ control CONSTANT)
+    Q_PROPERTY(QString remoteSettingsFilePath READ remoteSettingsFilePath CONSTANT)
+    Q_PROPERTY(bool applicationSourceNotPresent READ applicationSourceNotPresent CONSTANT)
+public:
+    Q_INVOKABLE RemoteApplication();
+    RemoteApplication(const QString &name, const QString &filePath);
+    RemoteApplication(const RemoteApplication &other);
+    ~RemoteApplication() override;
+
+    QString description() const override;
+    void serialize(QSettings *settings) override;
+    void deserialize(QSettings *settings) override;
+    bool isValid() const override;
+    QString name() const override;
+    QString settingsFilePath() const override;
+    bool isAvailable() const override;
+    bool canStop() const override;
+    bool start() override;
+    bool stop() override;
+
+    RemoteControl *control() const;
+    QString remoteSettingsFilePath() const;
+    bool applicationSourceNotPresent() const { return m_applicationSourceNotPresent; }
+    void setApplicationSourceNotPresent(bool notPresent) { m_applicationSourceNotPresent = notPresent; }
+
+private:
+    bool m_applicationSourceNotPresent = false;
+};

@@ -1,0 +1,479 @@
+#include "remotecontrol.h"
+
+#include "credentialstore.h"
+#include "messagelog.h"
+#include "recordtypes.h"
+#include "remoteapplication.h"
+#include "remotecontrolfileenginehandler.h"
+#include "remotecontrolkmservice.h"
+
+#include <QDebug>
+#include <QSettings>
+
+#include <algorithm>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kControlGroup = QStringLiteral("Control");
+
+// Fallback key for old stored credentials where no account name can be read.
+#ifndef OSTRAND_CREDENTIAL_FALLBACK_KEY
+#define OSTRAND_CREDENTIAL_FALLBACK_KEY "p8!Rz&4]"
+#endif
+
+bool isControlType(int id)
+{
+    const QByteArray name = RecordTypes::typeName(id);
+    return name == "RemoteControl" || name == "RemoteControlKMService"
+        || name == "RemoteControlKMServiceNonCyberSecure";
+}
+
+} // namespace
+
+void registerRemoteRecordTypes()
+{
+    RecordTypes::registerType<RemoteControl>();
+    RecordTypes::registerType<RemoteApplication>();
+    RecordTypes::registerType<RemoteControlKMServiceNonCyberSecure>();
+    RecordTypes::registerType<RemoteControlKMService>();
+}
+
+RemoteControl::RemoteControl() = default;
+
+RemoteControl::RemoteControl(const QString &ip, const QString &remoteAppPath)
+    : m_remoteAppPath(remoteAppPath)
+{
+    setIp(ip);
+}
+
+RemoteControl::RemoteControl(const RemoteControl &other)
+    : QAbstractListModel(nullptr), m_ip(other.m_ip), m_name(other.m_name), m_user(other.m_user),
+      m_password(other.m_password), m_remoteAppPath(other.m_remoteAppPath)
+{
+}
+
+RemoteControl::~RemoteControl()
+{
+    const QList<RemoteApplication *> applications = m_applications;
+    m_applications.clear();
+    qDeleteAll(applications);
+    delete m_handler;
+}
+
+QHash<int, QByteArray> RemoteControl::roleNames() const
+{
+    return {{0, "display"}};
+}
+
+int RemoteControl::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_applications.size());
+}
+
+QVariant RemoteControl::data(const QModelIndex &index, int role) const
+{
+    if (role != 0 || !index.isValid() || index.row() < 0 || index.row() >= m_applications.size())
+        return {};
+    return m_applications.at(index.row())->name();
+}
+
+QString RemoteControl::normalizeIp(const QString &ip)
+{
+    QStringList parts;
+    for (const QString &part : ip.split(QLatin1Char('.'), Qt::SkipEmptyParts))
+        parts << part.rightJustified(3, QLatin1Char('0'));
+    return parts.join(QLatin1Char('.'));
+}
+
+QString RemoteControl::description() const
+{
+    return m_name.isEmpty() ? m_ip : m_ip + QStringLiteral(" (") + m_name + QLatin1Char(')');
+}
+
+bool RemoteControl::isValid() const
+{
+    return !m_ip.isEmpty() && !m_remoteAppPath.isEmpty();
+}
+
+void RemoteControl::setIp(const QString &ip)
+{
+    const QString normal = normalizeIp(ip);
+    if (normal == m_ip)
+        return;
+    m_ip = normal;
+    Q_EMIT ipChanged();
+}
+
+void RemoteControl::setName(const QString &name)
+{
+    if (name == m_name)
+        return;
+    m_name = name;
+    if (m_handler && m_handler->isConnected()) {
+        qDebug() << "Device name changed. Reloading application list";
+        m_handler->disconnectFromHost();
+        connect(m_user, m_password);
+    }
+    Q_EMIT nameChanged();
+}
+
+void RemoteControl::setRemoteAppPath(const QString &path)
+{
+    if (path == m_remoteAppPath)
+        return;
+    m_remoteAppPath = path;
+    Q_EMIT remoteAppPathChanged();
+}
+
+void RemoteControl::setFileEngineHandler(RemoteControlFileEngineHandler *handler)
+{
+    if (m_handler == handler)
+        return;
+    if (m_handler) {
+        QObject::disconnect(m_handler, nullptr, this, nullptr);
+        delete m_handler;
+    }
+    m_handler = handler;
+    if (m_handler)
+        QObject::connect(m_handler, &RemoteControlFileEngineHandler::connectionStateChanged, this,
+                         &RemoteControl::onConnectionStateChanged);
+}
+
+void RemoteControl::onConnectionStateChanged(bool connected)
+{
+    MessageLog::logGlobalMessage(connected ? tr("Connected to %1").arg(m_ip)
+                                           : tr("Disconnected from %1").arg(m_ip),
+                                 MessageLog::Information);
+    Q_EMIT connectedChanged();
+}
+
+bool RemoteControl::hasCredentials() const
+{
+    return !m_user.isEmpty() && !m_password.isEmpty();
+}
+
+void RemoteControl::copyCredentials(const RemoteControl *other)
+{
+    if (!other)
+        return;
+    setCredentials(other->m_user, other->m_password);
+}
+
+void RemoteControl::setUserAndPassword(const QString &user, const QString &password)
+{
+    m_user = user;
+    m_password = password;
+}
+
+void RemoteControl::setCredentials(const QString &user, const QString &password)
+{
+    const bool changed = user != m_user || password != m_password;
+    setUserAndPassword(user, password);
+    if (changed)
+        saveCredentials();
+}
+
+void RemoteControl::saveCredentials()
+{
+    if (m_ip.isEmpty())
+        return;
+    if (m_user.isEmpty() && m_password.isEmpty())
+        CredentialStore::remove(m_ip);
+    else
+        CredentialStore::store(m_ip, {m_user, m_password});
+}
+
+bool RemoteControl::connect()
+{
+    return connect(m_user, m_password);
+}
+
+bool RemoteControl::connect(const QString &user, const QString &password)
+{
+    if (m_handler && m_handler->isConnected())
+        return false;
+    MessageLog::beginLogGlobalProgress(this, true);
+    const QString connecting = tr("Connecting to %1").arg(m_ip);
+    MessageLog::logGlobalMessage(connecting, MessageLog::Information);
+    MessageLog::logGlobalProgress(MessageLog::Busy, connecting, this);
+    setCredentials(user, password);
+    bool result = false;
+    if (!login(user, password)) {
+        MessageLog::logGlobalMessage(tr("Unable to access applications data"), MessageLog::Error);
+    } else if (!connectFileSystem(user, password)) {
+        MessageLog::logGlobalMessage(tr("Unable to access applications"), MessageLog::Error);
+    } else {
+        const QString loading = tr("Loading applications");
+        MessageLog::logGlobalMessage(loading, MessageLog::Information);
+        MessageLog::logGlobalProgress(MessageLog::Busy, loading, this);
+        reloadApplications();
+        const int count = int(m_applications.size());
+        MessageLog::logGlobalMessage(tr("Loaded %1 application%2")
+                                         .arg(count)
+                                         .arg(count == 1 ? QString() : QStringLiteral("s")),
+                                     MessageLog::Information);
+        result = true;
+    }
+    MessageLog::logGlobalProgress(MessageLog::Done, QString(), this);
+    MessageLog::endLogGlobalProgress(this);
+    return result;
+}
+
+bool RemoteControl::disconnect()
+{
+    return m_handler && m_handler->disconnectFromHost();
+}
+
+bool RemoteControl::isConnected() const
+{
+    return m_handler && m_handler->isConnected();
+}
+
+bool RemoteControl::login(const QString &, const QString &)
+{
+    return true;
+}
+
+bool RemoteControl::connectFileSystem(const QString &, const QString &)
+{
+    return true;
+}
+
+RemoteApplication *RemoteControl::addApplication(RemoteApplication *application)
+{
+    if (!application)
+        return nullptr;
+    beginResetModel();
+    application->setParent(this);
+    m_applications.append(application);
+    std::stable_sort(m_applications.begin(), m_applications.end(),
+                     [](const RemoteApplication *a, const RemoteApplication *b) {
+                         return a->name() < b->name();
+                     });
+    endResetModel();
+    return application;
+}
+
+RemoteApplication *RemoteControl::application(int index) const
+{
+    return index >= 0 && index < m_applications.size() ? m_applications.at(index) : nullptr;
+}
+
+RemoteApplication *RemoteControl::application(const QString &name) const
+{
+    for (RemoteApplication *application : m_applications) {
+        if (application->name() == name)
+            return application;
+    }
+    return nullptr;
+}
+
+RemoteApplication *RemoteControl::application(const RemoteApplication *other) const
+{
+    return other ? application(other->name()) : nullptr;
+}
+
+int RemoteControl::applicationIndex(RemoteApplication *application) const
+{
+    return int(m_applications.indexOf(application));
+}
+
+RemoteApplication *RemoteControl::takeApplication(const RemoteApplication *other)
+{
+    RemoteApplication *held = application(other);
+    if (!held)
+        return nullptr;
+    beginResetModel();
+    m_applications.removeAll(held);
+    endResetModel();
+    return held;
+}
+
+QDir RemoteControl::remoteApplicationDir() const
+{
+    return QDir(QLatin1Char('/') + m_ip + m_remoteAppPath);
+}
+
+void RemoteControl::reloadApplications()
+{
+    beginResetModel();
+    const QDir dir = remoteApplicationDir();
+    const QStringList names = dir.entryList(QDir::Dirs, QDir::Name);
+    QList<RemoteApplication *> old = m_applications;
+    QList<RemoteApplication *> fresh;
+    for (const QString &name : names) {
+        RemoteApplication *kept = nullptr;
+        for (RemoteApplication *application : old) {
+            if (application->name() == name) {
+                kept = application;
+                break;
+            }
+        }
+        if (kept) {
+            old.removeAll(kept);
+        } else {
+            kept = new RemoteApplication(
+                name, QDir::cleanPath(dir.path() + QLatin1Char('/') + name + QLatin1Char('/') + name
+                                      + QStringLiteral(".zgui")));
+            kept->setParent(this);
+        }
+        fresh.append(kept);
+    }
+    m_applications = fresh;
+    for (RemoteApplication *application : std::as_const(old)) {
+        application->setParent(nullptr);
+        delete application;
+    }
+    endResetModel();
+}
+
+bool RemoteControl::startApplication(RemoteApplication *application)
+{
+    if (m_handler && m_handler->isConnected() && this->application(application)) {
+        m_handler->activate();
+        return true;
+    }
+    return false;
+}
+
+bool RemoteControl::activateApplication(RemoteApplication *)
+{
+    if (m_handler && m_handler->isConnected()) {
+        m_handler->activate();
+        return true;
+    }
+    return false;
+}
+
+void RemoteControl::stopApplication(RemoteApplication *application)
+{
+    if (application && application->applicationSourceNotPresent()) {
+        if (m_applications.contains(application)) {
+            beginResetModel();
+            m_applications.removeAll(application);
+            endResetModel();
+        }
+        application->deleteLater();
+    }
+    if (m_handler)
+        m_handler->deactivate();
+}
+
+QByteArray RemoteControl::credentialKey()
+{
+    // The account name, as UTF-16 little-endian bytes.
+    QString account;
+    if (const passwd *entry = ::getpwuid(::geteuid()))
+        account = QString::fromLocal8Bit(entry->pw_name);
+    if (account.isEmpty())
+        account = qEnvironmentVariable("USER");
+    if (account.isEmpty())
+        return QByteArrayLiteral(OSTRAND_CREDENTIAL_FALLBACK_KEY);
+    QByteArray key;
+    for (const QChar c : account) {
+        key.append(char(c.unicode() & 0xff));
+        key.append(char(c.unicode() >> 8));
+    }
+    return key;
+}
+
+QString RemoteControl::scrambleCredentials() const
+{
+    const QByteArray text = (m_user + QLatin1Char('@') + m_ip + QLatin1Char('@') + m_password).toUtf8();
+    const QByteArray packed = qCompress(text, 9);
+    const QByteArray key = credentialKey();
+    QByteArray data(1, char(0x01));
+    char previous = 0;
+    for (int i = 0; i < packed.size(); ++i) {
+        const char c = char(key.at(i % key.size()) ^ packed.at(i) ^ previous);
+        data.append(c);
+        previous = c;
+    }
+    return QString::fromLatin1(data.toBase64());
+}
+
+void RemoteControl::unscrambleCredentials(const QString &id)
+{
+    m_user.clear();
+    m_password.clear();
+    const QByteArray data = QByteArray::fromBase64(id.toLatin1());
+    if (data.isEmpty() || data.at(0) != char(0x01))
+        return;
+    const QByteArray key = credentialKey();
+    QByteArray packed;
+    char previous = 0;
+    for (int i = 1; i < data.size(); ++i) {
+        packed.append(char(key.at((i - 1) % key.size()) ^ data.at(i) ^ previous));
+        previous = data.at(i);
+    }
+    // qUncompress warns on a damaged stream; the size prefix is checked first
+    // so that a hostile length cannot ask for a huge buffer.
+    if (packed.size() < 5)
+        return;
+    const quint32 length = (quint32(uchar(packed[0])) << 24) | (quint32(uchar(packed[1])) << 16)
+        | (quint32(uchar(packed[2])) << 8) | quint32(uchar(packed[3]));
+    if (length > 1024 * 1024)
+        return;
+    const QString text = QString::fromUtf8(qUncompress(packed));
+    const QStringList parts = text.split(QLatin1Char('@') + m_ip + QLatin1Char('@'), Qt::SkipEmptyParts);
+    if (parts.size() == 2) {
+        m_user = parts.at(0);
+        m_password = parts.at(1);
+    }
+}
+
+void RemoteControl::serialize(QSettings *settings)
+{
+    // The password lives in the secret store; the file names only the class
+    // and the address.
+    settings->beginGroup(kControlGroup);
+    settings->setValue(QStringLiteral("Type"), RecordTypes::typeId(metaObject()->className()));
+    settings->remove(QStringLiteral("ID"));
+    settings->setValue(QStringLiteral("IP"), m_ip);
+    settings->endGroup();
+}
+
+void RemoteControl::deserialize(QSettings *settings)
+{
+    if (isValid())
+        return;
+    if (settings->contains(QStringLiteral("Control/IP")) || settings->contains(QStringLiteral("Control/ID"))) {
+        settings->beginGroup(kControlGroup);
+        setIp(settings->value(QStringLiteral("IP")).toString());
+        const QString id = settings->value(QStringLiteral("ID")).toString();
+        settings->endGroup();
+        if (!id.isEmpty()) {
+            // An earlier record kept the credentials scrambled in the file:
+            // move them into the secret store and out of the file.
+            unscrambleCredentials(id);
+            saveCredentials();
+            serialize(settings);
+        } else {
+            const CredentialStore::Credentials stored = CredentialStore::load(m_ip);
+            setUserAndPassword(stored.user, stored.password);
+        }
+        return;
+    }
+    setIp(settings->value(QStringLiteral("IP")).toString());
+    settings->remove(QStringLiteral("IP"));
+    serialize(settings);
+}
+
+RemoteControl *RemoteControl::createRemoteControl(QSettings *settings)
+{
+    if (!settings || !settings->contains(QStringLiteral("Control/Type")))
+        return nullptr;
+    bool ok = false;
+    const int id = settings->value(QStringLiteral("Control/Type")).toInt(&ok);
+    if (!ok || !isControlType(id))
+        return nullptr;
+    std::unique_ptr<QObject> object(RecordTypes::create(id));
+    auto *control = qobject_cast<RemoteControl *>(object.get());
+    if (!control)
+        return nullptr;
+    object.release();
+    control->deserialize(settings);
+    return control;
+}

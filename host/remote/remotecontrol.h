@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QDir>
+#include <QList>
+#include <QPointer>
+
+class QSettings;
+class RemoteApplication;
+class RemoteControlFileEngineHandler;
+
+// One control known to the host: its address, display name, the credentials
+// of its services (kept in the desktop's secret store), the control-side
+// folder of its GUI applications, the file-engine handler that serves that
+// folder as local paths, and the list of its GUI applications as a model for
+// the configuration window. The KM-service variants fill in login, file
+// system and application start.
+class RemoteControl : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_PROPERTY(QString ip READ ip NOTIFY ipChanged)
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
+    Q_PROPERTY(bool connected READ isConnected NOTIFY connectedChanged)
+public:
+    RemoteControl();
+    RemoteControl(const QString &ip, const QString &remoteAppPath);
+    RemoteControl(const RemoteControl &other);
+    ~RemoteControl() override;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    virtual QString description() const;
+    virtual void serialize(QSettings *settings);
+    virtual void deserialize(QSettings *settings);
+    virtual bool isValid() const;
+    virtual bool startApplication(RemoteApplication *application);
+    virtual void stopApplication(RemoteApplication *application);
+    virtual bool activateApplication(RemoteApplication *application);
+    virtual void setIp(const QString &ip);
+    virtual bool login(const QString &user, const QString &password);
+    virtual bool connectFileSystem(const QString &user, const QString &password);
+
+    QString ip() const { return m_ip; }
+    QString name() const { return m_name; }
+    void setName(const QString &name);
+    QString user() const { return m_user; }
+    QString remoteAppPath() const { return m_remoteAppPath; }
+    void setRemoteAppPath(const QString &path);
+    RemoteControlFileEngineHandler *fileEngineHandler() const { return m_handler; }
+    void setFileEngineHandler(RemoteControlFileEngineHandler *handler);
+
+    Q_INVOKABLE bool hasCredentials() const;
+    Q_INVOKABLE bool connect();
+    Q_INVOKABLE bool connect(const QString &user, const QString &password);
+    Q_INVOKABLE bool disconnect();
+    Q_INVOKABLE bool isConnected() const;
+    Q_INVOKABLE RemoteApplication *addApplication(RemoteApplication *application);
+    Q_INVOKABLE RemoteApplication *application(int index) const;
+    Q_INVOKABLE RemoteApplication *application(const QString &name) const;
+    RemoteApplication *application(const RemoteApplication *application) const;
+    Q_INVOKABLE int applicationIndex(RemoteApplication *application) const;
+    int applicationCount() const { return int(m_applications.size()); }
+    RemoteApplication *takeApplication(const RemoteApplication *application);
+    void reloadApplications();
+
+    void copyCredentials(const RemoteControl *other);
+    // Sets the credentials and keeps them in the secret store.
+    void setCredentials(const QString &user, const QString &password);
+
+    // The credentials in the earlier stored form ("Control/ID"): still read
+    // so that old settings keep working, and written only for a caller that
+    // moves an old record.
+    QString scrambleCredentials() const;
+    void unscrambleCredentials(const QString &id);
+    static QByteArray credentialKey();
+
+    QDir remoteApplicationDir() const;
+
+    // Address normal form: every dotted part left-padded with "0" to three
+    // characters, empty parts dropped.
+    static QString normalizeIp(const QString &ip);
+
+    // A control of the class the settings' "Control/Type" names, read from
+    // them; null when the number names no control class. The caller owns it.
+    static RemoteControl *createRemoteControl(QSettings *settings);
+
+Q_SIGNALS:
+    void ipChanged();
+    void nameChanged();
+    void connectedChanged();
+    void remoteAppPathChanged();
+
+protected Q_SLOTS:
+    void onConnectionStateChanged(bool connected);
+
+protected:
+    void setUserAndPassword(const QString &user, const QString &password);
+
+private:
+    void saveCredentials();
+
+    QString m_ip;
+    QString m_name;
+    QString m_user;
+    QString m_password;
+    QString m_remoteAppPath;
+    RemoteControlFileEngineHandler *m_handler = nullptr;
+    QList<RemoteApplication *> m_applications;
+};
+
+// Registers the record classes of remote access (controls and remote
+// applications) with the record factory.
+void registerRemoteRecordTypes();

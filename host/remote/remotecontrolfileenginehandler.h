@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QtCore/private/qabstractfileengine_p.h>
+
+#include <QObject>
+
+#include <atomic>
+#include <QPointer>
+#include <QReadWriteLock>
+#include <QSharedPointer>
+#include <QStringList>
+
+class RemoteControl;
+class RemoteControlFtpFileEngineCache;
+
+// Makes a control's files readable by ordinary paths: registered with Qt's
+// file-engine mechanism, it claims path names that begin with one of its
+// prefixes followed by one of its roots (control-side folders) and answers
+// them with engines of its own. Qt asks the newest handler first.
+class RemoteControlFileEngineHandler : public QObject, public QAbstractFileEngineHandler
+{
+    Q_OBJECT
+public:
+    explicit RemoteControlFileEngineHandler(RemoteControl *control);
+    ~RemoteControlFileEngineHandler() override;
+
+    void addRoot(const QString &root);
+    void removeRoot(const QString &root);
+    QStringList roots() const;
+
+    virtual bool connectToHost(const QString &user, const QString &password) = 0;
+    virtual bool disconnectFromHost() = 0;
+    virtual bool isConnected() = 0;
+    virtual QString remotePath(const QString &path) = 0;
+    virtual void activate() = 0;
+    virtual void deactivate() = 0;
+
+    QAbstractFileEngine *create(const QString &fileName) const override;
+
+Q_SIGNALS:
+    void connectionStateChanged(bool connected);
+
+protected:
+    QPointer<RemoteControl> m_control;
+    // Qt may ask a handler while its derived part is still being built or
+    // already taken down (the cache's own file work during construction):
+    // until then create() claims nothing.
+    std::atomic<bool> m_ready{false};
+    // create() runs on any thread (the QML loader's among them) while the GUI
+    // thread changes the roots and prefixes: both are read under this lock.
+    mutable QReadWriteLock m_lock;
+    QStringList m_roots;
+};
+
+// The handler of a control reached over FTP: its paths are served from the
+// control's mirror cache.
+class RemoteControlFtpFileEngineHandler : public RemoteControlFileEngineHandler
+{
+    Q_OBJECT
+public:
+    RemoteControlFtpFileEngineHandler(RemoteControl *control, int keepAliveInterval,
+                                      int validateInterval);
+    ~RemoteControlFtpFileEngineHandler() override;
+
+    bool connectToHost(const QString &user, const QString &password) override;
+    bool disconnectFromHost() override;
+    bool isConnected() override;
+    QString remotePath(const QString &path) override;
+    void activate() override;
+    void deactivate() override;
+
+    QAbstractFileEngine *create(const QString &fileName) const override;
+
+    QSharedPointer<RemoteControlFtpFileEngineCache> cache() const { return m_cache; }
+    QStringList prefixes() const;
+    bool isActive() const;
+
+private:
+    // The prefix and root a name is claimed with, or false.
+    bool match(const QString &fileName, QString *prefix, QString *root) const;
+
+    QSharedPointer<RemoteControlFtpFileEngineCache> m_cache;
+    QStringList m_prefixes;
+    bool m_active = false;
+};

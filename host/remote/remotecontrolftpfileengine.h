@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QtCore/private/qabstractfileengine_p.h>
+
+#include <QObject>
+#include <QSharedPointer>
+
+#include <memory>
+
+class RemoteControlFtpFileEngineCache;
+
+// One file or folder of a control, served from the control's mirror: opening
+// fetches the file into the mirror, reads and writes go to the local copy, and
+// a changed copy is written back to the control when it is closed or flushed.
+// Deleting, renaming and creating folders are refused.
+class RemoteControlFtpFileEngine : public QObject, public QAbstractFileEngine
+{
+    Q_OBJECT
+public:
+    RemoteControlFtpFileEngine(const QSharedPointer<RemoteControlFtpFileEngineCache> &cache,
+                               const QString &prefix, const QString &root, const QString &fileName);
+    ~RemoteControlFtpFileEngine() override;
+
+    bool open(QIODevice::OpenMode openMode,
+              std::optional<QFile::Permissions> permissions = std::nullopt) override;
+    bool close() override;
+    bool flush() override;
+    qint64 size() const override;
+    qint64 pos() const override;
+    bool seek(qint64 pos) override;
+    bool isSequential() const override { return false; }
+    bool remove() override { return false; }
+    bool copy(const QString &) override { return false; }
+    bool rename(const QString &) override { return false; }
+    bool renameOverwrite(const QString &) override { return false; }
+    bool link(const QString &) override { return false; }
+    bool mkdir(const QString &, bool, std::optional<QFile::Permissions> = std::nullopt) const override
+    {
+        return false;
+    }
+    bool rmdir(const QString &, bool) const override { return false; }
+    bool setSize(qint64) override { return false; }
+    bool caseSensitive() const override { return true; }
+    bool isRelativePath() const override { return false; }
+    QStringList entryList(QDir::Filters filters, const QStringList &nameFilters) const override;
+    FileFlags fileFlags(FileFlags type = FileInfoAll) const override;
+    bool setPermissions(uint) override { return false; }
+    QString fileName(FileName file = DefaultName) const override;
+    uint ownerId(FileOwner) const override { return uint(-2); }
+    QString owner(FileOwner owner) const override;
+    QDateTime fileTime(FileTime time) const override;
+    void setFileName(const QString &file) override;
+    int handle() const override { return 0; }
+    Iterator *beginEntryList(QDir::Filters filters, const QStringList &filterNames) override;
+    Iterator *endEntryList() override { return nullptr; }
+    qint64 read(char *data, qint64 maxlen) override;
+    qint64 readLine(char *data, qint64 maxlen) override;
+    qint64 write(const char *data, qint64 len) override;
+    bool extension(Extension, const ExtensionOption * = nullptr, ExtensionReturn * = nullptr) override
+    {
+        return false;
+    }
+    bool supportsExtension(Extension) const override { return false; }
+
+    QString remotePath() const { return m_remotePath; }
+
+private:
+    QSharedPointer<RemoteControlFtpFileEngineCache> m_cache;
+    QString m_prefix;
+    QString m_root;
+    QString m_remotePath;
+    QString m_fileName;
+    std::unique_ptr<QAbstractFileEngine> m_localEngine;
+    bool m_dirty = false;
+};
+
+// A folder listing of a control, answered from the control's FTP listing.
+class RemoteControlFtpFileEngineIterator : public QAbstractFileEngineIterator
+{
+public:
+    RemoteControlFtpFileEngineIterator(const QSharedPointer<RemoteControlFtpFileEngineCache> &cache,
+                                       const QString &prefix, QDir::Filters filters,
+                                       const QStringList &nameFilters);
+
+    QString next() override;
+    bool hasNext() const override;
+    QString currentFileName() const override;
+
+private:
+    QSharedPointer<RemoteControlFtpFileEngineCache> m_cache;
+    mutable QStringList m_entries;
+    mutable int m_index = -1;
+    QString m_prefix;
+};

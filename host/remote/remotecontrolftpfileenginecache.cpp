@@ -1,0 +1,822 @@
+#include "remotecontrolftpfileenginecache.h"
+
+#include "messagelog.h"
+#include "qblockingftp.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QMap>
+#include <QMutex>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimerEvent>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cstdio>
+
+Q_LOGGING_CATEGORY(lcCache, "ostrand.remote.cache", QtInfoMsg)
+
+namespace {
+
+QAtomicInt s_downloadNumber;
+
+// Mirrors alive in this process, by folder: a mirror folder is deleted only
+// by the last cache that uses it, so one control's cache never wipes another's.
+QMutex s_rootsMutex;
+QHash<QString, int> &liveRoots()
+{
+    static QHash<QString, int> roots;
+    return roots;
+}
+
+// The mirror folder's name: the control's address, with anything that could
+// change what the path means replaced.
+QString safeKeyName(const QString &key)
+{
+    QString name;
+    for (const QChar c : key) {
+        const bool plain = c.isLetterOrNumber() || c == QLatin1Char('.') || c == QLatin1Char('-')
+            || c == QLatin1Char('_') || c == QLatin1Char(':');
+        name += plain && c.unicode() < 0x80 ? c : QLatin1Char('_');
+    }
+    if (!name.isEmpty() && name.count(QLatin1Char('.')) == name.size())
+        name.fill(QLatin1Char('_'));
+    return name;
+}
+
+FtpUrlInfo absentInfo(const QString &path)
+{
+    return FtpUrlInfo(path, 0, QString(), QString(), -1, QDateTime(), QDateTime(), false, false,
+                      false, false, false, false);
+}
+
+bool matchesFilters(const QString &name, const QStringList &filters, bool caseSensitive)
+{
+    if (filters.isEmpty())
+        return true;
+    for (const QString &filter : filters) {
+        const QRegularExpression re(
+            QRegularExpression::anchoredPattern(filter),
+            caseSensitive ? QRegularExpression::NoPatternOption
+                          : QRegularExpression::CaseInsensitiveOption);
+        if (re.isValid() && re.match(name).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+constexpr int kMaxTreeDepth = 64;
+
+} // namespace
+
+RemoteControlFtpFileEngineCache::RemoteControlFtpFileEngineCache(const QString &key,
+                                                                 int keepAliveInterval,
+                                                                 int validateInterval,
+                                                                 QObject *parent)
+    : QObject(parent), m_key(key), m_keepAliveInterval(keepAliveInterval),
+      m_validateInterval(validateInterval)
+{
+    const QString name = safeKeyName(key);
+    // No address, no mirror: an empty key must never stand for the whole
+    // cache folder.
+    if (!name.isEmpty()) {
+        m_root = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
+                                 + QLatin1Char('/') + name);
+    }
+    bool first = false;
+    if (!m_root.isEmpty()) {
+        QMutexLocker lock(&s_rootsMutex);
+        first = liveRoots()[m_root]++ == 0;
+    }
+    // A mirror left by an earlier run is stale.
+    if (first)
+        clear();
+}
+
+RemoteControlFtpFileEngineCache::~RemoteControlFtpFileEngineCache()
+{
+    disconnectFromHost();
+    m_refresh.waitForFinished();
+    bool last = false;
+    if (!m_root.isEmpty()) {
+        QMutexLocker lock(&s_rootsMutex);
+        last = --liveRoots()[m_root] == 0;
+        if (last)
+            liveRoots().remove(m_root);
+    }
+    if (last) {
+        clear();
+    } else {
+        QMutexLocker lock(&m_mutex);
+        m_validated.clear();
+        m_infos.clear();
+    }
+    delete m_ftp;
+}
+
+QString RemoteControlFtpFileEngineCache::cleanRemotePath(const QString &path)
+{
+    if (path.isEmpty())
+        return QString();
+    for (const QChar c : path) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return QString();
+    }
+    const QString clean = QDir::cleanPath(QLatin1Char('/') + path);
+    if (clean == QLatin1String("/..") || clean.startsWith(QLatin1String("/../")))
+        return QString();
+    return clean;
+}
+
+QString RemoteControlFtpFileEngineCache::parentOf(const QString &remotePath)
+{
+    QString path = remotePath;
+    if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString parent = slash > 0 ? path.left(slash) : QString();
+    return parent.isEmpty() ? QStringLiteral("/") : parent;
+}
+
+QString RemoteControlFtpFileEngineCache::localPath(const QString &remotePath) const
+{
+    QMutexLocker lock(&m_mutex);
+    const QString clean = cleanRemotePath(remotePath);
+    if (m_root.isEmpty() || clean.isNull())
+        return QString();
+    const QString local = QDir::cleanPath(m_root + QLatin1Char('/') + clean);
+    if (local != m_root && !local.startsWith(m_root + QLatin1Char('/')))
+        return QString();
+    return local;
+}
+
+QString RemoteControlFtpFileEngineCache::remotePathOf(const QString &local) const
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_root.isEmpty())
+        return QString();
+    const QString clean = QDir::cleanPath(local);
+    if (clean == m_root)
+        return QStringLiteral("/");
+    if (!clean.startsWith(m_root + QLatin1Char('/')))
+        return QString();
+    return clean.mid(m_root.size());
+}
+
+bool RemoteControlFtpFileEngineCache::isConnected() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_enabled && m_ftpConnected;
+}
+
+int RemoteControlFtpFileEngineCache::passCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_passCount;
+}
+
+bool RemoteControlFtpFileEngineCache::isValidated(const QString &remotePath) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_validated.contains(cleanRemotePath(remotePath));
+}
+
+void RemoteControlFtpFileEngineCache::setCombinedState(bool enabled, bool ftpConnected)
+{
+    bool before;
+    bool after;
+    {
+        QMutexLocker lock(&m_mutex);
+        before = m_enabled && m_ftpConnected;
+        m_enabled = enabled;
+        m_ftpConnected = ftpConnected;
+        after = m_enabled && m_ftpConnected;
+    }
+    if (before != after)
+        Q_EMIT connectedChanged(after);
+}
+
+void RemoteControlFtpFileEngineCache::onConnectionStateChanged(bool connected)
+{
+    bool enabled;
+    {
+        QMutexLocker lock(&m_mutex);
+        enabled = m_enabled;
+    }
+    setCombinedState(enabled, connected);
+}
+
+bool RemoteControlFtpFileEngineCache::connectToHost(const QString &user, const QString &password)
+{
+    if (isConnected())
+        return true;
+    int keepAlive;
+    QString key;
+    {
+        QMutexLocker lock(&m_mutex);
+        keepAlive = m_keepAliveInterval;
+        m_user = user;
+        m_password = password;
+        key = m_key;
+    }
+    if (m_root.isEmpty())
+        return false;
+    if (m_ftp) {
+        m_ftp->disconnect(this);
+        m_ftp->deleteLater();
+    }
+    m_ftp = new QBlockingFtp(key, user, password, keepAlive, false);
+    connect(m_ftp, &QBlockingFtp::connectionStateChanged, this,
+            &RemoteControlFtpFileEngineCache::onConnectionStateChanged);
+    QPointer<QBlockingFtp> ftp(m_ftp);
+    if (ftp->connectToHost() && ftp) {
+        synchronize(ftp);
+        if (!m_validateTimer && m_validateInterval > 0)
+            m_validateTimer = startTimer(m_validateInterval);
+        bool ftpConnected = ftp && ftp->isLoggedIn();
+        setCombinedState(true, ftpConnected);
+        return ftpConnected;
+    }
+    if (m_ftp) {
+        m_ftp->disconnect(this);
+        m_ftp->deleteLater();
+        m_ftp = nullptr;
+    }
+    setCombinedState(false, false);
+    return false;
+}
+
+QBlockingFtp *RemoteControlFtpFileEngineCache::ftpForThisThread()
+{
+    QThread *current = QThread::currentThread();
+    if (current == thread())
+        return m_ftp;
+    QMutexLocker lock(&m_threadClientsMutex);
+    auto it = m_threadClients.find(current);
+    if (it == m_threadClients.end() || !it->second->isLoggedIn()) {
+        QString key;
+        QString user;
+        QString password;
+        {
+            QMutexLocker infoLock(&m_mutex);
+            key = m_key;
+            user = m_user;
+            password = m_password;
+        }
+        auto client = std::make_unique<QBlockingFtp>(key, user, password, 0, true);
+        if (!client->connectToHost())
+            return nullptr;
+        if (it != m_threadClients.end())
+            it->second = std::move(client);
+        else
+            it = m_threadClients.emplace(current, std::move(client)).first;
+        // The client goes with its thread.
+        connect(current, &QThread::finished, this, [this, current] {
+            QMutexLocker lock(&m_threadClientsMutex);
+            m_threadClients.erase(current);
+        }, Qt::DirectConnection);
+    }
+    return it->second.get();
+}
+
+void RemoteControlFtpFileEngineCache::dropThreadClients()
+{
+    QMutexLocker lock(&m_threadClientsMutex);
+    m_threadClients.clear();
+}
+
+bool RemoteControlFtpFileEngineCache::disconnectFromHost()
+{
+    const bool wasConnected = isConnected();
+    dropThreadClients();
+    if (m_validateTimer) {
+        killTimer(m_validateTimer);
+        m_validateTimer = 0;
+    }
+    if (m_ftp) {
+        m_ftp->disconnect(this);
+        // The client may be waiting further up this thread's stack.
+        m_ftp->deleteLater();
+        m_ftp = nullptr;
+    }
+    {
+        QMutexLocker lock(&m_mutex);
+        m_ftpConnected = false;
+        m_enabled = false;
+    }
+    if (wasConnected)
+        Q_EMIT connectedChanged(false);
+    return wasConnected;
+}
+
+void RemoteControlFtpFileEngineCache::storeInfo(const QString &remotePath, const FtpUrlInfo &info)
+{
+    QMutexLocker lock(&m_mutex);
+    FtpUrlInfo stored = info;
+    stored.setName(remotePath);
+    m_infos.insert(remotePath.toLower(), stored);
+}
+
+void RemoteControlFtpFileEngineCache::validate(const QString &remotePath)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_validated.contains(remotePath))
+        m_validated.append(remotePath);
+}
+
+void RemoteControlFtpFileEngineCache::unvalidate(const QString &remotePath)
+{
+    QMutexLocker lock(&m_mutex);
+    m_validated.removeAll(remotePath);
+}
+
+FtpUrlInfo RemoteControlFtpFileEngineCache::urlInfo(const QString &remotePathIn)
+{
+    const QString path = cleanRemotePath(remotePathIn);
+    if (path.isNull() || !isConnected() || !m_ftp)
+        return {};
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto it = m_infos.constFind(path.toLower());
+        if (it != m_infos.constEnd())
+            return it.value();
+    }
+    QPointer<QBlockingFtp> ftp(ftpForThisThread());
+    if (!ftp)
+        return {};
+    const FtpUrlInfo probe = ftp->statRemotePath(path);
+    if (probe.isValid())
+        storeInfo(path, probe);
+    return probe;
+}
+
+QStringList RemoteControlFtpFileEngineCache::entryList(const QString &remotePathIn,
+                                                       QDir::Filters filters,
+                                                       const QStringList &nameFilters)
+{
+    const QString path = cleanRemotePath(remotePathIn);
+    if (path.isNull() || !isConnected() || !m_ftp)
+        return {};
+    QPointer<QBlockingFtp> ftp(ftpForThisThread());
+    if (!ftp)
+        return {};
+    const QList<FtpUrlInfo> entries = ftp->list(path);
+    QStringList names;
+    const bool caseSensitive = filters & QDir::CaseSensitive;
+    for (const FtpUrlInfo &entry : entries) {
+        const bool take = ((filters & QDir::Dirs) && entry.isDir())
+            || ((filters & QDir::Files) && entry.isFile());
+        if (!take || names.contains(entry.name()))
+            continue;
+        if (!matchesFilters(entry.name(), nameFilters, caseSensitive))
+            continue;
+        names.append(entry.name());
+        // The listing is as good as a probe of each entry.
+        const QString child = path == QLatin1String("/") ? QLatin1Char('/') + entry.name()
+                                                         : path + QLatin1Char('/') + entry.name();
+        QMutexLocker lock(&m_mutex);
+        if (!m_infos.contains(child.toLower()))
+            storeInfo(child, entry);
+    }
+    return names;
+}
+
+bool RemoteControlFtpFileEngineCache::isChanged(const FtpUrlInfo &probe, const FtpUrlInfo &cached)
+{
+    return !cached.isValid() || cached.isFile() != probe.isFile() || probe.size() != cached.size()
+        || probe.lastModified() != cached.lastModified();
+}
+
+bool RemoteControlFtpFileEngineCache::download(QBlockingFtp *ftp, const QString &remotePath)
+{
+    const QString local = localPath(remotePath);
+    if (local.isEmpty())
+        return false;
+    QDir().mkpath(QFileInfo(local).absolutePath());
+    const QString temporary = local + QLatin1Char('.')
+        + QString::number(s_downloadNumber.fetchAndAddRelaxed(1)) + QStringLiteral(".cachedtmp");
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        // An existing local copy stays in use.
+        return true;
+    }
+    if (!ftp->get(remotePath, &file)) {
+        file.close();
+        file.remove();
+        unvalidate(remotePath);
+        QFile::remove(local);
+        return false;
+    }
+    file.close();
+    // rename() replaces the old copy in one step; a reader never sees a
+    // missing or half-written file.
+    if (QFileInfo(local).isDir() && !QFileInfo(local).isSymLink())
+        removeLocalDir(local);
+    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(local).constData())
+        != 0) {
+        unvalidate(remotePath);
+        QFile::remove(temporary);
+        return false;
+    }
+    validate(remotePath);
+    return true;
+}
+
+bool RemoteControlFtpFileEngineCache::fetch(const QString &remotePathIn, bool revalidate)
+{
+    const QString path = cleanRemotePath(remotePathIn);
+    if (path.isNull() || !isConnected() || !m_ftp)
+        return false;
+    const QString parent = parentOf(path);
+    FtpUrlInfo cachedParent;
+    FtpUrlInfo cached;
+    bool validated;
+    {
+        QMutexLocker lock(&m_mutex);
+        cachedParent = m_infos.value(parent.toLower());
+        cached = m_infos.value(path.toLower());
+        validated = m_validated.contains(path);
+    }
+    const QString local = localPath(path);
+    if (cachedParent.isValid() && cached.isValid() && validated && !revalidate
+        && (QFileInfo::exists(local) || QFileInfo(local).isSymLink())) {
+        return true;
+    }
+    QPointer<QBlockingFtp> ftp(ftpForThisThread());
+    if (!ftp)
+        return false;
+    const FtpUrlInfo parentProbe = ftp->statRemotePath(parent);
+    if (!ftp || !parentProbe.isValid() || !parentProbe.isDir())
+        return false;
+    storeInfo(parent, parentProbe);
+    if (!QDir().mkpath(localPath(parent)))
+        return false;
+    validate(parent);
+
+    const FtpUrlInfo probe = ftp->statRemotePath(path);
+    if (!ftp || !probe.isValid())
+        return false;
+    if (probe.isFile()) {
+        const bool changed = !QFileInfo::exists(local) || isChanged(probe, cached);
+        if (!changed)
+            return true;
+        storeInfo(path, probe);
+        return download(ftp, path);
+    }
+    if (probe.isDir()) {
+        storeInfo(path, probe);
+        if (!QDir().mkpath(local))
+            return false;
+        validate(path);
+        return true;
+    }
+    // Absent (or a link): nothing stored, so that a file may be created here.
+    return true;
+}
+
+bool RemoteControlFtpFileEngineCache::fetchTree(const QString &remotePathIn,
+                                                const QStringList &nameFilters, bool revalidate)
+{
+    const QString path = cleanRemotePath(remotePathIn);
+    if (path.isNull() || !fetch(path, revalidate))
+        return false;
+    FtpUrlInfo info;
+    {
+        QMutexLocker lock(&m_mutex);
+        info = m_infos.value(path.toLower());
+    }
+    if (!info.isValid() || info.size() < 0)
+        return false;
+    if (!info.isDir())
+        return true;
+
+    // Each folder is listed once; its listing stands in for a probe of every
+    // entry, so a file costs one transfer when it changed and nothing when not.
+    struct Folder
+    {
+        QString path;
+        int depth;
+    };
+    QList<Folder> folders{{path, 0}};
+    while (!folders.isEmpty()) {
+        const Folder folder = folders.takeFirst();
+        QPointer<QBlockingFtp> ftp(ftpForThisThread());
+        if (!ftp || !isConnected())
+            return false;
+        const QList<FtpUrlInfo> entries = ftp->list(folder.path);
+        if (!ftp || !ftp->isLoggedIn())
+            return false;
+        for (const FtpUrlInfo &entry : entries) {
+            if (!(entry.isDir() || entry.isFile()) || !matchesFilters(entry.name(), nameFilters, false))
+                continue;
+            const QString child = folder.path == QLatin1String("/")
+                ? QLatin1Char('/') + entry.name()
+                : folder.path + QLatin1Char('/') + entry.name();
+            const QString local = localPath(child);
+            if (local.isEmpty())
+                continue;
+            if (entry.isDir()) {
+                if (folder.depth + 1 >= kMaxTreeDepth)
+                    continue;
+                storeInfo(child, entry);
+                QFileInfo existing(local);
+                if (existing.isSymLink() || (existing.exists() && !existing.isDir()))
+                    QFile::remove(local);
+                if (!QDir().mkpath(local))
+                    return false;
+                validate(child);
+                folders.append({child, folder.depth + 1});
+                continue;
+            }
+            FtpUrlInfo cached;
+            bool validated;
+            {
+                QMutexLocker lock(&m_mutex);
+                cached = m_infos.value(child.toLower());
+                validated = m_validated.contains(child);
+            }
+            const bool changed = !validated || !QFileInfo::exists(local) || isChanged(entry, cached);
+            storeInfo(child, entry);
+            if (changed && !download(ftp, child))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool RemoteControlFtpFileEngineCache::upload(const QString &remotePathIn)
+{
+    const QString path = cleanRemotePath(remotePathIn);
+    if (path.isNull() || !isConnected() || !m_ftp)
+        return false;
+    QFile file(localPath(path));
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return false;
+    QPointer<QBlockingFtp> ftp(ftpForThisThread());
+    if (!ftp || !ftp->put(path, &file) || !ftp)
+        return false;
+    file.close();
+    const FtpUrlInfo probe = ftp->statRemotePath(path);
+    if (probe.isValid() && probe.size() >= 0) {
+        storeInfo(path, probe);
+        validate(path);
+    } else {
+        QMutexLocker lock(&m_mutex);
+        QFile::remove(localPath(path));
+        m_infos.remove(path.toLower());
+        m_validated.removeAll(path);
+    }
+    return true;
+}
+
+bool RemoteControlFtpFileEngineCache::clear()
+{
+    QMutexLocker lock(&m_mutex);
+    m_validated.clear();
+    m_infos.clear();
+    if (m_root.isEmpty())
+        return true;
+    return removeLocalDir(m_root);
+}
+
+bool RemoteControlFtpFileEngineCache::removeLocalDir(const QString &path)
+{
+    const QFileInfo info(path);
+    // A link is removed itself; what it points at is never touched.
+    if (info.isSymLink())
+        return QFile::remove(path);
+    if (!info.exists())
+        return true;
+    if (!info.isDir())
+        return QFile::remove(path);
+    const QDir dir(path);
+    const QFileInfoList entries = dir.entryInfoList(
+        QDir::Files | QDir::Hidden | QDir::System | QDir::AllDirs | QDir::NoDotAndDotDot,
+        QDir::DirsFirst);
+    for (const QFileInfo &entry : entries) {
+        const bool ok = entry.isSymLink() || !entry.isDir()
+            ? QFile::remove(entry.filePath())
+            : removeLocalDir(entry.filePath());
+        if (!ok)
+            return false;
+    }
+    return QDir().rmdir(path);
+}
+
+void RemoteControlFtpFileEngineCache::removeLocalCopy(const QString &remotePath, bool onlyEmptyDir)
+{
+    const QString local = localPath(remotePath);
+    if (local.isEmpty() || local == m_root)
+        return;
+    const QFileInfo info(local);
+    if (info.isDir() && !info.isSymLink()) {
+        if (onlyEmptyDir)
+            QDir().rmdir(local);
+        else
+            removeLocalDir(local);
+    } else if (info.exists() || info.isSymLink()) {
+        QFile::remove(local);
+    }
+}
+
+void RemoteControlFtpFileEngineCache::applyProbe(QBlockingFtp *ftp, const QString &path,
+                                                 const FtpUrlInfo &cached, const FtpUrlInfo &probe,
+                                                 bool *ok)
+{
+    *ok = true;
+    bool validated;
+    {
+        QMutexLocker lock(&m_mutex);
+        validated = m_validated.contains(path);
+    }
+    if (probe.size() < 0 || !(probe.isFile() || probe.isDir())) {
+        storeInfo(path, absentInfo(path));
+        if (validated) {
+            unvalidate(path);
+            removeLocalCopy(path, false);
+        } else {
+            removeLocalCopy(path, true);
+        }
+        return;
+    }
+    if (probe.isDir()) {
+        storeInfo(path, probe);
+        if (cached.isValid() && cached.isFile()) {
+            unvalidate(path);
+            removeLocalCopy(path, false);
+        }
+        return;
+    }
+    const QString local = localPath(path);
+    if (validated) {
+        if (!QFileInfo::exists(local) || isChanged(probe, cached)) {
+            storeInfo(path, probe);
+            *ok = download(ftp, path);
+        }
+        return;
+    }
+    if (isChanged(probe, cached)) {
+        storeInfo(path, probe);
+        removeLocalCopy(path, true);
+    }
+}
+
+bool RemoteControlFtpFileEngineCache::refreshEntry(QBlockingFtp *ftp, const QString &remotePathIn)
+{
+    const QString path = cleanRemotePath(remotePathIn);
+    if (!ftp || !ftp->isLoggedIn() || path.isNull())
+        return false;
+    const FtpUrlInfo probe = ftp->statRemotePath(path);
+    if (!probe.isValid())
+        return false;
+    FtpUrlInfo cached;
+    {
+        QMutexLocker lock(&m_mutex);
+        cached = m_infos.value(path.toLower());
+    }
+    bool ok = true;
+    applyProbe(ftp, path, cached, probe, &ok);
+    return ok;
+}
+
+bool RemoteControlFtpFileEngineCache::refreshFolders(QBlockingFtp *ftp,
+                                                     const QHash<QString, FtpUrlInfo> &entries,
+                                                     bool withFolders)
+{
+    // Entries grouped by folder: one listing per folder checks all of them.
+    QMap<QString, QList<FtpUrlInfo>> byFolder;
+    for (const FtpUrlInfo &entry : entries) {
+        const QString path = cleanRemotePath(entry.name());
+        if (path.isNull() || path == QLatin1String("/"))
+            continue;
+        if (entry.isFile() || withFolders)
+            byFolder[parentOf(path)].append(entry);
+    }
+    QString key;
+    {
+        QMutexLocker lock(&m_mutex);
+        key = m_key;
+    }
+    for (auto it = byFolder.cbegin(); it != byFolder.cend(); ++it) {
+        if (!isConnected())
+            return true;
+        const QList<FtpUrlInfo> listing = ftp->list(it.key());
+        if (!ftp->isLoggedIn()) {
+            MessageLog::logGlobalMessage(tr("Cache (%1): failed to validate %2").arg(key, it.key()),
+                                         MessageLog::Debug);
+            return false;
+        }
+        QHash<QString, FtpUrlInfo> listed;
+        for (const FtpUrlInfo &entry : listing)
+            listed.insert(entry.name().toLower(), entry);
+        for (const FtpUrlInfo &cached : it.value()) {
+            const QString path = cleanRemotePath(cached.name());
+            const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+            FtpUrlInfo probe = listed.value(name.toLower());
+            if (probe.isValid())
+                probe.setName(path);
+            else
+                probe = absentInfo(path);
+            bool ok = true;
+            applyProbe(ftp, path, cached, probe, &ok);
+            if (!ok) {
+                MessageLog::logGlobalMessage(tr("Cache (%1): failed to validate %2").arg(key, path),
+                                             MessageLog::Debug);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool RemoteControlFtpFileEngineCache::synchronize(QBlockingFtp *ftp)
+{
+    QStringList onDisk;
+    QHash<QString, FtpUrlInfo> infos;
+    {
+        QMutexLocker lock(&m_mutex);
+        infos = m_infos;
+        if (!m_root.isEmpty() && QFileInfo(m_root).isDir()) {
+            QDirIterator it(m_root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Readable
+                                        | QDir::Writable,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString local = it.next();
+                if (local.endsWith(QLatin1String(".cachedtmp"))) {
+                    // A download an earlier connection did not finish.
+                    QFile::remove(local);
+                    continue;
+                }
+                const QString remote = remotePathOf(local);
+                if (!remote.isNull())
+                    onDisk.append(remote);
+            }
+        }
+        m_validated = onDisk;
+    }
+    for (const QString &path : std::as_const(onDisk)) {
+        if (!infos.contains(path.toLower())) {
+            if (!refreshEntry(ftp, path))
+                return false;
+        }
+    }
+    {
+        QMutexLocker lock(&m_mutex);
+        infos = m_infos;
+    }
+    return refreshFolders(ftp, infos, true);
+}
+
+void RemoteControlFtpFileEngineCache::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_validateTimer) {
+        QObject::timerEvent(event);
+        return;
+    }
+    if (isConnected() && !m_refresh.isRunning())
+        m_refresh = QtConcurrent::run([this] { runRefresh(); });
+}
+
+void RemoteControlFtpFileEngineCache::runRefresh()
+{
+    const bool completed = refreshCache();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    int pass;
+    {
+        QMutexLocker lock(&m_mutex);
+        pass = m_passCount;
+    }
+    Q_EMIT refreshFinished(pass, completed);
+}
+
+bool RemoteControlFtpFileEngineCache::refreshCache()
+{
+    QHash<QString, FtpUrlInfo> infos;
+    QString key;
+    QString user;
+    QString password;
+    int pass;
+    {
+        QMutexLocker lock(&m_mutex);
+        infos = m_infos;
+        key = m_key;
+        user = m_user;
+        password = m_password;
+        pass = ++m_passCount;
+    }
+    QBlockingFtp client(key, user, password, 0, true);
+    if (!client.connectToHost()) {
+        MessageLog::logGlobalMessage(tr("Cache (%1): could not connect to control").arg(key),
+                                     MessageLog::Debug);
+        return false;
+    }
+    // Files are checked on every pass, folders and absent entries on every
+    // third.
+    return refreshFolders(&client, infos, pass % 3 == 0);
+}

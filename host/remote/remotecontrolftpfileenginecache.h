@@ -1,0 +1,109 @@
+#pragma once
+
+#include "ftpurlinfo.h"
+
+#include <QDir>
+#include <QFuture>
+#include <QHash>
+#include <QObject>
+#include <QRecursiveMutex>
+#include <QStringList>
+#include <QMutex>
+
+#include <map>
+#include <memory>
+
+class QBlockingFtp;
+
+// The local mirror of the parts of one control's file system that the host
+// has touched. It answers what lies at a remote path from a cache of probes,
+// downloads a file into the mirror when it is missing or changed, writes
+// changed files back, and keeps the mirror current with a refresh pass on a
+// pool thread every validation interval.
+//
+// Remote paths are absolute control paths; every path is cleaned first, and a
+// path that would leave the mirror (".." above the root) is refused.
+class RemoteControlFtpFileEngineCache : public QObject
+{
+    Q_OBJECT
+public:
+    RemoteControlFtpFileEngineCache(const QString &key, int keepAliveInterval, int validateInterval,
+                                    QObject *parent = nullptr);
+    ~RemoteControlFtpFileEngineCache() override;
+
+    bool connectToHost(const QString &user, const QString &password);
+    bool disconnectFromHost();
+    bool isConnected() const;
+
+    bool fetch(const QString &remotePath, bool revalidate);
+    bool fetchTree(const QString &remotePath, const QStringList &nameFilters, bool revalidate);
+    bool upload(const QString &remotePath);
+    FtpUrlInfo urlInfo(const QString &remotePath);
+    QStringList entryList(const QString &remotePath, QDir::Filters filters,
+                          const QStringList &nameFilters);
+    QString localPath(const QString &remotePath) const;
+    QString remotePathOf(const QString &localPath) const;
+    bool clear();
+
+    QString key() const { return m_key; }
+    QString root() const { return m_root; }
+    int passCount() const;
+    bool isValidated(const QString &remotePath) const;
+
+    // The control path a caller's path stands for: cleaned, absolute; null
+    // when it would climb above the root or holds control characters.
+    static QString cleanRemotePath(const QString &path);
+
+    // Runs one refresh pass now on the calling thread (what the timer starts
+    // on a pool thread); true when it completed.
+    bool refreshCache();
+
+Q_SIGNALS:
+    void connectedChanged(bool connected);
+    void refreshFinished(int pass, bool completed);
+
+protected Q_SLOTS:
+    void onConnectionStateChanged(bool connected);
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    bool refreshEntry(QBlockingFtp *ftp, const QString &remotePath);
+    bool synchronize(QBlockingFtp *ftp);
+    bool removeLocalDir(const QString &path);
+    bool download(QBlockingFtp *ftp, const QString &remotePath);
+    bool refreshFolders(QBlockingFtp *ftp, const QHash<QString, FtpUrlInfo> &entries, bool withFolders);
+    void applyProbe(QBlockingFtp *ftp, const QString &remotePath, const FtpUrlInfo &cached,
+                    const FtpUrlInfo &probe, bool *ok);
+    void removeLocalCopy(const QString &remotePath, bool onlyEmptyDir);
+    void storeInfo(const QString &remotePath, const FtpUrlInfo &info);
+    void validate(const QString &remotePath);
+    void unvalidate(const QString &remotePath);
+    void setCombinedState(bool enabled, bool ftpConnected);
+    static bool isChanged(const FtpUrlInfo &probe, const FtpUrlInfo &cached);
+    static QString parentOf(const QString &remotePath);
+    void runRefresh();
+    QBlockingFtp *ftpForThisThread();
+    void dropThreadClients();
+
+    QString m_key;
+    QString m_user;
+    QString m_password;
+    QString m_root;
+    QBlockingFtp *m_ftp = nullptr;
+    // Clients of other threads (the QML loader's): one per thread, as a
+    // client serves one thread only.
+    QMutex m_threadClientsMutex;
+    std::map<QThread *, std::unique_ptr<QBlockingFtp>> m_threadClients;
+    QHash<QString, FtpUrlInfo> m_infos;
+    QStringList m_validated;
+    mutable QRecursiveMutex m_mutex;
+    int m_keepAliveInterval;
+    int m_validateTimer = 0;
+    int m_validateInterval;
+    int m_passCount = 0;
+    QFuture<void> m_refresh;
+    bool m_enabled = false;
+    bool m_ftpConnected = false;
+};

@@ -1,0 +1,352 @@
+#include "remotecontrolkmservice.h"
+
+#include "kmserviceconnection.h"
+#include "messagelog.h"
+#include "remoteapplication.h"
+#include "remotecontrolfileenginehandler.h"
+#include "remotecontrolftpfileenginecache.h"
+
+#include <QDebug>
+#include <QEventLoop>
+#include <QSettings>
+#include <QTimerEvent>
+
+namespace {
+
+constexpr int kCheckIntervalMs = 30000;
+constexpr int kLoginGuardMs = 10000;
+
+enum ReplyFlag { NameReceived = 1, ControlAppDirReceived = 2, GuiAppDirReceived = 4 };
+
+} // namespace
+
+RemoteControlKMService::RemoteControlKMService()
+{
+    init();
+}
+
+RemoteControlKMService::RemoteControlKMService(const QString &ip) : RemoteControl(ip, QString())
+{
+    init();
+    onSetIp();
+}
+
+RemoteControlKMService::RemoteControlKMService(const RemoteControlKMService &other)
+    : RemoteControl(other), m_remoteTBXAppPath(other.m_remoteTBXAppPath)
+{
+    init();
+    onSetIp();
+}
+
+RemoteControlKMService::~RemoteControlKMService()
+{
+    if (m_waitLoop)
+        m_waitLoop->exit(-1);
+    // The connection is a child: it says goodbye to the service as it goes.
+}
+
+void RemoteControlKMService::init()
+{
+    QObject::connect(this, &RemoteControl::ipChanged, this, &RemoteControlKMService::onSetIp,
+                     Qt::DirectConnection);
+}
+
+void RemoteControlKMService::onSetIp()
+{
+    if (ip().isEmpty())
+        return;
+    if (m_connection)
+        m_connection->deleteLater();
+    m_replyFlags = 0;
+    m_connection = new KMServiceConnection(ip(), this);
+    QObject::connect(m_connection, &KMServiceConnection::responseReady, this,
+                     &RemoteControlKMService::onKMServiceResponse, Qt::QueuedConnection);
+    QObject::connect(m_connection, &KMServiceConnection::error, this,
+                     &RemoteControlKMService::onKMServiceRequestError, Qt::QueuedConnection);
+    check();
+    if (!m_pollTimerId)
+        m_pollTimerId = startTimer(kCheckIntervalMs);
+}
+
+void RemoteControlKMService::check()
+{
+    if (!m_connection) {
+        qDebug() << "KMConnection not yet created";
+        return;
+    }
+    m_connection->sendRequest(KMServiceRequest::getConnectionResponse());
+    m_connection->sendRequest(KMServiceRequest::terminate());
+}
+
+void RemoteControlKMService::stopGuard()
+{
+    if (m_guardTimerId) {
+        killTimer(m_guardTimerId);
+        m_guardTimerId = 0;
+    }
+}
+
+void RemoteControlKMService::exitWait(int code)
+{
+    if (m_waitLoop && m_waitLoop->isRunning())
+        m_waitLoop->exit(code);
+}
+
+bool RemoteControlKMService::login(const QString &, const QString &)
+{
+    stopGuard();
+    if (!m_connection) {
+        qDebug() << "KMConnection not yet created";
+        return false;
+    }
+    m_guardTimerId = startTimer(kLoginGuardMs);
+    m_replyFlags &= ~(ControlAppDirReceived | GuiAppDirReceived);
+    m_connection->sendRequest(KMServiceRequest::getAppDir());
+    m_connection->sendRequest(KMServiceRequest::getGuiAppDir());
+    m_connection->sendRequest(KMServiceRequest::terminate());
+    QEventLoop loop;
+    m_waitLoop = &loop;
+    const int result = loop.exec();
+    m_waitLoop = nullptr;
+    stopGuard();
+    return result == 0;
+}
+
+void RemoteControlKMService::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == m_pollTimerId) {
+        check();
+        return;
+    }
+    if (event->timerId() == m_guardTimerId) {
+        stopGuard();
+        exitWait(-1);
+        return;
+    }
+    RemoteControl::timerEvent(event);
+}
+
+void RemoteControlKMService::onKMServiceResponse(KMServiceConnection *sender,
+                                                 const KMServiceRequest &request,
+                                                 const KMServiceResponse &response)
+{
+    if (sender != m_connection)
+        return; // a reply of a connection this control has replaced
+    const bool ok = response.errorCode == 0;
+    switch (request.command) {
+    case KMService::REQ_GetAppDir:
+        if (ok) {
+            const QString path = response.data.value(QStringLiteral("path"));
+            if (path != m_remoteTBXAppPath) {
+                m_remoteTBXAppPath = path;
+                Q_EMIT remoteTBXAppPathChanged();
+            }
+            m_replyFlags |= ControlAppDirReceived;
+            if ((m_replyFlags & (ControlAppDirReceived | GuiAppDirReceived))
+                == (ControlAppDirReceived | GuiAppDirReceived)) {
+                stopGuard();
+                exitWait(0);
+            }
+        } else {
+            stopGuard();
+            exitWait(-1);
+        }
+        break;
+    case KMService::REQ_GetConnectionResponse:
+        if (ok) {
+            m_replyFlags |= NameReceived;
+            setName(response.data.value(QStringLiteral("name")));
+        }
+        break;
+    case KMService::REQ_GetGuiAppDir:
+        stopGuard();
+        if (ok) {
+            setRemoteAppPath(response.data.value(QStringLiteral("path")));
+            m_replyFlags |= GuiAppDirReceived;
+            if ((m_replyFlags & (ControlAppDirReceived | GuiAppDirReceived))
+                == (ControlAppDirReceived | GuiAppDirReceived))
+                exitWait(0);
+        } else {
+            exitWait(-1);
+        }
+        break;
+    default:
+        break;
+    }
+    if (!ok && request.command != KMService::REQ_Terminate
+        && response.command != KMService::REQ_Terminate) {
+        qDebug() << QStringLiteral("KMService - request %1 failed: %2")
+                        .arg(request.command)
+                        .arg(response.errorCode);
+        if (!response.errorString.isEmpty())
+            MessageLog::logGlobalMessage(
+                tr("%1: %2").arg(ip(), response.errorString), MessageLog::Warning);
+        if (m_connection)
+            m_connection->sendRequest(KMServiceRequest::terminate());
+        else
+            qDebug() << "KMConnection not created";
+    }
+}
+
+void RemoteControlKMService::onKMServiceRequestError(KMServiceConnection *sender)
+{
+    // The queue is gone with the connection: a waiting login cannot succeed,
+    // so it ends now instead of at its guard.
+    if (sender == m_connection && m_guardTimerId) {
+        stopGuard();
+        exitWait(-1);
+    }
+}
+
+QString RemoteControlKMService::mountDirectory(const QString &path)
+{
+    QString trimmed = path;
+    if (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/')))
+        trimmed.chop(1);
+    const int slash = trimmed.lastIndexOf(QLatin1Char('/'));
+    if (slash > 0)
+        return trimmed.left(slash);
+    return path;
+}
+
+// ---------------------------------------------------------------------------
+
+RemoteControlKMServiceNonCyberSecure::RemoteControlKMServiceNonCyberSecure()
+{
+    setUpFileSystem();
+}
+
+RemoteControlKMServiceNonCyberSecure::RemoteControlKMServiceNonCyberSecure(const QString &ip)
+    : RemoteControlKMService(ip)
+{
+    setUpFileSystem();
+}
+
+RemoteControlKMServiceNonCyberSecure::RemoteControlKMServiceNonCyberSecure(
+    const RemoteControlKMServiceNonCyberSecure &other)
+    : RemoteControlKMService(other), m_keepAliveTimeout(other.m_keepAliveTimeout),
+      m_validateTimeout(other.m_validateTimeout)
+{
+    setUpFileSystem();
+}
+
+RemoteControlKMServiceNonCyberSecure::~RemoteControlKMServiceNonCyberSecure() = default;
+
+void RemoteControlKMServiceNonCyberSecure::setUpFileSystem()
+{
+    m_mountedTBXDir.clear();
+    m_mountedAppDir.clear();
+    m_handlerAddress = ip();
+    setFileEngineHandler(
+        new RemoteControlFtpFileEngineHandler(this, m_keepAliveTimeout, m_validateTimeout));
+    onRemoteTBXAppPathChanged();
+    onRemoteAppPathChanged();
+    QObject::connect(this, &RemoteControlKMService::remoteTBXAppPathChanged, this,
+                     &RemoteControlKMServiceNonCyberSecure::onRemoteTBXAppPathChanged,
+                     Qt::UniqueConnection);
+    QObject::connect(this, &RemoteControl::remoteAppPathChanged, this,
+                     &RemoteControlKMServiceNonCyberSecure::onRemoteAppPathChanged,
+                     Qt::UniqueConnection);
+    QObject::connect(this, &RemoteControl::ipChanged, this,
+                     &RemoteControlKMServiceNonCyberSecure::onAddressChanged, Qt::UniqueConnection);
+}
+
+void RemoteControlKMServiceNonCyberSecure::onAddressChanged()
+{
+    // The mirror belongs to one address: a new address gets a new handler
+    // and mirror instead of serving another control's files.
+    if (ip() != m_handlerAddress)
+        setUpFileSystem();
+}
+
+void RemoteControlKMServiceNonCyberSecure::onRemoteTBXAppPathChanged()
+{
+    const QString dir = mountDirectory(remoteTBXAppPath());
+    RemoteControlFileEngineHandler *handler = fileEngineHandler();
+    if (dir != m_mountedTBXDir && handler) {
+        handler->removeRoot(m_mountedTBXDir);
+        m_mountedTBXDir = dir;
+        if (!dir.isEmpty())
+            handler->addRoot(dir);
+    }
+}
+
+void RemoteControlKMServiceNonCyberSecure::onRemoteAppPathChanged()
+{
+    const QString dir = mountDirectory(remoteAppPath());
+    RemoteControlFileEngineHandler *handler = fileEngineHandler();
+    if (dir != m_mountedAppDir && handler) {
+        handler->removeRoot(m_mountedAppDir);
+        m_mountedAppDir = dir;
+        if (!dir.isEmpty())
+            handler->addRoot(dir);
+    }
+}
+
+void RemoteControlKMServiceNonCyberSecure::serialize(QSettings *settings)
+{
+    RemoteControlKMService::serialize(settings);
+    settings->beginGroup(QStringLiteral("Control"));
+    settings->setValue(QStringLiteral("KeepAliveTimeout"), m_keepAliveTimeout);
+    settings->setValue(QStringLiteral("ValidateTimeout"), m_validateTimeout);
+    settings->endGroup();
+}
+
+void RemoteControlKMServiceNonCyberSecure::deserialize(QSettings *settings)
+{
+    RemoteControlKMService::deserialize(settings);
+    settings->beginGroup(QStringLiteral("Control"));
+    bool ok = false;
+    const int keepAlive = settings->value(QStringLiteral("KeepAliveTimeout"), 60000).toInt(&ok);
+    m_keepAliveTimeout = ok && keepAlive >= 0 ? keepAlive : 60000;
+    const int validate = settings->value(QStringLiteral("ValidateTimeout"), 20000).toInt(&ok);
+    m_validateTimeout = ok && validate >= 0 ? validate : 20000;
+    settings->endGroup();
+    setUpFileSystem();
+}
+
+bool RemoteControlKMServiceNonCyberSecure::connectFileSystem(const QString &user,
+                                                             const QString &password)
+{
+    RemoteControlFileEngineHandler *handler = fileEngineHandler();
+    if (remoteTBXAppPath().isEmpty() || remoteAppPath().isEmpty() || !handler)
+        return false;
+    QString eventLog = remoteTBXAppPath();
+    if (!eventLog.endsWith(QLatin1Char('/')))
+        eventLog += QLatin1Char('/');
+    m_extraFiles = QStringList{eventLog + QStringLiteral("ae_eventlog.csv")};
+    return handler->connectToHost(user, password);
+}
+
+bool RemoteControlKMServiceNonCyberSecure::startApplication(RemoteApplication *app)
+{
+    auto *handler = qobject_cast<RemoteControlFtpFileEngineHandler *>(fileEngineHandler());
+    if (!isConnected() || !application(app) || !handler || !handler->cache())
+        return false;
+    const QSharedPointer<RemoteControlFtpFileEngineCache> cache = handler->cache();
+    MessageLog::logGlobalMessage(tr("Downloading application definition"), MessageLog::Information);
+    const QString remote = handler->remotePath(app->path());
+    const QStringList filter{QStringLiteral("^(?!(.*\\.ftptmp$)|(.*\\.log$)).*$")};
+    if (remote.isEmpty() || !cache->fetchTree(remote, filter, true))
+        return false;
+    for (const QString &file : std::as_const(m_extraFiles)) {
+        if (!cache->fetch(file, true))
+            return false;
+    }
+    handler->activate();
+    return true;
+}
+
+bool RemoteControlKMServiceNonCyberSecure::activateApplication(RemoteApplication *app)
+{
+    auto *handler = qobject_cast<RemoteControlFtpFileEngineHandler *>(fileEngineHandler());
+    if (!isConnected() || !application(app) || !handler || !handler->cache())
+        return false;
+    const QSharedPointer<RemoteControlFtpFileEngineCache> cache = handler->cache();
+    for (const QString &file : std::as_const(m_extraFiles)) {
+        if (!cache->fetch(file, true))
+            return false;
+    }
+    handler->activate();
+    return true;
+}

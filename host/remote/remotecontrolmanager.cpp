@@ -1,0 +1,229 @@
+#include "remotecontrolmanager.h"
+
+#include "messagelog.h"
+#include "remoteapplication.h"
+#include "remotecontrol.h"
+#include "remotecontrolfileenginehandler.h"
+#include "remotecontrolkmservice.h"
+
+#include <QSettings>
+
+RemoteControlManager::RemoteControlManager(QObject *parent) : QAbstractListModel(parent)
+{
+    QSettings settings;
+    deserialize(&settings);
+}
+
+RemoteControlManager::~RemoteControlManager()
+{
+    // Tearing down must not rewrite the stored list.
+    for (RemoteControl *control : std::as_const(m_controls))
+        QObject::disconnect(control, &RemoteControl::connectedChanged, this,
+                            qOverload<>(&RemoteControlManager::serialize));
+    const QList<RemoteControl *> controls = m_controls;
+    m_controls.clear();
+    qDeleteAll(controls);
+}
+
+QHash<int, QByteArray> RemoteControlManager::roleNames() const
+{
+    return {{0, "display"}};
+}
+
+int RemoteControlManager::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_controls.size());
+}
+
+QVariant RemoteControlManager::data(const QModelIndex &index, int role) const
+{
+    if (role != 0 || !index.isValid() || index.row() < 0 || index.row() >= m_controls.size())
+        return {};
+    const RemoteControl *c = m_controls.at(index.row());
+    return c->name().isEmpty() ? QStringLiteral("%1").arg(c->ip())
+                               : QStringLiteral("%1: %2").arg(c->ip(), c->name());
+}
+
+void RemoteControlManager::resetModel()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+void RemoteControlManager::serialize()
+{
+    QSettings settings;
+    serialize(&settings);
+}
+
+void RemoteControlManager::serialize(QSettings *settings)
+{
+    settings->beginGroup(QStringLiteral("ControlList"));
+    settings->remove(QString());
+    settings->beginWriteArray(QStringLiteral("control"));
+    for (int i = 0; i < m_controls.size(); ++i) {
+        settings->setArrayIndex(i);
+        m_controls.at(i)->serialize(settings);
+    }
+    settings->endArray();
+    settings->endGroup();
+}
+
+void RemoteControlManager::adopt(RemoteControl *control)
+{
+    QObject::connect(control, &RemoteControl::connectedChanged, this,
+                     qOverload<>(&RemoteControlManager::serialize));
+    QObject::connect(control, &RemoteControl::nameChanged, this, &RemoteControlManager::resetModel);
+    control->setParent(this);
+    m_controls.append(control);
+}
+
+void RemoteControlManager::deserialize(QSettings *settings)
+{
+    settings->beginGroup(QStringLiteral("ControlList"));
+    const int count = settings->beginReadArray(QStringLiteral("control"));
+    beginResetModel();
+    for (int i = 0; i < count; ++i) {
+        settings->setArrayIndex(i);
+        RemoteControl *control = RemoteControl::createRemoteControl(settings);
+        if (!control)
+            continue;
+        if (this->control(control->ip())) {
+            // The same control twice in a hand-edited file: keep the first.
+            delete control;
+            continue;
+        }
+        adopt(control);
+    }
+    endResetModel();
+    settings->endArray();
+    settings->endGroup();
+}
+
+RemoteControl *RemoteControlManager::addControl(RemoteControl *control)
+{
+    if (!control || this->control(control->ip()))
+        return nullptr;
+    beginResetModel();
+    adopt(control);
+    endResetModel();
+    serialize();
+    return control;
+}
+
+RemoteControl *RemoteControlManager::addControl(const QString &ip)
+{
+    auto *control = new RemoteControlKMServiceNonCyberSecure(ip);
+    if (!addControl(static_cast<RemoteControl *>(control))) {
+        delete control;
+        return nullptr;
+    }
+    return control;
+}
+
+void RemoteControlManager::removeControl(int index)
+{
+    if (index < 0 || index >= m_controls.size())
+        return;
+    beginResetModel();
+    RemoteControl *control = m_controls.takeAt(index);
+    QObject::disconnect(control, nullptr, this, nullptr);
+    delete control;
+    endResetModel();
+    serialize();
+}
+
+void RemoteControlManager::removeControl(RemoteControl *control)
+{
+    removeControl(controlIndex(control));
+}
+
+RemoteControl *RemoteControlManager::control(int index) const
+{
+    return index >= 0 && index < m_controls.size() ? m_controls.at(index) : nullptr;
+}
+
+RemoteControl *RemoteControlManager::control(const QString &ip) const
+{
+    for (RemoteControl *c : m_controls) {
+        if (c->ip() == ip)
+            return c;
+    }
+    return nullptr;
+}
+
+RemoteControl *RemoteControlManager::control(const RemoteControl *other) const
+{
+    return other ? control(other->ip()) : nullptr;
+}
+
+int RemoteControlManager::controlIndex(RemoteControl *control) const
+{
+    return int(m_controls.indexOf(control));
+}
+
+RemoteControl *RemoteControlManager::connectedControl(const QString &ipIn, RemoteControl *source)
+{
+    const QString ip = RemoteControl::normalizeIp(ipIn);
+    RemoteControl *c = control(ip);
+    bool added = false;
+    if (!c) {
+        c = addControl(ip);
+        if (!c)
+            return nullptr;
+        added = true;
+    }
+    if (c->isConnected())
+        return c;
+    if (source && source->hasCredentials() && !c->hasCredentials())
+        c->copyCredentials(source);
+    if (c->connect())
+        return c;
+    if (added)
+        removeControl(c);
+    return nullptr;
+}
+
+bool RemoteControlManager::switchoverApplication(RemoteApplication *application, const QString &ipIn)
+{
+    if (!application || !application->control())
+        return false;
+    RemoteControl *oldControl = application->control();
+    const QString ip = RemoteControl::normalizeIp(ipIn);
+    if (oldControl->ip() == ip)
+        return false;
+    RemoteControl *newControl = connectedControl(ip, oldControl);
+    if (!newControl) {
+        MessageLog::logGlobalMessage(tr("Switchover host filesystem not reachable %1").arg(ipIn),
+                                     MessageLog::Error);
+        return false;
+    }
+    const bool wasAbsent = application->applicationSourceNotPresent();
+    application->setApplicationSourceNotPresent(false);
+
+    RemoteApplication *other = newControl->takeApplication(application);
+    if (!other) {
+        other = new RemoteApplication(*application);
+        MessageLog::logGlobalMessage(tr("GUI application %1 not found on host %2")
+                                         .arg(application->name(), newControl->description()),
+                                     MessageLog::Warning);
+        application->setApplicationSourceNotPresent(true);
+    }
+
+    if (RemoteControlFileEngineHandler *handler = oldControl->fileEngineHandler())
+        handler->deactivate();
+    oldControl->takeApplication(application);
+
+    if (!application->applicationSourceNotPresent()) {
+        const QString oldPath = application->filePath();
+        application->setFilePath(other->filePath());
+        other->setFilePath(oldPath);
+    }
+    if (wasAbsent)
+        other->deleteLater();
+    else
+        oldControl->addApplication(other);
+
+    newControl->addApplication(application);
+    return newControl->activateApplication(application);
+}

@@ -1,0 +1,74 @@
+#pragma once
+// Shared helpers of the remote-access tests: a served tree on a real FTP
+// server of a given kind.
+#include "ftpserverfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(FtpServerFixture::Kind)
+
+namespace RemoteTest {
+
+inline bool writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    return file.write(content) == content.size();
+}
+
+inline QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct Server
+{
+    QTemporaryDir dir;
+    std::unique_ptr<FtpServerFixture> fixture;
+    QString root() const { return dir.filePath(QStringLiteral("root")); }
+    QString path(const QString &remote) const { return root() + remote; }
+};
+
+inline void addServerRows()
+{
+    QTest::addColumn<FtpServerFixture::Kind>("kind");
+    QTest::newRow("pyftpdlib") << FtpServerFixture::PyFtpdlib;
+    QTest::newRow("vsftpd") << FtpServerFixture::Vsftpd;
+}
+
+// Starts a server serving the tree that fill() writes into its root.
+template <class Fill>
+std::unique_ptr<Server> startServer(FtpServerFixture::Kind kind, Fill fill,
+                                    const FtpServerFixture::Options &options = {},
+                                    const QStringList &writable = {})
+{
+    auto server = std::make_unique<Server>();
+    QDir().mkpath(server->root());
+    fill(*server);
+    server->fixture = std::make_unique<FtpServerFixture>(kind);
+    if (!server->fixture->start(server->root(), options)) {
+        qWarning() << server->fixture->errorString();
+        return {};
+    }
+    for (const QString &dir : writable)
+        server->fixture->makeWritable(dir);
+    return server;
+}
+
+} // namespace RemoteTest
+
+#define REMOTE_SKIP_UNLESS(kind)                                                                 \
+    do {                                                                                         \
+        const QString reason_ = FtpServerFixture::missingReason(kind);                           \
+        if (!reason_.isEmpty())                                                                  \
+            QSKIP(qPrintable(reason_));                                                          \
+    } while (false)

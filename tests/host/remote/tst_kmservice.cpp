@@ -1,0 +1,300 @@
+// KM service messages and the request queue against the simulated service.
+#include "kmserviceconnection.h"
+#include "kmsimulator.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+
+Q_DECLARE_METATYPE(KmSimulator::Fault)
+
+namespace {
+
+QByteArray message(const QList<QByteArray> &fields, bool terminated = true)
+{
+    QByteArray bytes = fields.join('\0');
+    if (terminated)
+        bytes += '\0';
+    return bytes;
+}
+
+struct Reply
+{
+    KMServiceRequest request;
+    KMServiceResponse response;
+};
+
+QList<Reply> replies(const QSignalSpy &spy)
+{
+    QList<Reply> result;
+    for (const QList<QVariant> &args : spy)
+        result.append({args.at(1).value<KMServiceRequest>(), args.at(2).value<KMServiceResponse>()});
+    return result;
+}
+
+} // namespace
+
+class tst_KMService : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<KmSimulator> m_sim;
+
+    std::unique_ptr<KMServiceConnection> connection()
+    {
+        auto c = std::make_unique<KMServiceConnection>(QStringLiteral("127.000.000.001"));
+        c->setPort(m_sim->port());
+        c->setReplyTimeout(1000);
+        return c;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_sim = std::make_unique<KmSimulator>();
+        QVERIFY(m_sim->listen(QStringLiteral("127.0.0.1"), 0));
+    }
+    void cleanup() { m_sim.reset(); }
+
+    void payload_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("none") << 0 << QByteArray("0\0", 2);
+        QTest::newRow("gui dir") << 1000 << QByteArray::fromHex("3130303000");
+        QTest::newRow("app dir") << 3 << QByteArray("3\0", 2);
+        QTest::newRow("terminate") << 18 << QByteArray("18\0", 3);
+        QTest::newRow("connection") << 35 << QByteArray("35\0", 3);
+    }
+    void payload()
+    {
+        QFETCH(int, command);
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(KMServiceRequest(command).payload, bytes);
+        QCOMPARE(KMServiceRequest(command).command, command);
+    }
+
+    void prebuilt()
+    {
+        QCOMPARE(KMServiceRequest().command, 0);
+        QCOMPARE(KMServiceRequest::getConnectionResponse().command, 35);
+        QCOMPARE(KMServiceRequest::terminate().command, 18);
+        QCOMPARE(KMServiceRequest::getGuiAppDir().command, 1000);
+        QCOMPARE(KMServiceRequest::getAppDir().command, 3);
+        QCOMPARE(QMetaEnum::fromType<KMService::Request>().keyCount(), 78);
+    }
+
+    void parse_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("command");
+        QTest::addColumn<int>("errorCode");
+        QTest::addColumn<QVariantMap>("data");
+        QTest::newRow("gui dir cleaned")
+            << message({"1000", "0", "/a//b/./c/"}) << 1000 << 0
+            << QVariantMap{{"id", "1000"}, {"path", "/a/b/c"}};
+        QTest::newRow("app dir")
+            << message({"3", "0", "/DSK0A/App"}) << 3 << 0
+            << QVariantMap{{"id", "3"}, {"path", "/DSK0A/App"}};
+        QTest::newRow("dir climbing stays at root")
+            << message({"3", "0", "/../../etc"}) << 3 << 0
+            << QVariantMap{{"id", "3"}, {"path", "/etc"}};
+        QTest::newRow("connection two parts")
+            << message({"35", "0", "x:ctrl1"}) << 35 << 0
+            << QVariantMap{{"id", "35"}, {"command", "x"}, {"name", "ctrl1"}};
+        QTest::newRow("connection all parts")
+            << message({"35", "0", "c:n:1.2.3.4:1:aa:extra"}) << 35 << 0
+            << QVariantMap{{"id", "35"}, {"command", "c"}, {"name", "n"}, {"ip", "1.2.3.4"},
+                           {"contype", "1"}, {"ethaddr", "aa"}};
+        QTest::newRow("connection empty parts kept")
+            << message({"35", "0", ":"}) << 35 << 0
+            << QVariantMap{{"id", "35"}, {"command", ""}, {"name", ""}};
+        QTest::newRow("terminate") << message({"18", "0"}) << 18 << 0 << QVariantMap{{"id", "18"}};
+        QTest::newRow("unterminated") << message({"1000", "0", "/g"}, false) << 1000 << 0
+                                      << QVariantMap{{"id", "1000"}, {"path", "/g"}};
+        QTest::newRow("error code") << message({"3", "5"}) << 3 << 5 << QVariantMap{{"id", "3"}};
+        // Faults: each is a failure, never a success with empty fields.
+        QTest::newRow("two fields only") << message({"3", "0"}) << 3 << -2 << QVariantMap{{"id", "3"}};
+        QTest::newRow("single field") << message({"3"}) << 3 << -2 << QVariantMap{{"id", "3"}};
+        QTest::newRow("empty") << QByteArray() << 0 << -2 << QVariantMap{{"id", ""}};
+        QTest::newRow("relative path") << message({"1000", "0", "GUI"}) << 1000 << -2
+                                       << QVariantMap{{"id", "1000"}};
+        QTest::newRow("empty path") << message({"1000", "0", ""}) << 1000 << -2
+                                    << QVariantMap{{"id", "1000"}};
+        QTest::newRow("connection one part") << message({"35", "0", "onlyname"}) << 35 << -2
+                                             << QVariantMap{{"id", "35"}};
+        QTest::newRow("code not a number") << message({"abc", "0"}) << 0 << 0
+                                           << QVariantMap{{"id", "abc"}};
+        QTest::newRow("error not a number") << message({"3", "zz", "/p"}) << 3 << -2
+                                            << QVariantMap{{"id", "3"}};
+    }
+    void parse()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, command);
+        QFETCH(int, errorCode);
+        QFETCH(QVariantMap, data);
+        const KMServiceResponse response = KMServiceResponse::parse(bytes);
+        QCOMPARE(response.command, command);
+        QCOMPARE(response.errorCode, errorCode);
+        QVariantMap got;
+        for (auto it = response.data.cbegin(); it != response.data.cend(); ++it)
+            got.insert(it.key(), it.value());
+        QCOMPARE(got, data);
+        QCOMPARE(response.errorString.isEmpty(), errorCode != -2);
+    }
+
+    void complete_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("complete");
+        QTest::newRow("whole dir") << message({"1000", "0", "/g"}) << true;
+        QTest::newRow("dir without path yet") << message({"1000", "0"}) << false;
+        QTest::newRow("cut inside path") << message({"1000", "0", "/g"}, false) << false;
+        QTest::newRow("cut inside code") << QByteArray("10") << false;
+        QTest::newRow("terminate") << message({"18", "0"}) << true;
+        QTest::newRow("error reply") << message({"3", "4"}) << true;
+        QTest::newRow("garbage") << message({"x"}) << true;
+    }
+    void complete()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, complete);
+        QCOMPARE(KMServiceResponse::isComplete(bytes), complete);
+    }
+
+    void terminateAloneOpensNothing()
+    {
+        auto c = connection();
+        c->sendRequest(KMServiceRequest::terminate());
+        QCOMPARE(c->pendingRequests(), 1);
+        QTRY_COMPARE(c->pendingRequests(), 0);
+        QCOMPARE(c->state(), int(KMServiceConnection::NotConnected));
+        QCOMPARE(m_sim->connectionCount(), 0);
+    }
+
+    void batchInOrder()
+    {
+        auto c = connection();
+        QSignalSpy spy(c.get(), &KMServiceConnection::responseReady);
+        c->sendRequest(KMServiceRequest::getAppDir());
+        c->sendRequest(KMServiceRequest::getGuiAppDir());
+        c->sendRequest(KMServiceRequest::terminate());
+        QTRY_COMPARE(spy.count(), 3);
+        QCOMPARE(m_sim->requests(), QList<int>({3, 1000, 18}));
+        QCOMPARE(m_sim->connectionCount(), 1);
+        const QList<Reply> got = replies(spy);
+        QCOMPARE(got.at(0).request.command, 3);
+        QCOMPARE(got.at(0).response.data.value("path"), QStringLiteral("/DSK0A/App"));
+        QCOMPARE(got.at(1).response.data.value("path"), QStringLiteral("/DSK0A/Zarvel/GUI"));
+        QCOMPARE(got.at(2).response.command, 18);
+        QCOMPARE(c->state(), int(KMServiceConnection::NotConnected));
+        QTRY_COMPARE(m_sim->openConnections(), 0);
+
+        // The next batch opens a new connection.
+        c->sendRequest(KMServiceRequest::getConnectionResponse());
+        c->sendRequest(KMServiceRequest::terminate());
+        QTRY_COMPARE(spy.count(), 5);
+        QCOMPARE(m_sim->connectionCount(), 2);
+        QCOMPARE(replies(spy).at(3).response.data.value("name"), QStringLiteral("ctrl1"));
+    }
+
+    void faults_data()
+    {
+        QTest::addColumn<KmSimulator::Fault>("fault");
+        QTest::addColumn<int>("errorCode");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("split reply") << KmSimulator::SplitReply << 0 << "/DSK0A/Zarvel/GUI";
+        QTest::newRow("no terminator") << KmSimulator::NoTerminator << 0 << "/DSK0A/Zarvel/GUI";
+        QTest::newRow("withheld") << KmSimulator::WithholdReply << -1 << "";
+        QTest::newRow("error code") << KmSimulator::ErrorCode << 7 << "";
+        QTest::newRow("short reply") << KmSimulator::ShortReply << -2 << "";
+        QTest::newRow("garbage") << KmSimulator::Garbage << -2 << "";
+        QTest::newRow("wrong code") << KmSimulator::WrongCode << -1 << "";
+    }
+    void faults()
+    {
+        QFETCH(KmSimulator::Fault, fault);
+        QFETCH(int, errorCode);
+        QFETCH(QString, path);
+        m_sim->setFault(1000, fault);
+        auto c = connection();
+        QSignalSpy spy(c.get(), &KMServiceConnection::responseReady);
+        c->sendRequest(KMServiceRequest::getGuiAppDir());
+        c->sendRequest(KMServiceRequest::getAppDir());
+        c->sendRequest(KMServiceRequest::terminate());
+        QTRY_COMPARE(spy.count(), 3);
+        const QList<Reply> got = replies(spy);
+        QCOMPARE(got.at(0).request.command, 1000);
+        QCOMPARE(got.at(0).response.errorCode, errorCode);
+        QCOMPARE(got.at(0).response.data.value("path"), path);
+        if (errorCode != 0)
+            QVERIFY(!got.at(0).response.isSuccess());
+        if (errorCode == -1) {
+            QCOMPARE(got.at(0).response.command, 0);
+            QVERIFY(!got.at(0).response.errorString.isEmpty());
+        }
+        // The queue goes on after the fault.
+        QCOMPARE(got.at(1).response.data.value("path"), QStringLiteral("/DSK0A/App"));
+        QCOMPARE(got.at(2).response.command, 18);
+    }
+
+    void closedConnection()
+    {
+        m_sim->setFault(3, KmSimulator::CloseConnection);
+        auto c = connection();
+        QSignalSpy responses(c.get(), &KMServiceConnection::responseReady);
+        QSignalSpy errors(c.get(), &KMServiceConnection::error);
+        c->sendRequest(KMServiceRequest::getAppDir());
+        c->sendRequest(KMServiceRequest::getGuiAppDir());
+        c->sendRequest(KMServiceRequest::terminate());
+        QTRY_COMPARE(errors.count(), 1);
+        QCOMPARE(errors.at(0).at(0).value<KMServiceConnection *>(), c.get());
+        QCOMPARE(c->pendingRequests(), 0);
+        QCOMPARE(c->state(), int(KMServiceConnection::NotConnected));
+        QCOMPARE(responses.count(), 0);
+
+        // It connects again for the next request.
+        m_sim->clearFaults();
+        c->sendRequest(KMServiceRequest::getAppDir());
+        QTRY_COMPARE(responses.count(), 1);
+    }
+
+    void refused()
+    {
+        KMServiceConnection c(QStringLiteral("127.0.0.1"));
+        quint16 port = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            port = probe.serverPort();
+        }
+        c.setPort(port);
+        QSignalSpy errors(&c, &KMServiceConnection::error);
+        c.sendRequest(KMServiceRequest::getAppDir());
+        c.sendRequest(KMServiceRequest::terminate());
+        QVERIFY(errors.wait(10000));
+        QCOMPARE(c.pendingRequests(), 0);
+    }
+
+    void closingDoesNotBlock()
+    {
+        m_sim->setFault(18, KmSimulator::WithholdReply);
+        auto c = connection();
+        QSignalSpy spy(c.get(), &KMServiceConnection::responseReady);
+        c->sendRequest(KMServiceRequest::getAppDir());
+        QTRY_COMPARE(spy.count(), 1);
+        QCOMPARE(c->state(), int(KMServiceConnection::Connected));
+        m_sim->resetLog();
+        QElapsedTimer timer;
+        timer.start();
+        c.reset();
+        QVERIFY2(timer.elapsed() < 1000, "closing the connection held up the caller");
+        // The Terminate still reaches the service.
+        QTRY_COMPARE(m_sim->requests(), QList<int>({18}));
+    }
+};
+
+QTEST_MAIN(tst_KMService)
+#include "tst_kmservice.moc"

@@ -1,0 +1,327 @@
+// The blocking FTP client against real FTP servers on loopback.
+#include "ftpserverfixture.h"
+#include "messagelog.h"
+#include "qblockingftp.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using Kind = FtpServerFixture::Kind;
+Q_DECLARE_METATYPE(FtpServerFixture::Kind)
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool messageLogged(const QString &text)
+{
+    MessageLog *log = MessageLog::instance();
+    for (int i = 0; i < log->rowCount(); ++i) {
+        if (log->data(log->index(i), Qt::DisplayRole).toString().contains(text))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class tst_QBlockingFtp : public QObject
+{
+    Q_OBJECT
+
+private:
+    // A server of the row's kind serving a fresh tree; skips when missing.
+    struct Server
+    {
+        QTemporaryDir dir;
+        std::unique_ptr<FtpServerFixture> fixture;
+        QString root() const { return dir.filePath(QStringLiteral("root")); }
+    };
+    std::unique_ptr<Server> startServer(Kind kind, const FtpServerFixture::Options &options = {})
+    {
+        auto server = std::make_unique<Server>();
+        const QString root = server->root();
+        writeFile(root + "/apps/a.txt", "alpha");
+        writeFile(root + "/apps/sub/b.txt", QByteArray(3000, 'b'));
+        writeFile(root + "/stall.txt", "never");
+        QDir().mkpath(root + "/rw/folder");
+        server->fixture = std::make_unique<FtpServerFixture>(kind);
+        server->fixture->makeWritable(QString()); // no-op for the root of pyftpdlib
+        if (!server->fixture->start(root, options))
+            return {};
+        server->fixture->makeWritable(QStringLiteral("rw"));
+        return server;
+    }
+
+    std::unique_ptr<QBlockingFtp> client(const Server &server, bool quiet = true)
+    {
+        auto ftp = std::make_unique<QBlockingFtp>(QStringLiteral("127.000.000.001"), QString(),
+                                                  QString(), 0, quiet);
+        ftp->setPort(server.fixture->port());
+        return ftp;
+    }
+
+    void addServerRows()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::newRow("pyftpdlib") << FtpServerFixture::PyFtpdlib;
+        QTest::newRow("vsftpd") << FtpServerFixture::Vsftpd;
+    }
+
+#define START_SERVER(server, kind, ...)                                                          \
+    const QString missingReason_ = FtpServerFixture::missingReason(kind);    \
+    if (!missingReason_.isEmpty())     \
+        QSKIP(qPrintable(missingReason_));  \
+    auto server = startServer(kind, ##__VA_ARGS__);                                              \
+    QVERIFY2(server, "the FTP server did not start")
+
+private Q_SLOTS:
+    void progressText_data()
+    {
+        QTest::addColumn<qint64>("done");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<float>("value");
+        QTest::newRow("kilobytes") << qint64(512) << qint64(2048) << "Transferred 0.50 of 2.00 KB" << 0.25f;
+        QTest::newRow("bytes") << qint64(700) << qint64(1000) << "Transferred 700 of 1000 B" << 0.7f;
+        QTest::newRow("no total") << qint64(3 * 1048576) << qint64(0) << "Transferred 3.00 MB" << 1000.f;
+        QTest::newRow("negative total") << qint64(10) << qint64(-1) << "Transferred 10 B" << 1000.f;
+    }
+    void progressText()
+    {
+        QFETCH(qint64, done);
+        QFETCH(qint64, total);
+        QFETCH(QString, text);
+        QFETCH(float, value);
+        float shown = 0;
+        QCOMPARE(QBlockingFtp::progressText(done, total, &shown), text);
+        QCOMPARE(shown, value);
+    }
+
+    void dialAddress_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("dial");
+        QTest::newRow("padded") << "127.000.000.010" << "127.0.0.10";
+        QTest::newRow("plain") << "10.0.0.1" << "10.0.0.1";
+        QTest::newRow("name") << "localhost" << "localhost";
+        QTest::newRow("short") << "010.001" << "010.001";
+    }
+    void dialAddress()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, dial);
+        QCOMPARE(QBlockingFtp::dialAddress(host), dial);
+    }
+
+    void nothingWithoutLogin()
+    {
+        QBlockingFtp ftp(QStringLiteral("127.0.0.1"), QString(), QString(), 0, true);
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        QVERIFY(!ftp.get(QStringLiteral("/a"), &buffer));
+        QVERIFY(!ftp.put(QStringLiteral("/a"), &buffer));
+        QVERIFY(ftp.list(QStringLiteral("/")).isEmpty());
+        QVERIFY(!ftp.statRemotePath(QStringLiteral("/")).isValid());
+        QVERIFY(!ftp.keepAlive());
+    }
+
+    void connectRefused()
+    {
+        QBlockingFtp ftp(QStringLiteral("127.0.0.1"), QString(), QString(), 0, true);
+        ftp.setPort(FtpServerFixture::freePort());
+        QSignalSpy spy(&ftp, &QBlockingFtp::connectionStateChanged);
+        QVERIFY(!ftp.connectToHost());
+        QVERIFY(!ftp.isLoggedIn());
+        QCOMPARE(spy.count(), 0);
+    }
+
+    void getListStat_data() { addServerRows(); }
+    void getListStat()
+    {
+        QFETCH(Kind, kind);
+        START_SERVER(server, kind);
+        auto ftp = client(*server);
+        QSignalSpy state(ftp.get(), &QBlockingFtp::connectionStateChanged);
+        QVERIFY(ftp->connectToHost());
+        QCOMPARE(state.count(), 1);
+        QCOMPARE(state.at(0).at(0).toBool(), true);
+        QVERIFY(ftp->connectToHost()); // already logged in
+
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(ftp->get(QStringLiteral("/apps/a.txt"), &buffer));
+        QCOMPARE(buffer.data(), QByteArray("alpha"));
+        QBuffer missingFile;
+        missingFile.open(QIODevice::WriteOnly);
+        QVERIFY(!ftp->get(QStringLiteral("/apps/none.txt"), &missingFile));
+        QVERIFY(ftp->isLoggedIn()); // a refused command keeps the session
+
+        const QList<FtpUrlInfo> entries = ftp->list(QStringLiteral("/apps"));
+        QStringList names;
+        for (const FtpUrlInfo &entry : entries)
+            names << entry.name() + (entry.isDir() ? "/" : "");
+        names.sort();
+        QCOMPARE(names, QStringList({"a.txt", "sub/"}));
+        // A missing folder lists as nothing on both servers.
+        QVERIFY(ftp->list(QStringLiteral("/nothing/here")).isEmpty());
+
+        const FtpUrlInfo dir = ftp->statRemotePath(QStringLiteral("/apps/sub/"));
+        QVERIFY(dir.isValid());
+        QVERIFY(dir.isDir());
+        QCOMPARE(dir.size(), qint64(4096));
+        QCOMPARE(dir.permissions(), 0666);
+        QCOMPARE(dir.name(), QStringLiteral("/apps/sub"));
+
+        const FtpUrlInfo file = ftp->statRemotePath(QStringLiteral("/apps/sub/b.txt"));
+        QVERIFY(file.isValid());
+        QVERIFY(file.isFile());
+        QCOMPARE(file.size(), qint64(3000));
+        QCOMPARE(file.name(), QStringLiteral("/apps/sub/b.txt"));
+        QVERIFY(file.lastModified().isValid());
+
+        // vsftpd answers the listing of a missing path with an empty success,
+        // pyftpdlib with an error: both read as absent.
+        const FtpUrlInfo absent = ftp->statRemotePath(QStringLiteral("/apps/none.txt"));
+        QVERIFY(absent.isValid());
+        QCOMPARE(absent.size(), qint64(-1));
+        QVERIFY(!absent.isDir());
+        QVERIFY(!absent.isFile());
+
+        // The session still works after all the refused commands.
+        QBuffer again;
+        again.open(QIODevice::WriteOnly);
+        QVERIFY(ftp->get(QStringLiteral("/apps/sub/b.txt"), &again));
+        QCOMPARE(again.size(), qint64(3000));
+        QVERIFY(ftp->keepAlive());
+    }
+
+    void put_data() { addServerRows(); }
+    void put()
+    {
+        QFETCH(Kind, kind);
+        START_SERVER(server, kind);
+        auto ftp = client(*server);
+        QVERIFY(ftp->connectToHost());
+        const QString local = server->root() + "/rw/new.txt";
+
+        QBuffer first;
+        first.setData("first version");
+        first.open(QIODevice::ReadOnly);
+        QVERIFY(ftp->put(QStringLiteral("/rw/new.txt"), &first)); // nothing to replace yet
+        QCOMPARE(readFile(local), QByteArray("first version"));
+
+        QBuffer second;
+        second.setData("second");
+        second.open(QIODevice::ReadOnly);
+        QVERIFY(ftp->put(QStringLiteral("/rw/new.txt"), &second));
+        QCOMPARE(readFile(local), QByteArray("second"));
+        QVERIFY(!QFile::exists(local + ".ftptmp"));
+
+        // A rename the server refuses (a folder is in the way) keeps what was
+        // there and leaves no temporary file behind.
+        QBuffer third;
+        third.setData("third");
+        third.open(QIODevice::ReadOnly);
+        QVERIFY(!ftp->put(QStringLiteral("/rw/folder"), &third));
+        QVERIFY(QFileInfo(server->root() + "/rw/folder").isDir());
+        QVERIFY(!QFile::exists(server->root() + "/rw/folder.ftptmp"));
+        QVERIFY(ftp->isLoggedIn());
+    }
+
+    void unsafePathsRefused()
+    {
+        START_SERVER(server, FtpServerFixture::PyFtpdlib);
+        auto ftp = client(*server);
+        QVERIFY(ftp->connectToHost());
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        QVERIFY(!ftp->get(QStringLiteral("/apps/a.txt\r\nDELE /apps/a.txt"), &buffer));
+        QVERIFY(ftp->list(QStringLiteral("/apps\r\nDELE /apps/a.txt")).isEmpty());
+        QVERIFY(!ftp->statRemotePath(QStringLiteral("/apps\nDELE /apps/a.txt")).isValid());
+        QVERIFY(QFile::exists(server->root() + "/apps/a.txt"));
+    }
+
+    void hostileListing()
+    {
+        START_SERVER(server, FtpServerFixture::PyFtpdlib,
+                     FtpServerFixture::Options{QString(), QString(), true, QString()});
+        auto ftp = client(*server);
+        QVERIFY(ftp->connectToHost());
+        QStringList names;
+        for (const FtpUrlInfo &entry : ftp->list(QStringLiteral("/apps")))
+            names << entry.name();
+        names.sort();
+        QCOMPARE(names, QStringList({"a.txt", "sub"}));
+    }
+
+    void timeout()
+    {
+        START_SERVER(server, FtpServerFixture::PyFtpdlib,
+                     FtpServerFixture::Options{QString(), QString(), false, QStringLiteral("stall")});
+        auto ftp = client(*server, false);
+        ftp->setTimeout(1500);
+        QVERIFY(ftp->connectToHost());
+        QSignalSpy state(ftp.get(), &QBlockingFtp::connectionStateChanged);
+
+        // While the first operation waits, a second one on the same client
+        // fails at once.
+        bool secondResult = true;
+        QTimer::singleShot(100, ftp.get(), [&] {
+            QBuffer inner;
+            inner.open(QIODevice::WriteOnly);
+            secondResult = ftp->get(QStringLiteral("/apps/a.txt"), &inner);
+        });
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(!ftp->get(QStringLiteral("/stall.txt"), &buffer));
+        QVERIFY(!secondResult);
+        QCOMPARE(ftp->status(), int(QBlockingFtp::Idle));
+        QVERIFY(!ftp->isLoggedIn());
+        QCOMPARE(state.count(), 1);
+        QCOMPARE(state.at(0).at(0).toBool(), false);
+        QVERIFY(messageLogged(QStringLiteral("Connection timed out")));
+        QVERIFY(!ftp->statRemotePath(QStringLiteral("/apps")).isValid());
+
+        // A new connection works again.
+        QVERIFY(ftp->connectToHost());
+        QBuffer after;
+        after.open(QIODevice::WriteOnly);
+        QVERIFY(ftp->get(QStringLiteral("/apps/a.txt"), &after));
+        QCOMPARE(after.data(), QByteArray("alpha"));
+    }
+
+    void serverGone()
+    {
+        START_SERVER(server, FtpServerFixture::PyFtpdlib);
+        auto ftp = client(*server);
+        QVERIFY(ftp->connectToHost());
+        QSignalSpy state(ftp.get(), &QBlockingFtp::connectionStateChanged);
+        server->fixture->stop();
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(!ftp->get(QStringLiteral("/apps/a.txt"), &buffer));
+        QVERIFY(!ftp->isLoggedIn());
+        QCOMPARE(state.count(), 1);
+    }
+};
+
+QTEST_MAIN(tst_QBlockingFtp)
+#include "tst_qblockingftp.moc"

@@ -1,0 +1,326 @@
+// Control records, remote application records and stored credentials.
+#include "credentialstore.h"
+#include "messagelog.h"
+#include "recordtypes.h"
+#include "remoteapplication.h"
+#include "remotecontrol.h"
+#include "remotecontrolkmservice.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+bool messageLogged(const QString &text)
+{
+    MessageLog *log = MessageLog::instance();
+    for (int i = 0; i < log->rowCount(); ++i) {
+        if (log->data(log->index(i), Qt::DisplayRole).toString().endsWith(text))
+            return true;
+    }
+    return false;
+}
+
+QString storeMode()
+{
+    return qEnvironmentVariable("OSTRAND_TEST_SECRET_STORE", QStringLiteral("unknown"));
+}
+
+} // namespace
+
+class tst_RemoteControl : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    std::unique_ptr<QSettings> settings(const QString &name = QStringLiteral("s.ini"))
+    {
+        return std::make_unique<QSettings>(m_dir.filePath(name), QSettings::IniFormat);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        registerRemoteRecordTypes();
+        RecordTypes::registerType<Application>();
+        MessageLog::instance();
+    }
+
+    void normalizeIp_data()
+    {
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<QString>("normal");
+        QTest::newRow("plain") << "10.0.0.1" << "010.000.000.001";
+        QTest::newRow("empty part") << "10..1" << "010.001";
+        QTest::newRow("already") << "010.000.000.001" << "010.000.000.001";
+        QTest::newRow("long part") << "1234.5" << "1234.005";
+        QTest::newRow("empty") << "" << "";
+    }
+    void normalizeIp()
+    {
+        QFETCH(QString, ip);
+        QFETCH(QString, normal);
+        QCOMPARE(RemoteControl::normalizeIp(ip), normal);
+    }
+
+    void basics()
+    {
+        RemoteControl control;
+        QSignalSpy ipSpy(&control, &RemoteControl::ipChanged);
+        control.setIp(QStringLiteral("10.0.0.1"));
+        QCOMPARE(control.ip(), QStringLiteral("010.000.000.001"));
+        control.setIp(QStringLiteral("010.000.000.001"));
+        QCOMPARE(ipSpy.count(), 1);
+        QCOMPARE(control.description(), QStringLiteral("010.000.000.001"));
+        QSignalSpy nameSpy(&control, &RemoteControl::nameChanged);
+        control.setName(QStringLiteral("Line 1"));
+        control.setName(QStringLiteral("Line 1"));
+        QCOMPARE(nameSpy.count(), 1);
+        QCOMPARE(control.description(), QStringLiteral("010.000.000.001 (Line 1)"));
+        QVERIFY(!control.isValid());
+        control.setRemoteAppPath(QStringLiteral("/GUI"));
+        QVERIFY(control.isValid());
+        QCOMPARE(control.remoteApplicationDir().path(), QStringLiteral("/010.000.000.001/GUI"));
+        QVERIFY(!control.disconnect());
+        QVERIFY(!control.isConnected());
+        QVERIFY(!control.activateApplication(nullptr));
+        QCOMPARE(control.roleNames(), (QHash<int, QByteArray>{{0, "display"}}));
+    }
+
+    void applications()
+    {
+        RemoteControl control(QStringLiteral("10.0.0.1"), QStringLiteral("/GUI"));
+        QVERIFY(!control.addApplication(nullptr));
+        auto *b = control.addApplication(new RemoteApplication(QStringLiteral("b"), QStringLiteral("/x/b")));
+        auto *a = control.addApplication(new RemoteApplication(QStringLiteral("a"), QStringLiteral("/x/a")));
+        auto *c = new RemoteApplication(QStringLiteral("c"), QStringLiteral("/x/c"));
+        c->setApplicationSourceNotPresent(true);
+        control.addApplication(c);
+        QCOMPARE(control.application(0), a);
+        QCOMPARE(control.application(1), b);
+        QCOMPARE(control.application(2), c);
+        QCOMPARE(control.application(3), nullptr);
+        QCOMPARE(control.application(QStringLiteral("~c")), c);
+        QCOMPARE(control.applicationIndex(b), 1);
+        QCOMPARE(control.rowCount(), 3);
+        QCOMPARE(control.data(control.index(2), 0).toString(), QStringLiteral("~c"));
+        QVERIFY(!control.data(control.index(5), 0).isValid());
+        QCOMPARE(a->control(), &control);
+        QCOMPARE(a->description(), QStringLiteral("010.000.000.001/a"));
+        QCOMPARE(control.takeApplication(b), b);
+        QCOMPARE(control.rowCount(), 2);
+        delete b;
+
+        // Stopping a record marked absent drops it.
+        control.stopApplication(c);
+        QCOMPARE(control.rowCount(), 1);
+        QPointer<RemoteApplication> gone(c);
+        QTRY_VERIFY(!gone);
+    }
+
+    void connectBase()
+    {
+        RemoteControl control(QStringLiteral("10.0.0.2"), QStringLiteral("/GUI"));
+        QVERIFY(control.connect(QStringLiteral("u"), QStringLiteral("p")));
+        QVERIFY(messageLogged(QStringLiteral("Loaded 0 applications")));
+        QVERIFY(control.hasCredentials());
+    }
+
+    void oldCredentials_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("readUser");
+        QTest::addColumn<QString>("readPassword");
+        QTest::newRow("both") << "admin" << "s3cret" << "admin" << "s3cret";
+        QTest::newRow("unicode") << "Bär" << "pässwörd" << "Bär" << "pässwörd";
+        QTest::newRow("empty user") << "" << "pw" << "" << "";
+        QTest::newRow("empty password") << "user" << "" << "" << "";
+        QTest::newRow("separator inside") << "u" << "a@010.000.000.001@b" << "" << "";
+    }
+    void oldCredentials()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, readUser);
+        QFETCH(QString, readPassword);
+        RemoteControl writer(QStringLiteral("10.0.0.1"), QString());
+        writer.setCredentials(user, password);
+        const QString id = writer.scrambleCredentials();
+        const QByteArray raw = QByteArray::fromBase64(id.toLatin1());
+        QCOMPARE(raw.at(0), char(0x01));
+        // Undoing the chain gives the big-endian length of the text first.
+        const QByteArray key = RemoteControl::credentialKey();
+        const QByteArray text = (user + "@010.000.000.001@" + password).toUtf8();
+        const quint8 first = quint8(key.at(0) ^ raw.at(1));
+        QCOMPARE(first, quint8(text.size() >> 24));
+        RemoteControl reader(QStringLiteral("10.0.0.1"), QString());
+        reader.unscrambleCredentials(id);
+        QCOMPARE(reader.user(), readUser);
+        QCOMPARE(reader.hasCredentials(), !readPassword.isEmpty());
+    }
+
+    void damagedCredentials_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("empty") << "";
+        QTest::newRow("not base64") << "%%%";
+        QTest::newRow("wrong version") << QString::fromLatin1(QByteArray("\x02" "abc").toBase64());
+        QTest::newRow("damaged stream") << QString::fromLatin1(QByteArray("\x01\x00\x00\x00\x10garbage").toBase64());
+        QTest::newRow("huge length") << QString::fromLatin1(QByteArray("\x01\x7f\xff\xff\xffxx").toBase64());
+    }
+    void damagedCredentials()
+    {
+        QFETCH(QString, id);
+        RemoteControl control(QStringLiteral("10.0.0.1"), QString());
+        control.unscrambleCredentials(id);
+        QVERIFY(control.user().isEmpty());
+        QVERIFY(!control.hasCredentials());
+    }
+
+    void factory()
+    {
+        auto s = settings(QStringLiteral("factory.ini"));
+        QVERIFY(!RemoteControl::createRemoteControl(s.get()));
+        s->setValue(QStringLiteral("Control/Type"), RecordTypes::typeId("Application"));
+        QVERIFY(!RemoteControl::createRemoteControl(s.get()));
+        s->setValue(QStringLiteral("Control/Type"), 123456);
+        QVERIFY(!RemoteControl::createRemoteControl(s.get()));
+        s->setValue(QStringLiteral("Control/Type"), RecordTypes::typeId("RemoteControl"));
+        s->setValue(QStringLiteral("Control/IP"), QStringLiteral("10.0.0.7"));
+        std::unique_ptr<RemoteControl> control(RemoteControl::createRemoteControl(s.get()));
+        QVERIFY(control);
+        QCOMPARE(control->ip(), QStringLiteral("010.000.000.007"));
+        QCOMPARE(QByteArray(control->metaObject()->className()), QByteArray("RemoteControl"));
+    }
+
+    void flatRecordRewritten()
+    {
+        auto s = settings(QStringLiteral("flat.ini"));
+        s->setValue(QStringLiteral("IP"), QStringLiteral("10.0.0.3"));
+        RemoteControl control;
+        control.deserialize(s.get());
+        QCOMPARE(control.ip(), QStringLiteral("010.000.000.003"));
+        QVERIFY(!s->contains(QStringLiteral("IP")));
+        QCOMPARE(s->value(QStringLiteral("Control/IP")).toString(), QStringLiteral("010.000.000.003"));
+        QCOMPARE(s->value(QStringLiteral("Control/Type")).toInt(), RecordTypes::typeId("RemoteControl"));
+    }
+
+    // Stored credentials: the secret store keeps them; the file keeps no
+    // password in any form; old scrambled entries move into the store.
+    void credentialsStored()
+    {
+        const QString mode = storeMode();
+        const QString path = m_dir.filePath(QStringLiteral("stored.ini"));
+        {
+            QSettings s(path, QSettings::IniFormat);
+            RemoteControl control(QStringLiteral("10.0.0.4"), QString());
+            control.setCredentials(QStringLiteral("operator"), QStringLiteral("Pa55-word"));
+            control.serialize(&s);
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        QVERIFY(!text.contains("Pa55-word"));
+        QVERIFY(!text.contains("ID="));
+        if (mode == QLatin1String("real")) {
+            QVERIFY(CredentialStore::lastStoreWasPersistent());
+            QProcess tool;
+            tool.start(QStringLiteral("secret-tool"),
+                       {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("server"),
+                        CredentialStore::serviceName()});
+            if (tool.waitForFinished(10000))
+                QVERIFY(tool.readAllStandardOutput().contains("control/010.000.000.004")
+                        || tool.readAllStandardError().contains("control/010.000.000.004"));
+        } else if (mode == QLatin1String("none")) {
+            QVERIFY(!CredentialStore::lastStoreWasPersistent());
+            QVERIFY(messageLogged(QStringLiteral("is kept for this session only")));
+        }
+        QSettings s(path, QSettings::IniFormat);
+        RemoteControl reader;
+        reader.deserialize(&s);
+        QCOMPARE(reader.user(), QStringLiteral("operator"));
+        QVERIFY(reader.hasCredentials());
+    }
+
+    void oldEntryMigrated()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("old.ini"));
+        QString id;
+        {
+            RemoteControl source(QStringLiteral("10.0.0.5"), QString());
+            source.setCredentials(QStringLiteral("old-user"), QStringLiteral("old-pass"));
+            id = source.scrambleCredentials();
+            // The old record is all there is: nothing in the store yet.
+            CredentialStore::remove(source.ip());
+        }
+        {
+            QSettings s(path, QSettings::IniFormat);
+            s.setValue(QStringLiteral("Control/Type"), RecordTypes::typeId("RemoteControl"));
+            s.setValue(QStringLiteral("Control/IP"), QStringLiteral("010.000.000.005"));
+            s.setValue(QStringLiteral("Control/ID"), id);
+        }
+        QSettings s(path, QSettings::IniFormat);
+        std::unique_ptr<RemoteControl> control(RemoteControl::createRemoteControl(&s));
+        QVERIFY(control);
+        QCOMPARE(control->user(), QStringLiteral("old-user"));
+        QVERIFY(control->hasCredentials());
+        s.sync();
+        QVERIFY(!s.contains(QStringLiteral("Control/ID")));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        QVERIFY(!text.contains("ID="));
+        QVERIFY(!text.contains("old-pass"));
+        // Read back through the store (or the session without one).
+        RemoteControl again;
+        again.deserialize(&s);
+        QCOMPARE(again.user(), QStringLiteral("old-user"));
+    }
+
+    void remoteApplicationRecord()
+    {
+        RemoteControl control(QStringLiteral("10.0.0.1"), QStringLiteral("/GUI"));
+        auto *app = control.addApplication(new RemoteApplication(QStringLiteral("App"),
+                                                                 QStringLiteral("/010.000.000.001/GUI/App/App.zgui")));
+        QVERIFY(app->isValid());
+        const QString base = QDir::cleanPath(
+            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/../settings");
+        QCOMPARE(app->settingsFilePath(), base + "/010.000.000.001/App/App.ini");
+        app->setApplicationSourceNotPresent(true);
+        QCOMPARE(app->name(), QStringLiteral("~App"));
+        QCOMPARE(app->settingsFilePath(), base + "/010.000.000.001/~App/~App.ini");
+        app->setApplicationSourceNotPresent(false);
+        QVERIFY(!app->isAvailable()); // control not connected
+        QVERIFY(!app->start());
+        QVERIFY(messageLogged(QStringLiteral("\"App\" application start failed")));
+
+        RemoteApplication orphan(QStringLiteral("X"), QStringLiteral("/a/X/X.zgui"));
+        QVERIFY(!orphan.isValid());
+        QVERIFY(!orphan.stop());
+        RemoteApplication copy(*app);
+        QCOMPARE(copy.name(), QStringLiteral("App"));
+        QCOMPARE(copy.filePath(), app->filePath());
+    }
+
+    void olderConfiguration()
+    {
+        auto s = settings(QStringLiteral("config.ini"));
+        s->setValue(QStringLiteral("IP"), QStringLiteral("10.0.0.1"));
+        s->setValue(QStringLiteral("App"), QStringLiteral("App"));
+        RemoteApplication app;
+        app.deserialize(s.get());
+        QCOMPARE(app.filePath(), QStringLiteral("/10.0.0.1/DSK0A/Zarvel/GUI/App/App.zgui"));
+        QVERIFY(s->contains(QStringLiteral("Application/Name")));
+    }
+};
+
+QTEST_MAIN(tst_RemoteControl)
+#include "tst_remotecontrol.moc"

@@ -1,0 +1,370 @@
+// The mirror cache of one control against real FTP servers.
+#include "messagelog.h"
+#include "qblockingftp.h"
+#include "remotecontrolftpfileenginecache.h"
+#include "remotetestsupport.h"
+
+#include <QDirIterator>
+#include <QSignalSpy>
+#include <QStandardPaths>
+
+using namespace RemoteTest;
+using Kind = FtpServerFixture::Kind;
+
+namespace {
+
+const QString kKey = QStringLiteral("127.000.000.001");
+
+void fillTree(Server &server)
+{
+    writeFile(server.path("/apps/App/App.zgui"), "zgui");
+    writeFile(server.path("/apps/App/main.qml"), "import QtQuick 2.0\nItem {}\n");
+    writeFile(server.path("/apps/App/images/logo.png"), QByteArray(2000, 'p'));
+    writeFile(server.path("/apps/App/debug.log"), "log");
+    writeFile(server.path("/apps/App/old.ftptmp"), "tmp");
+    writeFile(server.path("/apps/Other/x.txt"), "x");
+    QDir().mkpath(server.path("/rw"));
+}
+
+// Every file under the cache folder, relative to it.
+QStringList cacheFiles()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    QStringList files;
+    QDirIterator it(base, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next().mid(base.size());
+    files.sort();
+    return files;
+}
+
+} // namespace
+
+class tst_RemoteControlFtpFileEngineCache : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Server> m_server;
+
+    std::unique_ptr<Server> start(Kind kind, const FtpServerFixture::Options &options = {})
+    {
+        auto server = startServer(kind, fillTree, options, {QStringLiteral("rw")});
+        if (server)
+            QBlockingFtp::setDefaultPort(server->fixture->port());
+        return server;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        MessageLog::instance();
+    }
+
+    void cleanRemotePath_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("clean");
+        QTest::newRow("plain") << "/a/b" << "/a/b";
+        QTest::newRow("trailing") << "/a/b/" << "/a/b";
+        QTest::newRow("relative") << "a/b" << "/a/b";
+        QTest::newRow("dots") << "/a/./b/../c" << "/a/c";
+        QTest::newRow("doubled") << "//a//b" << "/a/b";
+        QTest::newRow("climbing") << "/../etc/passwd" << QString();
+        QTest::newRow("climbing deep") << "/a/../../etc" << QString();
+        QTest::newRow("control character") << "/a\nb" << QString();
+        QTest::newRow("empty") << "" << QString();
+        QTest::newRow("root") << "/" << "/";
+    }
+    void cleanRemotePath()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, clean);
+        QCOMPARE(RemoteControlFtpFileEngineCache::cleanRemotePath(path), clean);
+    }
+
+    void localPaths()
+    {
+        RemoteControlFtpFileEngineCache cache(kKey, 0, 0);
+        const QString root = cache.root();
+        QVERIFY(root.endsWith(QLatin1Char('/') + kKey));
+        QCOMPARE(cache.localPath("/a/b.qml"), root + "/a/b.qml");
+        QCOMPARE(cache.localPath("/a/../../../outside"), QString());
+        QCOMPARE(cache.remotePathOf(root + "/a/b.qml"), QStringLiteral("/a/b.qml"));
+        QCOMPARE(cache.remotePathOf(root + "x/a"), QString());
+        QCOMPARE(cache.remotePathOf("/elsewhere"), QString());
+        // Nothing is claimed or fetched while disconnected.
+        QVERIFY(!cache.fetch("/a", false));
+        QVERIFY(!cache.fetchTree("/a", {}, false));
+        QVERIFY(!cache.upload("/a"));
+        QVERIFY(!cache.urlInfo("/a").isValid());
+        QVERIFY(cache.entryList("/a", QDir::Files, {}).isEmpty());
+    }
+
+    void keysKeepMirrorsApart()
+    {
+        const QString cacheBase = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+        QVERIFY(writeFile(cacheBase + "/keep.txt", "keep"));
+        {
+            // No address: no mirror folder at all, and clearing removes nothing.
+            RemoteControlFtpFileEngineCache empty(QString(), 0, 0);
+            QVERIFY(empty.root().isEmpty());
+            QVERIFY(empty.clear());
+            QVERIFY(!empty.connectToHost({}, {}));
+            // An address that tries to name another folder stays inside.
+            RemoteControlFtpFileEngineCache odd(QStringLiteral(".."), 0, 0);
+            QVERIFY(odd.root().startsWith(cacheBase + "/"));
+            QVERIFY(odd.clear());
+        }
+        QVERIFY(QFile::exists(cacheBase + "/keep.txt"));
+
+        auto one = std::make_unique<RemoteControlFtpFileEngineCache>(QStringLiteral("010.000.000.001"), 0, 0);
+        RemoteControlFtpFileEngineCache two(QStringLiteral("010.000.000.002"), 0, 0);
+        QVERIFY(one->root() != two.root());
+        QVERIFY(writeFile(two.root() + "/a/b.txt", "two"));
+        QVERIFY(one->clear());
+        QVERIFY(QFile::exists(two.root() + "/a/b.txt"));
+        one.reset();
+        QVERIFY(QFile::exists(two.root() + "/a/b.txt"));
+
+        // A second cache of the same control keeps the mirror while the first
+        // goes away.
+        auto first = std::make_unique<RemoteControlFtpFileEngineCache>(QStringLiteral("010.000.000.003"), 0, 0);
+        QVERIFY(writeFile(first->root() + "/f.txt", "f"));
+        RemoteControlFtpFileEngineCache second(QStringLiteral("010.000.000.003"), 0, 0);
+        QVERIFY(QFile::exists(first->root() + "/f.txt"));
+        first.reset();
+        QVERIFY(QFile::exists(second.root() + "/f.txt"));
+        QVERIFY(QFile::remove(cacheBase + "/keep.txt"));
+    }
+
+    void clearNeverFollowsLinks()
+    {
+        QTemporaryDir outside;
+        QVERIFY(writeFile(outside.filePath("precious.txt"), "precious"));
+        {
+            RemoteControlFtpFileEngineCache cache(QStringLiteral("010.000.000.009"), 0, 0);
+            QVERIFY(QDir().mkpath(cache.root() + "/dir"));
+            QVERIFY(QFile::link(outside.path(), cache.root() + "/dir/link"));
+            QVERIFY(QFile::link(outside.filePath("precious.txt"), cache.root() + "/file-link"));
+            QVERIFY(cache.clear());
+            QVERIFY(!QFileInfo(cache.root()).exists());
+        }
+        QCOMPARE(readFile(outside.filePath("precious.txt")), QByteArray("precious"));
+    }
+
+    void fetchOnDemand_data() { addServerRows(); }
+    void fetchOnDemand()
+    {
+        QFETCH(Kind, kind);
+        REMOTE_SKIP_UNLESS(kind);
+        auto server = start(kind);
+        QVERIFY(server);
+        RemoteControlFtpFileEngineCache cache(kKey, 0, 0);
+        QSignalSpy connected(&cache, &RemoteControlFtpFileEngineCache::connectedChanged);
+        QVERIFY(cache.connectToHost({}, {}));
+        QVERIFY(cache.isConnected());
+        QCOMPARE(connected.count(), 1);
+
+        QVERIFY(cache.fetch("/apps/App/main.qml", false));
+        QCOMPARE(readFile(cache.localPath("/apps/App/main.qml")), QByteArray("import QtQuick 2.0\nItem {}\n"));
+        QVERIFY(cache.isValidated("/apps/App"));
+        QVERIFY(cache.isValidated("/apps/App/main.qml"));
+
+        // Cached, validated and present: no traffic at all.
+        const qint64 before = QBlockingFtp::operationCounts().total();
+        QVERIFY(cache.fetch("/apps/App/main.qml", false));
+        QCOMPARE(QBlockingFtp::operationCounts().total(), before);
+
+        // Unchanged on the control: revalidation probes but does not download.
+        const qint64 gets = QBlockingFtp::operationCounts().gets;
+        QVERIFY(cache.fetch("/apps/App/main.qml", true));
+        QCOMPARE(QBlockingFtp::operationCounts().gets, gets);
+
+        // A folder with a trailing separator, and a path that does not exist.
+        QVERIFY(cache.fetch("/apps/Other/", false));
+        QVERIFY(QFileInfo(cache.localPath("/apps/Other")).isDir());
+        QVERIFY(cache.fetch("/apps/App/none.qml", false));
+        QVERIFY(!QFile::exists(cache.localPath("/apps/App/none.qml")));
+        QCOMPARE(cache.urlInfo("/apps/App/none.qml").size(), qint64(-1));
+        QVERIFY(!cache.fetch("/nothing/at/all.qml", false)); // parent missing
+        QVERIFY(!cache.fetch("/../etc/passwd", false));
+
+        const FtpUrlInfo info = cache.urlInfo("/apps/App/main.qml");
+        QVERIFY(info.isFile());
+        QCOMPARE(info.size(), qint64(27));
+        QStringList dirs = cache.entryList("/apps", QDir::Dirs, {});
+        dirs.sort();
+        QCOMPARE(dirs, QStringList({"App", "Other"}));
+        QCOMPARE(cache.entryList("/apps/App", QDir::Files, {"main\\.qml"}), QStringList({"main.qml"}));
+        QVERIFY(cache.entryList("/apps/App", QDir::Files, {"*.qml"}).isEmpty()); // wildcards match nothing
+
+        QVERIFY(cache.disconnectFromHost());
+        QCOMPARE(connected.count(), 2);
+        QVERIFY(!cache.isConnected());
+    }
+
+    void fetchTree_data() { addServerRows(); }
+    void fetchTree()
+    {
+        QFETCH(Kind, kind);
+        REMOTE_SKIP_UNLESS(kind);
+        auto server = start(kind);
+        QVERIFY(server);
+        RemoteControlFtpFileEngineCache cache(kKey, 0, 0);
+        QVERIFY(cache.connectToHost({}, {}));
+        const QStringList filter{QStringLiteral("^(?!(.*\\.ftptmp$)|(.*\\.log$)).*$")};
+        QVERIFY(cache.fetchTree("/apps/App", filter, true));
+        QCOMPARE(readFile(cache.localPath("/apps/App/images/logo.png")).size(), 2000);
+        QVERIFY(QFile::exists(cache.localPath("/apps/App/App.zgui")));
+        QVERIFY(!QFile::exists(cache.localPath("/apps/App/debug.log")));
+        QVERIFY(!QFile::exists(cache.localPath("/apps/App/old.ftptmp")));
+        QVERIFY(!QFile::exists(cache.localPath("/apps/Other/x.txt")));
+
+        // Again with nothing changed: listings only, no download.
+        const QBlockingFtp::Counts before = QBlockingFtp::operationCounts();
+        QVERIFY(cache.fetchTree("/apps/App", filter, true));
+        QCOMPARE(QBlockingFtp::operationCounts().gets, before.gets);
+        QVERIFY(!cache.fetchTree("/apps/none", filter, true));
+    }
+
+    void refresh_data() { addServerRows(); }
+    void refresh()
+    {
+        QFETCH(Kind, kind);
+        REMOTE_SKIP_UNLESS(kind);
+        auto server = start(kind);
+        QVERIFY(server);
+        RemoteControlFtpFileEngineCache cache(kKey, 0, 0);
+        QVERIFY(cache.connectToHost({}, {}));
+        QVERIFY(cache.fetchTree("/apps", {}, false));
+        QVERIFY(cache.fetch("/apps/Other/x.txt", false));
+
+        // An unchanged tree: one listing per folder that holds cached files,
+        // no download.
+        const QBlockingFtp::Counts before = QBlockingFtp::operationCounts();
+        QVERIFY(cache.refreshCache());
+        const QBlockingFtp::Counts after = QBlockingFtp::operationCounts();
+        QCOMPARE(after.gets - before.gets, 0);
+        QCOMPARE(after.lists - before.lists, 3); // App, App/images, Other
+
+        // A file that changes on the control is fetched again; a file that
+        // goes away leaves the mirror and reads as absent.
+        QVERIFY(writeFile(server->path("/apps/App/main.qml"), "import QtQuick 2.0\nRectangle {}\n"));
+        QVERIFY(QFile::remove(server->path("/apps/Other/x.txt")));
+        QVERIFY(cache.refreshCache());
+        QCOMPARE(readFile(cache.localPath("/apps/App/main.qml")),
+                 QByteArray("import QtQuick 2.0\nRectangle {}\n"));
+        QVERIFY(!QFile::exists(cache.localPath("/apps/Other/x.txt")));
+        QCOMPARE(cache.urlInfo("/apps/Other/x.txt").size(), qint64(-1));
+
+        // A folder removed on the control loses only its own subtree (folders
+        // are checked on every third pass).
+        QVERIFY(QDir(server->path("/apps/App/images")).removeRecursively());
+        QVERIFY(cache.refreshCache());
+        QVERIFY(cache.refreshCache());
+        QVERIFY(cache.refreshCache());
+        QTRY_VERIFY(!QFileInfo::exists(cache.localPath("/apps/App/images")));
+        QVERIFY(QFile::exists(cache.localPath("/apps/App/main.qml")));
+    }
+
+    void backgroundRefresh()
+    {
+        REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
+        auto server = start(FtpServerFixture::PyFtpdlib);
+        QVERIFY(server);
+        RemoteControlFtpFileEngineCache cache(kKey, 0, 100);
+        QSignalSpy passes(&cache, &RemoteControlFtpFileEngineCache::refreshFinished);
+        QVERIFY(cache.connectToHost({}, {}));
+        QVERIFY(cache.fetch("/apps/App/main.qml", false));
+        QVERIFY(writeFile(server->path("/apps/App/main.qml"), "changed in the background, longer"));
+        QTRY_COMPARE_WITH_TIMEOUT(readFile(cache.localPath("/apps/App/main.qml")),
+                                  QByteArray("changed in the background, longer"), 20000);
+        QVERIFY(passes.count() >= 1);
+        QVERIFY(passes.last().at(1).toBool());
+        // The refresh runs beside the foreground client.
+        QVERIFY(cache.fetch("/apps/Other/x.txt", false));
+    }
+
+    void upload_data() { addServerRows(); }
+    void upload()
+    {
+        QFETCH(Kind, kind);
+        REMOTE_SKIP_UNLESS(kind);
+        auto server = start(kind);
+        QVERIFY(server);
+        RemoteControlFtpFileEngineCache cache(kKey, 0, 0);
+        QVERIFY(cache.connectToHost({}, {}));
+        QVERIFY(cache.fetch("/rw/new.ini", false)); // absent: may be created
+        QVERIFY(writeFile(cache.localPath("/rw/new.ini"), "[a]\nb=1\n"));
+        QVERIFY(cache.upload("/rw/new.ini"));
+        QCOMPARE(readFile(server->path("/rw/new.ini")), QByteArray("[a]\nb=1\n"));
+        QVERIFY(cache.isValidated("/rw/new.ini"));
+        QCOMPARE(cache.urlInfo("/rw/new.ini").size(), qint64(8));
+        QVERIFY(!cache.upload("/rw/missing-local.ini"));
+    }
+
+    void hostileServer()
+    {
+        REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
+        FtpServerFixture::Options options;
+        options.hostile = true;
+        auto server = startServer(
+            FtpServerFixture::PyFtpdlib,
+            [](Server &s) {
+                fillTree(s);
+                QFile::link(s.path("/apps/App"), s.path("/apps/App/loop"));
+                QFile::link(QStringLiteral("/etc"), s.path("/apps/App/escape"));
+            },
+            options);
+        QVERIFY(server);
+        QBlockingFtp::setDefaultPort(server->fixture->port());
+        const QStringList before = cacheFiles();
+        RemoteControlFtpFileEngineCache cache(kKey, 0, 0);
+        QVERIFY(cache.connectToHost({}, {}));
+        QVERIFY(cache.fetchTree("/apps", {}, true));
+        QVERIFY(cache.refreshCache());
+        // Everything written lies in this control's mirror, and nothing came
+        // from the entries that point elsewhere.
+        const QString mirror = cache.root().mid(
+            QStandardPaths::writableLocation(QStandardPaths::CacheLocation).size());
+        for (const QString &file : cacheFiles()) {
+            if (!before.contains(file))
+                QVERIFY2(file.startsWith(mirror + "/apps/"), qPrintable(file));
+        }
+        QVERIFY(!QFileInfo::exists(cache.localPath("/apps/App/loop")));
+        QVERIFY(!QFileInfo::exists(cache.localPath("/apps/App/escape")));
+        QVERIFY(!QFileInfo::exists(cache.localPath("/x")));
+        QVERIFY(!QFileInfo::exists(cache.localPath("/b")));
+        QVERIFY(QFile::exists(cache.localPath("/apps/App/main.qml")));
+        QStringList names = cache.entryList("/apps", QDir::Dirs | QDir::Files, {});
+        names.sort();
+        QCOMPARE(names, QStringList({"App", "Other"}));
+    }
+
+    void serverStopsAnswering()
+    {
+        REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
+        FtpServerFixture::Options options;
+        options.stall = QStringLiteral("stall");
+        auto server = startServer(
+            FtpServerFixture::PyFtpdlib,
+            [](Server &s) { writeFile(s.path("/apps/stall.txt"), "s"); }, options);
+        QVERIFY(server);
+        QBlockingFtp::setDefaultPort(server->fixture->port());
+        QBlockingFtp::setDefaultTimeout(1500);
+        RemoteControlFtpFileEngineCache cache(kKey, 0, 0);
+        QSignalSpy connected(&cache, &RemoteControlFtpFileEngineCache::connectedChanged);
+        QVERIFY(cache.connectToHost({}, {}));
+        QVERIFY(!cache.fetch("/apps/stall.txt", false));
+        QVERIFY(!cache.isConnected());
+        QCOMPARE(connected.count(), 2);
+        QBlockingFtp::setDefaultTimeout(20000);
+        // Connecting again builds a new session.
+        QVERIFY(cache.connectToHost({}, {}));
+        QVERIFY(cache.isConnected());
+    }
+};
+
+QTEST_MAIN(tst_RemoteControlFtpFileEngineCache)
+#include "tst_remotecontrolftpfileenginecache.moc"

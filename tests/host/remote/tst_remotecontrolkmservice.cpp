@@ -1,0 +1,250 @@
+// Controls reached through their KM service, against simulated services and
+// a real FTP server on the controls' fixed ports in a private network
+// namespace.
+#include "kmsimulator.h"
+#include "messagelog.h"
+#include "recordtypes.h"
+#include "remoteapplication.h"
+#include "remotecontrolfileenginehandler.h"
+#include "remotecontrolftpfileenginecache.h"
+#include "remotecontrolkmservice.h"
+#include "remotetestsupport.h"
+
+Q_DECLARE_METATYPE(KmSimulator::Fault)
+
+#include <QElapsedTimer>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+
+using namespace RemoteTest;
+
+namespace {
+
+const QString kAddress = QStringLiteral("10.77.0.1");
+const QString kNormal = QStringLiteral("010.077.000.001");
+
+bool messageLogged(const QString &text)
+{
+    MessageLog *log = MessageLog::instance();
+    for (int i = 0; i < log->rowCount(); ++i) {
+        if (log->data(log->index(i), Qt::DisplayRole).toString().contains(text))
+            return true;
+    }
+    return false;
+}
+
+void fillControl(Server &server)
+{
+    writeFile(server.path("/DSK0A/Zarvel/GUI/App/App.zgui"), "zgui");
+    writeFile(server.path("/DSK0A/Zarvel/GUI/App/main.qml"), "import QtQuick 2.0\nItem {}\n");
+    writeFile(server.path("/DSK0A/Zarvel/GUI/App/trace.log"), "not fetched");
+    writeFile(server.path("/DSK0A/Zarvel/GUI/Beta/Beta.zgui"), "zgui");
+    writeFile(server.path("/DSK0A/App/ae_eventlog.csv"), "1;2;3\n");
+}
+
+} // namespace
+
+class tst_RemoteControlKMService : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<KmSimulator> m_sim;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (qEnvironmentVariable("OSTRAND_TEST_NETNS") != QLatin1String("1"))
+            QSKIP("needs a private network namespace (unshare -rn)");
+        QStandardPaths::setTestModeEnabled(true);
+        registerRemoteRecordTypes();
+        MessageLog::instance();
+    }
+
+    void init()
+    {
+        m_sim = std::make_unique<KmSimulator>();
+        QVERIFY(m_sim->listen(kAddress, 667));
+    }
+    void cleanup() { m_sim.reset(); }
+
+    void mountDirectory_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("mount");
+        QTest::newRow("control app") << "/DATA/App" << "/DATA";
+        QTest::newRow("gui") << "/DSK0A/Zarvel/GUI" << "/DSK0A/Zarvel";
+        QTest::newRow("top level") << "/GUI" << "/GUI";
+        QTest::newRow("trailing") << "/DATA/App/" << "/DATA";
+        QTest::newRow("empty") << "" << "";
+    }
+    void mountDirectory()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, mount);
+        QCOMPARE(RemoteControlKMService::mountDirectory(path), mount);
+    }
+
+    void checkOnAddress()
+    {
+        RemoteControlKMService control(kAddress);
+        QCOMPARE(control.ip(), kNormal);
+        QTRY_COMPARE(control.name(), QStringLiteral("ctrl1"));
+        QCOMPARE(m_sim->requests(), QList<int>({35, 18}));
+        QCOMPARE(control.replyFlags() & 1, 1);
+    }
+
+    void login()
+    {
+        RemoteControlKMServiceNonCyberSecure control(kAddress);
+        QVERIFY(control.login({}, {}));
+        QCOMPARE(control.remoteAppPath(), QStringLiteral("/DSK0A/Zarvel/GUI"));
+        QCOMPARE(control.remoteTBXAppPath(), QStringLiteral("/DSK0A/App"));
+        QCOMPARE(control.mountedAppDir(), QStringLiteral("/DSK0A/Zarvel"));
+        QCOMPARE(control.mountedTBXDir(), QStringLiteral("/DSK0A"));
+        QStringList roots = control.fileEngineHandler()->roots();
+        roots.sort();
+        QCOMPARE(roots, QStringList({"/DSK0A", "/DSK0A/Zarvel"}));
+        QTRY_VERIFY(m_sim->requests().mid(m_sim->requests().size() - 3) == QList<int>({3, 1000, 18}));
+    }
+
+    void loginFaults_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<KmSimulator::Fault>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("gui dir error") << 1000 << KmSimulator::ErrorCode << "";
+        QTest::newRow("app dir error") << 3 << KmSimulator::ErrorCode << "";
+        QTest::newRow("gui dir short") << 1000 << KmSimulator::ShortReply << "Malformed reply to KM request 1000";
+        QTest::newRow("app dir garbage") << 3 << KmSimulator::Garbage << "Malformed reply";
+        QTest::newRow("closed") << 3 << KmSimulator::CloseConnection << "";
+        QTest::newRow("withheld") << 1000 << KmSimulator::WithholdReply << "No reply from the KM service";
+    }
+    void loginFaults()
+    {
+        QFETCH(int, command);
+        QFETCH(KmSimulator::Fault, fault);
+        QFETCH(QString, message);
+        m_sim->setFault(command, fault);
+        RemoteControlKMServiceNonCyberSecure control(kAddress);
+        QVERIFY(!control.login({}, {}));
+        if (!message.isEmpty())
+            QVERIFY(messageLogged(message));
+        // A failed login never counts as a known folder.
+        QVERIFY(!control.connectFileSystem({}, {}) || !control.remoteAppPath().isEmpty());
+    }
+
+    void splitRepliesStillLogIn()
+    {
+        m_sim->setFault(3, KmSimulator::SplitReply);
+        m_sim->setFault(1000, KmSimulator::SplitReply);
+        RemoteControlKMServiceNonCyberSecure control(kAddress);
+        QVERIFY(control.login({}, {}));
+        QCOMPARE(control.remoteAppPath(), QStringLiteral("/DSK0A/Zarvel/GUI"));
+    }
+
+    void noService()
+    {
+        m_sim.reset();
+        RemoteControlKMServiceNonCyberSecure control(kAddress);
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!control.login({}, {}));
+        QVERIFY(timer.elapsed() < 9000); // ends with the connection error, not the guard
+        RemoteControlKMService empty;
+        QVERIFY(!empty.login({}, {}));
+    }
+
+    void addressChange()
+    {
+        RemoteControlKMServiceNonCyberSecure control(kAddress);
+        QTRY_COMPARE(control.name(), QStringLiteral("ctrl1"));
+        KMServiceConnection *first = control.kmConnection();
+        auto *firstHandler = control.fileEngineHandler();
+        Q_UNUSED(firstHandler);
+        KmSimulator other;
+        other.name = QStringLiteral("ctrl2");
+        QVERIFY(other.listen(QStringLiteral("10.77.0.2"), 667));
+        control.setIp(QStringLiteral("10.77.0.2"));
+        QVERIFY(control.kmConnection() != first);
+        QCOMPARE(control.replyFlags() & 1, 0);
+        QTRY_COMPARE(control.name(), QStringLiteral("ctrl2"));
+        auto *handler = qobject_cast<RemoteControlFtpFileEngineHandler *>(control.fileEngineHandler());
+        QVERIFY(handler);
+        QCOMPARE(handler->cache()->key(), QStringLiteral("010.077.000.002"));
+    }
+
+    void settingsDefaults()
+    {
+        QTemporaryDir dir;
+        QSettings settings(dir.filePath("s.ini"), QSettings::IniFormat);
+        settings.setValue("Control/Type", RecordTypes::typeId("RemoteControlKMServiceNonCyberSecure"));
+        settings.setValue("Control/IP", kNormal);
+        std::unique_ptr<RemoteControl> control(RemoteControl::createRemoteControl(&settings));
+        auto *km = qobject_cast<RemoteControlKMServiceNonCyberSecure *>(control.get());
+        QVERIFY(km);
+        QCOMPARE(km->keepAliveTimeout(), 60000);
+        QCOMPARE(km->validateTimeout(), 20000);
+        km->serialize(&settings);
+        QCOMPARE(settings.value("Control/KeepAliveTimeout").toInt(), 60000);
+        QCOMPARE(settings.value("Control/ValidateTimeout").toInt(), 20000);
+        QVERIFY(!settings.contains("Control/ID"));
+    }
+
+    void connectAndStart()
+    {
+        REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
+        FtpServerFixture::Options options;
+        options.address = kAddress;
+        options.port = 21;
+        options.user = QStringLiteral("user");
+        options.password = QStringLiteral("pw");
+        auto server = startServer(FtpServerFixture::PyFtpdlib, fillControl, options);
+        QVERIFY(server);
+        RemoteControlKMServiceNonCyberSecure control(kAddress);
+        QSignalSpy connected(&control, &RemoteControl::connectedChanged);
+        QVERIFY(control.connect(QStringLiteral("user"), QStringLiteral("pw")));
+        QVERIFY(control.isConnected());
+        QCOMPARE(connected.count(), 1);
+        QVERIFY(messageLogged(QStringLiteral("Loaded 2 applications")));
+        QCOMPARE(control.applicationCount(), 2);
+        RemoteApplication *app = control.application(QStringLiteral("App"));
+        QVERIFY(app);
+        QCOMPARE(app->filePath(), "/" + kNormal + "/DSK0A/Zarvel/GUI/App/App.zgui");
+        QCOMPARE(control.extraFiles(), QStringList({"/DSK0A/App/ae_eventlog.csv"}));
+        QVERIFY(!control.connect()); // already connected
+
+        QVERIFY(app->start());
+        QVERIFY(messageLogged(QStringLiteral("Downloading application definition")));
+        auto *handler = qobject_cast<RemoteControlFtpFileEngineHandler *>(control.fileEngineHandler());
+        QVERIFY(handler->isActive());
+        const auto cache = handler->cache();
+        QVERIFY(QFile::exists(cache->localPath("/DSK0A/Zarvel/GUI/App/main.qml")));
+        QVERIFY(!QFile::exists(cache->localPath("/DSK0A/Zarvel/GUI/App/trace.log")));
+        QCOMPARE(readFile(cache->localPath("/DSK0A/App/ae_eventlog.csv")), QByteArray("1;2;3\n"));
+        // While it runs, bare control paths resolve too.
+        QVERIFY(QFile::exists("/DSK0A/Zarvel/GUI/App/main.qml"));
+        QVERIFY(app->stop());
+        QVERIFY(!handler->isActive());
+
+        QVERIFY(control.disconnect());
+        QVERIFY(!control.isConnected());
+        QCOMPARE(connected.count(), 2);
+    }
+
+    void closingIsQuick()
+    {
+        m_sim->setFault(18, KmSimulator::WithholdReply);
+        auto control = std::make_unique<RemoteControlKMService>(kAddress);
+        QTRY_COMPARE(control->name(), QStringLiteral("ctrl1"));
+        control->kmConnection()->sendRequest(KMServiceRequest::getAppDir());
+        QTRY_COMPARE(control->kmConnection()->state(), int(KMServiceConnection::Connected));
+        QElapsedTimer timer;
+        timer.start();
+        control.reset();
+        QVERIFY(timer.elapsed() < 1000);
+    }
+};
+
+QTEST_MAIN(tst_RemoteControlKMService)
+#include "tst_remotecontrolkmservice.moc"

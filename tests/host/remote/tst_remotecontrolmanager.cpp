@@ -1,0 +1,202 @@
+// The list of known controls and the file switchover between controls, with
+// simulated KM services and real FTP servers on the controls' fixed ports in
+// a private network namespace.
+#include "kmsimulator.h"
+#include "messagelog.h"
+#include "recordtypes.h"
+#include "remoteapplication.h"
+#include "remotecontrolkmservice.h"
+#include "remotecontrolmanager.h"
+#include "remotetestsupport.h"
+
+#include <QSettings>
+#include <QStandardPaths>
+
+using namespace RemoteTest;
+
+namespace {
+
+bool messageLogged(const QString &text)
+{
+    MessageLog *log = MessageLog::instance();
+    for (int i = 0; i < log->rowCount(); ++i) {
+        if (log->data(log->index(i), Qt::DisplayRole).toString().contains(text))
+            return true;
+    }
+    return false;
+}
+
+// A simulated control: KM service and FTP server on one address.
+struct Control
+{
+    std::unique_ptr<KmSimulator> km;
+    std::unique_ptr<Server> ftp;
+};
+
+std::unique_ptr<Control> startControl(const QString &address, const QString &name, bool withApp)
+{
+    auto control = std::make_unique<Control>();
+    control->km = std::make_unique<KmSimulator>();
+    control->km->name = name;
+    if (!control->km->listen(address, 667))
+        return {};
+    FtpServerFixture::Options options;
+    options.address = address;
+    options.port = 21;
+    options.user = QStringLiteral("user");
+    options.password = QStringLiteral("pw");
+    control->ftp = startServer(
+        FtpServerFixture::PyFtpdlib,
+        [withApp](Server &s) {
+            if (withApp)
+                writeFile(s.path("/DSK0A/Zarvel/GUI/App/App.zgui"), "zgui");
+            writeFile(s.path("/DSK0A/Zarvel/GUI/Other/Other.zgui"), "zgui");
+            writeFile(s.path("/DSK0A/App/ae_eventlog.csv"), "log\n");
+        },
+        options);
+    if (!control->ftp)
+        return {};
+    return control;
+}
+
+} // namespace
+
+class tst_RemoteControlManager : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (qEnvironmentVariable("OSTRAND_TEST_NETNS") != QLatin1String("1"))
+            QSKIP("needs a private network namespace (unshare -rn)");
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings::setDefaultFormat(QSettings::IniFormat);
+        QCoreApplication::setOrganizationName(QStringLiteral("Zarvel"));
+        QCoreApplication::setApplicationName(QStringLiteral("Ostrand"));
+        registerRemoteRecordTypes();
+        MessageLog::instance();
+    }
+
+    void init()
+    {
+        QSettings settings;
+        settings.clear();
+    }
+
+    void listAndStore()
+    {
+        RemoteControlManager manager;
+        QCOMPARE(manager.rowCount(), 0);
+        RemoteControl *first = manager.addControl(QStringLiteral("10.77.0.1"));
+        QVERIFY(first);
+        QCOMPARE(first->ip(), QStringLiteral("010.077.000.001"));
+        QVERIFY(!manager.addControl(QStringLiteral("10.77.0.1"))); // same control, normalised
+        QVERIFY(!manager.control(QStringLiteral("10.77.0.1")));      // lookups compare text
+        QCOMPARE(manager.control(QStringLiteral("010.077.000.001")), first);
+        QVERIFY(manager.addControl(QStringLiteral("10.77.0.2")));
+        QVERIFY(manager.addControl(QStringLiteral("10.77.0.3")));
+        QCOMPARE(manager.data(manager.index(0), 0).toString(), QStringLiteral("010.077.000.001"));
+        first->setName(QStringLiteral("Line 1"));
+        QCOMPARE(manager.data(manager.index(0), 0).toString(), QStringLiteral("010.077.000.001: Line 1"));
+        QVERIFY(!manager.data(manager.index(7), 0).isValid());
+        QVERIFY(!manager.control(7));
+        QCOMPARE(manager.controlIndex(first), 0);
+
+        manager.removeControl(1);
+        QCOMPARE(manager.rowCount(), 2);
+        QSettings settings;
+        QCOMPARE(settings.value("ControlList/control/size").toInt(), 2);
+        QCOMPARE(settings.value("ControlList/control/1/Control/IP").toString(), QStringLiteral("010.077.000.001"));
+        QCOMPARE(settings.value("ControlList/control/2/Control/IP").toString(), QStringLiteral("010.077.000.003"));
+        QCOMPARE(settings.value("ControlList/control/1/Control/Type").toInt(),
+                 RecordTypes::typeId("RemoteControlKMServiceNonCyberSecure"));
+        QVERIFY(!settings.contains("ControlList/control/3/Control/IP"));
+
+        // A new manager reads the same list back.
+        RemoteControlManager again;
+        QCOMPARE(again.rowCount(), 2);
+        QCOMPARE(again.control(1)->ip(), QStringLiteral("010.077.000.003"));
+        QVERIFY(qobject_cast<RemoteControlKMServiceNonCyberSecure *>(again.control(0)));
+    }
+
+    void unusableElementsSkipped()
+    {
+        {
+            QSettings settings;
+            settings.beginGroup("ControlList");
+            settings.beginWriteArray("control");
+            settings.setArrayIndex(0);
+            settings.setValue("Control/Type", 4242);
+            settings.setValue("Control/IP", "010.077.000.009");
+            settings.setArrayIndex(1);
+            settings.setValue("Control/IP", "010.077.000.008");
+            settings.setArrayIndex(2);
+            settings.setValue("Control/Type", RecordTypes::typeId("RemoteControlKMServiceNonCyberSecure"));
+            settings.setValue("Control/IP", "010.077.000.007");
+            settings.endArray();
+            settings.endGroup();
+        }
+        RemoteControlManager manager;
+        QCOMPARE(manager.rowCount(), 1);
+        QCOMPARE(manager.control(0)->ip(), QStringLiteral("010.077.000.007"));
+    }
+
+    void switchover()
+    {
+        REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
+        auto a = startControl(QStringLiteral("10.77.0.1"), QStringLiteral("A"), true);
+        auto b = startControl(QStringLiteral("10.77.0.2"), QStringLiteral("B"), true);
+        auto c = startControl(QStringLiteral("10.77.0.3"), QStringLiteral("C"), false);
+        QVERIFY(a && b && c);
+        RemoteControlManager manager;
+        RemoteControl *controlA = manager.addControl(QStringLiteral("10.77.0.1"));
+        QVERIFY(controlA->connect(QStringLiteral("user"), QStringLiteral("pw")));
+        RemoteApplication *app = controlA->application(QStringLiteral("App"));
+        QVERIFY(app);
+        QVERIFY(app->start());
+        const QString pathOnA = app->filePath();
+
+        // The same address: nothing happens.
+        QVERIFY(!manager.switchoverApplication(app, QStringLiteral("10.77.0.1")));
+        QVERIFY(!manager.switchoverApplication(nullptr, QStringLiteral("10.77.0.2")));
+
+        // To a host that has the application: the record moves, paths swap.
+        QVERIFY(manager.switchoverApplication(app, QStringLiteral("10.77.0.2")));
+        RemoteControl *controlB = manager.control(QStringLiteral("010.077.000.002"));
+        QVERIFY(controlB);
+        QCOMPARE(app->control(), controlB);
+        QVERIFY(app->filePath().startsWith(QStringLiteral("/010.077.000.002/")));
+        RemoteApplication *left = controlA->application(QStringLiteral("App"));
+        QVERIFY(left && left != app);
+        QCOMPARE(left->filePath(), pathOnA);
+        QVERIFY(QFile::exists(app->filePath()));
+
+        // To a host without it: moved and marked absent; a plain copy stays.
+        QVERIFY(manager.switchoverApplication(app, QStringLiteral("10.77.0.3")));
+        QCOMPARE(app->name(), QStringLiteral("~App"));
+        QVERIFY(messageLogged(QStringLiteral("GUI application App not found on host 010.077.000.003")));
+        RemoteApplication *copyOnB = controlB->application(QStringLiteral("App"));
+        QVERIFY(copyOnB);
+        QVERIFY(!copyOnB->applicationSourceNotPresent());
+        RemoteControl *controlC = app->control();
+        QCOMPARE(controlC->ip(), QStringLiteral("010.077.000.003"));
+
+        // Back while marked absent: the record that would return to C goes.
+        QVERIFY(manager.switchoverApplication(app, QStringLiteral("10.77.0.2")));
+        QCOMPARE(app->name(), QStringLiteral("App"));
+        QCOMPARE(app->control(), controlB);
+        QVERIFY(!controlC->application(QStringLiteral("App")));
+        QVERIFY(!controlC->application(QStringLiteral("~App")));
+
+        // Unreachable: nothing moves and the control made for it goes again.
+        const int before = manager.rowCount();
+        QVERIFY(!manager.switchoverApplication(app, QStringLiteral("10.77.0.9")));
+        QVERIFY(messageLogged(QStringLiteral("Switchover host filesystem not reachable 10.77.0.9")));
+        QCOMPARE(app->control(), controlB);
+        QCOMPARE(manager.rowCount(), before);
+    }
+};
+
+QTEST_MAIN(tst_RemoteControlManager)
+#include "tst_remotecontrolmanager.moc"

@@ -1,0 +1,197 @@
+// Paths of a control served through Qt's file-engine layer from its mirror:
+// QFile, QFileInfo, QDir and the QML engine read remote files like local ones.
+#include "qblockingftp.h"
+#include "remotecontrol.h"
+#include "remotecontrolfileenginehandler.h"
+#include "remotecontrolftpfileengine.h"
+#include "remotecontrolftpfileenginecache.h"
+#include "remotetestsupport.h"
+
+#include <QDirIterator>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QStandardPaths>
+
+using namespace RemoteTest;
+using Kind = FtpServerFixture::Kind;
+
+namespace {
+
+const QString kAddress = QStringLiteral("127.000.000.001");
+
+void fillTree(Server &server)
+{
+    writeFile(server.path("/DSK0A/Zarvel/GUI/App/main.qml"),
+              "import QtQuick 2.0\n"
+              "Item {\n"
+              "    width: 40; height: 30\n"
+              "    property alias siblingText: sibling.text\n"
+              "    property alias imageStatus: picture.status\n"
+              "    Sibling { id: sibling }\n"
+              "    Image { id: picture; source: \"images/dot.png\" }\n"
+              "}\n");
+    writeFile(server.path("/DSK0A/Zarvel/GUI/App/Sibling.qml"),
+              "import QtQuick 2.0\nItem { property string text: \"from the control\" }\n");
+    // A 1x1 PNG.
+    writeFile(server.path("/DSK0A/Zarvel/GUI/App/images/dot.png"),
+              QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg=="));
+    writeFile(server.path("/DSK0A/Zarvel/GUI/App/App.zgui"), "zgui");
+    writeFile(server.path("/DSK0A/Zarvel/GUI/Other/Other.zgui"), "zgui");
+    writeFile(server.path("/DSK0A/Zarvel/GUIX/not-mine.txt"), "x");
+    QDir().mkpath(server.path("/DSK0A/Zarvel/GUI/rw"));
+}
+
+} // namespace
+
+class tst_RemoteFileEngine : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Server> m_server;
+    std::unique_ptr<RemoteControl> m_control;
+    RemoteControlFtpFileEngineHandler *m_handler = nullptr;
+
+    bool setUp(Kind kind)
+    {
+        m_server = startServer(kind, fillTree, {}, {QStringLiteral("DSK0A/Zarvel/GUI/rw")});
+        if (!m_server)
+            return false;
+        QBlockingFtp::setDefaultPort(m_server->fixture->port());
+        m_control = std::make_unique<RemoteControl>(QStringLiteral("127.0.0.1"),
+                                                    QStringLiteral("/DSK0A/Zarvel/GUI"));
+        m_handler = new RemoteControlFtpFileEngineHandler(m_control.get(), 0, 0);
+        m_control->setFileEngineHandler(m_handler);
+        m_handler->addRoot(QStringLiteral("/DSK0A/Zarvel/GUI"));
+        return true;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void cleanup()
+    {
+        m_control.reset();
+        m_handler = nullptr;
+        m_server.reset();
+    }
+
+    void prefixes()
+    {
+        RemoteControl control(QStringLiteral("10.0.0.1"), QStringLiteral("/GUI"));
+        RemoteControlFtpFileEngineHandler handler(&control, 0, 0);
+        QCOMPARE(handler.prefixes(), QStringList({"/010.000.000.001", "file://010.000.000.001",
+                                                  "ftp://010.000.000.001"}));
+        handler.activate();
+        QCOMPARE(handler.prefixes(), QStringList({"", "file://", "/010.000.000.001",
+                                                  "file://010.000.000.001", "ftp://010.000.000.001"}));
+        handler.addRoot(QStringLiteral("/DSK0A/Zarvel/GUI"));
+        QCOMPARE(handler.remotePath("/010.000.000.001/DSK0A/Zarvel/GUI/App/main.qml"),
+                 QStringLiteral("/DSK0A/Zarvel/GUI/App/main.qml"));
+        QCOMPARE(handler.remotePath("ftp://010.000.000.001/DSK0A/Zarvel/GUI/App/main.qml"),
+                 QStringLiteral("/DSK0A/Zarvel/GUI/App/main.qml"));
+        QCOMPARE(handler.remotePath("FILE:///dsk0a/zarvel/gui/App"), QStringLiteral("/dsk0a/zarvel/gui/App"));
+        // Only at a folder boundary, and never past the root.
+        QCOMPARE(handler.remotePath("/DSK0A/Zarvel/GUIX/a"), QString());
+        QCOMPARE(handler.remotePath("/DSK0A/Zarvel/GUI/../../../etc/passwd"), QString());
+        QCOMPARE(handler.remotePath("/etc/passwd"), QString());
+        // A root of "/" or nothing claims nothing, so the bare prefix cannot
+        // capture the machine's own absolute paths.
+        handler.addRoot(QStringLiteral("/"));
+        handler.addRoot(QString());
+        QCOMPARE(handler.remotePath("/etc/passwd"), QString());
+        QCOMPARE(handler.remotePath("/usr/lib"), QString());
+        handler.removeRoot(QStringLiteral("/"));
+        handler.deactivate();
+        QCOMPARE(handler.remotePath("/DSK0A/Zarvel/GUI/App"), QString());
+        // Disconnected: nothing is claimed.
+        QVERIFY(!handler.create("/010.000.000.001/DSK0A/Zarvel/GUI/App/main.qml"));
+    }
+
+    void serveFiles_data() { addServerRows(); }
+    void serveFiles()
+    {
+        QFETCH(Kind, kind);
+        REMOTE_SKIP_UNLESS(kind);
+        QVERIFY(setUp(kind));
+        const QString app = "/" + kAddress + "/DSK0A/Zarvel/GUI/App";
+        QVERIFY(!QFileInfo::exists(app + "/main.qml")); // not connected yet
+        QVERIFY(m_handler->connectToHost({}, {}));
+
+        QFile file(app + "/main.qml");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().startsWith("import QtQuick 2.0"));
+        file.close();
+
+        // Served again from the mirror: no network round trip.
+        const qint64 before = QBlockingFtp::operationCounts().total();
+        QFile again(app + "/main.qml");
+        QVERIFY(again.open(QIODevice::ReadOnly));
+        QVERIFY(again.readAll().contains("Sibling"));
+        QCOMPARE(QFileInfo(app + "/main.qml").size(), again.size());
+        again.close();
+        QCOMPARE(QBlockingFtp::operationCounts().total(), before);
+
+        const QFileInfo info(app + "/main.qml");
+        QVERIFY(info.exists());
+        QVERIFY(info.isFile());
+        QVERIFY(info.isReadable());
+        QVERIFY(!info.isWritable());
+        QVERIFY(info.lastModified().isValid());
+        QCOMPARE(info.canonicalFilePath(),
+                 m_handler->cache()->localPath("/DSK0A/Zarvel/GUI/App/main.qml"));
+        QVERIFY(QFileInfo(app).isDir());
+        QVERIFY(QFileInfo(app + "/images").isDir());
+        QVERIFY(!QFileInfo::exists(app + "/none.qml"));
+        QVERIFY(QFile::exists("ftp://" + kAddress + "/DSK0A/Zarvel/GUI/App/App.zgui"));
+
+        QStringList dirs = QDir("/" + kAddress + "/DSK0A/Zarvel/GUI").entryList(QDir::Dirs, QDir::Name);
+        QCOMPARE(dirs, QStringList({"App", "Other", "rw"}));
+        QStringList viaIterator;
+        QDirIterator it(app, QDir::Files);
+        while (it.hasNext())
+            viaIterator << QFileInfo(it.next()).fileName();
+        viaIterator.sort();
+        QCOMPARE(viaIterator, QStringList({"App.zgui", "Sibling.qml", "main.qml"}));
+
+        // Changes of the tree through the engine are refused.
+        QVERIFY(!QFile::remove(app + "/App.zgui"));
+        QVERIFY(!QFile::rename(app + "/App.zgui", app + "/B.zgui"));
+        QVERIFY(!QDir(app).mkdir("new"));
+
+        // Bare control paths only while an application runs.
+        QVERIFY(!QFile::exists("/DSK0A/Zarvel/GUI/App/main.qml"));
+        m_handler->activate();
+        QVERIFY(QFile::exists("/DSK0A/Zarvel/GUI/App/main.qml"));
+        QVERIFY(QFile::exists("file:///DSK0A/Zarvel/GUI/App/main.qml"));
+        QVERIFY(!QFile::exists("/DSK0A/Zarvel/GUIX/not-mine.txt"));
+        m_handler->deactivate();
+        QVERIFY(!QFile::exists("/DSK0A/Zarvel/GUI/App/main.qml"));
+
+        // A new file written through the engine reaches the control.
+        QFile created(app.left(app.lastIndexOf('/')) + "/rw/new.ini");
+        QVERIFY(created.open(QIODevice::WriteOnly));
+        QCOMPARE(created.write("[a]\nb=2\n"), qint64(8));
+        created.close();
+        QCOMPARE(readFile(m_server->path("/DSK0A/Zarvel/GUI/rw/new.ini")), QByteArray("[a]\nb=2\n"));
+    }
+
+    void qmlLoads_data() { addServerRows(); }
+    void qmlLoads()
+    {
+        QFETCH(Kind, kind);
+        REMOTE_SKIP_UNLESS(kind);
+        QVERIFY(setUp(kind));
+        QVERIFY(m_handler->connectToHost({}, {}));
+        QQmlEngine engine;
+        QQmlComponent component(&engine, QUrl::fromLocalFile("/" + kAddress + "/DSK0A/Zarvel/GUI/App/main.qml"));
+        QTRY_VERIFY_WITH_TIMEOUT(!component.isLoading(), 20000);
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        std::unique_ptr<QObject> root(component.create());
+        QVERIFY(root);
+        QCOMPARE(root->property("siblingText").toString(), QStringLiteral("from the control"));
+        QTRY_COMPARE_WITH_TIMEOUT(root->property("imageStatus").toInt(), 1 /* Image.Ready */, 20000);
+    }
+};
+
+QTEST_MAIN(tst_RemoteFileEngine)
+#include "tst_remotefileengine.moc"

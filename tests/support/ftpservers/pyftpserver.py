@@ -1,0 +1,76 @@
+#!/usr/bin/python3
+"""An FTP server for tests: pyftpdlib on a given port, serving one folder.
+
+Options make it misbehave the way a broken or hostile control might:
+  --hostile        every LIST also offers entries that point out of the
+                   listed folder ("..", "../../x", "/", absolute names)
+  --stall NAME     commands whose argument contains NAME get no reply
+"""
+import argparse
+import logging
+import sys
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.filesystems import AbstractedFS
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--port", type=int, required=True)
+    parser.add_argument("--address", default="127.0.0.1")
+    parser.add_argument("--pasv", default="")
+    parser.add_argument("--user", default="")
+    parser.add_argument("--password", default="")
+    parser.add_argument("--hostile", action="store_true")
+    parser.add_argument("--stall", default="")
+    args = parser.parse_args()
+
+    authorizer = DummyAuthorizer()
+    if args.user:
+        authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
+    else:
+        authorizer.add_anonymous(args.root, perm="elradfmwMT")
+
+    hostile_lines = [
+        "drwxr-xr-x   2 root     root         4096 Jan 01  2020 ..",
+        "drwxr-xr-x   2 root     root         4096 Jan 01  2020 .",
+        "-rw-r--r--   1 root     root           10 Jan 01  2020 ../../x",
+        "drwxr-xr-x   2 root     root         4096 Jan 01  2020 /",
+        "-rw-r--r--   1 root     root           10 Jan 01  2020 /etc/evil",
+        "-rw-r--r--   1 root     root           10 Jan 01  2020 a/../../b",
+    ]
+
+    class HostileFS(AbstractedFS):
+        def format_list(self, basedir, listing, ignore_err=True):
+            for line in AbstractedFS.format_list(self, basedir, listing, ignore_err):
+                yield line
+            if args.hostile and len(listing) != 1:
+                for line in hostile_lines:
+                    yield (line + "\r\n").encode("utf8")
+
+    class Handler(FTPHandler):
+        abstracted_fs = HostileFS
+
+        def pre_process_command(self, line, cmd, arg):
+            if args.stall and arg and args.stall in arg:
+                return  # swallow the command: the client waits for ever
+            return FTPHandler.pre_process_command(self, line, cmd, arg)
+
+    Handler.authorizer = authorizer
+    Handler.permit_foreign_addresses = True
+    if args.pasv:
+        low, high = args.pasv.split("-")
+        Handler.passive_ports = range(int(low), int(high) + 1)
+    logging.basicConfig(level=logging.WARNING)
+    server = FTPServer((args.address, args.port), Handler)
+    server.max_cons = 256
+    sys.stdout.write("ready\n")
+    sys.stdout.flush()
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()
