@@ -172,7 +172,7 @@ void ApplicationView::unloadContent()
 {
     if (!m_loader)
         return;
-    m_loader->setProperty("source", QUrl(QStringLiteral(" ")));
+    // An empty source destroys the loaded item.
     m_loader->setProperty("source", QUrl());
 }
 
