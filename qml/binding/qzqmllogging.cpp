@@ -1,0 +1,3 @@
+#include "qzqmllogging_p.h"
+
+Q_LOGGING_CATEGORY(lcZarvelQml, "zarvel.qml", QtInfoMsg)

@@ -1,0 +1,211 @@
+// The module "Zarvel" as QML sees it: which types each version offers, the
+// messages of the uncreatable types, and the style objects each engine gets.
+
+#include "qmltestview.h"
+#include "qzdeclarativestyle.h"
+#include "qzdeclarativestyleinternal.h"
+
+#include <QFont>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// Creates a component from text in a fresh engine that finds the build tree's module.
+struct Loaded {
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QQmlComponent> component;
+    std::unique_ptr<QObject> object;
+};
+
+std::unique_ptr<QQmlEngine> newEngine()
+{
+    auto engine = std::make_unique<QQmlEngine>();
+    engine->addImportPath(QStringLiteral(ZARVEL_QML_IMPORT_DIR));
+    return engine;
+}
+
+Loaded create(const QByteArray &qml, std::unique_ptr<QQmlEngine> engine = nullptr)
+{
+    Loaded loaded;
+    loaded.engine = engine ? std::move(engine) : newEngine();
+    loaded.component = std::make_unique<QQmlComponent>(loaded.engine.get());
+    loaded.component->setData(qml, QUrl(QStringLiteral("file:///plugin/test.qml")));
+    loaded.object.reset(loaded.component->create());
+    return loaded;
+}
+
+} // namespace
+
+class tst_QZPlugin : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void versions_data();
+    void versions();
+    void uncreatable_data();
+    void uncreatable();
+    void styleProperties();
+    void styleSetByHost();
+    void styleOnlyPrivateSet();
+    void textHelpers_data();
+    void textHelpers();
+    void fontFitting();
+    void viewLoadsModule();
+};
+
+void tst_QZPlugin::versions_data()
+{
+    QTest::addColumn<QByteArray>("version");
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<bool>("creatable");
+
+    const QList<QByteArray> common = {"SidFile", "SidRemote", "SidDocument", "SidBool", "SidInteger",
+                                      "SidUInteger", "SidFloat", "SidString", "SidZgTime", "SidBitVector",
+                                      "SidFunction", "SidMomentaryFunction", "SidEnumeration", "SidEvent"};
+    for (const QByteArray &version : {QByteArray("1.0"), QByteArray("1.1")}) {
+        for (const QByteArray &type : common)
+            QTest::newRow((type + " " + version).constData()) << version << type << true;
+        QTest::newRow(("NoSuchType " + version).constData()) << version << QByteArray("NoSuchType") << false;
+        QTest::newRow(("RedundantConnection " + version).constData())
+            << version << QByteArray("RedundantConnection") << (version == "1.1");
+        for (const QByteArray &type : {QByteArray("Device"), QByteArray("PellexTcp"), QByteArray("KeyFilter"),
+                                       QByteArray("EnumerationModel"), QByteArray("Enumeration")})
+            QTest::newRow((type + " " + version).constData()) << version << type << true;
+    }
+}
+
+void tst_QZPlugin::versions()
+{
+    QFETCH(QByteArray, version);
+    QFETCH(QByteArray, type);
+    QFETCH(bool, creatable);
+
+    if (!creatable)
+        QTest::ignoreMessage(QtWarningMsg, "QQmlComponent: Component is not ready");
+    const QByteArray qml = "import QtQml 2.0\nimport Zarvel " + version + "\n" + type + " {}\n";
+    Loaded loaded = create(qml);
+    QCOMPARE(loaded.object != nullptr, creatable);
+}
+
+void tst_QZPlugin::uncreatable_data()
+{
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<QString>("message");
+    const QString variable =
+        QStringLiteral("SidVariable is an abstract class and an instance of it cannot be created.");
+    QTest::newRow("SidVariable") << QByteArray("SidVariable") << variable;
+    QTest::newRow("SidNumber") << QByteArray("SidNumber") << variable;
+}
+
+void tst_QZPlugin::uncreatable()
+{
+    QFETCH(QByteArray, type);
+    QFETCH(QString, message);
+    QTest::ignoreMessage(QtWarningMsg, "QQmlComponent: Component is not ready");
+    Loaded loaded = create("import QtQml 2.0\nimport Zarvel 1.0\n" + type + " {}\n");
+    QVERIFY(!loaded.object);
+    QVERIFY2(loaded.component->errorString().contains(message), qPrintable(loaded.component->errorString()));
+}
+
+void tst_QZPlugin::styleProperties()
+{
+    Loaded loaded = create("import QtQuick 2.0\nimport Zarvel 1.0\nQtObject {\n"
+                           "  property color background: platformStyle.colorBackground\n"
+                           "  property color red186: platformStyle.colorZarvelRed186\n"
+                           "  property font medium: platformStyle.fontMedium\n"
+                           "  property int button: privateStyle.buttonSize\n"
+                           "  property string zero: privateStyle.qrealToString(-0.0004, 3)\n"
+                           "}\n");
+    QVERIFY2(loaded.object, qPrintable(loaded.component->errorString()));
+    QCOMPARE(loaded.object->property("background").value<QColor>(), QColor(QStringLiteral("#707173")));
+    QCOMPARE(loaded.object->property("red186").value<QColor>(), QColor(QStringLiteral("#CE1126")));
+    const QFont medium = loaded.object->property("medium").value<QFont>();
+    QCOMPARE(medium.pixelSize(), 16);
+    QCOMPARE(medium.pointSize(), -1);
+    QCOMPARE(loaded.object->property("button").toInt(), 48);
+    QCOMPARE(loaded.object->property("zero").toString(), QStringLiteral("0.000"));
+    QCOMPARE(loaded.engine->rootContext()->contextProperty(QStringLiteral("platformStyle")).value<QObject *>(),
+             QZDeclarativeStyle::instance());
+    QCOMPARE(loaded.engine->rootContext()->contextProperty(QStringLiteral("privateStyle")).value<QObject *>(),
+             QZDeclarativeStyleInternal::instance());
+}
+
+void tst_QZPlugin::styleSetByHost()
+{
+    auto engine = newEngine();
+    QObject hostStyle;
+    QObject hostPrivate;
+    engine->rootContext()->setContextProperty(QStringLiteral("platformStyle"), &hostStyle);
+    engine->rootContext()->setContextProperty(QStringLiteral("privateStyle"), &hostPrivate);
+    Loaded loaded = create("import QtQml 2.0\nimport Zarvel 1.0\nQtObject {}\n", std::move(engine));
+    QVERIFY(loaded.object);
+    QCOMPARE(loaded.engine->rootContext()->contextProperty(QStringLiteral("platformStyle")).value<QObject *>(),
+             &hostStyle);
+    QCOMPARE(loaded.engine->rootContext()->contextProperty(QStringLiteral("privateStyle")).value<QObject *>(),
+             &hostPrivate);
+}
+
+void tst_QZPlugin::styleOnlyPrivateSet()
+{
+    auto engine = newEngine();
+    QObject hostPrivate;
+    engine->rootContext()->setContextProperty(QStringLiteral("privateStyle"), &hostPrivate);
+    Loaded loaded = create("import QtQml 2.0\nimport Zarvel 1.0\nQtObject {}\n", std::move(engine));
+    QVERIFY(loaded.object);
+    QCOMPARE(loaded.engine->rootContext()->contextProperty(QStringLiteral("platformStyle")).value<QObject *>(),
+             QZDeclarativeStyle::instance());
+    QCOMPARE(loaded.engine->rootContext()->contextProperty(QStringLiteral("privateStyle")).value<QObject *>(),
+             QZDeclarativeStyleInternal::instance());
+}
+
+void tst_QZPlugin::textHelpers_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("places");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("zero") << 0.0 << 3 << QStringLiteral("0.000");
+    QTest::newRow("negative zero") << -0.0004 << 3 << QStringLiteral("0.000");
+    QTest::newRow("rounded to zero") << -0.0001 << 2 << QStringLiteral("0.00");
+    QTest::newRow("negative integer") << -2.0 << 0 << QStringLiteral("-2");
+    QTest::newRow("negative") << -1.5 << 1 << QStringLiteral("-1.5");
+}
+
+void tst_QZPlugin::textHelpers()
+{
+    QFETCH(double, value);
+    QFETCH(int, places);
+    QFETCH(QString, text);
+    QCOMPARE(QZDeclarativeStyleInternal::qrealToString(value, places), text);
+}
+
+void tst_QZPlugin::fontFitting()
+{
+    const QFont font = QZDeclarativeStyle::getFontLarge();
+    QCOMPARE(QZDeclarativeStyleInternal::textWidth(QString(), font), 1);
+    QCOMPARE(QZDeclarativeStyleInternal::matchFontPixelSizeToTextAndSize(font, QStringLiteral("text"), 0, 0),
+             font);
+    const QString text = QStringLiteral("A rather long text");
+    const QFont fitted = QZDeclarativeStyleInternal::matchFontPixelSizeToTextAndSize(font, text, 60, 0);
+    QVERIFY(fitted.pixelSize() < font.pixelSize());
+    QVERIFY(fitted.pixelSize() == 1 || QZDeclarativeStyleInternal::textWidth(text, fitted) - 1 <= 60);
+    QCOMPARE(QZDeclarativeStyleInternal::matchFontPixelSizeToTextAndSize(font, text, -60, 0), fitted);
+    QCOMPARE(QZDeclarativeStyleInternal::matchFontPixelSizeToTextAndSize(font, text, 1, 0).pixelSize(), 1);
+}
+
+void tst_QZPlugin::viewLoadsModule()
+{
+    QmlTestView view;
+    QVERIFY2(view.loadText("import QtQuick 2.0\nimport Zarvel 1.0\n"
+                           "Rectangle { width: 40; height: 20; color: platformStyle.colorZarvelGreen }\n"),
+             qPrintable(view.errors()));
+    QCOMPARE(view.pixel(20, 10), QColor(QStringLiteral("#008752")));
+}
+
+QTEST_MAIN(tst_QZPlugin)
+#include "tst_qzplugin.moc"
