@@ -16,43 +16,54 @@
 
 namespace {
 /*
- * Hooks for automated runs, off unless their variables are set:
- *   OSTRAND_GRAB_FILE=<png>      after OSTRAND_GRAB_AFTER_MS (default 5000)
- *                                of running, save a grab of the panel window
- *                                there and quit (exit code 0, 1 when the
- *                                grab failed).
- *   OSTRAND_READY_PROPERTY=<name> as soon as the running GUI application's
- *                                root item has that property true and a frame
- *                                has been drawn, print "ready-ms <n>" (time
- *                                since the program started) and quit.
+ * Hooks for automated runs (the demo's CI check, the start-up benchmark), off
+ * unless their variables are set:
+ *   OSTRAND_READY_PROPERTY=<name>  once the running GUI application's root
+ *                                  item has that property true and a frame
+ *                                  has been drawn: print "ready-ms <n>" (time
+ *                                  since the program started), save the grab
+ *                                  if asked for, and quit with 0.
+ *   OSTRAND_GRAB_FILE=<png>        where the grab of the panel window goes;
+ *                                  without a ready property the grab is taken
+ *                                  after OSTRAND_GRAB_AFTER_MS (default 5000).
+ * A grab that cannot be saved ends the program with 1.
  */
+void finishAutomatedRun(ApplicationView *panel, const QString &grabFile)
+{
+    if (grabFile.isEmpty()) {
+        QCoreApplication::exit(0);
+        return;
+    }
+    const QImage image = panel->grabWindow();
+    QCoreApplication::exit(!image.isNull() && image.save(grabFile) ? 0 : 1);
+}
+
 void installAutomationHooks(ApplicationView *panel, const QElapsedTimer &started)
 {
     const QString grabFile = qEnvironmentVariable("OSTRAND_GRAB_FILE");
-    if (!grabFile.isEmpty()) {
-        bool ok = false;
-        int after = qEnvironmentVariableIntValue("OSTRAND_GRAB_AFTER_MS", &ok);
-        if (!ok || after < 0)
-            after = 5000;
-        QTimer::singleShot(after, panel, [panel, grabFile] {
-            const QImage image = panel->grabWindow();
-            const bool saved = !image.isNull() && image.save(grabFile);
-            QCoreApplication::exit(saved ? 0 : 1);
-        });
-    }
     const QByteArray readyProperty = qgetenv("OSTRAND_READY_PROPERTY");
     if (!readyProperty.isEmpty()) {
-        QObject::connect(panel, &QQuickWindow::frameSwapped, panel, [panel, readyProperty, started] {
+        auto done = std::make_shared<bool>(false);
+        QObject::connect(panel, &QQuickWindow::frameSwapped, panel, [panel, readyProperty, started, grabFile, done] {
+            if (*done)
+                return;
             QQuickItem *loader = panel->loader();
             QObject *item = loader ? loader->property("item").value<QObject *>() : nullptr;
             if (item && item->property(readyProperty.constData()).toBool()) {
+                *done = true;
                 std::printf("ready-ms %lld\n", static_cast<long long>(started.elapsed()));
                 std::fflush(stdout);
-                QCoreApplication::exit(0);
+                finishAutomatedRun(panel, grabFile);
             } else {
                 panel->update();
             }
         });
+    } else if (!grabFile.isEmpty()) {
+        bool ok = false;
+        int after = qEnvironmentVariableIntValue("OSTRAND_GRAB_AFTER_MS", &ok);
+        if (!ok || after < 0)
+            after = 5000;
+        QTimer::singleShot(after, panel, [panel, grabFile] { finishAutomatedRun(panel, grabFile); });
     }
 }
 } // namespace

@@ -102,6 +102,7 @@ private Q_SLOTS:
     void cursorNames_data();
     void cursorNames();
     void missingApplicationFile();
+    void applicationQuits();
     void overridesLocalhostOnControl();
     void overridesLocalApplicationConfirmed();
     void overridesSavedChoiceAndPlainAddress();
@@ -350,6 +351,18 @@ void tst_ApplicationView::missingApplicationFile()
     QCOMPARE(enter.size(), 1);
     QCOMPARE(enter.first().first().toBool(), false);
     QVERIFY(!m_view->isVisible());
+}
+
+void tst_ApplicationView::applicationQuits()
+{
+    const QString main = appFile(QStringLiteral("quitting.qml"),
+                                 "import QtQuick 2.15\nItem { Timer { interval: 10; running: true; onTriggered: Qt.quit() } }\n");
+    QSignalSpy deleted(m_view.get(), &ApplicationView::applicationDeleted);
+    startLocal(main);
+    QVERIFY(m_view->isVisible());
+    QTRY_COMPARE(deleted.size(), 1);
+    QVERIFY(!m_view->isVisible());
+    QVERIFY(!contentItem());
 }
 
 void tst_ApplicationView::overridesLocalhostOnControl()
