@@ -43,7 +43,7 @@ Rectangle {
             ADisplay {
                 id: temperature
                 objectName: "temperature"
-                x: 170; y: 40; width: 90; height: 26
+                x: demo.width - 110; y: 40; width: 90; height: 26
                 format: "%.1f"
                 sidVariable: dev.getFloat("Demo.Temperature")
                 onTextChanged: if (!error && text !== "") demo.temperatureChanges++
@@ -53,8 +53,7 @@ Rectangle {
             Text { x: 70; y: 80; text: "Runs"; color: "#9fb4c8"; font.pixelSize: 13 }
             ADisplay {
                 id: runs
-                x: 170; y: 74; width: 90; height: 26
-                format: "%d"
+                x: demo.width - 110; y: 74; width: 90; height: 26
                 sidVariable: dev.getInteger("Demo.Runs")
                 Text { anchors.right: parent.right; text: runs.text; color: "white"; font.pixelSize: 18 }
             }
@@ -62,7 +61,7 @@ Rectangle {
             Text { x: 70; y: 118; text: "Alarm"; color: "#9fb4c8"; font.pixelSize: 13 }
             ALed {
                 id: alarm
-                x: 236; y: 112; width: 24; height: 24
+                x: demo.width - 44; y: 112; width: 24; height: 24
                 sidVariable: dev.getBoolean("Demo.Alarm")
                 Rectangle { anchors.fill: parent; radius: width / 2; color: alarm.error ? "#555" : (alarm.on ? "#ff3030" : "#401010"); border.color: "#aaa" }
             }
@@ -71,7 +70,7 @@ Rectangle {
             ACheckBox {
                 id: pump
                 objectName: "pump"
-                x: 206; y: 148; width: 54; height: 28
+                x: demo.width - 74; y: 148; width: 54; height: 28
                 sidVariable: dev.getBoolean("Demo.Pump")
                 Rectangle {
                     anchors.fill: parent; radius: 14
@@ -98,7 +97,7 @@ Rectangle {
             ARoundGauge {
                 id: gauge
                 objectName: "gauge"
-                x: 80; y: 36; width: 180; height: 180
+                x: (demo.width - 180) / 2 + 20; y: 36; width: 180; height: 180
                 bandRadius: 0.6
                 scaleFontColor: "white"
                 units: "bar"

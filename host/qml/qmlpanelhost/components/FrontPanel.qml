@@ -17,6 +17,7 @@ Item {
     property color keyColor: "#5a606b"
     property color accentColor: "#2f8fd8"
     property string brand: "ZARVEL"
+    property color brandColor: "#c8ccd4"
     property var hardwareKeys: [
         { text: "Esc", key: Qt.Key_Escape, keyText: "\u001b" },
         { text: "\u25c0", key: Qt.Key_Left, keyText: "" },
@@ -49,7 +50,7 @@ Item {
         objectName: "brandLabel"
         x: 24; y: 4
         text: panel.brand
-        color: "#c8ccd4"
+        color: panel.brandColor
         font.pixelSize: 12
         font.bold: true
     }

@@ -10,4 +10,5 @@ FrontPanel {
     bezelEdge: "#4a4b45"
     keyColor: "#5e6158"
     accentColor: "#3aa655"
+    brandColor: "#2a2b26"
 }
