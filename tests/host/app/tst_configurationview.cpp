@@ -70,6 +70,8 @@ private Q_SLOTS:
     void savedConfigurationEdgeCases();
     void earlierConfigurationsListed();
     void switchoverEvents();
+    void panelAsksForConfiguration();
+    void scaleFollowsViewSettings();
 
 private:
     QQuickItem *panelContent() const;
@@ -317,6 +319,39 @@ void tst_ConfigurationView::switchoverEvents()
     // While a local application runs, an event is taken and dropped.
     QCoreApplication::sendEvent(QCoreApplication::instance(), &remote);
     QTRY_COMPARE(m_window->pendingSwitchovers(), 0);
+}
+
+void tst_ConfigurationView::panelAsksForConfiguration()
+{
+    QVERIFY(m_window->selectLocalApplication(m_zgui));
+    QVERIFY(m_window->runApplication(m_window->selectedApplication()));
+    QTRY_VERIFY(panelContent());
+    QTRY_VERIFY(m_panel->isExposed());
+    QVERIFY(!m_window->isVisible());
+    // The housing's configuration key: the window comes up beside the panel.
+    QQuickItem *key = findItem(m_panel->contentItem(), QStringLiteral("configurationKey"));
+    QVERIFY(key);
+    QTest::mouseClick(m_panel.get(), Qt::LeftButton, Qt::NoModifier, centreOf(key));
+    QTRY_VERIFY(m_window->isVisible());
+    QVERIFY(m_panel->isVisible());
+    // Asked without a second view, the panel window closes.
+    m_window->close();
+    Q_EMIT m_panel->enterConfiguration(false);
+    QTRY_VERIFY(m_window->isVisible());
+    QVERIFY(!m_panel->isVisible());
+}
+
+void tst_ConfigurationView::scaleFollowsViewSettings()
+{
+    QVERIFY(m_window->selectLocalApplication(m_zgui));
+    QVERIFY(m_window->runApplication(m_window->selectedApplication()));
+    QTRY_VERIFY(panelContent());
+    const QSize base = m_panel->baseSize();
+    viewProperties()->setMaxScale(2.0);
+    viewProperties()->setScale(2.0);
+    QTRY_COMPARE(m_panel->size(), base * 2);
+    viewProperties()->setScale(1.0);
+    QTRY_COMPARE(m_panel->size(), base);
 }
 
 HOST_TEST_MAIN(tst_ConfigurationView)
