@@ -4,6 +4,8 @@
 #include "deviceitem.h"
 #include "hosttestsupport.h"
 #include "messagelog.h"
+#include "remoteapplication.h"
+#include "remotecontrolkmservice.h"
 #include "settings.h"
 #include "viewproperties.h"
 
@@ -104,6 +106,7 @@ private Q_SLOTS:
     void missingApplicationFile();
     void applicationQuits();
     void overridesLocalhostOnControl();
+    void overridesRemoteApplication();
     void overridesLocalApplicationConfirmed();
     void overridesSavedChoiceAndPlainAddress();
     void overridesCancelled();
@@ -386,6 +389,26 @@ void tst_ApplicationView::overridesLocalhostOnControl()
     // The choices are stored per control and application.
     QSettings settings;
     QCOMPARE(settings.value(QStringLiteral("Overrides/010.014.002.050/pump/Pump/127.000.000.001")).toString(),
+             QStringLiteral("010.014.002.050"));
+}
+
+void tst_ApplicationView::overridesRemoteApplication()
+{
+    // An application that came from a control: its devices at 127.0.0.1 go
+    // to the control, without asking.
+    const QString main = appFile(QStringLiteral("fromcontrol.qml"),
+        "Application { devices: [ Device { name: \"Pump\"; connection: PellexTcp { ip: \"127.0.0.1\" } } ] }\n");
+    RemoteControlKMServiceNonCyberSecure control(QStringLiteral("10.14.2.50"));
+    RemoteApplication *application = control.addApplication(new RemoteApplication(QStringLiteral("station"), main));
+    QVERIFY(application && application->control() == &control);
+    QVERIFY(m_view->loadApplication(application));
+    QCOMPARE(m_view->controlIp(), QStringLiteral("010.014.002.050"));
+    QCOMPARE(m_view->applicationName(), QStringLiteral("station"));
+    QVERIFY(!m_view->overridesFailed());
+    QVERIFY(!m_view->overridesPopup()->isVisible());
+    QCOMPARE(QZPellexProxy::getNewIP(QStringLiteral("127.0.0.1")), QStringLiteral("10.14.2.50"));
+    QSettings settings;
+    QCOMPARE(settings.value(QStringLiteral("Overrides/010.014.002.050/station/Pump/127.000.000.001")).toString(),
              QStringLiteral("010.014.002.050"));
 }
 
