@@ -23,9 +23,12 @@ namespace {
  *                                  has been drawn: print "ready-ms <n>" (time
  *                                  since the program started), save the grab
  *                                  if asked for, and quit with 0.
- *   OSTRAND_GRAB_FILE=<png>        where the grab of the panel window goes;
- *                                  without a ready property the grab is taken
- *                                  after OSTRAND_GRAB_AFTER_MS (default 5000).
+ *   OSTRAND_GRAB_FILE=<png>        where the grab of the panel window goes.
+ *   OSTRAND_GRAB_AFTER_MS=<ms>     with a ready property: how long to go on
+ *                                  running after it (default 0), so that
+ *                                  writes the application made on the way
+ *                                  reach the control; without one: when to
+ *                                  grab and quit (default 5000).
  * A grab that cannot be saved ends the program with 1.
  */
 void finishAutomatedRun(ApplicationView *panel, const QString &grabFile)
@@ -42,9 +45,12 @@ void installAutomationHooks(ApplicationView *panel, const QElapsedTimer &started
 {
     const QString grabFile = qEnvironmentVariable("OSTRAND_GRAB_FILE");
     const QByteArray readyProperty = qgetenv("OSTRAND_READY_PROPERTY");
+    bool delayGiven = false;
+    const int delay = qEnvironmentVariableIntValue("OSTRAND_GRAB_AFTER_MS", &delayGiven);
     if (!readyProperty.isEmpty()) {
+        const int after = delayGiven && delay > 0 ? delay : 0;
         auto done = std::make_shared<bool>(false);
-        QObject::connect(panel, &QQuickWindow::frameSwapped, panel, [panel, readyProperty, started, grabFile, done] {
+        QObject::connect(panel, &QQuickWindow::frameSwapped, panel, [panel, readyProperty, started, grabFile, done, after] {
             if (*done)
                 return;
             QQuickItem *loader = panel->loader();
@@ -53,16 +59,13 @@ void installAutomationHooks(ApplicationView *panel, const QElapsedTimer &started
                 *done = true;
                 std::printf("ready-ms %lld\n", static_cast<long long>(started.elapsed()));
                 std::fflush(stdout);
-                finishAutomatedRun(panel, grabFile);
+                QTimer::singleShot(after, panel, [panel, grabFile] { finishAutomatedRun(panel, grabFile); });
             } else {
                 panel->update();
             }
         });
     } else if (!grabFile.isEmpty()) {
-        bool ok = false;
-        int after = qEnvironmentVariableIntValue("OSTRAND_GRAB_AFTER_MS", &ok);
-        if (!ok || after < 0)
-            after = 5000;
+        const int after = delayGiven && delay >= 0 ? delay : 5000;
         QTimer::singleShot(after, panel, [panel, grabFile] { finishAutomatedRun(panel, grabFile); });
     }
 }

@@ -86,6 +86,74 @@ Rectangle {
         }
     }
 
+    // Known controls and the applications stored on the one picked.
+    Column {
+        x: 410; y: 290
+        width: root.width - 426
+        spacing: 6
+        property var control: null
+        id: controls
+        Text { text: "Controls"; font.pixelSize: 16; font.bold: true }
+        Row {
+            spacing: 6
+            Rectangle {
+                width: 160; height: 28; border.color: "#8a9aaa"
+                TextInput {
+                    id: controlAddress
+                    objectName: "controlAddress"
+                    anchors.fill: parent; anchors.margins: 5
+                    font.pixelSize: 13
+                    selectByMouse: true
+                }
+            }
+            HostButton {
+                objectName: "addControlButton"; text: "Add"
+                onClicked: configurationView.controlManager.addControl(controlAddress.text)
+            }
+        }
+        ListView {
+            id: controlList
+            objectName: "controlList"
+            width: parent.width
+            height: 28 * Math.min(count, 2)
+            clip: true
+            model: configurationView.controlManager
+            delegate: Rectangle {
+                width: controlList.width; height: 28
+                property var control: configurationView.controlManager.control(index)
+                color: controls.control === control ? "#cfe0f0" : (index % 2 ? "#e4e8ec" : "#f6f8fa")
+                Text {
+                    x: 6; anchors.verticalCenter: parent.verticalCenter
+                    text: model.display + (control && control.connected ? "  (connected)" : "")
+                }
+                MouseArea { anchors.fill: parent; onClicked: controls.control = parent.control }
+                HostButton {
+                    anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter
+                    implicitWidth: 70; implicitHeight: 24
+                    text: "Connect"
+                    onClicked: { controls.control = parent.control; parent.control.connect() }
+                }
+            }
+        }
+        ListView {
+            id: applicationList
+            objectName: "remoteApplicationList"
+            width: parent.width
+            height: 24 * Math.min(count, 3)
+            clip: true
+            model: controls.control
+            delegate: Text {
+                width: applicationList.width; height: 24
+                text: "  " + model.display
+                color: "#1a2530"
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: configurationView.selectApplication(controls.control.application(index))
+                }
+            }
+        }
+    }
+
     Column {
         x: 410; y: 16
         width: root.width - 426
@@ -112,7 +180,7 @@ Rectangle {
             id: configurations
             objectName: "configurationList"
             width: parent.width
-            height: 200
+            height: 160
             clip: true
             model: configurationView.settingsManager
             delegate: Rectangle {

@@ -222,6 +222,22 @@ void tst_ConfigurationView::qmlWindowDrivesRun()
     QQuickItem *logView = findItem(m_window->rootObject(), QStringLiteral("messageLogView"));
     QVERIFY(logView);
     QVERIFY(logView->property("count").toInt() > 0);
+
+    // A control typed in and added shows in the list of controls.
+    QQuickItem *address = findItem(m_window->rootObject(), QStringLiteral("controlAddress"));
+    QQuickItem *add = findItem(m_window->rootObject(), QStringLiteral("addControlButton"));
+    QQuickItem *controlList = findItem(m_window->rootObject(), QStringLiteral("controlList"));
+    QVERIFY(address && add && controlList);
+    const int controlsBefore = m_window->controlManager()->rowCount();
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, centreOf(address));
+    QTRY_VERIFY(address->hasActiveFocus());
+    for (const char c : QByteArray("10.9.8.7"))
+        QTest::keyClick(m_window.get(), c);
+    QCOMPARE(address->property("text").toString(), QStringLiteral("10.9.8.7"));
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, centreOf(add));
+    QTRY_COMPARE(m_window->controlManager()->rowCount(), controlsBefore + 1);
+    QTRY_COMPARE(controlList->property("count").toInt(), controlsBefore + 1);
+    m_window->controlManager()->removeControl(controlsBefore);
 }
 
 void tst_ConfigurationView::savedConfigurations()

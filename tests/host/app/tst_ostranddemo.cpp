@@ -91,6 +91,9 @@ void tst_OstrandDemo::demoRunsAgainstSimulator()
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), work.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("OSTRAND_READY_PROPERTY"), QStringLiteral("demoSettled"));
     env.insert(QStringLiteral("OSTRAND_GRAB_FILE"), grab);
+    // Runs on for a moment after the values arrived, so the demo's write
+    // reaches the simulator before the program quits.
+    env.insert(QStringLiteral("OSTRAND_GRAB_AFTER_MS"), QStringLiteral("2000"));
     ostrand.setProcessEnvironment(env);
     ostrand.setProcessChannelMode(QProcess::MergedChannels);
     ostrand.start(bin + QStringLiteral("/ostrand"), {demo});
