@@ -26,7 +26,7 @@ while [ $# -gt 0 ]; do
         --port) port=$2; shift ;;
         --jobs) jobs=$2; shift ;;
         --) shift; ostrand_args=("$@"); break ;;
-        -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "run.sh: unknown option $1 (options for ostrand go after --)" >&2; exit 2 ;;
     esac
     shift
