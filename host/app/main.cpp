@@ -101,7 +101,10 @@ int main(int argc, char *argv[])
             panel.setSourceUrl(plan.sourceUrl);
             panel.applyPanelChanges();
             panel.setupViewer();
-            panel.show();
+            // A cancelled address step has brought up the configuration
+            // window instead; the empty panel stays hidden.
+            if (!panel.overridesFailed())
+                panel.show();
             break;
         case StartupPlan::LoadConfiguration:
             configuration.show();
