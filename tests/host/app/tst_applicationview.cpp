@@ -104,6 +104,7 @@ private Q_SLOTS:
     void cursorNames_data();
     void cursorNames();
     void missingApplicationFile();
+    void badGuiDefinitionFile();
     void applicationQuits();
     void overridesLocalhostOnControl();
     void overridesRemoteApplication();
@@ -354,6 +355,22 @@ void tst_ApplicationView::missingApplicationFile()
     QCOMPARE(enter.size(), 1);
     QCOMPARE(enter.first().first().toBool(), false);
     QVERIFY(!m_view->isVisible());
+}
+
+void tst_ApplicationView::badGuiDefinitionFile()
+{
+    const QString bad = appFile(QStringLiteral("broken.zgui"), "not a GUI definition");
+    Application record(QStringLiteral("broken.zgui"), bad);
+    QSignalSpy statuses(m_view.get(), &ApplicationView::contentStatusChanged);
+    QVERIFY(m_view->loadApplication(&record));
+    QCOMPARE(HostTest::messages(),
+             (QStringList{QStringLiteral("Error reading GUI definition file."), QStringLiteral("GUI Definition file corrupted.")}));
+    QCOMPARE(m_view->rootObject()->property("loadMsg").toString(), QStringLiteral("Error Loading GUI application"));
+    // The loader fails on the missing main file and is emptied.
+    QTRY_VERIFY(!statuses.isEmpty());
+    QCOMPARE(statuses.last().first().toInt(), 3);
+    QVERIFY(!contentItem());
+    QCOMPARE(m_view->loader()->property("source").toUrl(), QUrl());
 }
 
 void tst_ApplicationView::applicationQuits()
