@@ -24,6 +24,11 @@ QString QZPellexProxy::pullNewIP(const QString &ip)
     return value;
 }
 
+void QZPellexProxy::clearProxyDefinitions()
+{
+    m_ipOvrr.clear();
+}
+
 QString QZPellexProxy::formatIp(const QString &ip)
 {
     QStringList parts = ip.split(QLatin1Char('.'), Qt::SkipEmptyParts);

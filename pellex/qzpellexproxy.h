@@ -23,6 +23,9 @@ public:
     static QString getNewIP(const QString &ip);
     // The replacement for ip, or an empty string; the entry is removed.
     static QString pullNewIP(const QString &ip);
+    // Removes every entry, so the redirects of one GUI application never
+    // apply to the next one.
+    static void clearProxyDefinitions();
 
 protected:
     // Splits at "." dropping empty parts, pads each part to three characters

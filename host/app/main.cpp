@@ -1,19 +1,120 @@
+#include "applicationview.h"
+#include "configurationview.h"
+#include "settingsmanager.h"
 #include "simulatorapplication.h"
+#include "startup.h"
 #include "usersettings.h"
 
-#include <QGuiApplication>
-#include <QWindow>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QIcon>
+#include <QQuickItem>
+#include <QTimer>
 
+#include <cstdio>
 #include <memory>
+
+namespace {
+/*
+ * Hooks for automated runs (the demo's CI check, the start-up benchmark), off
+ * unless their variables are set:
+ *   OSTRAND_READY_PROPERTY=<name>  once the running GUI application's root
+ *                                  item has that property true and a frame
+ *                                  has been drawn: print "ready-ms <n>" (time
+ *                                  since the program started), save the grab
+ *                                  if asked for, and quit with 0.
+ *   OSTRAND_GRAB_FILE=<png>        where the grab of the panel window goes.
+ *   OSTRAND_GRAB_AFTER_MS=<ms>     with a ready property: how long to go on
+ *                                  running after it (default 0), so that
+ *                                  writes the application made on the way
+ *                                  reach the control; without one: when to
+ *                                  grab and quit (default 5000).
+ * A grab that cannot be saved ends the program with 1.
+ */
+void finishAutomatedRun(ApplicationView *panel, const QString &grabFile)
+{
+    if (grabFile.isEmpty()) {
+        QCoreApplication::exit(0);
+        return;
+    }
+    const QImage image = panel->grabWindow();
+    QCoreApplication::exit(!image.isNull() && image.save(grabFile) ? 0 : 1);
+}
+
+void installAutomationHooks(ApplicationView *panel, const QElapsedTimer &started)
+{
+    const QString grabFile = qEnvironmentVariable("OSTRAND_GRAB_FILE");
+    const QByteArray readyProperty = qgetenv("OSTRAND_READY_PROPERTY");
+    bool delayGiven = false;
+    const int delay = qEnvironmentVariableIntValue("OSTRAND_GRAB_AFTER_MS", &delayGiven);
+    if (!readyProperty.isEmpty()) {
+        const int after = delayGiven && delay > 0 ? delay : 0;
+        auto done = std::make_shared<bool>(false);
+        QObject::connect(panel, &QQuickWindow::frameSwapped, panel, [panel, readyProperty, started, grabFile, done, after] {
+            if (*done)
+                return;
+            QQuickItem *loader = panel->loader();
+            QObject *item = loader ? loader->property("item").value<QObject *>() : nullptr;
+            if (item && item->property(readyProperty.constData()).toBool()) {
+                *done = true;
+                std::printf("ready-ms %lld\n", static_cast<long long>(started.elapsed()));
+                std::fflush(stdout);
+                QTimer::singleShot(after, panel, [panel, grabFile] { finishAutomatedRun(panel, grabFile); });
+            } else {
+                panel->update();
+            }
+        });
+    } else if (!grabFile.isEmpty()) {
+        const int after = delayGiven && delay >= 0 ? delay : 5000;
+        QTimer::singleShot(after, panel, [panel, grabFile] { finishAutomatedRun(panel, grabFile); });
+    }
+}
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    QElapsedTimer started;
+    started.start();
     auto app = std::make_unique<SimulatorApplication>(argc, argv);
     UserSettings::applyApplicationNames();
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/resource/application.ico")));
+    QSettings::setDefaultFormat(QSettings::IniFormat);
 
-    // The event loop ends when the last window closes; with no window
-    // opened there is nothing to wait for.
-    if (QGuiApplication::topLevelWindows().isEmpty())
-        return 0;
-    return app->exec();
+    StartupPlan plan;
+    if (parseStartup(QCoreApplication::arguments(), &plan) != 0)
+        return -1;
+
+    int result = 0;
+    {
+        ApplicationView panel;
+        ConfigurationView configuration;
+        configuration.setApplicationView(&panel);
+        panel.setConfigurationView(&configuration);
+        configuration.setSource(QUrl::fromLocalFile(QDir(QCoreApplication::applicationDirPath())
+                                                        .absoluteFilePath(QStringLiteral("../qml/qmlpanelhost/ConfigurationView.qml"))));
+        installAutomationHooks(&panel, started);
+
+        switch (plan.mode) {
+        case StartupPlan::RunApplication:
+            panel.setMainUrl(plan.mainUrl);
+            panel.setTranslationsUrl(plan.translationsUrl);
+            panel.setSourceUrl(plan.sourceUrl);
+            panel.applyPanelChanges();
+            panel.setupViewer();
+            // A cancelled address step has brought up the configuration
+            // window instead; the empty panel stays hidden.
+            if (!panel.overridesFailed())
+                panel.show();
+            break;
+        case StartupPlan::LoadConfiguration:
+            configuration.show();
+            configuration.settingsManager()->loadSetting(plan.configurationId);
+            break;
+        case StartupPlan::None:
+            configuration.show();
+            break;
+        }
+        result = app->exec();
+    }
+    return result;
 }

@@ -1,6 +1,14 @@
 #include "simulatorapplication.h"
 
 #include "application.h"
+#include "configurationview.h"
+#include "declarativebuttons.h"
+#include "declarativedevicelist.h"
+#include "remoteapplication.h"
+#include "remotecontrol.h"
+#include "remotecontrolkmservice.h"
+#include "remotecontrolmanager.h"
+#include "settingsmanager.h"
 #include "messagelog.h"
 #include "recordtypes.h"
 #include "remotecontrol.h"
@@ -36,12 +44,22 @@ void SimulatorApplication::registerTypes()
         qRegisterMetaType<Application *>();
 
         const char *uri = "Simulator";
+        qmlRegisterUncreatableType<ConfigurationView>(
+            uri, 1, 0, "ConfigurationView",
+            QStringLiteral("ConfigurationView is base type for context property and cannot be instantiated."));
+        qmlRegisterType<DeclarativeASwButton>(uri, 1, 0, "ASwButton");
+        qmlRegisterType<DeclarativeAHwButton>(uri, 1, 0, "AHwButton");
+        qmlRegisterType<DeclarativeDeviceList>(uri, 1, 0, "DeviceListModel");
         qmlRegisterUncreatableType<MessageLog>(
             uri, 1, 0, "MessageLog",
             QStringLiteral("MessageLog provides enumerations only and cannot be instantiated."));
         qmlRegisterUncreatableType<SoundManager>(uri, 1, 0, "SoundManager",
                                                  QStringLiteral("SoundManager provides sound playback."));
         qmlRegisterAnonymousType<Application>(uri, 1);
+        qmlRegisterAnonymousType<RemoteControl>(uri, 1);
+        qmlRegisterAnonymousType<RemoteControlManager>(uri, 1);
+        qmlRegisterAnonymousType<RemoteApplication>(uri, 1);
+        qmlRegisterAnonymousType<SettingsManager>(uri, 1);
         qmlRegisterModule(uri, 1, 0);
     });
 }

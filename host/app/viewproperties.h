@@ -8,7 +8,7 @@
 
 class MessageLog;
 class QSettings;
-class SoundManager;
+#include "soundmanager.h"
 
 /*
  * The view settings of the device front panel: which platform (device

@@ -23,6 +23,7 @@ private Q_SLOTS:
     void proxyKeyForm_data();
     void proxyKeyForm();
     void proxyLookups();
+    void proxyClear();
 };
 
 void tst_QZPellexError::tableMessages_data()
@@ -105,6 +106,17 @@ void tst_QZPellexError::proxyLookups()
     QCOMPARE(QZPellexProxy::getNewIP(QStringLiteral("127.0.0.2")), QString());
     QCOMPARE(QZPellexProxy::pullNewIP(QStringLiteral("127.0.0.1")), QStringLiteral("192.168.1.20"));
     QCOMPARE(QZPellexProxy::pullNewIP(QStringLiteral("127.0.0.1")), QString());
+}
+
+void tst_QZPellexError::proxyClear()
+{
+    QZPellexProxy::addProxyDefinition(QStringLiteral("127.0.0.1"), QStringLiteral("192.168.1.9"));
+    QZPellexProxy::addProxyDefinition(QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.2"));
+    QZPellexProxy::clearProxyDefinitions();
+    QCOMPARE(QZPellexProxy::getNewIP(QStringLiteral("127.0.0.1")), QString());
+    QCOMPARE(QZPellexProxy::getNewIP(QStringLiteral("10.0.0.1")), QString());
+    QZPellexProxy::addProxyDefinition(QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.3"));
+    QCOMPARE(QZPellexProxy::getNewIP(QStringLiteral("10.0.0.1")), QStringLiteral("10.0.0.3"));
 }
 
 QTEST_GUILESS_MAIN(tst_QZPellexError)

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
+#include <QTimer>
 
 namespace {
 
@@ -14,6 +15,31 @@ bool looksLikeXml(const QByteArray &bytes)
 {
     const QByteArray head = bytes.left(64).trimmed();
     return head.startsWith('<') || head.startsWith("\xEF\xBB\xBF<");
+}
+
+// The next value of a varied variable: a triangle wave from 0 to 100 and back,
+// one step per tick, in the variable's own wire layout.
+QByteArray variedValue(const PellexSimulator &simulator, quint32 handle, int tick)
+{
+    const int phase = tick % 200;
+    const int level = phase < 100 ? phase : 200 - phase;
+    const quint8 code = simulator.typeCodeOf(handle);
+    switch (code) {
+    case 0x20:
+        return PellexSimulator::encodeFloat(float(level));
+    case 0x21:
+        return PellexSimulator::encodeDouble(double(level));
+    case 0x01: {
+        const int size = int(simulator.value(handle).size());
+        return PellexSimulator::encodeInteger((tick / 4) % 2, size > 0 ? size : 4);
+    }
+    default: {
+        const int size = PellexSimulator::valueSizeOf(code);
+        if (size <= 0)
+            return QByteArray();
+        return PellexSimulator::encodeInteger(level, size);
+    }
+    }
 }
 
 } // namespace
@@ -62,9 +88,19 @@ int main(int argc, char *argv[])
                                          QString::number(PellexSimulator::DefaultSidChunkSize));
     const QCommandLineOption noMultipleOption(QStringLiteral("no-read-multiple"),
                                               QStringLiteral("Do not offer ReadMultiple."));
+    const QCommandLineOption varyOption(QStringLiteral("vary"),
+                                        QStringLiteral("Vary a numeric or boolean variable over time (0 to 100 "
+                                                       "and back, booleans toggle); repeatable."),
+                                        QStringLiteral("name"));
+    const QCommandLineOption varyIntervalOption(QStringLiteral("vary-interval"),
+                                                QStringLiteral("Milliseconds between two steps of the varied "
+                                                               "variables."),
+                                                QStringLiteral("ms"), QStringLiteral("250"));
+    const QCommandLineOption verboseOption(QStringLiteral("verbose"),
+                                           QStringLiteral("Print a line for every request and every write."));
     parser.addOptions({hostOption, portOption, sidOption, xmlOption, plainOption, controlOption,
                        applicationOption, levelOption, accountOption, multiplierOption, chunkOption,
-                       noMultipleOption});
+                       noMultipleOption, varyOption, varyIntervalOption, verboseOption});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -146,6 +182,42 @@ int main(int argc, char *argv[])
         simulator.setSidChunkSize(chunk);
     if (parser.isSet(noMultipleOption))
         simulator.setReadMultipleSupported(false);
+
+    QList<quint32> varied;
+    const QStringList varyNames = parser.values(varyOption);
+    for (const QString &name : varyNames) {
+        const quint32 handle = simulator.handleOf(name);
+        if (handle == 0 || variedValue(simulator, handle, 0).isEmpty()) {
+            err << "--vary: no numeric or boolean variable " << name << Qt::endl;
+            return 1;
+        }
+        varied.append(handle);
+    }
+    const int varyInterval = parser.value(varyIntervalOption).toInt(&ok);
+    if (!ok || varyInterval < 10) {
+        err << "--vary-interval wants at least 10 ms" << Qt::endl;
+        return 1;
+    }
+    QTimer varyTimer;
+    int tick = 0;
+    QObject::connect(&varyTimer, &QTimer::timeout, &simulator, [&simulator, &varied, &tick] {
+        ++tick;
+        for (quint32 handle : std::as_const(varied))
+            simulator.setValue(handle, variedValue(simulator, handle, tick));
+    });
+    if (!varied.isEmpty())
+        varyTimer.start(varyInterval);
+    if (parser.isSet(verboseOption)) {
+        QObject::connect(&simulator, &PellexSimulator::requestReceived, &simulator,
+                         [&out](quint8 opcode, const QByteArray &) {
+                             out << "request 0x" << QString::number(opcode, 16).rightJustified(2, QLatin1Char('0'))
+                                 << Qt::endl;
+                         });
+        QObject::connect(&simulator, &PellexSimulator::valueWritten, &simulator,
+                         [&out, &simulator](quint32 handle, const QByteArray &value) {
+                             out << "written " << simulator.nameOf(handle) << " " << value.toHex() << Qt::endl;
+                         });
+    }
 
     const quint16 port = quint16(parser.value(portOption).toUInt());
     const QHostAddress host(parser.value(hostOption));

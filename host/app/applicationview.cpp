@@ -1,0 +1,561 @@
+#include "applicationview.h"
+
+#include "application.h"
+#include "configurationview.h"
+#include "declarativedevicelist.h"
+#include "deviceitem.h"
+#include "hostlogging.h"
+#include "hoststyles.h"
+#include "messagebox.h"
+#include "messagelog.h"
+#include "qmltextnode.h"
+#include "remoteapplication.h"
+#include "remotecontrol.h"
+#include "settings.h"
+#include "simulatorapplication.h"
+#include "soundmanager.h"
+#include "tags.h"
+#include "viewproperties.h"
+
+#include <qzpellexproxy.h>
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QRegularExpression>
+#include <QSettings>
+
+namespace {
+QString overridesGroup(const QString &controlIp, const QString &applicationName)
+{
+    return QStringLiteral("Overrides/") + controlIp + QLatin1Char('/') + applicationName;
+}
+} // namespace
+
+ApplicationView::ApplicationView(QWindow *parent)
+    : QQuickView(parent)
+    , m_overridesPopup(std::make_unique<QQuickView>())
+    , m_viewProperties(viewProperties())
+{
+    setResizeMode(QQuickView::SizeViewToRootObject);
+    QCoreApplication::installTranslator(&m_applicationTranslator);
+    QCoreApplication::installTranslator(&m_libraryTranslator);
+    setTitle(QStringLiteral("Zarvel Panel Host"));
+    setFlags(Qt::Window | Qt::FramelessWindowHint);
+    setColor(Qt::transparent);
+    // The Zarvel module lies beside the host's QML folder.
+    const QString qmlFolder = QDir::cleanPath(m_viewProperties->qmlRoot().toLocalFile() + QStringLiteral("/.."));
+    engine()->addImportPath(qmlFolder);
+    m_overridesPopup->engine()->addImportPath(qmlFolder);
+    rootContext()->setContextProperty(QStringLiteral("applicationView"), m_viewProperties);
+    m_baseWidth = width();
+    m_baseHeight = height();
+    connect(engine(), &QQmlEngine::quit, this, &ApplicationView::onApplicationClosed);
+    connect(this, &QQuickView::statusChanged, this, &ApplicationView::onStatusChanged);
+    // However the pop-up goes away, the step it belongs to ends.
+    connect(m_overridesPopup.get(), &QWindow::visibleChanged, this, [this](bool visible) {
+        if (!visible && m_waitingForOverrides && !m_overridesDone)
+            onOverridesCompleted(false);
+    });
+}
+
+ApplicationView::~ApplicationView()
+{
+    QCoreApplication::removeTranslator(&m_applicationTranslator);
+    QCoreApplication::removeTranslator(&m_libraryTranslator);
+    if (auto *app = qobject_cast<SimulatorApplication *>(QCoreApplication::instance());
+        app && app->simulationItem() == m_loader)
+        app->setSimulationItem(nullptr);
+    // A nested wait for the pop-up must not outlive the window.
+    if (m_waitingForOverrides && !m_overridesDone) {
+        m_overridesDone = true;
+        m_overridesFailed = true;
+        Q_EMIT overridesFinished();
+    }
+}
+
+void ApplicationView::setConfigurationView(ConfigurationView *view)
+{
+    m_configurationView = view;
+}
+
+void ApplicationView::setControl(const QString &controlIp, const QString &applicationName)
+{
+    m_controlIp = controlIp;
+    m_applicationName = applicationName;
+}
+
+QString ApplicationView::plainIpAddress(const QString &address)
+{
+    static const QRegularExpression dotted(QStringLiteral("^\\d+(\\.\\d+){3}$"));
+    const QString trimmed = address.trimmed();
+    if (!dotted.match(trimmed).hasMatch())
+        return address;
+    QStringList parts = trimmed.split(QLatin1Char('.'));
+    for (QString &part : parts) {
+        bool ok = false;
+        const uint value = part.toUInt(&ok, 10);
+        if (!ok || value > 255)
+            return address;
+        part = QString::number(value);
+    }
+    return parts.join(QLatin1Char('.'));
+}
+
+void ApplicationView::setRootProperty(const char *name, const QVariant &value)
+{
+    if (QQuickItem *root = rootObject())
+        root->setProperty(name, value);
+}
+
+void ApplicationView::loadPlatformPanel()
+{
+    setSource(m_viewProperties->panelSource());
+    m_overridesPopup->setSource(QUrl::fromLocalFile(
+        QDir(m_viewProperties->qmlRoot().toLocalFile()).absoluteFilePath(QStringLiteral("components/OverridesPopup.qml"))));
+
+    QQuickItem *root = rootObject();
+    m_loader = root ? root->findChild<QQuickItem *>(QStringLiteral("simulationLoader")) : nullptr;
+    if (!m_loader) {
+        showMessageBox(QStringLiteral("Unsupported platform QML file format. simulationLoader object not found."));
+        QCoreApplication::exit(-1);
+        return;
+    }
+    connect(m_loader, SIGNAL(statusChanged()), this, SLOT(onLoaderStatusChanged()), Qt::UniqueConnection);
+    m_scale = 0; // the new root is unscaled
+    setScale(m_viewProperties->scale());
+    updateWindowIcon();
+    if (auto *app = qobject_cast<SimulatorApplication *>(QCoreApplication::instance()))
+        app->setSimulationItem(m_loader);
+}
+
+void ApplicationView::onStatusChanged(QQuickView::Status status)
+{
+    if (status != QQuickView::Ready)
+        return;
+    if (QQuickItem *root = rootObject()) {
+        m_baseWidth = int(root->width());
+        m_baseHeight = int(root->height());
+        connect(root, SIGNAL(enterConfiguration(bool)), this, SIGNAL(enterConfiguration(bool)), Qt::UniqueConnection);
+    }
+}
+
+void ApplicationView::onLoaderStatusChanged()
+{
+    if (!m_loader)
+        return;
+    const int status = m_loader->property("status").toInt();
+    if (status == 3) {
+        unloadContent();
+        disconnect(m_viewProperties, &ViewProperties::applyPanelChanges, this, &ApplicationView::applyPanelChanges);
+    } else if (status == 1) {
+        m_contentLoaded = true;
+        setRootProperty("lockScreen", false);
+        connect(m_viewProperties, &ViewProperties::applyPanelChanges, this, &ApplicationView::applyPanelChanges,
+                Qt::UniqueConnection);
+    }
+    if (status == 1 || status == 3)
+        Q_EMIT contentStatusChanged(status);
+}
+
+void ApplicationView::unloadContent()
+{
+    if (!m_loader)
+        return;
+    // An empty source destroys the loaded item.
+    m_loader->setProperty("source", QUrl());
+}
+
+void ApplicationView::applyPanelChanges()
+{
+    loadPlatformPanel();
+    if (m_contentLoaded) {
+        setRootProperty("lockScreen", true);
+        reloadContent();
+    }
+}
+
+bool ApplicationView::loadApplication(Application *application)
+{
+    if (!application)
+        return false;
+    m_controlIp.clear();
+    if (auto *remote = qobject_cast<RemoteApplication *>(application)) {
+        if (RemoteControl *control = remote->control())
+            m_controlIp = control->ip();
+    }
+    m_applicationName = application->name();
+    loadApplicationFile(application->filePath());
+    return true;
+}
+
+void ApplicationView::reloadApplication(Application *application)
+{
+    if (application)
+        m_filePath = application->filePath();
+}
+
+bool ApplicationView::unloadApplication()
+{
+    unloadContent();
+    return true;
+}
+
+void ApplicationView::loadApplicationFile(const QString &path)
+{
+    m_overridesDone = false;
+    m_overridesFailed = false;
+    setRootProperty("loadMsg", QString());
+    loadPlatformPanel();
+    if (QFileInfo(path).isFile()) {
+        m_filePath = path;
+        reloadContent();
+    } else {
+        close();
+        MessageLog::logGlobalMessage(QObject::tr("Application definition file not found: %1").arg(path),
+                                     MessageLog::Information);
+        Q_EMIT enterConfiguration(false);
+    }
+}
+
+void ApplicationView::reloadContent()
+{
+    if (!m_loader)
+        return;
+    if (QObject *item = m_loader->property("item").value<QObject *>()) {
+        // The next application loads once the old one is really gone.
+        connect(item, &QObject::destroyed, this, &ApplicationView::loadZgui, Qt::QueuedConnection);
+        unloadContent();
+    } else {
+        loadZgui();
+    }
+}
+
+void ApplicationView::loadZgui()
+{
+    engine()->clearComponentCache();
+    m_resource.unregisterImage();
+
+    const QFileInfo file(m_filePath);
+    if (file.isFile() && file.suffix().compare(QLatin1String("qml"), Qt::CaseInsensitive) == 0) {
+        // A local QML application picked by path.
+        m_mainUrl = QUrl::fromLocalFile(file.absoluteFilePath());
+        m_translationsUrl = QUrl::fromLocalFile(file.absolutePath() + QStringLiteral("/translations"));
+        m_sourceUrl = m_mainUrl;
+    } else if (file.isFile()) {
+        QByteArray image;
+        if (!readGuiDefinitionFile(file.absoluteFilePath(), &image))
+            showMessageBox(QStringLiteral("Error reading GUI definition file."));
+        const bool registered = m_resource.registerImage(image, QString());
+        if (!registered)
+            showMessageBox(QStringLiteral("GUI Definition file corrupted."));
+        setRootProperty("loadMsg", registered ? QStringLiteral("Waiting for interface definitions")
+                                              : QStringLiteral("Error Loading GUI application"));
+        m_mainUrl = QUrl(QStringLiteral("qrc:/main.qml"));
+        m_translationsUrl = QUrl(QStringLiteral("qrc:/translations"));
+        m_sourceUrl = QUrl::fromLocalFile(file.absoluteFilePath());
+    } else {
+        if (m_mainUrl.isEmpty())
+            showMessageBox(QStringLiteral("<resource> file not found.\n") + file.absoluteFilePath());
+        // A resource URL names a file of the registered resource, not of the disk.
+        const QString mainFile = m_mainUrl.scheme() == QLatin1String("qrc")
+                                     ? QLatin1Char(':') + m_mainUrl.path()
+                                     : m_mainUrl.toLocalFile();
+        if (mainFile.isEmpty() || !QFileInfo::exists(mainFile)) {
+            MessageLog::logGlobalMessage(QObject::tr("Application loading failed."), MessageLog::Error);
+            if (m_configurationView)
+                m_configurationView->stopApplication(nullptr);
+            return;
+        }
+    }
+    setupViewer();
+}
+
+void ApplicationView::setupViewer()
+{
+    const QFileInfo info(m_sourceUrl.isLocalFile() ? m_sourceUrl.toLocalFile() : m_sourceUrl.toString());
+    const QString directory = QDir::cleanPath(info.absolutePath());
+    const QString iniFile = directory + QLatin1Char('/') + info.baseName() + QStringLiteral(".ini");
+    m_settings.reset();
+    if (!QFileInfo::exists(iniFile)) {
+        QFile create(iniFile);
+        if (create.open(QIODevice::WriteOnly))
+            create.close();
+    }
+    m_settings = std::make_unique<Settings>(iniFile);
+
+    HostStyles::apply(rootContext(), m_viewProperties->platform());
+    rootContext()->setContextProperty(QStringLiteral("Settings"), m_settings.get());
+    connect(m_settings.get(), &Settings::translationChanged, this, &ApplicationView::installTranslation);
+
+    const QString tagsFile = QDir::cleanPath(
+        directory + QLatin1Char('/') + m_settings->value(QStringLiteral("Tags/Path"), QStringLiteral("./")).toString()
+        + QLatin1Char('/')
+        + m_settings->value(QStringLiteral("Tags/Current"), QStringLiteral("custom_tags.ini")).toString());
+    m_tags.reset();
+    m_tags = std::make_unique<Tags>(tagsFile);
+    rootContext()->setContextProperty(QStringLiteral("Tags"), m_tags.get());
+    rootContext()->setContextProperty(QStringLiteral("ApplicationType"), QStringLiteral("PanelHost"));
+    rootContext()->setContextProperty(QStringLiteral("viewerWidget"), this);
+
+    installTranslation();
+    loadOverrides();
+    if (!m_overridesFailed)
+        loadMainQmlFile();
+}
+
+void ApplicationView::loadMainQmlFile()
+{
+    if (m_loader)
+        m_loader->setProperty("source", m_mainUrl);
+}
+
+void ApplicationView::installTranslation()
+{
+    if (!m_settings)
+        return;
+    QLocale::setDefault(QLocale(m_settings->value(QStringLiteral("Translations/Current")).toString()));
+    if (!m_libraryTranslator.load(QStringLiteral("qtz_") + QLocale().name(),
+                                  QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        qCWarning(lcOstrandApp) << "Error loading Qt Zarvel translation file.";
+    const QString directory = m_translationsUrl.scheme() == QLatin1String("qrc")
+                                  ? QLatin1Char(':') + m_translationsUrl.path()
+                                  : (m_translationsUrl.isLocalFile() ? m_translationsUrl.toLocalFile()
+                                                                     : m_translationsUrl.toString());
+    if (!m_applicationTranslator.load(QLocale().name(), directory))
+        qCWarning(lcOstrandApp) << "Error loading GUI application translation file.";
+    engine()->retranslate();
+}
+
+void ApplicationView::collectApplicationDevices()
+{
+    QString path = m_mainUrl.toLocalFile();
+    if (path.isEmpty()) {
+        static const QRegularExpression qrc(QStringLiteral("\\bqrc"));
+        path = m_mainUrl.toString().remove(qrc);
+    }
+    const std::unique_ptr<QmlTextNode> root = QmlTextNode::load(path);
+    if (root && m_overridesModel)
+        m_overridesModel->collectApplicationDevices(*root);
+}
+
+void ApplicationView::loadOverrides()
+{
+    // Redirects chosen for an earlier application never apply to this one.
+    QZPellexProxy::clearProxyDefinitions();
+
+    m_overridesPopup->setResizeMode(QQuickView::SizeViewToRootObject);
+    m_overridesPopup->setFlags(Qt::ToolTip);
+    m_overridesRoot = qobject_cast<QQuickItem *>(m_overridesPopup->rootObject());
+    m_overridesModel = nullptr;
+    if (m_overridesRoot) {
+        connect(m_overridesRoot, SIGNAL(overridesCompleted(bool)), this, SLOT(onOverridesCompleted(bool)),
+                Qt::QueuedConnection);
+        m_overridesModel = qobject_cast<DeclarativeDeviceList *>(m_overridesRoot->property("model").value<QObject *>());
+        collectApplicationDevices();
+    }
+
+    bool showPopup = false;
+    if (m_overridesModel) {
+        QSettings settings;
+        settings.beginGroup(overridesGroup(m_controlIp, m_applicationName));
+        m_overridesRoot->setProperty("showFailoverIp", settings.value(QStringLiteral("ShowFailoverIp")));
+        const QString localHost = QStringLiteral("127.000.000.001");
+        for (DeviceItem *device : m_overridesModel->devices()) {
+            settings.beginGroup(device->id());
+            for (int i = 0; i < device->count(); ++i) {
+                const QString old = device->oldIp(i);
+                QString match = old;
+                QString saved = settings.value(old).toString();
+                if (saved.isEmpty()) {
+                    match = settings.value(QStringLiteral("OldIp")).toString();
+                    saved = settings.value(QStringLiteral("NewIp")).toString();
+                }
+                if (old == localHost && !m_controlIp.isEmpty()) {
+                    device->setNewIp(i, m_controlIp);
+                    MessageLog::logGlobalMessage(QObject::tr("Overriding %1 device IP (127.0.0.1) with control IP (%2)")
+                                                     .arg(device->id(), m_controlIp),
+                                                 MessageLog::Information);
+                } else if (!m_controlIp.isEmpty() && old == m_controlIp) {
+                    device->setNewIp(i, m_controlIp);
+                } else {
+                    if (old == match && !match.isEmpty() && !saved.isEmpty())
+                        device->setNewIp(i, saved);
+                    showPopup = true;
+                }
+            }
+            settings.endGroup();
+        }
+        m_overridesModel->reset();
+    } else if (m_overridesRoot) {
+        qCWarning(lcOstrandApp) << "Missing override model.";
+    }
+
+    if (!showPopup) {
+        m_overridesDone = false;
+        onOverridesCompleted(true);
+        return;
+    }
+
+    m_overridesDone = false;
+    m_waitingForOverrides = true;
+    m_overridesRoot->setVisible(true);
+    m_overridesPopup->show();
+    m_overridesPopup->raise();
+    m_overridesPopup->requestActivate();
+    QMetaObject::invokeMethod(m_overridesRoot, "markFirstIp");
+    QPointer<ApplicationView> self(this);
+    if (!m_overridesDone) {
+        QEventLoop loop;
+        connect(this, &ApplicationView::overridesFinished, &loop, &QEventLoop::quit);
+        // A pop-up whose QML goes away ends the step as cancelled.
+        connect(m_overridesRoot, &QObject::destroyed, this, [this] {
+            if (m_waitingForOverrides && !m_overridesDone)
+                onOverridesCompleted(false);
+        });
+        loop.exec();
+    }
+    if (self)
+        m_waitingForOverrides = false;
+}
+
+void ApplicationView::onOverridesCompleted(bool success)
+{
+    if (m_overridesDone)
+        return;
+    m_overridesFailed = !success;
+    m_overridesDone = true;
+    m_overridesPopup->close();
+    if (m_overridesRoot)
+        disconnect(m_overridesRoot, SIGNAL(overridesCompleted(bool)), this, SLOT(onOverridesCompleted(bool)));
+
+    if (!success) {
+        m_filePath.clear();
+        Q_EMIT enterConfiguration(false);
+        close();
+        Q_EMIT overridesFinished();
+        return;
+    }
+
+    if (m_overridesModel) {
+        for (DeviceItem *device : m_overridesModel->devices()) {
+            for (int i = 0; i < device->count(); ++i)
+                // The table's keys are padded, but a socket reads a padded
+                // part as octal: it gets the plain decimal form.
+                QZPellexProxy::addProxyDefinition(device->oldIp(i), plainIpAddress(device->newIp(i)));
+        }
+        if (!m_controlIp.isEmpty() && !m_applicationName.isEmpty()) {
+            QSettings settings;
+            settings.beginGroup(overridesGroup(m_controlIp, m_applicationName));
+            if (m_overridesRoot)
+                settings.setValue(QStringLiteral("ShowFailoverIp"), m_overridesRoot->property("showFailoverIp"));
+            for (DeviceItem *device : m_overridesModel->devices()) {
+                settings.beginGroup(device->id());
+                for (int i = 0; i < device->count(); ++i)
+                    settings.setValue(device->oldIp(i), device->newIp(i));
+                settings.endGroup();
+            }
+        }
+    }
+    Q_EMIT overridesFinished();
+}
+
+void ApplicationView::onApplicationClosed()
+{
+    unloadContent();
+    Q_EMIT applicationDeleted(m_configurationView ? m_configurationView->runningApplication() : nullptr);
+    close();
+    qCDebug(lcOstrandApp) << "App closing";
+}
+
+void ApplicationView::setScale(double scale)
+{
+    if (!(scale > 0) || scale == m_scale)
+        return;
+    m_scale = scale;
+    if (QQuickItem *root = rootObject()) {
+        root->setTransformOrigin(QQuickItem::TopLeft);
+        root->setScale(scale);
+    }
+    resize(int(m_baseWidth * scale), int(m_baseHeight * scale));
+}
+
+void ApplicationView::mousePressEvent(QMouseEvent *event)
+{
+    QQuickView::mousePressEvent(event);
+    const bool taken = event->isAccepted() && event->pointCount() > 0 && event->exclusiveGrabber(event->point(0));
+    if (event->button() == Qt::LeftButton && !taken) {
+        m_dragging = true;
+        m_pressOffset = event->position().toPoint();
+        setCursor(Qt::ClosedHandCursor);
+    }
+}
+
+void ApplicationView::mouseMoveEvent(QMouseEvent *event)
+{
+    QQuickView::mouseMoveEvent(event);
+    if (m_dragging)
+        setPosition(event->globalPosition().toPoint() - m_pressOffset);
+}
+
+void ApplicationView::mouseReleaseEvent(QMouseEvent *event)
+{
+    QQuickView::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton) {
+        m_dragging = false;
+        setCursor(Qt::ArrowCursor);
+    }
+}
+
+void ApplicationView::startDragWindow()
+{
+    m_dragStartCursor = QCursor::pos();
+    m_dragStartWindow = position();
+}
+
+void ApplicationView::dragWindow()
+{
+    setPosition((m_dragStartWindow + (QPointF(QCursor::pos()) - m_dragStartCursor)).toPoint());
+}
+
+void ApplicationView::setMouseCursor(const QString &shape)
+{
+    static const QHash<QString, Qt::CursorShape> shapes{
+        {QStringLiteral("PointingHandCursor"), Qt::PointingHandCursor},
+        {QStringLiteral("OpenHandCursor"), Qt::OpenHandCursor},
+        {QStringLiteral("ClosedHandCursor"), Qt::ClosedHandCursor},
+        {QStringLiteral("ArrowCursor"), Qt::ArrowCursor},
+        {QStringLiteral("IBeamCursor"), Qt::IBeamCursor},
+        {QStringLiteral("BlankCursor"), Qt::BlankCursor}};
+    setCursor(shapes.value(shape, Qt::ArrowCursor));
+}
+
+void ApplicationView::updateWindowIcon()
+{
+    QPixmap icon(32, 32);
+    icon.fill(Qt::transparent);
+    QPainter painter(&icon);
+    // A grab needs a window on screen; before that the icon is the emblem alone.
+    if (isExposed()) {
+        const QImage grab = grabWindow();
+        if (!grab.isNull())
+            painter.drawImage(0, 0, grab.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+    QPixmap emblem(QStringLiteral(":/resource/qt.png"));
+    if (!emblem.isNull()) {
+        emblem = emblem.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        painter.drawPixmap(32 - emblem.width(), 32 - emblem.height(), emblem);
+    }
+    painter.end();
+    setIcon(QIcon(icon));
+}

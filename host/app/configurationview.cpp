@@ -1,0 +1,336 @@
+#include "configurationview.h"
+
+#include "application.h"
+#include "applicationview.h"
+#include "hostlogging.h"
+#include "messagelog.h"
+#include "remoteapplication.h"
+#include "remotecontrol.h"
+#include "remotecontrolmanager.h"
+#include "settingsmanager.h"
+#include "viewproperties.h"
+
+#include <qzswitchoverevent.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMutexLocker>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QSettings>
+
+namespace {
+// Handling a switchover may process events; a second drain must not start inside it.
+bool g_switchoverBusy = false;
+} // namespace
+
+ConfigurationView::ConfigurationView(QWindow *parent)
+    : QQuickView(parent)
+    , m_messageLog(MessageLog::instance())
+    , m_controlManager(new RemoteControlManager(this))
+    , m_viewManager(viewProperties())
+    , m_settingsManager(nullptr)
+{
+    // The list of saved configurations reaches this window through its parent.
+    m_settingsManager = new SettingsManager(this);
+
+    setMinimumSize(QSize(800, 600));
+    setResizeMode(QQuickView::SizeRootObjectToView);
+    setTitle(QCoreApplication::applicationName() + QStringLiteral(" - Zarvel Control Application Configuration"));
+    setIcon(QIcon(QStringLiteral(":/resource/configuration.ico")));
+    engine()->addImportPath(QDir::cleanPath(m_viewManager->qmlRoot().toLocalFile() + QStringLiteral("/..")));
+
+    connect(m_viewManager, &ViewProperties::panelChanged, this, &ConfigurationView::onPanelTypeChanged,
+            Qt::QueuedConnection);
+    connect(m_viewManager, &ViewProperties::scaleChanged, this, &ConfigurationView::onScaleChanged,
+            Qt::QueuedConnection);
+    rootContext()->setContextProperty(QStringLiteral("applicationView"), m_viewManager);
+    QCoreApplication::installTranslator(&m_translator);
+    loadHostTranslation();
+    rootContext()->setContextProperty(QStringLiteral("configurationView"), this);
+    QCoreApplication::instance()->installEventFilter(this);
+    connect(this, &ConfigurationView::performSwitchover, this, &ConfigurationView::onPerformSwitchover,
+            Qt::QueuedConnection);
+}
+
+ConfigurationView::~ConfigurationView()
+{
+    QCoreApplication::instance()->removeEventFilter(this);
+    QCoreApplication::removeTranslator(&m_translator);
+    clearSwitchovers();
+}
+
+void ConfigurationView::loadHostTranslation()
+{
+    QSettings settings;
+    QLocale::setDefault(QLocale(settings.value(QStringLiteral("Translations/Current"), QStringLiteral("en")).toString()));
+    if (!m_translator.load(QStringLiteral("qtzo_") + QLocale().name(), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        qCWarning(lcOstrandApp) << "Error loading Ostrand translation file.";
+}
+
+ApplicationView *ConfigurationView::applicationView() const
+{
+    return m_applicationView;
+}
+
+void ConfigurationView::setMode(Mode mode)
+{
+    if (m_mode == mode)
+        return;
+    m_mode = mode;
+    Q_EMIT modeChanged();
+}
+
+void ConfigurationView::setApplicationView(ApplicationView *view)
+{
+    if (m_applicationView == view)
+        return;
+    if (m_applicationView)
+        disconnect(m_applicationView, nullptr, this, nullptr);
+    m_applicationView = view;
+    if (view) {
+        connect(view, &ApplicationView::enterConfiguration, this, &ConfigurationView::onEnterConfiguration,
+                Qt::QueuedConnection);
+        connect(view, &ApplicationView::applicationDeleted, this, &ConfigurationView::onApplicationDeleted,
+                Qt::QueuedConnection);
+    }
+}
+
+void ConfigurationView::selectApplication(Application *application)
+{
+    if (m_selectedApplication == application)
+        return;
+    m_selectedApplication = application;
+    Q_EMIT selectedApplicationChanged();
+}
+
+bool ConfigurationView::selectLocalApplication(const QString &applicationPath)
+{
+    QString path = applicationPath;
+    if (path.isEmpty()) {
+        path = QFileDialog::getOpenFileName(nullptr, QStringLiteral("Open ZGUI"), QString(),
+                                            QStringLiteral("ZGUI files (*.zgui)"));
+        if (path.isEmpty())
+            return false;
+    }
+    const QFileInfo info(path);
+    if (!info.isFile() || info.suffix().toLower() != QLatin1String("zgui")) {
+        selectApplication(nullptr);
+        return false;
+    }
+    // The window keeps the records it made; a selection replaced later
+    // stays alive as long as the window.
+    auto *application = new Application(info.fileName(), info.filePath(), this);
+    selectApplication(application);
+    return true;
+}
+
+bool ConfigurationView::runApplication(Application *application)
+{
+    if (!application || !m_applicationView)
+        return false;
+    Application *const runningOnEntry = m_runningApplication;
+    MessageLog::beginLogGlobalProgress(this, false);
+    MessageLog::logGlobalProgress(MessageLog::Busy, QString(), this);
+
+    bool result = false;
+    auto finish = [&] {
+        MessageLog::logGlobalProgress(MessageLog::Done, QString(), this);
+        MessageLog::endLogGlobalProgress(this);
+        if (m_runningApplication != runningOnEntry)
+            Q_EMIT runningApplicationChanged();
+        return result;
+    };
+
+    if (m_runningApplication) {
+        if (!m_runningApplication->canStop() || !m_applicationView->unloadApplication())
+            return finish();
+        m_runningApplication->stop();
+        disconnect(m_runningApplication, &Application::aboutToBeDeleted, this, &ConfigurationView::onApplicationDeleted);
+        m_runningApplication = nullptr;
+    }
+
+    if (!application->start())
+        return finish();
+
+    MessageLog::logGlobalMessage(QStringLiteral("Loading application definition"), MessageLog::Information);
+    MessageLog::logGlobalProgress(MessageLog::Busy, QStringLiteral("Loading application definition"), this);
+    clearSwitchovers();
+
+    if (m_applicationView->loadApplication(application)) {
+        m_runningApplication = application;
+        connect(application, &Application::aboutToBeDeleted, this, &ConfigurationView::onApplicationDeleted);
+        close();
+        if (!m_applicationView->isVisible())
+            m_applicationView->show();
+        MessageLog::logGlobalMessage(QStringLiteral("Application definition loaded"), MessageLog::Information);
+        result = true;
+        Q_EMIT performSwitchover();
+    } else {
+        MessageLog::logGlobalMessage(QStringLiteral("Application definition not loaded"), MessageLog::Information);
+    }
+    return finish();
+}
+
+bool ConfigurationView::stopApplication(Application *application)
+{
+    if (!m_runningApplication)
+        return false;
+    if (application && application != m_runningApplication)
+        return false;
+    if (!m_runningApplication->canStop())
+        return false;
+    if (m_applicationView && !m_applicationView->unloadApplication())
+        return false;
+    m_runningApplication->stop();
+    disconnect(m_runningApplication, &Application::aboutToBeDeleted, this, &ConfigurationView::onApplicationDeleted);
+    m_runningApplication = nullptr;
+    Q_EMIT runningApplicationChanged();
+    if (m_applicationView)
+        m_applicationView->close();
+    clearSwitchovers();
+    return true;
+}
+
+void ConfigurationView::onApplicationDeleted(Application *application)
+{
+    stopApplication(application);
+}
+
+void ConfigurationView::onEnterConfiguration(bool secondView)
+{
+    if (!secondView && m_applicationView && m_applicationView->isVisible())
+        m_applicationView->close();
+    show();
+}
+
+void ConfigurationView::onScaleChanged()
+{
+    if (m_applicationView)
+        m_applicationView->setScale(m_viewManager->scale());
+}
+
+void ConfigurationView::onPanelTypeChanged()
+{
+    if (m_applicationView)
+        m_applicationView->setScale(m_viewManager->scale());
+}
+
+bool ConfigurationView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QZSwitchoverEvent::type()) {
+        const auto *switchover = static_cast<const QZSwitchoverEvent *>(event);
+        if (!switchover->getDestination().startsWith(QLatin1String("127."))) {
+            {
+                QMutexLocker lock(&m_queueMutex);
+                m_switchoverQueue.append(new QZSwitchoverEvent(*switchover));
+            }
+            Q_EMIT performSwitchover();
+        }
+    }
+    return QQuickView::eventFilter(watched, event);
+}
+
+int ConfigurationView::pendingSwitchovers() const
+{
+    QMutexLocker lock(&m_queueMutex);
+    return int(m_switchoverQueue.size());
+}
+
+void ConfigurationView::clearSwitchovers()
+{
+    QMutexLocker lock(&m_queueMutex);
+    qDeleteAll(m_switchoverQueue);
+    m_switchoverQueue.clear();
+}
+
+void ConfigurationView::onPerformSwitchover()
+{
+    if (g_switchoverBusy || !m_runningApplication || pendingSwitchovers() == 0)
+        return;
+    g_switchoverBusy = true;
+    MessageLog::beginLogGlobalProgress(this, true);
+    MessageLog::logGlobalProgress(MessageLog::Busy, tr("Updating application data"), this);
+    for (;;) {
+        std::unique_ptr<QZSwitchoverEvent> event;
+        {
+            QMutexLocker lock(&m_queueMutex);
+            if (m_switchoverQueue.isEmpty())
+                break;
+            event.reset(m_switchoverQueue.takeFirst());
+        }
+        handleSwitchover(*event);
+    }
+    MessageLog::logGlobalProgress(MessageLog::Done, QString(), this);
+    MessageLog::endLogGlobalProgress(this);
+    g_switchoverBusy = false;
+}
+
+void ConfigurationView::handleSwitchover(const QZSwitchoverEvent &event)
+{
+    auto *remote = qobject_cast<RemoteApplication *>(m_runningApplication.data());
+    if (!remote || !remote->control())
+        return;
+    if (!event.getIpPool().contains(remote->control()->ip()))
+        return;
+    if (m_controlManager->switchoverApplication(remote, event.getDestination()) && m_applicationView)
+        m_applicationView->reloadApplication(remote);
+}
+
+void ConfigurationView::serialize(QSettings *settings)
+{
+    settings->setValue(QStringLiteral("Mode"), int(m_mode));
+    if (m_selectedApplication)
+        m_selectedApplication->serialize(settings);
+    m_viewManager->serialize(settings);
+}
+
+void ConfigurationView::deserialize(QSettings *settings)
+{
+    Application *application = createApplication(settings);
+    if (application)
+        application->setParent(this);
+    if (auto *remote = qobject_cast<RemoteApplication *>(application)) {
+        std::unique_ptr<RemoteControl> created(RemoteControl::createRemoteControl(settings));
+        if (!created) {
+            delete application;
+            application = nullptr;
+        } else {
+            RemoteControl *control = m_controlManager->control(created.get());
+            if (control) {
+                if (!control->isConnected())
+                    control->unscrambleCredentials(created->scrambleCredentials());
+            } else {
+                control = m_controlManager->addControl(created.get());
+                if (control)
+                    created.release(); // the manager owns it now
+            }
+            if (control) {
+                control->connect();
+                if (RemoteApplication *held = control->application(remote)) {
+                    delete application;
+                    application = held;
+                } else {
+                    RemoteApplication *added = control->addApplication(remote);
+                    if (added != remote) {
+                        delete application;
+                        application = nullptr;
+                    }
+                }
+            } else {
+                delete application;
+                application = nullptr;
+            }
+        }
+    }
+    if (!settings->contains(QStringLiteral("Mode")))
+        settings->setValue(QStringLiteral("Mode"), qobject_cast<RemoteApplication *>(application) ? 1 : 0);
+    setMode(Mode(settings->value(QStringLiteral("Mode"), 1).toInt()));
+    selectApplication(application);
+    m_viewManager->deserialize(settings);
+}

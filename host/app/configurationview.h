@@ -1,0 +1,111 @@
+#ifndef CONFIGURATIONVIEW_H
+#define CONFIGURATIONVIEW_H
+
+#include "application.h"
+#include "messagelog.h"
+#include "remotecontrolmanager.h"
+#include "settingsmanager.h"
+#include "soundmanager.h"
+#include "viewproperties.h"
+
+#include <QList>
+#include <QMutex>
+#include <QPointer>
+#include <QQuickView>
+#include <QTranslator>
+
+class Application;
+class ApplicationView;
+class MessageLog;
+class QSettings;
+class QZSwitchoverEvent;
+class RemoteControlManager;
+class SettingsManager;
+class ViewProperties;
+
+/*
+ * The configuration window: the user picks a GUI application (a local GUI
+ * definition file or one stored on a known control), runs and stops it in
+ * the panel window, saves and loads configurations and watches the message
+ * log. It also moves a running remote application to the other control of a
+ * redundant pair when the device connection switches over.
+ */
+class ConfigurationView : public QQuickView
+{
+    Q_OBJECT
+    Q_PROPERTY(MessageLog *messageLog READ messageLog NOTIFY messageLogChanged)
+    Q_PROPERTY(RemoteControlManager *controlManager READ controlManager NOTIFY controlManagerChanged)
+    Q_PROPERTY(SettingsManager *settingsManager READ settingsManager NOTIFY settingsManagerChanged)
+    Q_PROPERTY(ViewProperties *viewManager READ viewManager NOTIFY viewManagerChanged)
+    Q_PROPERTY(Application *selectedApplication READ selectedApplication NOTIFY selectedApplicationChanged)
+    Q_PROPERTY(Application *runningApplication READ runningApplication NOTIFY runningApplicationChanged)
+    Q_PROPERTY(Mode mode READ mode WRITE setMode NOTIFY modeChanged)
+
+public:
+    enum Mode { Local = 0, Remote = 1 };
+    Q_ENUM(Mode)
+
+    explicit ConfigurationView(QWindow *parent = nullptr);
+    ~ConfigurationView() override;
+
+    MessageLog *messageLog() const { return m_messageLog; }
+    RemoteControlManager *controlManager() const { return m_controlManager; }
+    SettingsManager *settingsManager() const { return m_settingsManager; }
+    ViewProperties *viewManager() const { return m_viewManager; }
+    Application *selectedApplication() const { return m_selectedApplication; }
+    Application *runningApplication() const { return m_runningApplication; }
+    Mode mode() const { return m_mode; }
+    void setMode(Mode mode);
+
+    void setApplicationView(ApplicationView *view);
+    ApplicationView *applicationView() const;
+
+    Q_INVOKABLE void selectApplication(Application *application);
+    Q_INVOKABLE bool runApplication(Application *application);
+    Q_INVOKABLE bool stopApplication(Application *application);
+    Q_INVOKABLE bool stopApplication() { return stopApplication(nullptr); }
+    Q_INVOKABLE bool selectLocalApplication(const QString &applicationPath);
+    Q_INVOKABLE bool selectLocalApplication() { return selectLocalApplication(QString()); }
+
+    virtual void serialize(QSettings *settings);
+    virtual void deserialize(QSettings *settings);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    int pendingSwitchovers() const;
+
+Q_SIGNALS:
+    void messageLogChanged();
+    void controlManagerChanged();
+    void settingsManagerChanged();
+    void viewManagerChanged();
+    void selectedApplicationChanged();
+    void runningApplicationChanged();
+    void modeChanged();
+    void performSwitchover();
+
+private Q_SLOTS:
+    void onApplicationDeleted(Application *application);
+    void onEnterConfiguration(bool secondView);
+    void onScaleChanged();
+    void onPanelTypeChanged();
+    void onPerformSwitchover();
+
+private:
+    void loadHostTranslation();
+    void clearSwitchovers();
+    void handleSwitchover(const QZSwitchoverEvent &event);
+
+    QPointer<ApplicationView> m_applicationView;
+    QTranslator m_translator;
+    MessageLog *m_messageLog;
+    RemoteControlManager *m_controlManager;
+    ViewProperties *m_viewManager;
+    SettingsManager *m_settingsManager;
+    QPointer<Application> m_selectedApplication;
+    QPointer<Application> m_runningApplication;
+    QList<QZSwitchoverEvent *> m_switchoverQueue;
+    mutable QMutex m_queueMutex;
+    Mode m_mode = Remote;
+};
+
+#endif // CONFIGURATIONVIEW_H

@@ -1,0 +1,43 @@
+#ifndef SETTINGSMANAGER_H
+#define SETTINGSMANAGER_H
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QPair>
+
+class ConfigurationView;
+
+/*
+ * The saved configurations: one row per group under "Configurations" of the
+ * per-user settings file, with its identifier (display) and description
+ * (whatsThis). A configuration holds the selected application (and its
+ * control), the configuration window's mode and the view settings. Its
+ * parent must be the configuration window, which it saves and restores.
+ */
+class SettingsManager : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    explicit SettingsManager(QObject *parent = nullptr);
+    ~SettingsManager() override;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    Q_INVOKABLE void addSetting(const QString &configID);
+    Q_INVOKABLE void removeSetting(int index);
+    Q_INVOKABLE bool loadSetting(const QString &configID);
+    Q_INVOKABLE bool loadSetting(int index);
+
+    QString identifier(int row) const;
+
+private:
+    ConfigurationView *window() const;
+    void fill();
+
+    QList<QPair<QString, QString>> m_entries;
+};
+
+#endif // SETTINGSMANAGER_H

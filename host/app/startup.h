@@ -1,0 +1,44 @@
+#ifndef STARTUP_H
+#define STARTUP_H
+
+#include "guidefinitionfile.h"
+
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <memory>
+
+/*
+ * What the command line of ostrand asks for. parseStartup() reads the
+ * arguments, applies the view options and decides the mode; every error is
+ * shown in the host's message box and gives exit code -1.
+ *
+ *   ostrand [-p platform] [-t paneltype] [-m maxscale] [-s scale]
+ *           [-z file.zgui | -c configuration] [source.qml]
+ */
+struct StartupPlan
+{
+    enum Mode { None = 0, RunApplication = 1, LoadConfiguration = 2 };
+
+    Mode mode = None;
+    QUrl mainUrl;
+    QUrl translationsUrl;
+    QUrl sourceUrl;
+    QFileInfo mainFileInfo;
+    QString configurationId;
+    // The resources of a GUI definition file, registered under ":/" for as
+    // long as the plan lives.
+    std::unique_ptr<RegisteredResource> resource;
+    QString helpText;
+};
+
+// Steps up to the choice of the mode. Returns 0 when the program goes on,
+// -1 after an error or the help request (the message box has been shown).
+int parseStartup(const QStringList &arguments, StartupPlan *plan);
+
+// Reads a scale option: a finite number greater than 0.
+bool parseScale(const QString &value, double *scale);
+
+#endif // STARTUP_H

@@ -1,0 +1,156 @@
+import QtQuick 2.15
+import Simulator 1.0
+
+// The housing of a device: a bezel around the display, soft keys beside it
+// and a row of hardware keys below. The GUI application runs in the Loader
+// "simulationLoader" that fills the display.
+Item {
+    id: panel
+
+    property string loadMsg: ""
+    property bool lockScreen: false
+    property int screenWidth: 320
+    property int screenHeight: 240
+    property int softKeyRows: 4
+    property color bezelColor: "#3c4049"
+    property color bezelEdge: "#1c1e22"
+    property color keyColor: "#5a606b"
+    property color accentColor: "#2f8fd8"
+    property string brand: "ZARVEL"
+    property color brandColor: "#c8ccd4"
+    property var hardwareKeys: [
+        { text: "Esc", key: Qt.Key_Escape, keyText: "\u001b" },
+        { text: "\u25c0", key: Qt.Key_Left, keyText: "" },
+        { text: "\u25b2", key: Qt.Key_Up, keyText: "" },
+        { text: "\u25bc", key: Qt.Key_Down, keyText: "" },
+        { text: "\u25b6", key: Qt.Key_Right, keyText: "" },
+        { text: "Enter", key: Qt.Key_Return, keyText: "\r" }
+    ]
+
+    signal enterConfiguration(bool secondView)
+
+    readonly property int margin: 70
+    width: screenWidth + 2 * margin
+    height: screenHeight + 2 * 24 + 70
+
+    Rectangle {
+        id: bezel
+        anchors.fill: parent
+        radius: 18
+        color: panel.bezelColor
+        border.color: panel.bezelEdge
+        border.width: 3
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: Qt.lighter(panel.bezelColor, 1.25) }
+            GradientStop { position: 1.0; color: panel.bezelColor }
+        }
+    }
+
+    Text {
+        objectName: "brandLabel"
+        x: 24; y: 4
+        text: panel.brand
+        color: panel.brandColor
+        font.pixelSize: 12
+        font.bold: true
+    }
+
+    // The configuration button of the housing.
+    Rectangle {
+        objectName: "configurationKey"
+        width: 18; height: 18; radius: 9
+        x: panel.width - 32; y: 4
+        color: configArea.pressed ? panel.accentColor : panel.keyColor
+        border.color: panel.bezelEdge
+        Text { anchors.centerIn: parent; text: "\u2699"; color: "white"; font.pixelSize: 12 }
+        MouseArea { id: configArea; anchors.fill: parent; onClicked: panel.enterConfiguration(true) }
+    }
+
+    Rectangle {
+        id: screenFrame
+        x: panel.margin - 4; y: 20
+        width: panel.screenWidth + 8; height: panel.screenHeight + 8
+        color: "black"
+        radius: 4
+        border.color: "#101010"
+        border.width: 2
+
+        Loader {
+            id: simulationLoader
+            objectName: "simulationLoader"
+            x: 4; y: 4
+            width: panel.screenWidth; height: panel.screenHeight
+            clip: true
+            focus: true
+        }
+
+        Rectangle {
+            objectName: "loadMessage"
+            anchors.fill: simulationLoader
+            color: "#101820"
+            visible: simulationLoader.status !== Loader.Ready || panel.lockScreen
+            Text {
+                anchors.centerIn: parent
+                width: parent.width - 20
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                color: "#9fb4c8"
+                font.pixelSize: 14
+                text: panel.lockScreen ? "Reloading..." : panel.loadMsg
+            }
+        }
+    }
+
+    // Soft keys: each presses a point near the display's edge beside it.
+    Repeater {
+        model: panel.softKeyRows * 2
+        delegate: Rectangle {
+            readonly property bool leftSide: index < panel.softKeyRows
+            readonly property int row: index % panel.softKeyRows
+            readonly property real rowHeight: panel.screenHeight / panel.softKeyRows
+            objectName: "softKey" + index
+            width: 40; height: Math.min(30, rowHeight - 8)
+            radius: 5
+            x: leftSide ? panel.margin - 60 : panel.margin + panel.screenWidth + 20
+            y: screenFrame.y + 4 + row * rowHeight + (rowHeight - height) / 2
+            color: softKey.press ? panel.accentColor : panel.keyColor
+            border.color: panel.bezelEdge
+            Rectangle {
+                width: 14; height: 3; radius: 1
+                anchors.verticalCenter: parent.verticalCenter
+                x: parent.leftSide ? parent.width - 18 : 4
+                color: "#d0d4da"
+            }
+            ASwButton {
+                id: softKey
+                anchors.fill: parent
+                targetX: parent.leftSide ? 12 : panel.screenWidth - 12
+                targetY: Math.round(parent.row * parent.rowHeight + parent.rowHeight / 2)
+            }
+        }
+    }
+
+    // Hardware keys below the display.
+    Row {
+        id: keyRow
+        spacing: 10
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: screenFrame.y + screenFrame.height + 18
+        Repeater {
+            model: panel.hardwareKeys
+            delegate: Rectangle {
+                objectName: "hardwareKey" + index
+                width: 46; height: 30; radius: 6
+                color: hwKey.press ? panel.accentColor : panel.keyColor
+                border.color: panel.bezelEdge
+                Text { anchors.centerIn: parent; text: modelData.text; color: "white"; font.pixelSize: 12 }
+                AHwButton {
+                    id: hwKey
+                    anchors.fill: parent
+                    key: modelData.key
+                    keyText: modelData.keyText
+                }
+            }
+        }
+    }
+}

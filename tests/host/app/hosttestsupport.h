@@ -1,0 +1,77 @@
+#ifndef HOSTTESTSUPPORT_H
+#define HOSTTESTSUPPORT_H
+
+#include "messagebox.h"
+#include "simulatorapplication.h"
+#include "usersettings.h"
+#include "zguifixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QQuickWindow>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// Shared pieces of the host window tests: a private per-user settings folder,
+// recorded message boxes, GUI definition files made from fixtures and grabs
+// kept when a test fails.
+namespace HostTest {
+
+// Every text the host's message box would have shown.
+inline QStringList &messages()
+{
+    static QStringList list;
+    return list;
+}
+
+inline void recordMessageBoxes()
+{
+    setMessageBoxHandler([](const QString &text) { messages().append(text); });
+}
+
+// Writes the GUI definition file of an rcc image into dir.
+inline QString writeGuiDefinition(const QString &rccFile, const QString &dir, const QString &name)
+{
+    QFile in(rccFile);
+    if (!in.open(QIODevice::ReadOnly))
+        return QString();
+    const QString path = QDir(dir).filePath(name);
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return QString();
+    out.write(ZguiFixtures::toGuiDefinition(in.readAll()));
+    return path;
+}
+
+// Saves the grab under the test's build folder when the current test failed.
+inline void keepGrabOnFailure(QQuickWindow *window, const QString &name)
+{
+    if (!window || !QTest::currentTestFailed())
+        return;
+    QDir().mkpath(QStringLiteral(GRAB_DIR));
+    window->grabWindow().save(QStringLiteral(GRAB_DIR "/") + name + QStringLiteral(".png"));
+}
+
+} // namespace HostTest
+
+// The per-user settings go to a folder of the test's own, set before the
+// application object (and so the first QSettings) exists.
+#define HOST_TEST_MAIN(TestClass)                                                                  \
+    int main(int argc, char *argv[])                                                               \
+    {                                                                                              \
+        QTemporaryDir configHome;                                                                  \
+        qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());                               \
+        if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))                                       \
+            qputenv("QT_QUICK_BACKEND", "software");                                               \
+        SimulatorApplication app(argc, argv);                                                      \
+        UserSettings::applyApplicationNames();                                                     \
+        app.setHelpOpener([](const QUrl &) {});                                                    \
+        HostTest::recordMessageBoxes();                                                            \
+        TestClass test;                                                                            \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }
+
+#endif // HOSTTESTSUPPORT_H

@@ -1,0 +1,533 @@
+#include "application.h"
+#include "applicationview.h"
+#include "declarativedevicelist.h"
+#include "deviceitem.h"
+#include "hosttestsupport.h"
+#include "messagelog.h"
+#include "remoteapplication.h"
+#include "remotecontrolkmservice.h"
+#include "settings.h"
+#include "viewproperties.h"
+
+#include <qzpellexproxy.h>
+
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+// Items made by views and repeaters are found through the visual tree only.
+QQuickItem *findItem(QQuickItem *item, const QString &name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+QQuickItem *findItem(QQuickWindow *window, const QString &name)
+{
+    return window ? findItem(window->contentItem(), name) : nullptr;
+}
+
+QPoint centreOf(QQuickItem *item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+bool writeFile(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(text);
+    return true;
+}
+
+// Runs the action on the pop-up once it is shown (the panel window waits for
+// it in a nested event loop, so the test answers it from a timer).
+void whenPopupShown(ApplicationView *view, std::function<void(QQuickView *)> action)
+{
+    auto *timer = new QTimer(view);
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, view, [view, timer, action] {
+        QQuickView *popup = view->overridesPopup();
+        if (!popup->isVisible() || !popup->rootObject())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action(popup);
+    });
+    timer->start();
+}
+
+// Clicks the named item; a missing item closes the window instead, so that a
+// waiting panel window is never left waiting.
+bool clickItem(QQuickWindow *window, const QString &name)
+{
+    QQuickItem *item = findItem(window, name);
+    if (!item) {
+        window->close();
+        return false;
+    }
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(item));
+    return true;
+}
+} // namespace
+
+class tst_ApplicationView : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void localQmlApplication();
+    void guiDefinitionApplication();
+    void translationChangedAtRunTime();
+    void scaling();
+    void panelChangeReloadsContent();
+    void hardwareKey();
+    void softKey();
+    void windowDrag();
+    void cursorNames_data();
+    void cursorNames();
+    void missingApplicationFile();
+    void badGuiDefinitionFile();
+    void applicationQuits();
+    void overridesLocalhostOnControl();
+    void overridesRemoteApplication();
+    void overridesLocalApplicationConfirmed();
+    void overridesSavedChoiceAndPlainAddress();
+    void overridesCancelled();
+    void overridesPopupClosed();
+    void overridesClearedForNextApplication();
+
+private:
+    QString appFile(const QString &name, const QByteArray &qml);
+    void startLocal(const QString &mainFile);
+    QQuickItem *contentItem() const;
+    std::unique_ptr<ApplicationView> m_view;
+    QTemporaryDir m_dir;
+};
+
+void tst_ApplicationView::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY(viewProperties()->hasPlatform(QStringLiteral("Tamber")));
+    QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("translations"))));
+    QVERIFY(QFile::copy(QStringLiteral(PANELAPP_DIR "/translations/de.qm"), m_dir.filePath(QStringLiteral("translations/de.qm"))));
+    QVERIFY(QFile::copy(QStringLiteral(PANELAPP_DIR "/main.qml"), m_dir.filePath(QStringLiteral("main.qml"))));
+}
+
+void tst_ApplicationView::init()
+{
+    HostTest::messages().clear();
+    viewProperties()->setPlatform(QStringLiteral("Tamber"), QStringLiteral("Default"));
+    viewProperties()->setMaxScale(2.0);
+    viewProperties()->setScale(1.0);
+    m_view = std::make_unique<ApplicationView>();
+}
+
+void tst_ApplicationView::cleanup()
+{
+    HostTest::keepGrabOnFailure(m_view.get(), QString::fromLatin1(QTest::currentTestFunction()));
+    m_view.reset();
+    QZPellexProxy::clearProxyDefinitions();
+}
+
+QString tst_ApplicationView::appFile(const QString &name, const QByteArray &qml)
+{
+    const QString path = m_dir.filePath(name);
+    return writeFile(path, qml) ? path : QString();
+}
+
+void tst_ApplicationView::startLocal(const QString &mainFile)
+{
+    const QFileInfo info(mainFile);
+    m_view->setMainUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+    m_view->setTranslationsUrl(QUrl::fromLocalFile(info.absolutePath() + QStringLiteral("/translations")));
+    m_view->setSourceUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+    m_view->applyPanelChanges();
+    m_view->setupViewer();
+    m_view->show();
+}
+
+QQuickItem *tst_ApplicationView::contentItem() const
+{
+    QQuickItem *loader = m_view->loader();
+    return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+}
+
+void tst_ApplicationView::localQmlApplication()
+{
+    startLocal(m_dir.filePath(QStringLiteral("main.qml")));
+    QVERIFY(m_view->loader());
+    QTRY_VERIFY(contentItem());
+    QQuickItem *app = contentItem();
+    QCOMPARE(app->property("applicationType").toString(), QStringLiteral("PanelHost"));
+    QVERIFY(app->property("hasSettings").toBool());
+    QVERIFY(app->property("hasTags").toBool());
+    QVERIFY(app->property("hasViewer").toBool());
+    QVERIFY(app->property("hasView").toBool());
+    QVERIFY(app->property("hasStyle").toBool()); // Tamber has host styles
+    QCOMPARE(app->property("greeting").toString(), QStringLiteral("Hello"));
+    QCOMPARE(m_view->rootObject()->property("lockScreen").toBool(), false);
+
+    // The application's ini file beside its main file, with the four defaults.
+    QSettings ini(m_dir.filePath(QStringLiteral("main.ini")), QSettings::IniFormat);
+    QCOMPARE(ini.value(QStringLiteral("Translations/Current")).toString(), QStringLiteral("en"));
+    QCOMPARE(ini.value(QStringLiteral("Tags/Current")).toString(), QStringLiteral("custom_tags.ini"));
+
+    // The front panel around the application: green display, grey bezel.
+    QTRY_VERIFY(m_view->isExposed());
+    const QImage grab = m_view->grabWindow();
+    QCOMPARE(grab.size(), QSize(m_view->width(), m_view->height()));
+    const QPoint screenCentre = centreOf(m_view->loader());
+    QCOMPARE(QColor(grab.pixel(screenCentre.x() - 60, screenCentre.y() - 60)), QColor(QStringLiteral("#20a040")));
+    const QColor bezel = grab.pixelColor(20, grab.height() / 2 + 40);
+    QVERIFY2(bezel.alpha() == 255 && qAbs(bezel.red() - bezel.blue()) < 40 && bezel.green() < 120,
+             qPrintable(bezel.name()));
+}
+
+void tst_ApplicationView::guiDefinitionApplication()
+{
+    const QString zgui = HostTest::writeGuiDefinition(QStringLiteral(PANELAPP_RCC), m_dir.path(), QStringLiteral("pump.test.zgui"));
+    QVERIFY(!zgui.isEmpty());
+    // The application asks for German: its translation from the resource loads.
+    {
+        QSettings ini(m_dir.filePath(QStringLiteral("pump.ini")), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Translations/Current"), QStringLiteral("de"));
+    }
+    Application record(QStringLiteral("pump.test.zgui"), zgui);
+    QSignalSpy statuses(m_view.get(), &ApplicationView::contentStatusChanged);
+    QVERIFY(m_view->loadApplication(&record));
+    m_view->show();
+    QCOMPARE(m_view->rootObject()->property("loadMsg").toString(), QStringLiteral("Waiting for interface definitions"));
+    QTRY_VERIFY(contentItem());
+    QCOMPARE(m_view->mainUrl(), QUrl(QStringLiteral("qrc:/main.qml")));
+    QCOMPARE(contentItem()->property("greeting").toString(), QStringLiteral("Hallo"));
+    QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("pump.ini"))));
+    QCOMPARE(HostTest::messages(), QStringList());
+    QLocale::setDefault(QLocale(QStringLiteral("en")));
+}
+
+void tst_ApplicationView::translationChangedAtRunTime()
+{
+    startLocal(m_dir.filePath(QStringLiteral("main.qml")));
+    QTRY_VERIFY(contentItem());
+    QCOMPARE(contentItem()->property("greeting").toString(), QStringLiteral("Hello"));
+    m_view->settings()->setValue(QStringLiteral("Translations/Current"), QStringLiteral("de"));
+    Q_EMIT m_view->settings()->translationChanged();
+    QTRY_COMPARE(contentItem()->property("greeting").toString(), QStringLiteral("Hallo"));
+    m_view->settings()->setValue(QStringLiteral("Translations/Current"), QStringLiteral("en"));
+    Q_EMIT m_view->settings()->translationChanged();
+    QTRY_COMPARE(contentItem()->property("greeting").toString(), QStringLiteral("Hello"));
+}
+
+void tst_ApplicationView::scaling()
+{
+    startLocal(m_dir.filePath(QStringLiteral("main.qml")));
+    QTRY_VERIFY(contentItem());
+    const QSize base = m_view->baseSize();
+    QVERIFY(base.width() > 100 && base.height() > 100);
+    QCOMPARE(m_view->size(), base);
+    m_view->setScale(1.5);
+    QCOMPARE(m_view->size(), QSize(int(base.width() * 1.5), int(base.height() * 1.5)));
+    m_view->setScale(1.5);
+    QCOMPARE(m_view->size(), QSize(int(base.width() * 1.5), int(base.height() * 1.5)));
+    // The drawn panel grows with the window: the display's centre moves.
+    QTRY_VERIFY(m_view->isExposed());
+    const QImage grab = m_view->grabWindow();
+    QCOMPARE(grab.size(), m_view->size());
+    const QPoint centre = centreOf(m_view->loader());
+    const QPoint scaled(int(centre.x() * 1.5), int(centre.y() * 1.5));
+    QCOMPARE(QColor(grab.pixel(scaled)), QColor(QStringLiteral("#20a040")));
+    // Refused values leave the window alone.
+    m_view->setScale(0);
+    m_view->setScale(-1);
+    m_view->setScale(qQNaN());
+    QCOMPARE(m_view->currentScale(), 1.5);
+}
+
+void tst_ApplicationView::panelChangeReloadsContent()
+{
+    startLocal(m_dir.filePath(QStringLiteral("main.qml")));
+    QTRY_VERIFY(contentItem());
+    const QSize before = m_view->baseSize();
+    viewProperties()->setPanel(QStringLiteral("Wide"));
+    QPointer<QQuickItem> oldContent = contentItem();
+    viewProperties()->applyChanges();
+    QVERIFY(m_view->rootObject());
+    QTRY_VERIFY(contentItem() && contentItem() != oldContent);
+    QTRY_COMPARE(m_view->rootObject()->property("lockScreen").toBool(), false);
+    QVERIFY(m_view->baseSize().width() > before.width());
+    QCOMPARE(contentItem()->property("applicationType").toString(), QStringLiteral("PanelHost"));
+}
+
+void tst_ApplicationView::hardwareKey()
+{
+    startLocal(m_dir.filePath(QStringLiteral("main.qml")));
+    QTRY_VERIFY(contentItem());
+    QTRY_VERIFY(m_view->isExposed());
+    QQuickItem *key = findItem(m_view.get(), QStringLiteral("hardwareKey0"));
+    QVERIFY(key);
+    contentItem()->forceActiveFocus();
+    QTest::mousePress(m_view.get(), Qt::LeftButton, Qt::NoModifier, centreOf(key));
+    QCOMPARE(contentItem()->property("keys").toList().value(0).toInt(), int(Qt::Key_Escape));
+    // Held: the key repeats every half second.
+    QTRY_VERIFY_WITH_TIMEOUT(contentItem()->property("keys").toList().size() >= 2, 5000);
+    QTest::mouseRelease(m_view.get(), Qt::LeftButton, Qt::NoModifier, centreOf(key));
+    const int count = contentItem()->property("keys").toList().size();
+    QTest::qWait(700); // no repeat after the release
+    QCOMPARE(contentItem()->property("keys").toList().size(), count);
+}
+
+void tst_ApplicationView::softKey()
+{
+    startLocal(m_dir.filePath(QStringLiteral("main.qml")));
+    QTRY_VERIFY(contentItem());
+    QTRY_VERIFY(m_view->isExposed());
+    QQuickItem *key = findItem(m_view.get(), QStringLiteral("softKey0"));
+    QVERIFY(key);
+    QTest::mousePress(m_view.get(), Qt::LeftButton, Qt::NoModifier, centreOf(key));
+    QTRY_COMPARE(contentItem()->property("presses").toInt(), 1);
+    QCOMPARE(contentItem()->property("lastPressX").toInt(), 12);
+    QCOMPARE(contentItem()->property("lastPressY").toInt(), 30);
+    QQuickItem *button = key->findChildren<QQuickItem *>().value(1);
+    QVERIFY(button && button->property("press").toBool());
+    QTest::mouseRelease(m_view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTRY_VERIFY(!button->property("press").toBool());
+}
+
+void tst_ApplicationView::windowDrag()
+{
+    startLocal(m_dir.filePath(QStringLiteral("main.qml")));
+    QTRY_VERIFY(contentItem());
+    QTRY_VERIFY(m_view->isExposed());
+    m_view->setPosition(100, 100);
+    const QPoint start = m_view->position();
+    // The bezel takes no mouse: a press there drags the window.
+    QTest::mousePress(m_view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(30, m_view->height() - 15));
+    QTest::mouseMove(m_view.get(), QPoint(60, m_view->height() - 5));
+    QTRY_COMPARE(m_view->position(), start + QPoint(30, 10));
+    QTest::mouseRelease(m_view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(60, m_view->height() - 5));
+}
+
+void tst_ApplicationView::cursorNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("shape");
+    QTest::newRow("pointing") << QStringLiteral("PointingHandCursor") << int(Qt::PointingHandCursor);
+    QTest::newRow("open") << QStringLiteral("OpenHandCursor") << int(Qt::OpenHandCursor);
+    QTest::newRow("closed") << QStringLiteral("ClosedHandCursor") << int(Qt::ClosedHandCursor);
+    QTest::newRow("ibeam") << QStringLiteral("IBeamCursor") << int(Qt::IBeamCursor);
+    QTest::newRow("blank") << QStringLiteral("BlankCursor") << int(Qt::BlankCursor);
+    QTest::newRow("unknown") << QStringLiteral("Wait") << int(Qt::ArrowCursor);
+}
+
+void tst_ApplicationView::cursorNames()
+{
+    QFETCH(QString, name);
+    QFETCH(int, shape);
+    m_view->setMouseCursor(QStringLiteral("BlankCursor"));
+    m_view->setMouseCursor(name);
+    QCOMPARE(int(m_view->cursor().shape()), shape);
+}
+
+void tst_ApplicationView::missingApplicationFile()
+{
+    QSignalSpy enter(m_view.get(), &ApplicationView::enterConfiguration);
+    QSignalSpy logged(MessageLog::instance(), &QAbstractItemModel::rowsInserted);
+    Application record(QStringLiteral("gone.zgui"), m_dir.filePath(QStringLiteral("gone.zgui")));
+    QVERIFY(m_view->loadApplication(&record));
+    QCOMPARE(enter.size(), 1);
+    QCOMPARE(enter.first().first().toBool(), false);
+    QVERIFY(!m_view->isVisible());
+}
+
+void tst_ApplicationView::badGuiDefinitionFile()
+{
+    const QString bad = appFile(QStringLiteral("broken.zgui"), "not a GUI definition");
+    Application record(QStringLiteral("broken.zgui"), bad);
+    QSignalSpy statuses(m_view.get(), &ApplicationView::contentStatusChanged);
+    QVERIFY(m_view->loadApplication(&record));
+    QCOMPARE(HostTest::messages(),
+             (QStringList{QStringLiteral("Error reading GUI definition file."), QStringLiteral("GUI Definition file corrupted.")}));
+    QCOMPARE(m_view->rootObject()->property("loadMsg").toString(), QStringLiteral("Error Loading GUI application"));
+    // The loader fails on the missing main file and is emptied.
+    QTRY_VERIFY(!statuses.isEmpty());
+    QCOMPARE(statuses.last().first().toInt(), 3);
+    QVERIFY(!contentItem());
+    QCOMPARE(m_view->loader()->property("source").toUrl(), QUrl());
+}
+
+void tst_ApplicationView::applicationQuits()
+{
+    const QString main = appFile(QStringLiteral("quitting.qml"),
+                                 "import QtQuick 2.15\nItem { Timer { interval: 10; running: true; onTriggered: Qt.quit() } }\n");
+    QSignalSpy deleted(m_view.get(), &ApplicationView::applicationDeleted);
+    startLocal(main);
+    QVERIFY(m_view->isVisible());
+    QTRY_COMPARE(deleted.size(), 1);
+    QVERIFY(!m_view->isVisible());
+    QVERIFY(!contentItem());
+}
+
+void tst_ApplicationView::overridesLocalhostOnControl()
+{
+    const QString main = appFile(QStringLiteral("remote.qml"),
+        "Application { devices: [ Device { name: \"Pump\"; connection: PellexTcp { ip: \"127.0.0.1\" } },\n"
+        "  Device { name: \"Valve\"; connection: PellexTcp { ip: \"10.14.2.50\" } } ] }\n");
+    m_view->setControl(QStringLiteral("010.014.002.050"), QStringLiteral("pump"));
+    QSignalSpy logged(MessageLog::instance(), &QAbstractItemModel::rowsInserted);
+    startLocal(main);
+    QVERIFY(!m_view->overridesFailed());
+    QVERIFY(!m_view->overridesPopup()->isVisible());
+    // Padded key forms, plain decimal targets.
+    QCOMPARE(QZPellexProxy::getNewIP(QStringLiteral("127.0.0.1")), QStringLiteral("10.14.2.50"));
+    QCOMPARE(QZPellexProxy::getNewIP(QStringLiteral("10.14.2.50")), QStringLiteral("10.14.2.50"));
+    bool found = false;
+    for (int row = 0; row < MessageLog::instance()->rowCount(); ++row)
+        found = found || MessageLog::instance()->index(row, 0).data().toString().contains(
+                             QStringLiteral("Overriding Pump device IP (127.0.0.1) with control IP (010.014.002.050)"));
+    QVERIFY(found);
+    // The choices are stored per control and application.
+    QSettings settings;
+    QCOMPARE(settings.value(QStringLiteral("Overrides/010.014.002.050/pump/Pump/127.000.000.001")).toString(),
+             QStringLiteral("010.014.002.050"));
+}
+
+void tst_ApplicationView::overridesRemoteApplication()
+{
+    // An application that came from a control: its devices at 127.0.0.1 go
+    // to the control, without asking.
+    const QString main = appFile(QStringLiteral("fromcontrol.qml"),
+        "Application { devices: [ Device { name: \"Pump\"; connection: PellexTcp { ip: \"127.0.0.1\" } } ] }\n");
+    RemoteControlKMServiceNonCyberSecure control(QStringLiteral("10.14.2.50"));
+    RemoteApplication *application = control.addApplication(new RemoteApplication(QStringLiteral("station"), main));
+    QVERIFY(application && application->control() == &control);
+    QVERIFY(m_view->loadApplication(application));
+    QCOMPARE(m_view->controlIp(), QStringLiteral("010.014.002.050"));
+    QCOMPARE(m_view->applicationName(), QStringLiteral("station"));
+    QVERIFY(!m_view->overridesFailed());
+    QVERIFY(!m_view->overridesPopup()->isVisible());
+    QCOMPARE(QZPellexProxy::getNewIP(QStringLiteral("127.0.0.1")), QStringLiteral("10.14.2.50"));
+    QSettings settings;
+    QCOMPARE(settings.value(QStringLiteral("Overrides/010.014.002.050/station/Pump/127.000.000.001")).toString(),
+             QStringLiteral("010.014.002.050"));
+}
+
+void tst_ApplicationView::overridesLocalApplicationConfirmed()
+{
+    const QString main = appFile(QStringLiteral("local.qml"),
+        "Application { devices: [ Device { name: \"Pump\"; connection: RedundantConnection { connections: [\n"
+        "  PellexTcp { ip: \"10.0.0.1\" }, PellexTcp { ip: \"10.0.0.2\" } ] } } ] }\n");
+    QStringList shown;
+    whenPopupShown(m_view.get(), [&shown](QQuickView *popup) {
+        auto *model = qobject_cast<DeclarativeDeviceList *>(popup->rootObject()->property("model").value<QObject *>());
+        shown << model->data(0, DeclarativeDeviceList::DevNewIP).toString()
+              << model->data(0, DeclarativeDeviceList::DevNewIP2).toString();
+        // The first address is selected: typing replaces it.
+        QQuickItem *address = findItem(popup, QStringLiteral("address0"));
+        shown << QString::number(address && address->hasActiveFocus());
+        for (const char c : QByteArray("192.168.1.5"))
+            QTest::keyClick(popup, c);
+        clickItem(popup, QStringLiteral("confirmButton"));
+    });
+    startLocal(main);
+    QCOMPARE(shown, (QStringList{QStringLiteral("010.000.000.001"), QStringLiteral("010.000.000.002"), QStringLiteral("1")}));
+    QVERIFY(!m_view->overridesFailed());
+    QVERIFY(!m_view->overridesPopup()->isVisible());
+    QCOMPARE(m_view->overridesModel()->devices().first()->newIp(0), QStringLiteral("192.168.001.005"));
+    QCOMPARE(QZPellexProxy::getNewIP(QStringLiteral("10.0.0.1")), QStringLiteral("192.168.1.5"));
+    QCOMPARE(QZPellexProxy::getNewIP(QStringLiteral("10.0.0.2")), QStringLiteral("10.0.0.2"));
+    // A local application stores nothing.
+    QSettings settings;
+    QVERIFY(!settings.childGroups().contains(QStringLiteral("Overrides"))
+            || settings.value(QStringLiteral("Overrides//Pump/010.000.000.001")).isNull());
+}
+
+void tst_ApplicationView::overridesSavedChoiceAndPlainAddress()
+{
+    const QString main = appFile(QStringLiteral("saved.qml"),
+        "Application { devices: [ Device { name: \"Pump\"; connection: PellexTcp { ip: \"10.0.0.1\" } } ] }\n");
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("Overrides/010.000.000.009/saved/Pump/010.000.000.001"), QStringLiteral("127.000.000.010"));
+    }
+    m_view->setControl(QStringLiteral("010.000.000.009"), QStringLiteral("saved"));
+    QString offered;
+    whenPopupShown(m_view.get(), [&offered](QQuickView *popup) {
+        auto *model = qobject_cast<DeclarativeDeviceList *>(popup->rootObject()->property("model").value<QObject *>());
+        offered = model->data(0, DeclarativeDeviceList::DevNewIP).toString();
+        clickItem(popup, QStringLiteral("confirmButton"));
+    });
+    startLocal(main);
+    // The saved choice is applied, the pop-up still asks for confirmation.
+    QCOMPARE(offered, QStringLiteral("127.000.000.010"));
+    // Connected in decimal: 127.0.0.10, never the octal reading 127.0.0.8.
+    QCOMPARE(QZPellexProxy::getNewIP(QStringLiteral("10.0.0.1")), QStringLiteral("127.0.0.10"));
+    QCOMPARE(ApplicationView::plainIpAddress(QStringLiteral("010.000.000.008")), QStringLiteral("10.0.0.8"));
+    QCOMPARE(ApplicationView::plainIpAddress(QStringLiteral("control.local")), QStringLiteral("control.local"));
+    QCOMPARE(ApplicationView::plainIpAddress(QStringLiteral("300.1.1.1")), QStringLiteral("300.1.1.1"));
+    QSettings settings;
+    QCOMPARE(settings.value(QStringLiteral("Overrides/010.000.000.009/saved/Pump/010.000.000.001")).toString(),
+             QStringLiteral("127.000.000.010"));
+}
+
+void tst_ApplicationView::overridesCancelled()
+{
+    const QString main = appFile(QStringLiteral("cancel.qml"),
+        "Application { devices: [ Device { name: \"Pump\"; connection: PellexTcp { ip: \"10.0.0.1\" } } ] }\n");
+    QSignalSpy enter(m_view.get(), &ApplicationView::enterConfiguration);
+    whenPopupShown(m_view.get(), [](QQuickView *popup) { clickItem(popup, QStringLiteral("cancelButton")); });
+    startLocal(main);
+    QVERIFY(m_view->overridesFailed());
+    QCOMPARE(enter.size(), 1);
+    QCOMPARE(QZPellexProxy::getNewIP(QStringLiteral("10.0.0.1")), QString());
+    QCOMPARE(m_view->loader()->property("source").toUrl(), QUrl());
+}
+
+void tst_ApplicationView::overridesPopupClosed()
+{
+    const QString main = appFile(QStringLiteral("closed.qml"),
+        "Application { devices: [ Device { name: \"Pump\"; connection: PellexTcp { ip: \"10.0.0.1\" } } ] }\n");
+    // Closing the pop-up window (not through its buttons) ends the wait.
+    whenPopupShown(m_view.get(), [](QQuickView *popup) { popup->close(); });
+    startLocal(main);
+    QVERIFY(m_view->overridesFailed());
+    QVERIFY(!m_view->isLoadingOverrides());
+    // Escape in the pop-up cancels as well.
+    m_view->close();
+    whenPopupShown(m_view.get(), [](QQuickView *popup) { QTest::keyClick(popup, Qt::Key_Escape); });
+    startLocal(main);
+    QVERIFY(m_view->overridesFailed());
+}
+
+void tst_ApplicationView::overridesClearedForNextApplication()
+{
+    const QString first = appFile(QStringLiteral("first.qml"),
+        "Application { devices: [ Device { name: \"Pump\"; connection: PellexTcp { ip: \"127.0.0.1\" } } ] }\n");
+    m_view->setControl(QStringLiteral("010.000.000.005"), QStringLiteral("first"));
+    startLocal(first);
+    QCOMPARE(QZPellexProxy::getNewIP(QStringLiteral("127.0.0.1")), QStringLiteral("10.0.0.5"));
+    // The next application names no device: nothing of the first one applies.
+    m_view->setControl(QString(), QStringLiteral("second"));
+    startLocal(m_dir.filePath(QStringLiteral("main.qml")));
+    QCOMPARE(QZPellexProxy::getNewIP(QStringLiteral("127.0.0.1")), QString());
+}
+
+HOST_TEST_MAIN(tst_ApplicationView)
+#include "tst_applicationview.moc"

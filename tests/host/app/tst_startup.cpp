@@ -1,0 +1,232 @@
+#include "hosttestsupport.h"
+#include "startup.h"
+#include "viewproperties.h"
+
+#include <QResource>
+#include <cmath>
+
+class tst_Startup : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void refused_data();
+    void refused();
+    void modes_data();
+    void modes();
+    void viewOptionsApplied();
+    void viewOptionsKeptWhenAbsent();
+    void scaleValues_data();
+    void scaleValues();
+
+private:
+    QStringList args(const QStringList &rest) const { return QStringList{QStringLiteral("ostrand")} + rest; }
+    QString m_help;
+    QTemporaryDir m_dir;
+    QString m_qml;
+    QString m_zgui;
+    QString m_badZgui;
+};
+
+void tst_Startup::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_qml = m_dir.filePath(QStringLiteral("app.qml"));
+    QFile qml(m_qml);
+    QVERIFY(qml.open(QIODevice::WriteOnly));
+    qml.write("import QtQuick 2.15\nItem {}\n");
+    qml.close();
+    m_zgui = HostTest::writeGuiDefinition(QStringLiteral(PANELAPP_RCC), m_dir.path(), QStringLiteral("pump.zgui"));
+    QVERIFY(!m_zgui.isEmpty());
+    m_badZgui = m_dir.filePath(QStringLiteral("bad.zgui"));
+    QFile bad(m_badZgui);
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("this is not a GUI definition file");
+    bad.close();
+
+    StartupPlan plan;
+    QCOMPARE(parseStartup(args({QStringLiteral("--help")}), &plan), -1);
+    QCOMPARE(HostTest::messages().size(), 1);
+    m_help = HostTest::messages().first();
+    QVERIFY(m_help.contains(QStringLiteral("Ostrand")));
+    QVERIFY(m_help.contains(QStringLiteral("--zgui")));
+    QVERIFY(m_help.contains(QStringLiteral("source")));
+    QVERIFY(viewProperties()->hasPlatform(QStringLiteral("Tamber")));
+}
+
+void tst_Startup::init()
+{
+    HostTest::messages().clear();
+}
+
+void tst_Startup::refused_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message"); // %HELP% and %DIR% are filled in
+
+    const QString scale = QStringLiteral("Incorrect scale format.\n%HELP%");
+    const QString maxScale = QStringLiteral("Incorrect maximum scale format.\n%HELP%");
+    QTest::newRow("help") << QStringList{QStringLiteral("-h")} << QStringLiteral("%HELP%");
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("--bogus")} << QStringLiteral("Unknown option 'bogus'.");
+    QTest::newRow("option without value") << QStringList{QStringLiteral("-s")} << QStringLiteral("Missing value after '-s'.");
+    QTest::newRow("platform case") << QStringList{QStringLiteral("-p"), QStringLiteral("tamber")}
+                                   << QStringLiteral("<platform>: tamber not supported. Check specified arguments.\n\n%HELP%");
+    QTest::newRow("unknown panel") << QStringList{QStringLiteral("--paneltype"), QStringLiteral("Narrow")}
+                                   << QStringLiteral("<panelType>: Narrow not supported. Check specified arguments.\n\n%HELP%");
+    QTest::newRow("scale text") << QStringList{QStringLiteral("-s"), QStringLiteral("abc")} << scale;
+    QTest::newRow("scale zero") << QStringList{QStringLiteral("-s"), QStringLiteral("0")} << scale;
+    QTest::newRow("scale negative") << QStringList{QStringLiteral("-s"), QStringLiteral("-1.5")} << scale;
+    QTest::newRow("scale infinite") << QStringList{QStringLiteral("-s"), QStringLiteral("inf")} << scale;
+    QTest::newRow("scale nan") << QStringList{QStringLiteral("--scale"), QStringLiteral("nan")} << scale;
+    QTest::newRow("scale huge") << QStringList{QStringLiteral("-s"), QStringLiteral("1e999")} << scale;
+    QTest::newRow("max scale text") << QStringList{QStringLiteral("-m"), QStringLiteral("big")} << maxScale;
+    QTest::newRow("max scale zero") << QStringList{QStringLiteral("-m"), QStringLiteral("0")} << maxScale;
+    QTest::newRow("max scale nan") << QStringList{QStringLiteral("--maxscale"), QStringLiteral("NaN")} << maxScale;
+    QTest::newRow("missing zgui") << QStringList{QStringLiteral("-z"), QStringLiteral("%DIR%/none.zgui")}
+                                  << QStringLiteral("<zgui> file not found.\n%DIR%/none.zgui\n%HELP%");
+    QTest::newRow("bad zgui") << QStringList{QStringLiteral("--zgui"), QStringLiteral("%DIR%/bad.zgui")}
+                              << QStringLiteral("Error reading GUI definition file.");
+    QTest::newRow("zgui without main") << QStringList{QStringLiteral("-z"), QStringLiteral("%DIR%/pump.zgui"), QStringLiteral("absent.qml")}
+                                       << QStringLiteral("<source> not found.\n:/absent.qml\n%HELP%");
+    QTest::newRow("empty configuration") << QStringList{QStringLiteral("-c"), QString()}
+                                         << QStringLiteral("No configuration ID specified.");
+    QTest::newRow("missing qml") << QStringList{QStringLiteral("%DIR%/none.qml")}
+                                 << QStringLiteral("<source> not found.\n%DIR%/none.qml\n%HELP%");
+}
+
+void tst_Startup::refused()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    for (QString &a : arguments)
+        a.replace(QStringLiteral("%DIR%"), m_dir.path());
+    message.replace(QStringLiteral("%DIR%"), m_dir.path());
+    message.replace(QStringLiteral("%HELP%"), m_help);
+    const qreal scaleBefore = viewProperties()->scale();
+    const qreal maxBefore = viewProperties()->maxScale();
+
+    StartupPlan plan;
+    QCOMPARE(parseStartup(args(arguments), &plan), -1);
+    QCOMPARE(HostTest::messages(), QStringList{message});
+    QCOMPARE(viewProperties()->scale(), scaleBefore);
+    QCOMPARE(viewProperties()->maxScale(), maxBefore);
+}
+
+void tst_Startup::modes_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("mainUrl");
+    QTest::addColumn<QString>("sourceFile");
+    QTest::addColumn<QString>("configurationId");
+
+    QTest::newRow("nothing") << QStringList{} << int(StartupPlan::None) << QString() << QString() << QString();
+    QTest::newRow("local qml") << QStringList{QStringLiteral("%DIR%/app.qml")} << int(StartupPlan::RunApplication)
+                               << QStringLiteral("file://%DIR%/app.qml") << QStringLiteral("%DIR%/app.qml") << QString();
+    QTest::newRow("first positional only")
+        << QStringList{QStringLiteral("%DIR%/app.qml"), QStringLiteral("%DIR%/none.qml")} << int(StartupPlan::RunApplication)
+        << QStringLiteral("file://%DIR%/app.qml") << QStringLiteral("%DIR%/app.qml") << QString();
+    QTest::newRow("zgui") << QStringList{QStringLiteral("-z"), QStringLiteral("%DIR%/pump.zgui")}
+                          << int(StartupPlan::RunApplication) << QStringLiteral("qrc:/main.qml")
+                          << QStringLiteral("%DIR%/pump.zgui") << QString();
+    QTest::newRow("zgui wins over config")
+        << QStringList{QStringLiteral("-c"), QStringLiteral("3"), QStringLiteral("-z"), QStringLiteral("%DIR%/pump.zgui")}
+        << int(StartupPlan::RunApplication) << QStringLiteral("qrc:/main.qml") << QStringLiteral("%DIR%/pump.zgui") << QString();
+    QTest::newRow("configuration") << QStringList{QStringLiteral("--config"), QStringLiteral("3")}
+                                   << int(StartupPlan::LoadConfiguration) << QString() << QString() << QStringLiteral("3");
+    QTest::newRow("unknown configuration still starts")
+        << QStringList{QStringLiteral("-c"), QStringLiteral("no such id")} << int(StartupPlan::LoadConfiguration)
+        << QString() << QString() << QStringLiteral("no such id");
+}
+
+void tst_Startup::modes()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, mode);
+    QFETCH(QString, mainUrl);
+    QFETCH(QString, sourceFile);
+    QFETCH(QString, configurationId);
+    for (QString &a : arguments)
+        a.replace(QStringLiteral("%DIR%"), m_dir.path());
+    mainUrl.replace(QStringLiteral("%DIR%"), m_dir.path());
+    sourceFile.replace(QStringLiteral("%DIR%"), m_dir.path());
+
+    StartupPlan plan;
+    QCOMPARE(parseStartup(args(arguments), &plan), 0);
+    QCOMPARE(HostTest::messages(), QStringList());
+    QCOMPARE(int(plan.mode), mode);
+    QCOMPARE(plan.configurationId, configurationId);
+    if (mode == StartupPlan::RunApplication) {
+        QCOMPARE(plan.mainUrl.toString(), mainUrl);
+        QCOMPARE(plan.sourceUrl.toLocalFile(), sourceFile);
+        QVERIFY(plan.mainFileInfo.exists());
+    }
+    if (plan.resource) {
+        QCOMPARE(plan.translationsUrl, QUrl(QStringLiteral("qrc:/translations")));
+        QVERIFY(QFile::exists(QStringLiteral(":/main.qml")));
+        plan.resource.reset();
+        // The plan's resources go with it.
+        QVERIFY(!QFile::exists(QStringLiteral(":/main.qml")));
+    }
+}
+
+void tst_Startup::viewOptionsApplied()
+{
+    StartupPlan plan;
+    QCOMPARE(parseStartup(args({QStringLiteral("-p"), QStringLiteral("Tamber"), QStringLiteral("-t"), QStringLiteral("Wide"),
+                                QStringLiteral("-m"), QStringLiteral("3"), QStringLiteral("-s"), QStringLiteral("2.5")}),
+                          &plan),
+             0);
+    QCOMPARE(viewProperties()->platform(), QStringLiteral("Tamber"));
+    QCOMPARE(viewProperties()->panel(), QStringLiteral("Wide"));
+    // The maximum is set before the scale.
+    QCOMPARE(viewProperties()->maxScale(), 3.0);
+    QCOMPARE(viewProperties()->scale(), 2.5);
+    QCOMPARE(parseStartup(args({QStringLiteral("-p"), QStringLiteral("Quillon")}), &plan), 0);
+    QCOMPARE(viewProperties()->platform(), QStringLiteral("Quillon"));
+    QCOMPARE(viewProperties()->panel(), QStringLiteral("Default"));
+}
+
+void tst_Startup::viewOptionsKeptWhenAbsent()
+{
+    viewProperties()->setPlatform(QStringLiteral("Tamber"), QStringLiteral("Wide"));
+    viewProperties()->setMaxScale(2.0);
+    viewProperties()->setScale(1.25);
+    StartupPlan plan;
+    QCOMPARE(parseStartup(args({}), &plan), 0);
+    QCOMPARE(viewProperties()->panel(), QStringLiteral("Wide"));
+    QCOMPARE(viewProperties()->scale(), 1.25);
+}
+
+void tst_Startup::scaleValues_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("one") << QStringLiteral("1") << true;
+    QTest::newRow("fraction") << QStringLiteral("0.5") << true;
+    QTest::newRow("zero") << QStringLiteral("0") << false;
+    QTest::newRow("negative zero") << QStringLiteral("-0") << false;
+    QTest::newRow("negative") << QStringLiteral("-2") << false;
+    QTest::newRow("inf") << QStringLiteral("inf") << false;
+    QTest::newRow("-inf") << QStringLiteral("-inf") << false;
+    QTest::newRow("nan") << QStringLiteral("nan") << false;
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("text") << QStringLiteral("1.5x") << false;
+}
+
+void tst_Startup::scaleValues()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, accepted);
+    double scale = -7;
+    QCOMPARE(parseScale(text, &scale), accepted);
+    if (accepted)
+        QVERIFY(std::isfinite(scale) && scale > 0);
+    else
+        QCOMPARE(scale, -7.0);
+}
+
+HOST_TEST_MAIN(tst_Startup)
+#include "tst_startup.moc"
