@@ -23,12 +23,18 @@ bool parseScale(const QString &value, double *scale)
 }
 
 namespace {
-QCommandLineOption makeOption(const char *shortName, const char *longName, const char *description)
+// An option with its short and long name, its long name (translated) as value
+// name, a translated description and the default the help text shows. The
+// default is never read back: an option counts only when it is given.
+QCommandLineOption makeOption(const char *shortName, const char *longName, const char *description,
+                              const QString &defaultValue = QString())
 {
-    const QString longText = QString::fromLatin1(longName);
-    return QCommandLineOption(QStringList{QString::fromLatin1(shortName), longText},
+    QCommandLineOption option(QStringList{QString::fromLatin1(shortName), QString::fromLatin1(longName)},
                               QCoreApplication::translate("main", description),
                               QCoreApplication::translate("main", longName));
+    if (!defaultValue.isNull())
+        option.setDefaultValue(defaultValue);
+    return option;
 }
 
 int fail(const QString &text)
@@ -45,21 +51,27 @@ int parseStartup(const QStringList &arguments, StartupPlan *plan)
     const QCommandLineOption helpOption = parser.addHelpOption();
     parser.addPositionalArgument(
         QStringLiteral("source"),
-        QStringLiteral("Path to QML files to run, may be absolute or relative to working directory or QRC root directory."));
+        QStringLiteral("Path to QML files to run, may be absolute or relative to working directory or QRC root directory."),
+        QString());
 
     const QCommandLineOption platformOption =
-        makeOption("p", "platform", QT_TRANSLATE_NOOP("main", "Platform of the simulated device (default Tamber)."));
-    const QCommandLineOption panelOption =
-        makeOption("t", "paneltype", QT_TRANSLATE_NOOP("main", "Front panel type of the platform (default Default)."));
-    const QCommandLineOption maxScaleOption =
-        makeOption("m", "maxscale", QT_TRANSLATE_NOOP("main", "Largest scale offered (default 1.0)."));
+        makeOption("p", "platform", QT_TRANSLATE_NOOP("main", "Platform symbol."), QStringLiteral("Tamber"));
     const QCommandLineOption scaleOption =
-        makeOption("s", "scale", QT_TRANSLATE_NOOP("main", "Scale of the panel window (default 1.0)."));
-    const QCommandLineOption zguiOption =
-        makeOption("z", "zgui", QT_TRANSLATE_NOOP("main", "GUI definition file (.zgui) to run."));
+        makeOption("s", "scale", QT_TRANSLATE_NOOP("main", "Scale of device front panel."), QStringLiteral("1.0"));
+    const QCommandLineOption maxScaleOption =
+        makeOption("m", "maxscale", QT_TRANSLATE_NOOP("main", "Maximum allowable scale of device front panel."),
+                   QStringLiteral("2.0"));
+    const QCommandLineOption zguiOption = makeOption(
+        "z", "zgui",
+        QT_TRANSLATE_NOOP("main",
+                          "Path to Zarvel GUI definition file, may be absolute or relative to working directory."),
+        QStringLiteral(""));
     const QCommandLineOption configOption =
-        makeOption("c", "config", QT_TRANSLATE_NOOP("main", "Identifier of a saved configuration to load."));
-    parser.addOptions({platformOption, panelOption, maxScaleOption, scaleOption, zguiOption, configOption});
+        makeOption("c", "config", QT_TRANSLATE_NOOP("main", "Identifier of configuration saved in ini file."),
+                   QStringLiteral("0"));
+    const QCommandLineOption panelOption =
+        makeOption("t", "paneltype", QT_TRANSLATE_NOOP("main", "Set panel type to be used."));
+    parser.addOptions({platformOption, scaleOption, maxScaleOption, zguiOption, configOption, panelOption});
 
     if (!parser.parse(arguments))
         return fail(parser.errorText());
