@@ -26,13 +26,25 @@
 #include <qzsidzgtime.h>
 
 // Device, connections, enumerations and the key filter.
-// (device types: added with their classes)
+#include "qzdeclarativedevice.h"
+#include "qzdeclarativepellextcpconnection.h"
+#include "qzdeclarativeredundantconnection.h"
+#include "qzdeclarativeenumerationelement.h"
+#include "qzdeclarativeenumerationlistmodel.h"
+#include "qzdeclarativekeyfilter.h"
 
 // Pages, indicators and event views.
 // (navigation types: added with their classes)
 
 // Panel controls.
 // (panel controls: added with their classes)
+
+// Binding and value display, LED, check box and radio group.
+#include "qzdeclarativeacheckbox.h"
+#include "qzdeclarativeadisplay.h"
+#include "qzdeclarativealed.h"
+#include "qzdeclarativearadiobox.h"
+#include "qzdeclarativeradiogroup.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -78,13 +90,13 @@ void QZPlugin::registerTypes(const char *uri)
     qmlRegisterAnonymousType<QZErrorListModel>(m, 1);
     qmlRegisterAnonymousType<QZDevice>(m, 1);
     // 6: Device.
-    // (row 6: QZDeclarativeDevice)
+    qmlRegisterType<QZDeclarativeDevice>(m, 1, 0, "Device");
     // 7: connection base, as a type only.
     qmlRegisterAnonymousType<QZDeviceConnection>(m, 1);
     // 8: PellexTcp.
-    // (row 8: QZDeclarativePellexTcpConnection)
+    qmlRegisterType<QZDeclarativePellexTcpConnection>(m, 1, 0, "PellexTcp");
     // 9: RedundantConnection, only under 1.1.
-    // (row 9: QZDeclarativeRedundantConnection)
+    qmlRegisterType<QZDeclarativeRedundantConnection>(m, 1, 1, "RedundantConnection");
     // 10-22: variables, functions, events and enumerations of the definition.
     qmlRegisterUncreatableType<QZSidVariable>(m, 1, 0, "SidVariable", AbstractVariableMessage);
     qmlRegisterUncreatableType<QZSidNumber>(m, 1, 0, "SidNumber", AbstractVariableMessage);
@@ -122,9 +134,9 @@ void QZPlugin::registerTypes(const char *uri)
     // 35-36: IndicatorReceiver at 1.0 revision 0 and 1.1 revision 1.
     // (rows 35-36: QZDeclarativeSimulatorIndicator)
     // 37: key event, as a type only.
-    // (row 37: QZDeclarativeKeyEvent)
+    qmlRegisterAnonymousType<QZDeclarativeKeyEvent>(m, 1);
     // 38: KeyFilter, creatable and its own attached type.
-    // (row 38: QZDeclarativeKeyFilterAttached)
+    qmlRegisterType<QZDeclarativeKeyFilterAttached>(m, 1, 0, "KeyFilter");
     // 39: Label.
     // (row 39: QZDeclarativeLabel)
     // 40: AButton.
@@ -162,9 +174,9 @@ void QZPlugin::registerTypes(const char *uri)
     // 56: DropDownListButtons, attached only.
     // (row 56: QZDeclarativeDropDownListButtons, attachedOnlyMessage("DropDownListButtons"))
     // 57: EnumerationModel.
-    // (row 57: QZDeclarativeEnumerationListModel)
+    qmlRegisterType<QZDeclarativeEnumerationListModel>(m, 1, 0, "EnumerationModel");
     // 58: Enumeration.
-    // (row 58: QZDeclarativeEnumerationElement)
+    qmlRegisterType<QZDeclarativeEnumerationElement>(m, 1, 0, "Enumeration");
     // 59: analog-edit attached object, as a type only.
     // (row 59: QZDeclarativeAnalogEditAttached)
     // 60: AnalogEditButtons, attached only.
@@ -180,19 +192,19 @@ void QZPlugin::registerTypes(const char *uri)
     // 65: ABarGauge.
     // (row 65: QZDeclarativeABarGauge)
     // 66: ALed.
-    // (row 66: QZDeclarativeALed)
+    qmlRegisterType<QZDeclarativeALed>(m, 1, 0, "ALed");
     // 67: ADisplay.
-    // (row 67: QZDeclarativeADisplay)
+    qmlRegisterType<QZDeclarativeADisplay>(m, 1, 0, "ADisplay");
     // 68: ACheckBox.
-    // (row 68: QZDeclarativeACheckBox)
+    qmlRegisterType<QZDeclarativeACheckBox>(m, 1, 0, "ACheckBox");
     // 69: Panel.
     // (row 69: QZDeclarativeAPanel)
     // 70: SwitchablePanel.
     // (row 70: QZDeclarativeASwitchablePanel)
     // 71: ARadioBox.
-    // (row 71: QZDeclarativeARadioBox)
+    qmlRegisterType<QZDeclarativeARadioBox>(m, 1, 0, "ARadioBox");
     // 72: RadioGroup.
-    // (row 72: QZDeclarativeRadioGroup)
+    qmlRegisterType<QZDeclarativeRadioGroup>(m, 1, 0, "RadioGroup");
     // 73: ASign.
     // (row 73: QZDeclarativeASign)
     // 74: AAnalogEdit.

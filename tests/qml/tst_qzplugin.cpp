@@ -72,6 +72,11 @@ void tst_QZPlugin::versions_data()
         for (const QByteArray &type : common)
             QTest::newRow((type + " " + version).constData()) << version << type << true;
         QTest::newRow(("NoSuchType " + version).constData()) << version << QByteArray("NoSuchType") << false;
+        QTest::newRow(("RedundantConnection " + version).constData())
+            << version << QByteArray("RedundantConnection") << (version == "1.1");
+        for (const QByteArray &type : {QByteArray("Device"), QByteArray("PellexTcp"), QByteArray("KeyFilter"),
+                                       QByteArray("EnumerationModel"), QByteArray("Enumeration")})
+            QTest::newRow((type + " " + version).constData()) << version << type << true;
     }
 }
 
@@ -81,6 +86,8 @@ void tst_QZPlugin::versions()
     QFETCH(QByteArray, type);
     QFETCH(bool, creatable);
 
+    if (!creatable)
+        QTest::ignoreMessage(QtWarningMsg, "QQmlComponent: Component is not ready");
     const QByteArray qml = "import QtQml 2.0\nimport Zarvel " + version + "\n" + type + " {}\n";
     Loaded loaded = create(qml);
     QCOMPARE(loaded.object != nullptr, creatable);
@@ -100,6 +107,7 @@ void tst_QZPlugin::uncreatable()
 {
     QFETCH(QByteArray, type);
     QFETCH(QString, message);
+    QTest::ignoreMessage(QtWarningMsg, "QQmlComponent: Component is not ready");
     Loaded loaded = create("import QtQml 2.0\nimport Zarvel 1.0\n" + type + " {}\n");
     QVERIFY(!loaded.object);
     QVERIFY2(loaded.component->errorString().contains(message), qPrintable(loaded.component->errorString()));

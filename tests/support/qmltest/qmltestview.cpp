@@ -1,6 +1,7 @@
 #include "qmltestview.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -130,7 +131,7 @@ void QmlTestView::saveGrabIfFailed()
 {
     if (!QTest::currentTestFailed() || !m_view->isExposed())
         return;
-    QString name = QString::fromLatin1(QTest::currentAppName()) + QLatin1Char('-')
+    QString name = QFileInfo(QString::fromLocal8Bit(QTest::currentAppName())).fileName() + QLatin1Char('-')
                    + QString::fromLatin1(QTest::currentTestFunction());
     if (QTest::currentDataTag())
         name += QLatin1Char('-') + QString::fromLatin1(QTest::currentDataTag());

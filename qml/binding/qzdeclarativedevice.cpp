@@ -1,0 +1,382 @@
+#include "qzdeclarativedevice.h"
+
+#include "qzqmllogging_p.h"
+
+#include <qzdeviceconnection.h>
+#include <qzdeviceconnectionerror.h>
+#include <qzerrorlistmodel.h>
+#include <qzsidbitvector.h>
+#include <qzsidbool.h>
+#include <qzsiddocument.h>
+#include <qzsidenumeration.h>
+#include <qzsidevent.h>
+#include <qzsidfloat.h>
+#include <qzsidfunction.h>
+#include <qzsidinteger.h>
+#include <qzsidmomentaryfunction.h>
+#include <qzsidremote.h>
+#include <qzsidstring.h>
+#include <qzsiduinteger.h>
+#include <qzsidzgtime.h>
+
+#include <QQmlContext>
+#include <QQmlEngine>
+
+QZDeclarativeDevice::QZDeclarativeDevice(QObject *parent)
+    : QZDevice(parent)
+    , m_errorLog(new QZErrorListModel(this))
+{
+    QObject::connect(this, &QZDevice::nameChanged, this, &QZDeclarativeDevice::createContextProperty);
+    QObject::connect(this, &QZDevice::connectionChanged, this, &QZDeclarativeDevice::deviceConnectionChanged);
+    QObject::connect(this, &QZDevice::connectionChanged, this, &QZDeclarativeDevice::onConnectionChanged);
+    QObject::connect(this, &QZDevice::errorChanged, this, &QZDeclarativeDevice::deviceErrorChanged);
+    QObject::connect(this, &QZDevice::errorLogChanged, this, &QZDeclarativeDevice::onErrorLogChanged);
+    // First receiver of its own signal: the document gets the bytes before any
+    // QML handler of interfaceDefinitionReceived runs.
+    QObject::connect(this, &QZDevice::interfaceDefinitionReceived, this,
+                     &QZDeclarativeDevice::onInterfaceDefinitionReceived);
+}
+
+QZDeclarativeDevice::~QZDeclarativeDevice()
+{
+    disconnectDownload();
+    if (m_sid)
+        QObject::disconnect(m_sid, nullptr, this, nullptr);
+}
+
+void QZDeclarativeDevice::setSid(QZSidDocument *sid)
+{
+    if (sid == m_sid)
+        return;
+    if (m_sid)
+        QObject::disconnect(m_sid, nullptr, nullptr, nullptr);
+    m_sid = sid;
+    if (m_sid) {
+        QObject::connect(m_sid, &QZSidDocument::requestInterfaceDefinition, this,
+                         &QZDeclarativeDevice::onInterfaceDefinitionRequested, Qt::QueuedConnection);
+        QObject::connect(m_sid, &QZSidDocument::opened, this, &QZDeclarativeDevice::onSidOpened,
+                         Qt::QueuedConnection);
+        QObject::connect(m_sid, &QZSidDocument::openFailed, this, &QZDeclarativeDevice::onSidOpenFailed);
+        // The document belongs to the QML tree; forget it when that deletes it.
+        QObject::connect(m_sid, &QObject::destroyed, this, [this](QObject *gone) {
+            if (gone == m_sid) {
+                m_sid = nullptr;
+                Q_EMIT sidChanged();
+            }
+        });
+    }
+    Q_EMIT sidChanged();
+}
+
+int QZDeclarativeDevice::getSecurityLevel() const
+{
+    QZDeviceConnection *connection = getConnection();
+    return connection ? connection->getSecurityLevel() : -1;
+}
+
+int QZDeclarativeDevice::getErrorCode() const
+{
+    return getError().getCode();
+}
+
+QString QZDeclarativeDevice::getErrorMessage() const
+{
+    return getError().getMessage();
+}
+
+QString QZDeclarativeDevice::getErrorSource() const
+{
+    return getError().getSource();
+}
+
+QZErrorListModel *QZDeclarativeDevice::getErrorLog() const
+{
+    return m_errorLog.data();
+}
+
+void QZDeclarativeDevice::clearError()
+{
+    setError(QZError());
+}
+
+void QZDeclarativeDevice::adopt(QObject *object)
+{
+    object->setParent(this);
+    QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
+}
+
+QZSidInteger *QZDeclarativeDevice::getInteger(const QString &name, bool active)
+{
+    QZSidInteger *variable = m_sid ? m_sid->getInteger(name) : new QZSidInteger(name);
+    connectVariable(variable, active);
+    return variable;
+}
+
+QZSidUInteger *QZDeclarativeDevice::getUInteger(const QString &name, bool active)
+{
+    QZSidUInteger *variable = m_sid ? m_sid->getUInteger(name) : new QZSidUInteger(name);
+    connectVariable(variable, active);
+    return variable;
+}
+
+QZSidBool *QZDeclarativeDevice::getBoolean(const QString &name, bool active)
+{
+    QZSidBool *variable = m_sid ? m_sid->getBool(name) : new QZSidBool(name);
+    connectVariable(variable, active);
+    return variable;
+}
+
+QZSidFloat *QZDeclarativeDevice::getFloat(const QString &name, bool active)
+{
+    QZSidFloat *variable = m_sid ? m_sid->getFloat(name) : new QZSidFloat(name);
+    connectVariable(variable, active);
+    return variable;
+}
+
+QZSidString *QZDeclarativeDevice::getString(const QString &name, bool active)
+{
+    QZSidString *variable = m_sid ? m_sid->getString(name) : new QZSidString(name);
+    connectVariable(variable, active);
+    return variable;
+}
+
+QZSidZgTime *QZDeclarativeDevice::getZgTime(const QString &name, bool active)
+{
+    QZSidZgTime *variable = m_sid ? m_sid->getZgTime(name) : new QZSidZgTime(name);
+    connectVariable(variable, active);
+    return variable;
+}
+
+QZSidBitVector *QZDeclarativeDevice::getBitVector(const QString &name, bool active)
+{
+    QZSidBitVector *variable = m_sid ? m_sid->getBitVector(name) : new QZSidBitVector(name);
+    connectVariable(variable, active);
+    return variable;
+}
+
+QZSidFunction *QZDeclarativeDevice::getFunction(const QString &name, bool active)
+{
+    QZSidFunction *function = m_sid ? m_sid->getFunction(name) : new QZSidFunction(name);
+    connectFunction(function, active);
+    return function;
+}
+
+QZSidMomentaryFunction *QZDeclarativeDevice::getMomentaryFunction(const QString &name, bool active)
+{
+    QZSidMomentaryFunction *function = m_sid ? m_sid->getMomentaryFunction(name)
+                                             : new QZSidMomentaryFunction(name);
+    connectFunction(function, active);
+    return function;
+}
+
+QZSidEvent *QZDeclarativeDevice::getEvent(const QString &name, bool active)
+{
+    QZSidEvent *event = m_sid ? m_sid->getEvent(name) : new QZSidEvent(name);
+    connectEvent(event, active);
+    return event;
+}
+
+QZSidEnumeration *QZDeclarativeDevice::getEnumeration(const QString &name)
+{
+    QZSidEnumeration *enumeration = m_sid ? m_sid->getEnumeration(name) : new QZSidEnumeration(name);
+    // Not linked to the connection, but owned like every other handed-out
+    // object: a model may hold it long after the expression that asked for it.
+    if (enumeration)
+        adopt(enumeration);
+    return enumeration;
+}
+
+void QZDeclarativeDevice::connectVariable(QZSidVariable *variable, bool active)
+{
+    if (!variable)
+        return;
+    adopt(variable);
+    variable->setDevice(this);
+    if (variable->getValid()) {
+        QObject::connect(variable, &QZSidVariable::valueStored, this, &QZDeclarativeDevice::valueChanged);
+        QObject::connect(variable, &QZSidVariable::activeChanged, this, &QZDeclarativeDevice::activeChanged);
+    }
+    variable->setActive(active);
+}
+
+void QZDeclarativeDevice::connectFunction(QZSidFunctionType *function, bool active)
+{
+    if (!function)
+        return;
+    adopt(function);
+    QZSidVariable *invoke = function->getInvokeDataItem();
+    if (invoke)
+        invoke->setDevice(this);
+    if (function->getValid() && invoke) {
+        QObject::connect(invoke, &QZSidVariable::valueStored, this, &QZDeclarativeDevice::valueChanged);
+        QObject::connect(invoke, &QZSidVariable::activeChanged, this, &QZDeclarativeDevice::activeChanged);
+    }
+    function->setActive(active);
+}
+
+void QZDeclarativeDevice::connectEvent(QZSidEvent *event, bool active)
+{
+    if (!event)
+        return;
+    adopt(event);
+    event->setDevice(this);
+    if (event->getValid()) {
+        QObject::connect(event, &QZSidEvent::activeChanged, this, &QZDeclarativeDevice::activeChanged);
+        QObject::connect(event, &QZSidEvent::stateValueChanged, this, &QZDeclarativeDevice::onReadEvents);
+    }
+    event->setActive(active);
+}
+
+void QZDeclarativeDevice::valueChanged(QZSidVariable *variable)
+{
+    if (QZDeviceConnection *connection = getConnection())
+        connection->valueChanged(variable);
+}
+
+void QZDeclarativeDevice::activeChanged(QZSidVariable *variable)
+{
+    if (QZDeviceConnection *connection = getConnection())
+        connection->activeChanged(variable);
+}
+
+void QZDeclarativeDevice::onReadEvents(QZSidEvent *event)
+{
+    QZDeviceConnection *connection = getConnection();
+    if (connection && event && !event->getReadSecurityLock())
+        connection->requestEventsUpdate(event);
+}
+
+void QZDeclarativeDevice::createContextProperty()
+{
+    QQmlContext *context = qmlContext(this);
+    if (!context || !context->engine())
+        return;
+    context->engine()->rootContext()->setContextProperty(getName(), this);
+}
+
+bool QZDeclarativeDevice::connect()
+{
+    QZDeviceConnection *connection = getConnection();
+    if (!connection || !m_sid)
+        return false;
+    connection->setApplicationIdentifier(m_sid->getApplicationId());
+    return connection->open();
+}
+
+void QZDeclarativeDevice::disconnect()
+{
+    if (QZDeviceConnection *connection = getConnection())
+        connection->close();
+}
+
+void QZDeclarativeDevice::login(const QString &login, const QString &password)
+{
+    if (QZDeviceConnection *connection = getConnection())
+        connection->login(login, password);
+}
+
+void QZDeclarativeDevice::login(quint8 level, const QString &password)
+{
+    if (QZDeviceConnection *connection = getConnection())
+        connection->login(level, password);
+}
+
+void QZDeclarativeDevice::logout()
+{
+    if (QZDeviceConnection *connection = getConnection())
+        connection->login(quint8(0), QString());
+}
+
+void QZDeclarativeDevice::clearErrorLog()
+{
+    QZDevice::clearErrorLog();
+}
+
+void QZDeclarativeDevice::onConnectionChanged()
+{
+    QZDeviceConnection *connection = getConnection();
+    if (!connection)
+        return;
+    QObject::connect(connection, &QZDeviceConnection::securityLevelChanged, this,
+                     &QZDeclarativeDevice::securityLevelChanged);
+    QObject::connect(connection, &QZDeviceConnection::loginFailed, this, &QZDeclarativeDevice::loginFailed);
+    QObject::connect(connection, &QZDeviceConnection::loginSuccess, this, &QZDeclarativeDevice::loginSuccess);
+}
+
+void QZDeclarativeDevice::onErrorLogChanged()
+{
+    QList<QZError> log = QZDevice::getErrorLog();
+    if (m_errorLog)
+        m_errorLog->setErrorList(log);
+}
+
+void QZDeclarativeDevice::disconnectDownload()
+{
+    QObject::disconnect(m_downloadReceived);
+    QObject::disconnect(m_downloadFailed);
+    m_downloadReceived = {};
+    m_downloadFailed = {};
+}
+
+void QZDeclarativeDevice::onInterfaceDefinitionRequested()
+{
+    QZDeviceConnection *connection = getConnection();
+    if (!connection) {
+        // Nobody could ever deliver the definition: end the document's wait as a
+        // failed download instead of leaving it waiting.
+        qCWarning(lcZarvelQml) << "Device" << getName() << "has no connection for the interface definition";
+        if (auto *remote = qobject_cast<QZSidRemote *>(m_sid))
+            remote->setSidFailed(true);
+        return;
+    }
+    if (!m_downloadBuffer)
+        m_downloadBuffer = std::make_unique<QByteArray>();
+    // The connection appends to the buffer: a new download starts from empty.
+    m_downloadBuffer->clear();
+    if (!m_downloadReceived)
+        m_downloadReceived = QObject::connect(connection, &QZDeviceConnection::interfaceDefinitionReceived, this,
+                                              &QZDevice::interfaceDefinitionReceived, Qt::UniqueConnection);
+    if (!m_downloadFailed)
+        m_downloadFailed = QObject::connect(connection, &QZDeviceConnection::interfaceDefinitionReceiveFailed,
+                                            this, &QZDeclarativeDevice::interfaceDefinitionFailed,
+                                            Qt::UniqueConnection);
+    connection->requestInterfaceDefinition(m_downloadBuffer.get());
+}
+
+void QZDeclarativeDevice::onInterfaceDefinitionReceived()
+{
+    disconnectDownload();
+    if (!m_sid || !m_downloadBuffer)
+        return;
+    if (m_sid->setCompressedInterfaceDefinition(*m_downloadBuffer) < 0) {
+        // Bytes that do not read as a definition end the wait like a failed download.
+        qCWarning(lcZarvelQml) << "Device" << getName() << "received an unreadable interface definition";
+        if (auto *remote = qobject_cast<QZSidRemote *>(m_sid))
+            remote->setSidFailed(true);
+    }
+}
+
+void QZDeclarativeDevice::interfaceDefinitionFailed()
+{
+    if (QZDeviceConnection *connection = getConnection())
+        connection->close();
+    disconnectDownload();
+    if (auto *remote = qobject_cast<QZSidRemote *>(m_sid))
+        remote->setSidFailed(true);
+}
+
+void QZDeclarativeDevice::onSidOpened()
+{
+    QZDeviceConnection *connection = getConnection();
+    if (!connection || !m_sid)
+        return;
+    connection->setApplicationIdentifier(m_sid->getApplicationId());
+    connection->open();
+}
+
+void QZDeclarativeDevice::onSidOpenFailed()
+{
+    setError(QZDeviceConnectionError(QZDeviceConnectionError::InterfaceDefinitionFailed, QString()));
+    if (QZDeviceConnection *connection = getConnection())
+        connection->close();
+}

@@ -1,0 +1,129 @@
+#include "qzsidbinding.h"
+
+#include <qzsiderror.h>
+
+#include <QObject>
+#include <QQuickItem>
+#include <private/qquickitem_p.h>
+
+QZSidBinding::QZSidBinding(QQuickItem *item)
+    : m_item(item)
+{
+    trackItem(QObject::connect(item, &QQuickItem::visibleChanged, item, [this] { activate(); }));
+}
+
+QZSidBinding::~QZSidBinding()
+{
+    for (const QMetaObject::Connection &connection : std::as_const(m_itemConnections))
+        QObject::disconnect(connection);
+    release(ReleaseOrder::DisconnectFirst);
+}
+
+void QZSidBinding::track(const QMetaObject::Connection &connection)
+{
+    if (connection)
+        m_connections.append(connection);
+}
+
+void QZSidBinding::trackItem(const QMetaObject::Connection &connection)
+{
+    if (connection)
+        m_itemConnections.append(connection);
+}
+
+void QZSidBinding::release(ReleaseOrder order)
+{
+    if (order == ReleaseOrder::DisconnectFirst)
+        disconnectTracked();
+    if (m_variable)
+        m_variable->setActive(false);
+    if (order == ReleaseOrder::DeactivateFirst)
+        disconnectTracked();
+    m_variable = nullptr;
+}
+
+void QZSidBinding::disconnectTracked()
+{
+    for (const QMetaObject::Connection &connection : std::as_const(m_connections))
+        QObject::disconnect(connection);
+    m_connections.clear();
+}
+
+void QZSidBinding::activate()
+{
+    if (!m_variable)
+        return;
+    // Until QML has completed the item its final visibility is unknown (it may
+    // still be placed inside a hidden page); componentComplete() activates.
+    if (!QQuickItemPrivate::get(m_item)->componentComplete)
+        return;
+    m_variable->setActive(m_item->isVisible());
+}
+
+bool QZSidBinding::hasError() const
+{
+    return !m_variable || !m_variable->getValid() || m_variable->getError().getCode() != 0;
+}
+
+QString QZSidBinding::errorMessage() const
+{
+    if (!m_variable || !hasError())
+        return QString();
+    return m_variable->getError().getMessage();
+}
+
+bool QZSidBinding::securityLock() const
+{
+    return m_variable && m_variable->getReadSecurityLock();
+}
+
+bool QZSidBinding::writeSecurityLock() const
+{
+    return m_variable && m_variable->getWriteSecurityLock();
+}
+
+bool QZSidBinding::writeInProgress() const
+{
+    return m_variable && m_variable->getWriteInProgress();
+}
+
+bool QZSidBinding::effectiveReadOnly(bool ownReadOnly) const
+{
+    if (ownReadOnly || !m_item->isEnabled())
+        return true;
+    if (!m_variable)
+        return false;
+    const QZSidVariable::AccessType access = m_variable->getAccessType();
+    return !m_variable->getValid() || access == QZSidVariable::ReadOnly || access == QZSidVariable::HiddenRead
+           || m_variable->getWriteSecurityLock();
+}
+
+bool QZSidBinding::inputBlocked(bool ownReadOnly) const
+{
+    return effectiveReadOnly(ownReadOnly) || !m_variable;
+}
+
+bool QZSidBinding::canWrite(bool ownReadOnly, bool requireNoWriteInProgress) const
+{
+    if (inputBlocked(ownReadOnly))
+        return false;
+    return !(requireNoWriteInProgress && m_variable->getWriteInProgress());
+}
+
+void QZSidBinding::clearWriteErrors()
+{
+    if (!m_variable)
+        return;
+    m_variable->clearError(QZSidError::WriteValueFailed);
+    if (m_variable)
+        m_variable->clearError(QZSidError::WriteValueTimedOut);
+    if (m_variable)
+        m_variable->clearError(QZSidError::WriteSecurityLockout);
+}
+
+QString QZSidBinding::units(const QString &setUnits, const QZSidVariable *variable)
+{
+    if (!setUnits.isNull())
+        return setUnits;
+    return variable ? variable->getUnit() : QString();
+}
