@@ -34,10 +34,39 @@
 #include "qzdeclarativekeyfilter.h"
 
 // Pages, indicators and event views.
-// (navigation types: added with their classes)
+#include "qzdeclarativeaaeventmanager.h"
+#include "qzdeclarativeaconfirmpage.h"
+#include "qzdeclarativeapage.h"
+#include "qzdeclarativeapagecontent.h"
+#include "qzdeclarativeapplication.h"
+#include "qzdeclarativeascreensaver.h"
+#include "qzdeclarativedynamicpage.h"
+#include "qzdeclarativeeventitem.h"
+#include "qzdeclarativeeventlistmodel.h"
+#include "qzdeclarativeeventlogmodel.h"
+#include "qzdeclarativeeventmanagerbuttons.h"
+#include "qzdeclarativeindicator.h"
+#include "qzdeclarativepage.h"
+#include "qzdeclarativepagestack.h"
+#include "qzdeclarativesideventmodel.h"
+#include "qzdeclarativesimulatorindicator.h"
 
 // Panel controls.
-// (panel controls: added with their classes)
+#include "qzdeclarativeaadjustbutton.h"
+#include "qzdeclarativeabargauge.h"
+#include "qzdeclarativeabutton.h"
+#include "qzdeclarativeamomentarybutton.h"
+#include "qzdeclarativeapagenvbutton.h"
+#include "qzdeclarativeapanel.h"
+#include "qzdeclarativearoundgauge.h"
+#include "qzdeclarativeasign.h"
+#include "qzdeclarativeastatechangebutton.h"
+#include "qzdeclarativeaswitchablepanel.h"
+#include "qzdeclarativeatogglebutton.h"
+#include "qzdeclarativecolorband.h"
+#include "qzdeclarativedropdownlistbuttons.h"
+#include "qzdeclarativelabel.h"
+#include "qzdeclarativeprogressbar.h"
 
 // Binding and value display, LED, check box and radio group.
 #include "qzdeclarativeacheckbox.h"
@@ -112,47 +141,50 @@ void QZPlugin::registerTypes(const char *uri)
     qmlRegisterType<QZSidEnumeration>(m, 1, 0, "SidEnumeration");
     qmlRegisterType<QZSidEvent>(m, 1, 0, "SidEvent");
     // 23: page item, as a type only.
-    // (row 23: QZDeclarativePage)
+    qmlRegisterAnonymousType<QZDeclarativePage>(m, 1);
     // 24: PageStack.
-    // (row 24: QZDeclarativePageStack)
+    qmlRegisterType<QZDeclarativePageStack>(m, 1, 0, "PageStack");
     // 25: APage.
-    // (row 25: QZDeclarativeAPage)
+    qmlRegisterType<QZDeclarativeAPage>(m, 1, 0, "APage");
     // 26: APageContent.
-    // (row 26: QZDeclarativeAPageContent)
+    qmlRegisterType<QZDeclarativeAPageContent>(m, 1, 0, "APageContent");
     // 27: DynamicPage.
-    // (row 27: QZDeclarativeDynamicPage)
+    qmlRegisterType<QZDeclarativeDynamicPage>(m, 1, 0, "DynamicPage");
     // 28: AScreenSaver.
-    // (row 28: QZDeclarativeAScreenSaver)
+    qmlRegisterType<QZDeclarativeAScreenSaver>(m, 1, 0, "AScreenSaver");
     // 29: AConfirmationPage.
-    // (row 29: QZDeclarativeAConfirmPage)
+    qmlRegisterType<QZDeclarativeAConfirmPage>(m, 1, 0, "AConfirmationPage");
     // 30: Application.
-    // (row 30: QZDeclarativeApplication)
+    qmlRegisterType<QZDeclarativeApplication>(m, 1, 0, "Application");
     // 31-32: Indicator at 1.0 revision 0 and 1.1 revision 1.
-    // (rows 31-32: QZDeclarativeIndicator)
+    qmlRegisterType<QZDeclarativeIndicator>(m, 1, 0, "Indicator");
+    qmlRegisterType<QZDeclarativeIndicator, 1>(m, 1, 1, "Indicator");
     // 33-34: SimulatorIndicator at 1.0 revision 0 and 1.1 revision 1.
-    // (rows 33-34: QZDeclarativeSimulatorIndicator)
+    qmlRegisterType<QZDeclarativeSimulatorIndicator>(m, 1, 0, "SimulatorIndicator");
+    qmlRegisterType<QZDeclarativeSimulatorIndicator, 1>(m, 1, 1, "SimulatorIndicator");
     // 35-36: IndicatorReceiver at 1.0 revision 0 and 1.1 revision 1.
-    // (rows 35-36: QZDeclarativeSimulatorIndicator)
+    qmlRegisterType<QZDeclarativeSimulatorIndicator>(m, 1, 0, "IndicatorReceiver");
+    qmlRegisterType<QZDeclarativeSimulatorIndicator, 1>(m, 1, 1, "IndicatorReceiver");
     // 37: key event, as a type only.
     qmlRegisterAnonymousType<QZDeclarativeKeyEvent>(m, 1);
     // 38: KeyFilter, creatable and its own attached type.
     qmlRegisterType<QZDeclarativeKeyFilterAttached>(m, 1, 0, "KeyFilter");
     // 39: Label.
-    // (row 39: QZDeclarativeLabel)
+    qmlRegisterType<QZDeclarativeLabel>(m, 1, 0, "Label");
     // 40: AButton.
-    // (row 40: QZDeclarativeAButton)
+    qmlRegisterType<QZDeclarativeAButton>(m, 1, 0, "AButton");
     // 41: AAdjustButton.
-    // (row 41: QZDeclarativeAAdjustButton)
+    qmlRegisterType<QZDeclarativeAAdjustButton>(m, 1, 0, "AAdjustButton");
     // 42: AMomentaryButton.
-    // (row 42: QZDeclarativeAMomentaryButton)
+    qmlRegisterType<QZDeclarativeAMomentaryButton>(m, 1, 0, "AMomentaryButton");
     // 43: AToggleButton.
-    // (row 43: QZDeclarativeAToggleButton)
+    qmlRegisterType<QZDeclarativeAToggleButton>(m, 1, 0, "AToggleButton");
     // 44: APageNvButton.
-    // (row 44: QZDeclarativeAPageNvButton)
+    qmlRegisterType<QZDeclarativeAPageNvButton>(m, 1, 0, "APageNvButton");
     // 45: AStateChangeButton.
-    // (row 45: QZDeclarativeAStateChangeButton)
+    qmlRegisterType<QZDeclarativeAStateChangeButton>(m, 1, 0, "AStateChangeButton");
     // 46: ProgressBar.
-    // (row 46: QZDeclarativeProgressBar)
+    qmlRegisterType<QZDeclarativeProgressBar>(m, 1, 0, "ProgressBar");
     // 47: LineTrendSeries.
     // (row 47: QZDeclarativeLineTrendSeries)
     // 48: SplineTrendSeries (shows the interface of LineTrendSeries).
@@ -170,9 +202,10 @@ void QZPlugin::registerTypes(const char *uri)
     // 54: WorkPoint.
     // (row 54: QZDeclarativeXYWorkPoint)
     // 55: drop-down list attached object, as a type only.
-    // (row 55: QZDeclarativeDropDownListAttached)
+    qmlRegisterAnonymousType<QZDeclarativeDropDownListAttached>(m, 1);
     // 56: DropDownListButtons, attached only.
-    // (row 56: QZDeclarativeDropDownListButtons, attachedOnlyMessage("DropDownListButtons"))
+    qmlRegisterUncreatableType<QZDeclarativeDropDownListButtons>(m, 1, 0, "DropDownListButtons",
+                                                               attachedOnlyMessage("DropDownListButtons"));
     // 57: EnumerationModel.
     qmlRegisterType<QZDeclarativeEnumerationListModel>(m, 1, 0, "EnumerationModel");
     // 58: Enumeration.
@@ -186,11 +219,11 @@ void QZPlugin::registerTypes(const char *uri)
     // 62: IntegerEditButtons, attached only (the class of row 60).
     // (row 62: QZDeclarativeAnalogEditButtons, attachedOnlyMessage("IntegerEditButtons"))
     // 63: ARoundGauge.
-    // (row 63: QZDeclarativeARoundGauge)
+    qmlRegisterType<QZDeclarativeARoundGauge>(m, 1, 0, "ARoundGauge");
     // 64: ColorBand.
-    // (row 64: QZDeclarativeColorBand)
+    qmlRegisterType<QZDeclarativeColorBand>(m, 1, 0, "ColorBand");
     // 65: ABarGauge.
-    // (row 65: QZDeclarativeABarGauge)
+    qmlRegisterType<QZDeclarativeABarGauge>(m, 1, 0, "ABarGauge");
     // 66: ALed.
     qmlRegisterType<QZDeclarativeALed>(m, 1, 0, "ALed");
     // 67: ADisplay.
@@ -198,15 +231,15 @@ void QZPlugin::registerTypes(const char *uri)
     // 68: ACheckBox.
     qmlRegisterType<QZDeclarativeACheckBox>(m, 1, 0, "ACheckBox");
     // 69: Panel.
-    // (row 69: QZDeclarativeAPanel)
+    qmlRegisterType<QZDeclarativeAPanel>(m, 1, 0, "Panel");
     // 70: SwitchablePanel.
-    // (row 70: QZDeclarativeASwitchablePanel)
+    qmlRegisterType<QZDeclarativeASwitchablePanel>(m, 1, 0, "SwitchablePanel");
     // 71: ARadioBox.
     qmlRegisterType<QZDeclarativeARadioBox>(m, 1, 0, "ARadioBox");
     // 72: RadioGroup.
     qmlRegisterType<QZDeclarativeRadioGroup>(m, 1, 0, "RadioGroup");
     // 73: ASign.
-    // (row 73: QZDeclarativeASign)
+    qmlRegisterType<QZDeclarativeASign>(m, 1, 0, "ASign");
     // 74: AAnalogEdit.
     // (row 74: QZDeclarativeAAnalogEdit)
     // 75: AIntegerEdit.
@@ -216,19 +249,20 @@ void QZPlugin::registerTypes(const char *uri)
     // 77: AMaskedEdit.
     // (row 77: QZDeclarativeAMaskedEdit)
     // 78: AAEventManager.
-    // (row 78: QZDeclarativeAAEventManager)
+    qmlRegisterType<QZDeclarativeAAEventManager>(m, 1, 0, "AAEventManager");
     // 79: event list model, as a type only.
-    // (row 79: QZDeclarativeEventListModel)
+    qmlRegisterAnonymousType<QZDeclarativeEventListModel>(m, 1);
     // 80: EventModel.
-    // (row 80: QZDeclarativeSidEventModel)
+    qmlRegisterType<QZDeclarativeSidEventModel>(m, 1, 0, "EventModel");
     // 81: EventLogModel.
-    // (row 81: QZDeclarativeEventLogModel)
+    qmlRegisterType<QZDeclarativeEventLogModel>(m, 1, 0, "EventLogModel");
     // 82: Event.
-    // (row 82: QZDeclarativeEventItem)
+    qmlRegisterType<QZDeclarativeEventItem>(m, 1, 0, "Event");
     // 83: event manager attached object, as a type only.
-    // (row 83: QZDeclarativeEventManagerAttached)
+    qmlRegisterAnonymousType<QZDeclarativeEventManagerAttached>(m, 1);
     // 84: EventManagerButtons, attached only.
-    // (row 84: QZDeclarativeEventManagerButtons, attachedOnlyMessage("EventManagerButtons"))
+    qmlRegisterUncreatableType<QZDeclarativeEventManagerButtons>(m, 1, 0, "EventManagerButtons",
+                                                               attachedOnlyMessage("EventManagerButtons"));
 
     // "import Zarvel 1.1" exists even where no type of its own is registered yet.
     qmlRegisterModule(m, 1, 1);

@@ -1,0 +1,43 @@
+#ifndef QZDECLARATIVEINDICATOR_H
+#define QZDECLARATIVEINDICATOR_H
+
+#include "qtzarvelqml_export.h"
+
+#include <QObject>
+#include <QString>
+
+/*
+ * An indicator lamp of the front panel, switched by a GUI application. A state
+ * change is sent to the whole application as an indicator event; the panel's
+ * receiver item with the same key shows it. Key and text changes travel with
+ * the next state change.
+ */
+class QTZARVELQML_TEST_EXPORT QZDeclarativeIndicator : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int key READ getKey WRITE setKey NOTIFY keyChanged)
+    Q_PROPERTY(bool state READ getState WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(QString text READ getText WRITE setText NOTIFY textChanged REVISION 1)
+
+public:
+    explicit QZDeclarativeIndicator(QObject *parent = nullptr);
+
+    int getKey() const { return m_key; }
+    void setKey(int key);
+    bool getState() const { return m_state; }
+    void setState(bool state);
+    QString getText() const { return m_text; }
+    void setText(const QString &text);
+
+Q_SIGNALS:
+    void keyChanged();
+    void stateChanged(int key, bool state, const QString &text);
+    Q_REVISION(1) void textChanged();
+
+private:
+    int m_key = 0;
+    bool m_state = false;
+    QString m_text;
+};
+
+#endif // QZDECLARATIVEINDICATOR_H

@@ -1,0 +1,554 @@
+#include "qzdeclarativearoundgauge.h"
+
+#include "qzdeclarativestyle.h"
+#include "qzdeclarativestyleinternal.h"
+#include "qzdeclarativecolorband.h"
+
+#include <qzsidfloat.h>
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QtMath>
+
+#include <algorithm>
+
+namespace {
+
+const QString BandNotValid = QStringLiteral("One of range sidVariables not valid");
+const QString BandNotSpecified = QStringLiteral("One of range sidVariables not specified");
+
+} // namespace
+
+QZDeclarativeARoundGauge::QZDeclarativeARoundGauge(QQuickItem *parent)
+    : QQuickPaintedItem(parent)
+    , m_scaleFont(QZDeclarativeStyle::getFontSmall())
+{
+    setWidth(100);
+    setHeight(100);
+    setFlag(ItemHasContents, true);
+    m_variable.trackItem(connect(this, &QQuickItem::widthChanged, this, &QZDeclarativeARoundGauge::resizeGauge));
+    m_variable.trackItem(connect(this, &QQuickItem::heightChanged, this, &QZDeclarativeARoundGauge::resizeGauge));
+    m_variable.trackItem(
+        connect(this, &QQuickItem::visibleChanged, this, &QZDeclarativeARoundGauge::activateSidVariables));
+    connect(this, &QZDeclarativeARoundGauge::securityLockChanged, this,
+            &QZDeclarativeARoundGauge::activateSidVariables);
+    connect(this, &QZDeclarativeARoundGauge::securityLockChanged, this,
+            &QZDeclarativeARoundGauge::updateIndication);
+    // Without range variables the range follows the bound variable's limits;
+    // one connection serves every later change of the variable.
+    connect(this, &QZDeclarativeARoundGauge::sidVariableChanged, this,
+            &QZDeclarativeARoundGauge::recalculateRanges);
+}
+
+QZDeclarativeARoundGauge::~QZDeclarativeARoundGauge() = default;
+
+// --- variables ---------------------------------------------------------------
+
+QZSidFloat *QZDeclarativeARoundGauge::getSidVariable() const
+{
+    return m_variable.variableAs<QZSidFloat>();
+}
+
+QZSidFloat *QZDeclarativeARoundGauge::getSidMinVariable() const
+{
+    return m_minVariable.variableAs<QZSidFloat>();
+}
+
+QZSidFloat *QZDeclarativeARoundGauge::getSidMaxVariable() const
+{
+    return m_maxVariable.variableAs<QZSidFloat>();
+}
+
+QZSidFloat *QZDeclarativeARoundGauge::getSidMultiplierVariable() const
+{
+    return m_multiplierVariable.variableAs<QZSidFloat>();
+}
+
+bool QZDeclarativeARoundGauge::bindVariable(QZSidBinding &binding, QZSidFloat *variable, Slot which)
+{
+    const bool changed = binding.rebind(variable, [this, &binding, which](QZSidVariable *v) {
+        binding.track(connect(v, &QZSidVariable::readSecurityLockChanged, this,
+                              &QZDeclarativeARoundGauge::updateSecurityLock));
+        binding.track(connect(v, &QZSidVariable::errorChanged, this, &QZDeclarativeARoundGauge::updateError));
+        switch (which) {
+        case Slot::Value:
+            binding.track(connect(v, &QZSidVariable::valueChanged, this, &QZDeclarativeARoundGauge::updateIndication));
+            break;
+        case Slot::Minimum:
+        case Slot::Maximum:
+            binding.track(connect(v, &QZSidVariable::valueChanged, this, &QZDeclarativeARoundGauge::recalculateRanges));
+            binding.track(connect(v, &QZSidVariable::valueChanged, this, &QZDeclarativeARoundGauge::updateIndication));
+            break;
+        case Slot::Multiplier:
+            binding.track(connect(v, &QZSidVariable::valueChanged, this, &QZDeclarativeARoundGauge::refreshGauge));
+            break;
+        }
+    });
+    if (changed && variable)
+        m_gaugeErrorActive = false;
+    return changed;
+}
+
+QList<QZSidFloat *> QZDeclarativeARoundGauge::variables() const
+{
+    return {getSidVariable(), getSidMinVariable(), getSidMaxVariable(), getSidMultiplierVariable()};
+}
+
+void QZDeclarativeARoundGauge::setSidVariable(QZSidFloat *variable)
+{
+    if (!bindVariable(m_variable, variable, Slot::Value))
+        return;
+    updateIndication();
+    updateSecurityLock();
+    updateError();
+    Q_EMIT sidVariableChanged();
+    Q_EMIT unitsChanged();
+}
+
+void QZDeclarativeARoundGauge::setSidMinVariable(QZSidFloat *variable)
+{
+    if (!bindVariable(m_minVariable, variable, Slot::Minimum))
+        return;
+    Q_EMIT sidMinVariableChanged();
+    recalculateRanges();
+    updateIndication();
+    updateError();
+    updateSecurityLock();
+}
+
+void QZDeclarativeARoundGauge::setSidMaxVariable(QZSidFloat *variable)
+{
+    if (!bindVariable(m_maxVariable, variable, Slot::Maximum))
+        return;
+    Q_EMIT sidMaxVariableChanged();
+    recalculateRanges();
+    updateIndication();
+    updateError();
+    updateSecurityLock();
+}
+
+void QZDeclarativeARoundGauge::setSidMultiplierVariable(QZSidFloat *variable)
+{
+    if (!bindVariable(m_multiplierVariable, variable, Slot::Multiplier))
+        return;
+    Q_EMIT sidMultiplierVariableChanged();
+    updateError();
+    updateSecurityLock();
+    refreshGauge();
+}
+
+void QZDeclarativeARoundGauge::activateSidVariables()
+{
+    const bool visible = isVisible();
+    for (QZSidBinding *binding : {&m_variable, &m_minVariable, &m_maxVariable, &m_multiplierVariable})
+        binding->activate();
+    // Before completion the bands' own bindings may not have run yet: they
+    // are checked from completion on.
+    if (!m_completed)
+        return;
+    for (const QPointer<QZDeclarativeColorBand> &band : std::as_const(m_colorBands)) {
+        if (!band)
+            continue;
+        QZSidFloat *variable = band->getSidVariable();
+        if (variable) {
+            variable->setActive(visible);
+            if (!variable->getValid())
+                setGaugeError(BandNotValid);
+        } else {
+            setGaugeError(BandNotSpecified);
+        }
+    }
+}
+
+void QZDeclarativeARoundGauge::setGaugeError(const QString &message)
+{
+    m_gaugeErrorActive = true;
+    m_gaugeErrorMessage = message;
+    Q_EMIT gaugeErrorActiveChanged();
+    Q_EMIT gaugeErrorMessageChanged();
+}
+
+void QZDeclarativeARoundGauge::updateError()
+{
+    bool error = m_variable.hasError();
+    for (const QZSidBinding *binding : {&m_minVariable, &m_maxVariable, &m_multiplierVariable}) {
+        if (binding->isBound() && binding->hasError())
+            error = true;
+    }
+    if (error == m_error)
+        return;
+    m_error = error;
+    Q_EMIT errorChanged();
+    // The angle reads 0 and the scale loses its bands and numbers while in error.
+    Q_EMIT angleChanged();
+    update();
+}
+
+QString QZDeclarativeARoundGauge::getErrorMessage() const
+{
+    if (!m_error)
+        return QString();
+    QStringList messages;
+    for (QZSidFloat *variable : variables()) {
+        if (!variable)
+            continue;
+        const QString message = variable->getError().getMessage();
+        if (!message.isEmpty())
+            messages.append(message);
+    }
+    return messages.join(QStringLiteral(";\n"));
+}
+
+void QZDeclarativeARoundGauge::updateSecurityLock()
+{
+    bool locked = false;
+    for (const QZSidBinding *binding : {&m_variable, &m_minVariable, &m_maxVariable, &m_multiplierVariable}) {
+        if (binding->securityLock())
+            locked = true;
+    }
+    if (locked == m_securityLock)
+        return;
+    m_securityLock = locked;
+    update();
+    Q_EMIT securityLockChanged();
+}
+
+// --- range and indication -------------------------------------------------------
+
+QZDeclarativeARoundGauge::Range QZDeclarativeARoundGauge::range() const
+{
+    const QZSidFloat *variable = getSidVariable();
+    const QZSidFloat *minVariable = getSidMinVariable();
+    const QZSidFloat *maxVariable = getSidMaxVariable();
+    const QZSidFloat *multiplier = getSidMultiplierVariable();
+    Range r;
+    if (maxVariable)
+        r.maximum = maxVariable->getValid() ? maxVariable->getValue() : 100;
+    else
+        r.maximum = variable && variable->getIsMaxSpecified() ? variable->getMaxValue() : 100;
+    if (minVariable)
+        r.minimum = minVariable->getValue();
+    else
+        r.minimum = variable && variable->getIsMinSpecified() ? variable->getMinValue() : 0;
+    r.divisor = multiplier && multiplier->getValid() ? qAbs(multiplier->getValue()) : 1;
+    return r;
+}
+
+QZDeclarativeColorBand *QZDeclarativeARoundGauge::bandAt(int index) const
+{
+    return index >= 0 && index < m_colorBands.size() ? m_colorBands.at(index).data() : nullptr;
+}
+
+bool QZDeclarativeARoundGauge::bandLimits(int index, const Range &r, double *value) const
+{
+    QZDeclarativeColorBand *band = bandAt(index);
+    QZSidFloat *variable = band ? band->getSidVariable() : nullptr;
+    if (!variable)
+        return false;
+    double v = variable->getValue();
+    if (v < r.minimum || v > r.maximum)
+        return false;
+    double candidate;
+    if (index < m_colorBands.size() - 1) {
+        QZDeclarativeColorBand *next = bandAt(index + 1);
+        QZSidFloat *nextVariable = next ? next->getSidVariable() : nullptr;
+        candidate = nextVariable ? nextVariable->getValue() : v;
+    } else if (const QZSidFloat *minVariable = getSidMinVariable()) {
+        candidate = minVariable->getValue();
+    } else {
+        const QZSidFloat *main = getSidVariable();
+        candidate = main ? main->getMinValue() : 0;
+    }
+    *value = std::max(v, candidate);
+    return true;
+}
+
+void QZDeclarativeARoundGauge::setBandPaths(const QList<QPainterPath> &paths)
+{
+    if (paths != m_bandPaths) {
+        m_bandPaths = paths;
+        update();
+    }
+    repaintIfRangeChanged();
+}
+
+void QZDeclarativeARoundGauge::repaintIfRangeChanged()
+{
+    const Range r = range();
+    if (r.minimum == m_shownRange.minimum && r.maximum == m_shownRange.maximum && r.divisor == m_shownRange.divisor)
+        return;
+    m_shownRange = r;
+    update();
+}
+
+void QZDeclarativeARoundGauge::recalculateRanges()
+{
+    QList<QPainterPath> paths;
+    const Range r = range();
+    if (!m_colorBands.isEmpty() && r.minimum != r.maximum) {
+        const QPointF centre = m_bandRect.center();
+        const qreal e = m_bandRect.width() * m_bandWidth;
+        const QRectF inner = m_bandRect.adjusted(e, e, -e, -e);
+        double upper = r.maximum;
+        double acc = 0;
+        for (int i = 0; i < m_colorBands.size(); ++i) {
+            QPainterPath path;
+            double v;
+            if (bandLimits(i, r, &v)) {
+                const double frac = (upper - v) / (r.maximum - r.minimum);
+                if (frac > 0) {
+                    path.moveTo(centre);
+                    path.arcTo(m_bandRect, acc * 180, frac * 180);
+                    path.moveTo(centre);
+                    path.arcTo(inner, acc * 180, frac * 180);
+                    acc += frac;
+                    upper = v;
+                }
+            }
+            path.closeSubpath();
+            paths.append(path);
+        }
+    }
+    setBandPaths(paths);
+}
+
+void QZDeclarativeARoundGauge::recalculateRangesAnUpdate()
+{
+    recalculateRanges();
+}
+
+void QZDeclarativeARoundGauge::resizeGauge()
+{
+    const qreal d = std::min(width(), height()) * m_bandRadius;
+    setBandRectSilently(QRectF((width() - d) / 2, (height() - d) / 2, d, d));
+    recalculateRanges();
+}
+
+void QZDeclarativeARoundGauge::refreshGauge()
+{
+    update();
+}
+
+void QZDeclarativeARoundGauge::updateIndication()
+{
+    qreal angle = 0;
+    const QZSidFloat *variable = getSidVariable();
+    if (variable && !m_securityLock && !m_gaugeErrorActive) {
+        const Range r = range();
+        if (r.minimum == r.maximum)
+            angle = 90;
+        else
+            angle = qBound(0.0, (variable->getValue() - r.minimum) / (r.maximum - r.minimum) * 180, 180.0);
+    }
+    m_angle = angle;
+    Q_EMIT angleChanged();
+}
+
+qreal QZDeclarativeARoundGauge::getAngle() const
+{
+    return m_error || m_securityLock ? 0 : m_angle;
+}
+
+// --- other properties ------------------------------------------------------------
+
+QString QZDeclarativeARoundGauge::getUnits() const
+{
+    return QZSidBinding::units(m_units, getSidVariable());
+}
+
+void QZDeclarativeARoundGauge::setUnits(const QString &units)
+{
+    if (units == m_units && units.isNull() == m_units.isNull())
+        return;
+    m_units = units;
+    Q_EMIT unitsChanged();
+}
+
+void QZDeclarativeARoundGauge::setBandWidth(qreal width)
+{
+    if (width == m_bandWidth)
+        return;
+    m_bandWidth = qBound(0.0, width, 0.5);
+    recalculateRanges();
+    update();
+    Q_EMIT bandWidthChanged();
+}
+
+void QZDeclarativeARoundGauge::setBandRadius(qreal radius)
+{
+    if (radius == m_bandRadius)
+        return;
+    m_bandRadius = qBound(0.0, radius, 1.0);
+    resizeGauge();
+    update();
+    Q_EMIT bandRadiusChanged();
+}
+
+void QZDeclarativeARoundGauge::setScaleFont(const QFont &font)
+{
+    if (font == m_scaleFont)
+        return;
+    m_scaleFont = font;
+    update();
+    Q_EMIT scaleFontChanged();
+}
+
+void QZDeclarativeARoundGauge::setScaleFontColor(const QColor &color)
+{
+    if (color == m_scaleFontColor)
+        return;
+    m_scaleFontColor = color;
+    update();
+    Q_EMIT scaleFontColorChanged();
+}
+
+void QZDeclarativeARoundGauge::setScaleDecimalPlaces(int places)
+{
+    if (places == m_scaleDecimalPlaces)
+        return;
+    m_scaleDecimalPlaces = places;
+    update();
+    Q_EMIT scaleDecimalPlacesChanged();
+}
+
+void QZDeclarativeARoundGauge::setBandRect(const QRectF &rect)
+{
+    if (rect == m_bandRect)
+        return;
+    m_bandRect = rect;
+    Q_EMIT bandRectChanged();
+}
+
+// --- colour bands ----------------------------------------------------------------
+
+QQmlListProperty<QZDeclarativeColorBand> QZDeclarativeARoundGauge::colorBand()
+{
+    return QQmlListProperty<QZDeclarativeColorBand>(this, nullptr, &appendBand, &bandCount, &band, &clearBands);
+}
+
+void QZDeclarativeARoundGauge::appendBand(QQmlListProperty<QZDeclarativeColorBand> *list,
+                                          QZDeclarativeColorBand *band)
+{
+    auto *gauge = static_cast<QZDeclarativeARoundGauge *>(list->object);
+    gauge->m_colorBands.append(band);
+    if (gauge->m_completed)
+        gauge->rewireBands();
+}
+
+qsizetype QZDeclarativeARoundGauge::bandCount(QQmlListProperty<QZDeclarativeColorBand> *list)
+{
+    return static_cast<QZDeclarativeARoundGauge *>(list->object)->m_colorBands.size();
+}
+
+QZDeclarativeColorBand *QZDeclarativeARoundGauge::band(QQmlListProperty<QZDeclarativeColorBand> *list,
+                                                       qsizetype index)
+{
+    return static_cast<QZDeclarativeARoundGauge *>(list->object)->bandAt(int(index));
+}
+
+void QZDeclarativeARoundGauge::clearBands(QQmlListProperty<QZDeclarativeColorBand> *list)
+{
+    auto *gauge = static_cast<QZDeclarativeARoundGauge *>(list->object);
+    gauge->m_colorBands.clear();
+    if (gauge->m_completed)
+        gauge->rewireBands();
+}
+
+// Each band's value and its later variable changes reach the gauge through
+// exactly one connection per band object, however often this runs.
+void QZDeclarativeARoundGauge::rewireBands()
+{
+    for (const QMetaObject::Connection &connection : std::as_const(m_bandConnections))
+        disconnect(connection);
+    m_bandConnections.clear();
+    QList<QZDeclarativeColorBand *> seen;
+    for (const QPointer<QZDeclarativeColorBand> &band : std::as_const(m_colorBands)) {
+        if (!band || seen.contains(band.data()))
+            continue;
+        seen.append(band.data());
+        m_bandConnections.append(connect(band.data(), &QZDeclarativeColorBand::sidVariableChanged, this,
+                                         &QZDeclarativeARoundGauge::rewireBands, Qt::QueuedConnection));
+        m_bandConnections.append(connect(band.data(), &QZDeclarativeColorBand::colorChanged, this,
+                                         &QZDeclarativeARoundGauge::refreshGauge));
+        if (QZSidFloat *variable = band->getSidVariable())
+            m_bandConnections.append(connect(variable, &QZSidVariable::valueChanged, this,
+                                             &QZDeclarativeARoundGauge::recalculateRangesAnUpdate));
+    }
+    if (m_completed) {
+        activateSidVariables();
+        recalculateRanges();
+    }
+}
+
+void QZDeclarativeARoundGauge::componentComplete()
+{
+    QQuickPaintedItem::componentComplete();
+    for (QObject *child : children()) {
+        if (auto *band = qobject_cast<QZDeclarativeColorBand *>(child))
+            m_colorBands.append(band);
+    }
+    rewireBands();
+    m_completed = true;
+    activateSidVariables();
+    recalculateRanges();
+    updateIndication();
+}
+
+// --- painting ------------------------------------------------------------------------
+
+void QZDeclarativeARoundGauge::paint(QPainter *painter)
+{
+    painter->save();
+    painter->setPen(m_scaleFontColor);
+    painter->setBackgroundMode(Qt::TransparentMode);
+    painter->setRenderHint(QPainter::Antialiasing, smooth());
+
+    if (showsScale()) {
+        for (int i = 0; i < m_bandPaths.size(); ++i) {
+            QZDeclarativeColorBand *band = bandAt(i);
+            if (band)
+                painter->fillPath(m_bandPaths.at(i), band->getColor());
+        }
+    }
+
+    const QPointF c = m_bandRect.center();
+    const qreal r = m_bandRect.width() / 2;
+    QFont font = m_scaleFont;
+    painter->setFont(font);
+
+    for (int k = 4; k >= 0; --k) {
+        const qreal a = qDegreesToRadians(-45.0 * k);
+        const QPointF direction(qCos(a), qSin(a));
+        painter->drawLine(c + r * direction, c + r * (1 + m_bandWidth) * direction);
+    }
+
+    const Range range = this->range();
+    if (range.divisor > 0 && showsScale()) {
+        const qreal outer = r * (1 + m_bandWidth);
+        const QString maxText = QZDeclarativeStyleInternal::qrealToString(range.maximum / range.divisor, m_scaleDecimalPlaces);
+        const QPointF maxPoint(c.x() + outer, c.y());
+        font = QZDeclarativeStyleInternal::matchFontPixelSizeToTextAndSize(m_scaleFont, maxText, int(width() - maxPoint.x() - r * m_bandWidth),
+                                       int(3 * r * m_bandWidth));
+        painter->setFont(font);
+        const QFontMetrics metrics(font);
+        painter->drawText(maxPoint, maxText);
+
+        const QString minText = QZDeclarativeStyleInternal::qrealToString(range.minimum / range.divisor, m_scaleDecimalPlaces);
+        painter->drawText(QPointF(c.x() - outer - metrics.horizontalAdvance(minText) - 1, c.y()), minText);
+
+        for (int q = 1; q <= 3; ++q) {
+            const double value = (range.minimum + q / 4.0 * (range.maximum - range.minimum)) / range.divisor;
+            const QString text = QZDeclarativeStyleInternal::qrealToString(value, m_scaleDecimalPlaces);
+            const qreal a = qDegreesToRadians(-45.0 * (4 - q));
+            const QPointF point = c + outer * QPointF(qCos(a), qSin(a));
+            const int textWidth = metrics.horizontalAdvance(text);
+            qreal x = point.x();
+            if (q == 1)
+                x -= textWidth + 1;
+            else if (q == 2)
+                x -= (textWidth + 1) / 2;
+            painter->drawText(QPointF(x, c.y() + outer * qSin(a)), text);
+        }
+    }
+    painter->restore();
+}

@@ -1,0 +1,3 @@
+import QtQuick 2.0
+
+Item { thisPropertyDoesNotExist: 1 }
