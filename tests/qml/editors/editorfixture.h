@@ -51,7 +51,13 @@ public:
 
     QZSidFloat *real(const QString &name) { return bind(m_document.getFloat(name)); }
     QZSidInteger *integer(const QString &name) { return bind(m_document.getInteger(name)); }
-    QZSidString *string(const QString &name) { return bind(m_document.getString(name)); }
+    // Strings start with their initial value, not yet written.
+    QZSidString *string(const QString &name)
+    {
+        QZSidString *variable = m_document.getString(name);
+        variable->setValue(variable->getInitialValue());
+        return bind(variable);
+    }
 
     void finishWrites(bool success)
     {
@@ -111,6 +117,13 @@ inline void typeKeys(QQuickView *view, const QString &script)
             key = Qt::Key_PageDown;
         QTest::keyClick(view, key);
     }
+}
+
+// Types text on a PC keyboard: one key click per character.
+inline void typeText(QQuickView *view, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(view, c.toLatin1());
 }
 
 // Number of pixels in the rectangle that differ from the background colour.
