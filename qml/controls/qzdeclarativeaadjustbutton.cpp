@@ -29,6 +29,13 @@ QZSidBool *QZDeclarativeAAdjustButton::getSidDownVariable() const
 
 bool QZDeclarativeAAdjustButton::bindVariable(QZSidBinding &binding, QZSidBool *variable)
 {
+    // An adjustment held on the variable being replaced ends first.
+    bool &holding = &binding == &m_up ? m_upHolding : m_downHolding;
+    QZSidBool *previous = binding.variableAs<QZSidBool>();
+    if (holding && previous && previous != variable) {
+        previous->setValue(false);
+        holding = false;
+    }
     return binding.rebind(variable, [this, &binding](QZSidVariable *v) {
         binding.track(connect(v, &QZSidVariable::writeSecurityLockChanged, this,
                               &QZDeclarativeAAdjustButton::updateReadOnly));

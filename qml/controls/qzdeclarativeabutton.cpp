@@ -1,12 +1,10 @@
 #include "qzdeclarativeabutton.h"
 
+#include "qzqmllogging_p.h"
+
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QLoggingCategory>
 #include <QMouseEvent>
-
-Q_DECLARE_LOGGING_CATEGORY(lcButton)
-Q_LOGGING_CATEGORY(lcButton, "zarvel.qml.controls", QtInfoMsg)
 
 namespace {
 
@@ -115,12 +113,12 @@ void QZDeclarativeAButton::runClick()
     if (!page) {
         // The page the click must be confirmed by is gone: no answer can
         // come, so the click does not count.
-        qCWarning(lcButton) << "Click refused: its confirmation page no longer exists";
+        qCWarning(lcZarvelQml) << "Click refused: its confirmation page no longer exists";
         return;
     }
     m_confirmPending = askConfirmation(page);
     if (!m_confirmPending)
-        qCWarning(lcButton) << "Click refused: the confirmation page did not take the question";
+        qCWarning(lcZarvelQml) << "Click refused: the confirmation page did not take the question";
 }
 
 // The page answers through a queued-or-direct connection to this button's

@@ -22,6 +22,12 @@ QZSidBool *QZDeclarativeAMomentaryButton::getSidVariable() const
 
 void QZDeclarativeAMomentaryButton::setSidVariable(QZSidBool *variable)
 {
+    // A function held on the variable being replaced ends first.
+    QZSidBool *previous = getSidVariable();
+    if (m_holding && previous && previous != variable) {
+        previous->setValue(false);
+        m_holding = false;
+    }
     const bool changed = m_binding.rebind(variable, [this](QZSidVariable *v) {
         m_binding.track(connect(v, &QZSidVariable::writeSecurityLockChanged, this,
                 &QZDeclarativeAMomentaryButton::updateReadOnly));

@@ -43,6 +43,7 @@ private Q_SLOTS:
     void momentaryPressEnds();
     void momentaryWriteInProgress();
     void momentaryWriteFails();
+    void momentaryRebindWhileHeld();
     void momentaryHiddenWhileWriting();
     void momentaryRefusesQmlCalls();
     void toggle_data();
@@ -221,6 +222,23 @@ void tst_QZDeclarativeButtonFamily::momentaryWriteFails()
     m_control->finishWrites(true);
     QTest::keyRelease(m_view->view(), Qt::Key_Return);
     QCOMPARE(m_control->writes, runWrites(QStringLiteral("Panel.Run"), {true, true, false}));
+}
+
+// Replacing the variable while the button is held ends the old function.
+void tst_QZDeclarativeButtonFamily::momentaryRebindWhileHeld()
+{
+    QVERIFY(load("AMomentaryButton { objectName: \"button\"; x: 10; y: 10 }", {}));
+    auto *button = item<QZDeclarativeAMomentaryButton>("button");
+    QZSidBool *run = m_control->boolean(QStringLiteral("Panel.Run"));
+    button->setSidVariable(run);
+    button->forceActiveFocus();
+    QTest::keyPress(m_view->view(), Qt::Key_Return);
+    button->setSidVariable(m_control->boolean(QStringLiteral("Panel.Up")));
+    QCOMPARE(run->getValue(), false);
+    QCOMPARE(m_control->writes, runWrites(QStringLiteral("Panel.Run"), {true, false}));
+    // The new variable already reads false: the release has nothing to send.
+    QTest::keyRelease(m_view->view(), Qt::Key_Return);
+    QCOMPARE(m_control->writes.size(), 2);
 }
 
 void tst_QZDeclarativeButtonFamily::momentaryHiddenWhileWriting()
