@@ -39,6 +39,7 @@ private Q_SLOTS:
     void hidingEndsEdit();
     void attachedSpeedButton();
     void drawsValueAndIndication();
+    void mousePressStartsEdit();
 
 private:
     bool load(const QByteArray &extra = QByteArray());
@@ -478,6 +479,28 @@ void tst_QZDeclarativeAAnalogEdit::drawsValueAndIndication()
     typeKeys(m_view->view(), QStringLiteral("BR"));
     QTRY_COMPARE(m_view->pixel(270, 20), QColor(Qt::red));
     QCOMPARE(m_edit->textEdit()->text(), QStringLiteral("88.25"));
+}
+
+void tst_QZDeclarativeAAnalogEdit::mousePressStartsEdit()
+{
+    QVERIFY2(load(), qPrintable(m_view->errors()));
+    QZSidFloat *level = m_fixture->real(QStringLiteral("Edit.Level"));
+    level->setValue(5);
+    m_edit->setSidVariable(level);
+    // Into the empty left part of the box: the edit starts with the cursor in the text.
+    QTest::mouseClick(m_view->view(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 30));
+    QTRY_VERIFY(m_edit->getEditMode());
+    QCOMPARE(KeypadInputTranslator::instance()->mode(), int(KeypadInputTranslator::Decimal));
+    typeKeys(m_view->view(), QStringLiteral("E"));
+    QVERIFY(!m_edit->getEditMode());
+    // Onto the text itself.
+    const QPointF onText = m_edit->textEdit()->mapToScene(QPointF(m_edit->textEdit()->width() / 2,
+                                                                   m_edit->textEdit()->height() / 2));
+    QTest::mouseClick(m_view->view(), Qt::LeftButton, Qt::NoModifier, onText.toPoint());
+    QTRY_VERIFY(m_edit->getEditMode());
+    QCOMPARE(KeypadInputTranslator::instance()->mode(), int(KeypadInputTranslator::Decimal));
+    typeKeys(m_view->view(), QStringLiteral("E"));
+    QCOMPARE(level->getValue(), 5.0);
 }
 
 QTEST_MAIN(tst_QZDeclarativeAAnalogEdit)

@@ -31,6 +31,9 @@ private Q_SLOTS:
     void blockedWritesNothing_data();
     void blockedWritesNothing();
     void drawsValueAndIndication();
+    void buttonsTypesAreAttachedOnly_data();
+    void buttonsTypesAreAttachedOnly();
+    void integerSpeedButton();
 
 private:
     bool load(const QByteArray &extra = QByteArray());
@@ -311,6 +314,50 @@ void tst_QZDeclarativeAIntegerEdit::drawsValueAndIndication()
     QTRY_COMPARE(m_view->pixel(270, 20), QColor(Qt::red));
     // The refused number is not left on show.
     QTRY_COMPARE(m_view->grab().copy(box), seven);
+}
+
+void tst_QZDeclarativeAIntegerEdit::buttonsTypesAreAttachedOnly_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("AnalogEditButtons") << QByteArray("AnalogEditButtons");
+    QTest::newRow("IntegerEditButtons") << QByteArray("IntegerEditButtons");
+}
+
+// Both names stand for the same attached class, each refusing creation with its own message.
+void tst_QZDeclarativeAIntegerEdit::buttonsTypesAreAttachedOnly()
+{
+    QFETCH(QByteArray, name);
+    QVERIFY(!m_view->loadText("import QtQuick 2.0\nimport Zarvel 1.0\nItem { " + name + " {} }\n"));
+    QVERIFY2(m_view->errors().contains(QString::fromLatin1(name)
+                                       + QStringLiteral(" is an abstract class and an instance of it cannot be "
+                                                        "created, use it only for attached properties.")),
+             qPrintable(m_view->errors()));
+}
+
+void tst_QZDeclarativeAIntegerEdit::integerSpeedButton()
+{
+    QVERIFY2(load("IntegerEditButtons.toggleSpeedAdjustment: speed\n"
+                  "  AButton { id: speed; objectName: \"speed\"; width: 10; height: 10 }"),
+             qPrintable(m_view->errors()));
+    auto *button = m_view->find<QQuickItem>(QStringLiteral("speed"));
+    QVERIFY(button);
+    QVERIFY(!button->isVisible());
+    QZSidInteger *count = m_fixture->integer(QStringLiteral("Edit.Steps"));
+    count->setValue(200);
+    m_edit->setSidVariable(count);
+    m_edit->forceActiveFocus();
+    QTRY_VERIFY(m_edit->hasActiveFocus());
+    QVERIFY(button->isVisible());
+    QVERIFY(QMetaObject::invokeMethod(button, "clicked"));
+    typeKeys(m_view->view(), QStringLiteral("U"));
+    QCOMPARE(count->getValue(), 220);
+
+    // A read-only editor keeps the button hidden.
+    m_view->find<QQuickItem>(QStringLiteral("other"))->forceActiveFocus();
+    m_edit->setReadOnly(true);
+    m_edit->forceActiveFocus();
+    QTRY_VERIFY(m_edit->hasActiveFocus());
+    QVERIFY(!button->isVisible());
 }
 
 QTEST_MAIN(tst_QZDeclarativeAIntegerEdit)
