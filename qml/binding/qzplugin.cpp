@@ -78,6 +78,7 @@
 // Value editors.
 #include "qzdeclarativeaanalogedit.h"
 #include "qzdeclarativeaintegeredit.h"
+#include "qzdeclarativeanalogeditattached.h"
 #include "qzdeclarativeamaskededit.h"
 #include "qzdeclarativeastringedit.h"
 #include "qzdeclarativenumbereditbase.h"

@@ -3,12 +3,6 @@
 
 #include "qzdeclarativevalueeditbase.h"
 
-#include <QObject>
-#include <QPointer>
-#include <QtQml/qqml.h>
-
-class QZDeclarativeAButton;
-
 /*
  * The number editors (analog and integer): the value with its unit beside it,
  * stepping the value up and down by a percentage of itself, fast or slow.
@@ -85,47 +79,5 @@ protected:
     double m_adjustFast = 10.0;
     double m_adjustSlow = 1.0;
 };
-
-/*
- * Attached to a number editor: an AButton that toggles the editor's step speed.
- * The button shows only while the editor has active focus and is not
- * read-only; then each click toggles the speed once.
- */
-class QTZARVELQML_TEST_EXPORT QZDeclarativeAnalogEditAttached : public QObject
-{
-    Q_OBJECT
-    Q_PROPERTY(QZDeclarativeAButton *toggleSpeedAdjustment READ getToggleSpeedAdjustment
-                   WRITE setToggleSpeedAdjustment NOTIFY toggleSpeedAdjustmentChanged)
-
-public:
-    explicit QZDeclarativeAnalogEditAttached(QObject *editor);
-    ~QZDeclarativeAnalogEditAttached() override;
-
-    QZDeclarativeAButton *getToggleSpeedAdjustment() const;
-    void setToggleSpeedAdjustment(QZDeclarativeAButton *button);
-
-Q_SIGNALS:
-    void toggleSpeedAdjustmentChanged();
-
-private Q_SLOTS:
-    void editedChange();
-
-private:
-    void unwire();
-
-    QPointer<QZDeclarativeAButton> m_button;
-    QMetaObject::Connection m_connection;
-};
-
-// Names the attached type only; never instantiated from QML.
-class QTZARVELQML_TEST_EXPORT QZDeclarativeAnalogEditButtons : public QObject
-{
-    Q_OBJECT
-
-public:
-    static QZDeclarativeAnalogEditAttached *qmlAttachedProperties(QObject *editor);
-};
-
-QML_DECLARE_TYPEINFO(QZDeclarativeAnalogEditButtons, QML_HAS_ATTACHED_PROPERTIES)
 
 #endif // QZDECLARATIVENUMBEREDITBASE_H

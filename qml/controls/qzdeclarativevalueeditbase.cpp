@@ -3,6 +3,7 @@
 #include "keypadinputtranslator.h"
 #include "qzdeclarativestyle.h"
 #include "qzkeypadinputevent.h"
+#include "qzqmllogging_p.h"
 
 #include <qzsidvariable.h>
 
@@ -211,6 +212,8 @@ void QZDeclarativeValueEditBase::setRefusal(InputRefusal refusal)
     if (m_refusal == refusal)
         return;
     m_refusal = refusal;
+    if (refusal != NoRefusal)
+        qCInfo(lcZarvelQml).noquote() << "Value editor" << objectName() << "wrote nothing:" << refusalText(refusal);
     // The message changes with the refusal even where the flag stays.
     const bool error = m_binding.hasError() || m_refusal != NoRefusal;
     m_error = error;

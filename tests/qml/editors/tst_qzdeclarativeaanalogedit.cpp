@@ -40,6 +40,7 @@ private Q_SLOTS:
     void attachedSpeedButton();
     void drawsValueAndIndication();
     void mousePressStartsEdit();
+    void speedFromQml();
 
 private:
     bool load(const QByteArray &extra = QByteArray());
@@ -501,6 +502,20 @@ void tst_QZDeclarativeAAnalogEdit::mousePressStartsEdit()
     QCOMPARE(KeypadInputTranslator::instance()->mode(), int(KeypadInputTranslator::Decimal));
     typeKeys(m_view->view(), QStringLiteral("E"));
     QCOMPARE(level->getValue(), 5.0);
+}
+
+void tst_QZDeclarativeAAnalogEdit::speedFromQml()
+{
+    QVERIFY2(load("adjustSpeed: AAnalogEdit.eAdjustFast; adjustFast: -20; decimalPlaces: 1"),
+             qPrintable(m_view->errors()));
+    QCOMPARE(m_edit->getAdjustSpeed(), int(QZDeclarativeNumberEditBase::eAdjustFast));
+    QCOMPARE(m_edit->getAdjustFast(), 20.0);
+    QZSidFloat *level = m_fixture->real(QStringLiteral("Edit.Level"));
+    level->setValue(50);
+    m_edit->setSidVariable(level);
+    QCOMPARE(m_edit->textEdit()->text(), QStringLiteral("50.0"));
+    QMetaObject::invokeMethod(m_edit, "incrementValue");
+    QCOMPARE(level->getValue(), 60.0);
 }
 
 QTEST_MAIN(tst_QZDeclarativeAAnalogEdit)
