@@ -87,6 +87,9 @@ QZDeclarativeValueEditBase::~QZDeclarativeValueEditBase()
 {
     m_textEdit->detachOwner();
     disconnect(m_textEdit, nullptr, this, nullptr);
+    // The item base may still report a focus change while it is destroyed;
+    // attached objects that read this editor's properties must not hear it.
+    disconnect(this, &QQuickItem::activeFocusChanged, nullptr, nullptr);
 }
 
 QString QZDeclarativeValueEditBase::refusalText(InputRefusal refusal)

@@ -460,6 +460,12 @@ void tst_QZDeclarativeAAnalogEdit::attachedSpeedButton()
     QVERIFY(!button->isVisible());
     Q_EMIT button->clicked();
     QCOMPARE(m_edit->getAdjustSpeed(), int(QZDeclarativeNumberEditBase::eAdjustFast));
+
+    // Destroyed while it has the focus and its button shows.
+    m_edit->forceActiveFocus();
+    QTRY_VERIFY(button->isVisible());
+    m_view.reset();
+    m_view = std::make_unique<QmlTestView>();
 }
 
 // The value is drawn inside the box, and a refusal shows in the QML that
