@@ -85,6 +85,14 @@
 #include "qzdeclarativexychart.h"
 #include "qzdeclarativexyworkpoint.h"
 
+// Value editors.
+#include "qzdeclarativeaanalogedit.h"
+#include "qzdeclarativeaintegeredit.h"
+#include "qzdeclarativeanalogeditattached.h"
+#include "qzdeclarativeamaskededit.h"
+#include "qzdeclarativeastringedit.h"
+#include "qzdeclarativenumbereditbase.h"
+
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQml>
@@ -221,13 +229,15 @@ void QZPlugin::registerTypes(const char *uri)
     // 58: Enumeration.
     qmlRegisterType<QZDeclarativeEnumerationElement>(m, 1, 0, "Enumeration");
     // 59: analog-edit attached object, as a type only.
-    // (row 59: QZDeclarativeAnalogEditAttached)
+    qmlRegisterAnonymousType<QZDeclarativeAnalogEditAttached>(m, 1);
     // 60: AnalogEditButtons, attached only.
-    // (row 60: QZDeclarativeAnalogEditButtons, attachedOnlyMessage("AnalogEditButtons"))
+    qmlRegisterUncreatableType<QZDeclarativeAnalogEditButtons>(m, 1, 0, "AnalogEditButtons",
+                                                              attachedOnlyMessage("AnalogEditButtons"));
     // 61: the analog-edit buttons class, as a type only.
-    // (row 61: QZDeclarativeAnalogEditButtons)
+    qmlRegisterAnonymousType<QZDeclarativeAnalogEditButtons>(m, 1);
     // 62: IntegerEditButtons, attached only (the class of row 60).
-    // (row 62: QZDeclarativeAnalogEditButtons, attachedOnlyMessage("IntegerEditButtons"))
+    qmlRegisterUncreatableType<QZDeclarativeAnalogEditButtons>(m, 1, 0, "IntegerEditButtons",
+                                                              attachedOnlyMessage("IntegerEditButtons"));
     // 63: ARoundGauge.
     qmlRegisterType<QZDeclarativeARoundGauge>(m, 1, 0, "ARoundGauge");
     // 64: ColorBand.
@@ -251,13 +261,13 @@ void QZPlugin::registerTypes(const char *uri)
     // 73: ASign.
     qmlRegisterType<QZDeclarativeASign>(m, 1, 0, "ASign");
     // 74: AAnalogEdit.
-    // (row 74: QZDeclarativeAAnalogEdit)
+    qmlRegisterType<QZDeclarativeAAnalogEdit>(m, 1, 0, "AAnalogEdit");
     // 75: AIntegerEdit.
-    // (row 75: QZDeclarativeAIntegerEdit)
+    qmlRegisterType<QZDeclarativeAIntegerEdit>(m, 1, 0, "AIntegerEdit");
     // 76: AStringEdit.
-    // (row 76: QZDeclarativeAStringEdit)
+    qmlRegisterType<QZDeclarativeAStringEdit>(m, 1, 0, "AStringEdit");
     // 77: AMaskedEdit.
-    // (row 77: QZDeclarativeAMaskedEdit)
+    qmlRegisterType<QZDeclarativeAMaskedEdit>(m, 1, 0, "AMaskedEdit");
     // 78: AAEventManager.
     qmlRegisterType<QZDeclarativeAAEventManager>(m, 1, 0, "AAEventManager");
     // 79: event list model, as a type only.

@@ -1,0 +1,52 @@
+#ifndef QZDECLARATIVEAANALOGEDIT_H
+#define QZDECLARATIVEAANALOGEDIT_H
+
+#include "qzdeclarativenumbereditbase.h"
+
+#include <qzsidfloat.h>
+
+/*
+ * AAnalogEdit: edits a floating-point control variable. The keypad types
+ * digits, one decimal point and a leading sign; PageUp/PageDown step the value
+ * by a percentage of itself, or by a small fixed step near zero.
+ */
+class QTZARVELQML_TEST_EXPORT QZDeclarativeAAnalogEdit : public QZDeclarativeNumberEditBase
+{
+    Q_OBJECT
+    Q_PROPERTY(QZSidFloat *sidVariable READ getSidVariable WRITE setSidVariable NOTIFY sidVariableChanged)
+    Q_PROPERTY(uint decimalPlaces READ getDecimalPlaces WRITE setDecimalPlaces NOTIFY decimalPlacesChanged)
+
+public:
+    explicit QZDeclarativeAAnalogEdit(QQuickItem *parent = nullptr);
+    ~QZDeclarativeAAnalogEdit() override;
+
+    QZSidFloat *getSidVariable() const;
+    void setSidVariable(QZSidFloat *variable);
+    uint getDecimalPlaces() const { return m_decimalPlaces; }
+    void setDecimalPlaces(uint places);
+
+Q_SIGNALS:
+    void decimalPlacesChanged();
+
+protected Q_SLOTS:
+    void showValue() override;
+
+protected:
+    int keypadMode() const override;
+    bool hasDecimalPoint() const override { return m_hasDecimalPoint; }
+    void editStarted() override;
+    void filterKey(QZEditorTextEdit *edit, QZKeypadInputEvent *event) override;
+    InputRefusal confirmText(const QString &text) override;
+    void stepValue(bool up, double percent) override;
+    void speedChanged() override;
+    void textKeyRelease(QZEditorTextEdit *edit, QKeyEvent *event) override;
+
+private:
+    QString format(double value) const;
+
+    uint m_decimalPlaces = 2;
+    double m_smallStepLimit = 0.001;
+    bool m_hasDecimalPoint = false;
+};
+
+#endif // QZDECLARATIVEAANALOGEDIT_H

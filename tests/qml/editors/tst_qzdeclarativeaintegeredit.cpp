@@ -1,0 +1,364 @@
+// The integer value editor driven by real key events: digits and sign only,
+// refusals of a confirmed number outside the limits or of no number at all,
+// whole-number stepping, and the read-only paths.
+
+#include "editorfixture.h"
+#include "keypadinputtranslator.h"
+#include "qzdeclarativeaintegeredit.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+class tst_QZDeclarativeAIntegerEdit : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void showsValue();
+    void typing_data();
+    void typing();
+    void confirmRefused_data();
+    void confirmRefused();
+    void refusalClearedByStepOrFocusLoss();
+    void returnDuringWrite();
+    void stepping_data();
+    void stepping();
+    void blockedWritesNothing_data();
+    void blockedWritesNothing();
+    void drawsValueAndIndication();
+    void buttonsTypesAreAttachedOnly_data();
+    void buttonsTypesAreAttachedOnly();
+    void integerSpeedButton();
+
+private:
+    bool load(const QByteArray &extra = QByteArray());
+    void startEditing();
+
+    std::unique_ptr<EditorFixture> m_fixture;
+    std::unique_ptr<QmlTestView> m_view;
+    QZDeclarativeAIntegerEdit *m_edit = nullptr;
+};
+
+void tst_QZDeclarativeAIntegerEdit::init()
+{
+    KeypadInputTranslator::instance()->setMode(KeypadInputTranslator::Text);
+    m_fixture = std::make_unique<EditorFixture>();
+    m_view = std::make_unique<QmlTestView>();
+}
+
+void tst_QZDeclarativeAIntegerEdit::cleanup()
+{
+    m_view->saveGrabIfFailed();
+    m_view.reset();
+    m_fixture.reset();
+    m_edit = nullptr;
+}
+
+bool tst_QZDeclarativeAIntegerEdit::load(const QByteArray &extra)
+{
+    const bool ok = m_view->loadText(
+        "import QtQuick 2.0\nimport Zarvel 1.0\n"
+        "Item { width: 300; height: 80\n"
+        "  Rectangle { anchors.fill: parent; color: \"black\" }\n"
+        "  AIntegerEdit { id: edit; objectName: \"edit\"; x: 10; y: 10; width: 200; height: 40; " + extra + " }\n"
+        "  Rectangle { x: 260; y: 10; width: 20; height: 20; color: edit.error ? \"#ff0000\" : \"#00ff00\" }\n"
+        "  Item { objectName: \"other\"; x: 220; width: 10; height: 10 }\n"
+        "}\n");
+    if (!ok)
+        return false;
+    m_edit = m_view->find<QZDeclarativeAIntegerEdit>(QStringLiteral("edit"));
+    return m_edit != nullptr;
+}
+
+void tst_QZDeclarativeAIntegerEdit::startEditing()
+{
+    m_edit->forceActiveFocus();
+    QTRY_VERIFY(m_edit->hasActiveFocus());
+    typeKeys(m_view->view(), QStringLiteral("R"));
+    QVERIFY(m_edit->getEditMode());
+    QCOMPARE(KeypadInputTranslator::instance()->mode(), int(KeypadInputTranslator::Digits));
+}
+
+void tst_QZDeclarativeAIntegerEdit::showsValue()
+{
+    QVERIFY2(load(), qPrintable(m_view->errors()));
+    QCOMPARE(m_edit->textEdit()->text(), QStringLiteral("0"));
+    QZSidInteger *count = m_fixture->integer(QStringLiteral("Edit.Count"));
+    count->setValue(-42);
+    QSignalSpy unitsChanged(m_edit, &QZDeclarativeNumberEditBase::unitsChanged);
+    m_edit->setSidVariable(count);
+    QCOMPARE(m_edit->textEdit()->text(), QStringLiteral("-42"));
+    QCOMPARE(m_edit->getUnits(), QStringLiteral("pcs"));
+    QCOMPARE(unitsChanged.count(), 1);
+    m_edit->setUnits(QStringLiteral("m"));
+    QCOMPARE(m_edit->getUnits(), QStringLiteral("m"));
+    QCOMPARE(m_edit->unitsEdit()->text(), QStringLiteral("m"));
+}
+
+void tst_QZDeclarativeAIntegerEdit::typing_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("written");
+
+    QTest::newRow("digits") << "42" << "42" << 42;
+    QTest::newRow("keypad digits in digit mode") << "cd" << "23" << 23;
+    QTest::newRow("held keypad key gives digits only") << "j" << "9" << 9;
+    QTest::newRow("period does nothing") << "4.2" << "42" << 42;
+    QTest::newRow("plus-minus") << "42~" << "-42" << -42;
+    QTest::newRow("minus at the start") << "B-7" << "-7" << -7;
+    QTest::newRow("minus not at the start") << "7-" << "7" << 7;
+    QTest::newRow("digit before the sign refused") << "7~<<3" << "-7" << -7;
+    QTest::newRow("zero before digits refused") << "75<<0" << "75" << 75;
+    QTest::newRow("zero after a digit") << "70" << "70" << 70;
+    QTest::newRow("backspace and delete") << "123<<DB" << "3" << 3;
+}
+
+void tst_QZDeclarativeAIntegerEdit::typing()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, typed);
+    QFETCH(int, written);
+    QVERIFY2(load(), qPrintable(m_view->errors()));
+    QZSidInteger *count = m_fixture->integer(QStringLiteral("Edit.Count"));
+    count->setValue(5);
+    m_edit->setSidVariable(count);
+    m_fixture->writes.clear();
+    startEditing();
+    typeKeys(m_view->view(), keys);
+    QCOMPARE(m_edit->textEdit()->text(), typed);
+    typeKeys(m_view->view(), QStringLiteral("R"));
+    QCOMPARE(count->getValue(), written);
+    QCOMPARE(m_fixture->writes.size(), 1);
+    QCOMPARE(m_fixture->writes.first().second.toInt(), written);
+    QCOMPARE(m_edit->textEdit()->text(), QString::number(written));
+    QVERIFY(!m_edit->getError());
+}
+
+void tst_QZDeclarativeAIntegerEdit::confirmRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("above the maximum") << "Edit.Count" << "150" << "Value exceeds limits";
+    QTest::newRow("below the minimum") << "Edit.Count" << "2000~" << "Value exceeds limits";
+    QTest::newRow("empty text") << "Edit.Count" << "B" << "Invalid value";
+    QTest::newRow("only a sign") << "Edit.Count" << "B-" << "Invalid value";
+    // 0 lies outside 10..1000: an empty text must not become a written 0 nor a clamped 10.
+    QTest::newRow("empty text, zero outside the limits") << "Edit.Positive" << "B" << "Invalid value";
+    QTest::newRow("zero outside the limits") << "Edit.Positive" << "0" << "Value exceeds limits";
+}
+
+void tst_QZDeclarativeAIntegerEdit::confirmRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, keys);
+    QFETCH(QString, message);
+    QVERIFY2(load(), qPrintable(m_view->errors()));
+    QZSidInteger *variable = m_fixture->integer(name);
+    variable->setValue(20);
+    m_edit->setSidVariable(variable);
+    m_fixture->writes.clear();
+    m_fixture->connection.clearCalls();
+    startEditing();
+    typeKeys(m_view->view(), keys + QStringLiteral("R"));
+    QVERIFY(m_fixture->writes.isEmpty());
+    QCOMPARE(m_fixture->connection.callCount(TestConnection::CallType::ValueChanged), 0);
+    QCOMPARE(variable->getValue(), 20);
+    QCOMPARE(m_edit->textEdit()->text(), QStringLiteral("20"));
+    QVERIFY(m_edit->getError());
+    QCOMPARE(m_edit->getErrorMessage(), message);
+    QTRY_COMPARE(m_view->pixel(270, 20), QColor(Qt::red));
+}
+
+void tst_QZDeclarativeAIntegerEdit::refusalClearedByStepOrFocusLoss()
+{
+    QVERIFY2(load(), qPrintable(m_view->errors()));
+    QZSidInteger *count = m_fixture->integer(QStringLiteral("Edit.Count"));
+    count->setValue(20);
+    m_edit->setSidVariable(count);
+    startEditing();
+    typeKeys(m_view->view(), QStringLiteral("150R"));
+    QVERIFY(m_edit->getError());
+    typeKeys(m_view->view(), QStringLiteral("U"));
+    QVERIFY(!m_edit->getError());
+    QCOMPARE(count->getValue(), 21);
+
+    startEditing();
+    typeKeys(m_view->view(), QStringLiteral("150R"));
+    QVERIFY(m_edit->getError());
+    m_view->find<QQuickItem>(QStringLiteral("other"))->forceActiveFocus();
+    QVERIFY(!m_edit->getError());
+    QCOMPARE(m_edit->getErrorMessage(), QString());
+}
+
+void tst_QZDeclarativeAIntegerEdit::returnDuringWrite()
+{
+    QVERIFY2(load(), qPrintable(m_view->errors()));
+    QZSidInteger *count = m_fixture->integer(QStringLiteral("Edit.Count"));
+    m_fixture->holdWrites = true;
+    count->setValue(20);
+    m_fixture->finishWrites(true);
+    m_edit->setSidVariable(count);
+    m_fixture->writes.clear();
+    startEditing();
+    typeKeys(m_view->view(), QStringLiteral("30R"));
+    QVERIFY(m_edit->getWriteInProgress());
+    startEditing();
+    typeKeys(m_view->view(), QStringLiteral("77R"));
+    QCOMPARE(m_fixture->writes.size(), 1);
+    QCOMPARE(m_edit->textEdit()->text(), QStringLiteral("30"));
+    QCOMPARE(m_edit->getErrorMessage(), QStringLiteral("Write in progress"));
+    // Stepping while the write is open does nothing either.
+    typeKeys(m_view->view(), QStringLiteral("U"));
+    QMetaObject::invokeMethod(m_edit, "incrementValue");
+    QCOMPARE(m_fixture->writes.size(), 1);
+    m_fixture->finishWrites(false);
+    QCOMPARE(m_edit->textEdit()->text(), QStringLiteral("20"));
+}
+
+void tst_QZDeclarativeAIntegerEdit::stepping_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<bool>("fast");
+    QTest::addColumn<bool>("up");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("100 slow: step 1") << "Edit.Steps" << 100 << false << true << 101;
+    QTest::newRow("150 slow: step 2") << "Edit.Steps" << 150 << false << true << 152;
+    QTest::newRow("30 slow: at least 1") << "Edit.Steps" << 30 << false << true << 31;
+    QTest::newRow("0 slow") << "Edit.Steps" << 0 << false << true << 1;
+    QTest::newRow("0 down") << "Edit.Steps" << 0 << false << false << -1;
+    QTest::newRow("200 fast down") << "Edit.Steps" << 200 << true << false << 180;
+    QTest::newRow("95 fast stops at the maximum") << "Edit.Count" << 95 << true << true << 100;
+    QTest::newRow("-990 fast stops at the minimum") << "Edit.Count" << -990 << true << false << -1000;
+    QTest::newRow("largest int saturates") << "Edit.Steps" << 2147483647 << false << true << 2147483647;
+}
+
+void tst_QZDeclarativeAIntegerEdit::stepping()
+{
+    QFETCH(QString, name);
+    QFETCH(int, start);
+    QFETCH(bool, fast);
+    QFETCH(bool, up);
+    QFETCH(int, expected);
+    QVERIFY2(load(), qPrintable(m_view->errors()));
+    QZSidInteger *variable = m_fixture->integer(name);
+    variable->setValue(start);
+    m_edit->setSidVariable(variable);
+    if (fast)
+        m_edit->toggleSpeedAdjustment();
+    m_edit->forceActiveFocus();
+    QTRY_VERIFY(m_edit->hasActiveFocus());
+    typeKeys(m_view->view(), up ? QStringLiteral("U") : QStringLiteral("N"));
+    QCOMPARE(variable->getValue(), expected);
+    QCOMPARE(m_edit->textEdit()->text(), QString::number(expected));
+
+    variable->setValue(start);
+    QMetaObject::invokeMethod(m_edit, up ? "incrementValue" : "decrementValue");
+    QCOMPARE(variable->getValue(), expected);
+}
+
+void tst_QZDeclarativeAIntegerEdit::blockedWritesNothing_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("own read-only flag") << QByteArray("readOnly: true") << "Edit.Count";
+    QTest::newRow("disabled") << QByteArray("enabled: false") << "Edit.Count";
+    QTest::newRow("read-only variable") << QByteArray() << "Edit.CountShown";
+    QTest::newRow("write-locked variable") << QByteArray() << "Edit.CountGuarded";
+    QTest::newRow("unknown name") << QByteArray() << "Edit.Missing";
+    QTest::newRow("no variable") << QByteArray() << QString();
+}
+
+void tst_QZDeclarativeAIntegerEdit::blockedWritesNothing()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QString, name);
+    QVERIFY2(load(settings), qPrintable(m_view->errors()));
+    QZSidInteger *variable = name.isEmpty() ? nullptr : m_fixture->integer(name);
+    m_edit->setSidVariable(variable);
+    const int before = variable ? variable->getValue() : 0;
+    m_fixture->writes.clear();
+    m_fixture->connection.clearCalls();
+    m_edit->forceActiveFocus();
+    typeKeys(m_view->view(), QStringLiteral("R12RUN"));
+    QTest::mouseClick(m_view->view(), Qt::LeftButton, Qt::NoModifier, QPoint(150, 30));
+    QVERIFY(!m_edit->getEditMode());
+    QMetaObject::invokeMethod(m_edit, "incrementValue");
+    QMetaObject::invokeMethod(m_edit, "decrementValue");
+    QVERIFY(m_fixture->writes.isEmpty());
+    QCOMPARE(m_fixture->connection.callCount(TestConnection::CallType::ValueChanged), 0);
+    if (variable)
+        QCOMPARE(variable->getValue(), before);
+}
+
+void tst_QZDeclarativeAIntegerEdit::drawsValueAndIndication()
+{
+    QVERIFY2(load(), qPrintable(m_view->errors()));
+    QZSidInteger *count = m_fixture->integer(QStringLiteral("Edit.Count"));
+    count->setValue(7);
+    m_edit->setSidVariable(count);
+    const QRect box(10, 10, 200, 40);
+    QTRY_VERIFY(inkIn(m_view->grab(), box, Qt::black) > 0);
+    const QImage seven = m_view->grab().copy(box);
+    startEditing();
+    typeKeys(m_view->view(), QStringLiteral("150R"));
+    QTRY_COMPARE(m_view->pixel(270, 20), QColor(Qt::red));
+    // The refused number is not left on show.
+    QTRY_COMPARE(m_view->grab().copy(box), seven);
+}
+
+void tst_QZDeclarativeAIntegerEdit::buttonsTypesAreAttachedOnly_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("AnalogEditButtons") << QByteArray("AnalogEditButtons");
+    QTest::newRow("IntegerEditButtons") << QByteArray("IntegerEditButtons");
+}
+
+// Both names stand for the same attached class, each refusing creation with its own message.
+void tst_QZDeclarativeAIntegerEdit::buttonsTypesAreAttachedOnly()
+{
+    QFETCH(QByteArray, name);
+    QVERIFY(!m_view->loadText("import QtQuick 2.0\nimport Zarvel 1.0\nItem { " + name + " {} }\n"));
+    QVERIFY2(m_view->errors().contains(QString::fromLatin1(name)
+                                       + QStringLiteral(" is an abstract class and an instance of it cannot be "
+                                                        "created, use it only for attached properties.")),
+             qPrintable(m_view->errors()));
+}
+
+void tst_QZDeclarativeAIntegerEdit::integerSpeedButton()
+{
+    QVERIFY2(load("IntegerEditButtons.toggleSpeedAdjustment: speed\n"
+                  "  AButton { id: speed; objectName: \"speed\"; width: 10; height: 10 }"),
+             qPrintable(m_view->errors()));
+    auto *button = m_view->find<QQuickItem>(QStringLiteral("speed"));
+    QVERIFY(button);
+    QVERIFY(!button->isVisible());
+    QZSidInteger *count = m_fixture->integer(QStringLiteral("Edit.Steps"));
+    count->setValue(200);
+    m_edit->setSidVariable(count);
+    m_edit->forceActiveFocus();
+    QTRY_VERIFY(m_edit->hasActiveFocus());
+    QVERIFY(button->isVisible());
+    QVERIFY(QMetaObject::invokeMethod(button, "clicked"));
+    typeKeys(m_view->view(), QStringLiteral("U"));
+    QCOMPARE(count->getValue(), 220);
+
+    // A read-only editor keeps the button hidden.
+    m_view->find<QQuickItem>(QStringLiteral("other"))->forceActiveFocus();
+    m_edit->setReadOnly(true);
+    m_edit->forceActiveFocus();
+    QTRY_VERIFY(m_edit->hasActiveFocus());
+    QVERIFY(!button->isVisible());
+}
+
+QTEST_MAIN(tst_QZDeclarativeAIntegerEdit)
+#include "tst_qzdeclarativeaintegeredit.moc"
