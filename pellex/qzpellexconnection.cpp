@@ -394,8 +394,13 @@ void QZPellexConnection::readPacket()
         return;
     QByteArray payload;
     m_transport->DLRead(&payload);
-    if (m_pendingRequests.isEmpty())
-        return; // nobody asked for this frame
+    if (m_pendingRequests.isEmpty()) {
+        // A repeated reply, or one to a request given up on: it answers
+        // nothing now and must not be taken for the next request's reply.
+        qCWarning(lcPellex).noquote() << getReadableName() << "dropped a reply frame of" << payload.size()
+                                      << "bytes: no request is waiting for one";
+        return;
+    }
     m_dispatchTimer.stop();
     clearError(QZDeviceConnectionError::RequestTimedOut);
 
@@ -425,6 +430,21 @@ void QZPellexConnection::readPacket()
         discardRequest(request);
     }
     m_requestInFlight = false;
+    // The next request goes out from the event loop, not from here: a further
+    // frame the link already holds (announced through the event loop) is then
+    // seen, and dropped, before a new request could take it for its reply.
+    if (!m_dispatchPosted) {
+        m_dispatchPosted = true;
+        QMetaObject::invokeMethod(this, &QZPellexConnection::dispatchAfterReply, Qt::QueuedConnection);
+    }
+}
+
+void QZPellexConnection::dispatchAfterReply()
+{
+    m_dispatchPosted = false;
+    if (m_requestInFlight)
+        return;
+    m_dispatchTimer.stop();
     queueProcessDispatcher();
 }
 

@@ -134,6 +134,7 @@ private Q_SLOTS:
     void onSidSizeReceived(Request *request);
     void onReconnectStatusChanged();
     void onReconnectTimer();
+    void dispatchAfterReply();
 
 private:
     struct ReadEntry {
@@ -208,6 +209,8 @@ private:
     bool m_requestInFlight = false;
     bool m_readMultiple = true;
     bool m_watchingRestore = false;
+    // A dispatch after a reply is queued on the event loop.
+    bool m_dispatchPosted = false;
 
     QList<quint8> m_supportedFunctions;
     QZPellexError m_protocolError;

@@ -79,6 +79,7 @@ QZPXDataLink::DLStatus QZPXDataLinkTCP::DLConnect()
         return NotAvailable;
 
     m_input.clear();
+    m_staleFrames = 0;
     m_frameLength = 0;
     m_announced = false;
     connect(&m_socket, &QTcpSocket::readyRead, this, &QZPXDataLinkTCP::tcpDataCheckAndSignal,
@@ -136,6 +137,7 @@ void QZPXDataLinkTCP::tcpDataCheckAndSignal()
     // Handle the handshake reply first; any frames behind it are replies.
     while (m_linkState == 1 && m_input.hasFrame())
         checkConnectReply();
+    skipStaleFrames();
 
     if (!m_input.hasFrame()) {
         m_frameLength = 0;
@@ -169,6 +171,7 @@ QZPXDataLink::DLStatus QZPXDataLinkTCP::DLWrite(QByteArray *payload)
         return Busy;
     if (!m_socket.isWritable() || !payload)
         return Failed;
+    dropStaleInput();
     QByteArray frame;
     if (!QZPXFrameBuffer::encode(ServiceChannelID, *payload, &frame)) {
         qCWarning(lcPellex) << "Refusing a request payload of" << payload->size()
@@ -182,8 +185,38 @@ QZPXDataLink::DLStatus QZPXDataLinkTCP::DLWrite(QByteArray *payload)
     return Written;
 }
 
+void QZPXDataLinkTCP::dropStaleInput()
+{
+    // Everything received so far came before the request about to be written,
+    // so none of it can be that request's reply: a repeated frame, or the
+    // late reply to a request given up on.
+    if (m_socket.bytesAvailable() > 0)
+        m_input.append(m_socket.readAll());
+    int dropped = 0;
+    while (m_input.hasFrame()) {
+        m_input.takeFrame();
+        ++dropped;
+    }
+    // A frame begun but not complete is stale too; it goes when it completes.
+    m_staleFrames = m_input.size() > 0 ? 1 : 0;
+    if (dropped > 0)
+        qCWarning(lcPellex) << "Dropped" << dropped << "reply frame(s) received before the request was sent";
+    m_frameLength = 0;
+    m_announced = false;
+}
+
+void QZPXDataLinkTCP::skipStaleFrames()
+{
+    while (m_staleFrames > 0 && m_input.hasFrame()) {
+        m_input.takeFrame();
+        --m_staleFrames;
+        qCWarning(lcPellex) << "Dropped a reply frame received before the request was sent";
+    }
+}
+
 QZPXDataLink::DLStatus QZPXDataLinkTCP::DLRead(QByteArray *out)
 {
+    skipStaleFrames();
     if (!out || !m_input.hasFrame())
         return Failed;
     *out = m_input.takeFrame();
@@ -223,6 +256,7 @@ void QZPXDataLinkTCP::DLDisconnect()
     if (m_socket.isOpen() || m_socket.state() != QAbstractSocket::UnconnectedState)
         m_socket.abort();
     m_input.clear();
+    m_staleFrames = 0;
     m_frameLength = 0;
     m_announced = false;
     m_pendingMessages = 0;

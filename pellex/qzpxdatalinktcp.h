@@ -70,6 +70,9 @@ private Q_SLOTS:
 private:
     void checkConnectReply();
     void disconnectSocketSignals();
+    // Drops the input received before a request is written.
+    void dropStaleInput();
+    void skipStaleFrames();
 
     QString m_hostIP;
     quint16 m_port;
@@ -82,6 +85,9 @@ private:
     bool m_hostOverridden = false;
     // The head frame was announced and not yet read.
     bool m_announced = false;
+    // Frames at the head of the input that arrived (at least in part) before
+    // the last request was written: never that request's reply.
+    int m_staleFrames = 0;
     QZPXFrameBuffer m_input;
     std::unique_ptr<QDataStream> m_ownedStream;
 };

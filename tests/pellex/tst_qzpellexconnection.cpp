@@ -114,6 +114,9 @@ private Q_SLOTS:
     void writeOutsideConnectedIgnored();
     void closeEndsQueuedWrites();
     void timeoutDropsAndReconnects();
+    void repliesPairedWithTheirRequests_data();
+    void repliesPairedWithTheirRequests();
+    void frameWithoutRequestDropped();
     void failingResultReportedThenCleared();
     void pxDisconnectStopsReconnecting();
     void settings();
@@ -506,6 +509,121 @@ void tst_QZPellexConnection::timeoutDropsAndReconnects()
     QTRY_COMPARE_WITH_TIMEOUT(rig.conn.getState(), QZDeviceConnection::Connected, 5000);
     QCOMPARE(rig.messages.messages.last(), QStringLiteral("127.0.0.1/Pellex: Connection restored."));
     QTRY_COMPARE(int(rig.conn.getError().getCode()), 0);
+}
+
+void tst_QZPellexConnection::repliesPairedWithTheirRequests_data()
+{
+    QTest::addColumn<bool>("readMultiple");
+    QTest::addColumn<int>("duplicates");
+    QTest::addColumn<bool>("join");
+    QTest::addColumn<int>("replyDelay");
+    QTest::addColumn<int>("lateOpcode");
+    QTest::newRow("duplicated replies in one segment, single reads") << false << -1 << false << 0 << 0;
+    QTest::newRow("duplicated replies in one segment, batches") << true << -1 << false << 0 << 0;
+    QTest::newRow("duplicated replies, control still busy") << false << -1 << false << 30 << 0;
+    QTest::newRow("duplicated replies, joined frames") << false << -1 << true << 0 << 0;
+    QTest::newRow("one duplicated reply") << false << 4 << false << 0 << 0;
+    QTest::newRow("late reply after the time-out") << false << 0 << false << 0 << 0x23;
+    QTest::newRow("late batch reply after the time-out") << true << 0 << false << 0 << 0x28;
+}
+
+// A reply delivered twice, or too late, must never be taken as the answer to
+// the request after it: each variable only ever shows its own value, and the
+// control never has more than one request to work on.
+void tst_QZPellexConnection::repliesPairedWithTheirRequests()
+{
+    QFETCH(bool, readMultiple);
+    QFETCH(int, duplicates);
+    QFETCH(bool, join);
+    QFETCH(int, replyDelay);
+    QFETCH(int, lateOpcode);
+    Rig rig;
+    rig.conn.setReadMultiple(readMultiple);
+    const QList<qint32> values{111, 222, 333, 444};
+    QList<QZSidVariable *> vars;
+    QList<QList<int>> seen(values.size());
+    for (int i = 0; i < values.size(); ++i) {
+        QZSidVariable *v = rig.addInt(quint32(10 + i), values.at(i));
+        connect(v, &QZSidVariable::valueChanged, this,
+                [&seen, i, v]() { seen[i].append(v->getValueAsQVariant().toInt()); });
+        vars.append(v);
+    }
+    QVERIFY(rig.connectNow());
+    QTRY_COMPARE(vars.last()->getValueAsQVariant().toInt(), values.last());
+    rig.sim.resetRequestCounts();
+    QSignalSpy clients(&rig.sim, &PellexSimulator::clientConnected);
+    rig.sim.setJoinFrames(join);
+    rig.sim.setReplyDelay(replyDelay);
+    rig.sim.setDuplicateReplies(duplicates);
+    if (lateOpcode)
+        rig.sim.setLateReply(quint8(lateOpcode), 3 * rig.conn.getRequestTimeout());
+
+    const quint8 readOpcode = readMultiple ? 0x28 : 0x23;
+    QTRY_VERIFY_WITH_TIMEOUT(rig.sim.requestCount(readOpcode) >= 12, 20000);
+    if (lateOpcode) {
+        // The late reply cost the link; the new one polls on.
+        QVERIFY(clients.size() >= 1);
+        const int before = rig.sim.requestCount(readOpcode);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.sim.requestCount(readOpcode) >= before + 8, 20000);
+        QTRY_COMPARE(rig.conn.getState(), QZDeviceConnection::Connected);
+    } else {
+        QCOMPARE(clients.size(), 0);
+        QCOMPARE(rig.conn.getState(), QZDeviceConnection::Connected);
+        QCOMPARE(int(rig.conn.getError().getCode()), 0);
+    }
+    QCOMPARE(rig.sim.maxRequestsInFlight(), 1);
+    for (int i = 0; i < values.size(); ++i) {
+        // While the link is down the variables are locked and show 0.
+        for (int value : std::as_const(seen.at(i))) {
+            if (value != 0 || !lateOpcode)
+                QCOMPARE(value, values.at(i));
+        }
+        QCOMPARE(vars.at(i)->getValueAsQVariant().toInt(), values.at(i));
+    }
+    if (duplicates != 0)
+        QVERIFY(!g_messages.filter(QStringLiteral("ropped")).isEmpty());
+}
+
+// A frame that arrives while nothing is asked (here in the pause after a
+// pass) is dropped with a diagnostic and answers nothing later.
+void tst_QZPellexConnection::frameWithoutRequestDropped()
+{
+    FakeControl control;
+    int reads = 0;
+    control.setHandler([&control, &reads](const QByteArray &request) -> QByteArray {
+        switch (quint8(request.at(0))) {
+        case 0x52: return hex("00 43 31 00");
+        case 0x54: return hex("00 41 31 00");
+        case 0x01: return hex("00 23");
+        case 0x23:
+            if (++reads == 1) {
+                // The reply, then a stray frame as a separate segment later.
+                QTimer::singleShot(50, &control, [&control]() { control.raw(FakeControl::frame(hex("00 00 00 00 63"))); });
+            }
+            return hex("00 00 00 00 07");
+        }
+        return hex("FF");
+    });
+    TestPellexConnection conn;
+    conn.setRequestTimeout(2000);
+    conn.setUpdateRate(400);
+    conn.setApplicationIdentifier(QStringLiteral("A1"));
+    conn.setHost(QStringLiteral("127.0.0.1"), control.port());
+    QZDevice device;
+    device.setConnection(&conn);
+    QZSidVariable *v = makeInteger(QStringLiteral("v"), 5);
+    v->setParent(&device);
+    v->setDevice(&device);
+    connect(v, &QZSidVariable::activeChanged, &conn, &QZPellexConnection::activeChanged);
+    v->setActive(true);
+    QList<int> seen;
+    connect(v, &QZSidVariable::valueChanged, this, [&]() { seen.append(v->getValueAsQVariant().toInt()); });
+    QVERIFY(conn.open());
+    QTRY_VERIFY(reads >= 3);
+    QTRY_COMPARE(v->getValueAsQVariant().toInt(), 7);
+    QVERIFY(!seen.contains(99));
+    QVERIFY(!g_messages.filter(QStringLiteral("no request is waiting")).isEmpty());
+    QCOMPARE(conn.getState(), QZDeviceConnection::Connected);
 }
 
 void tst_QZPellexConnection::failingResultReportedThenCleared()

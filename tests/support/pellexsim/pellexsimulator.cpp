@@ -629,6 +629,38 @@ QList<quint8> PellexSimulator::supportedFunctions() const
     return list;
 }
 
+void PellexSimulator::setDuplicateReplies(int times) { m_duplicateReplies = times < 0 ? -1 : times; }
+
+void PellexSimulator::setLateReply(quint8 opcode, int delayMs, int times)
+{
+    if (delayMs <= 0 || times == 0)
+        m_lateReplies.remove(opcode);
+    else
+        m_lateReplies.insert(opcode, qMakePair(delayMs, times < 0 ? -1 : times));
+}
+
+PellexSimulator::ReplyFault PellexSimulator::takeReplyFault(quint8 opcode)
+{
+    ReplyFault fault;
+    if (m_duplicateReplies != 0) {
+        fault.duplicate = true;
+        if (m_duplicateReplies > 0)
+            --m_duplicateReplies;
+    }
+    const auto late = m_lateReplies.find(opcode);
+    if (late != m_lateReplies.end()) {
+        fault.extraDelay = late->first;
+        if (late->second > 0 && --late->second == 0)
+            m_lateReplies.erase(late);
+    }
+    return fault;
+}
+
+void PellexSimulator::noteRequestsInFlight(int count)
+{
+    m_maxRequestsInFlight = qMax(m_maxRequestsInFlight, count);
+}
+
 void PellexSimulator::setAnswerHandshake(bool answer) { m_answerHandshake = answer; }
 void PellexSimulator::setHandshakeReplyPayload(const QByteArray &payload) { m_handshakeReply = payload; }
 QByteArray PellexSimulator::handshakeReplyPayload() const { return m_handshakeReply; }
@@ -659,11 +691,13 @@ void PellexSimulator::resetMemoryClient()
 
 int PellexSimulator::requestCount(quint8 opcode) const { return m_requestCounts.value(opcode); }
 int PellexSimulator::totalRequestCount() const { return m_totalRequests; }
+int PellexSimulator::maxRequestsInFlight() const { return m_maxRequestsInFlight; }
 
 void PellexSimulator::resetRequestCounts()
 {
     m_requestCounts.clear();
     m_totalRequests = 0;
+    m_maxRequestsInFlight = 0;
 }
 
 // --- Requests ---------------------------------------------------------------
