@@ -42,7 +42,7 @@ int QZSidFile::open()
     QPointer<QZSidFile> guard(this);
     auto fail = [&](int result) {
         m_openFailed = true;
-        emit openFailed();
+        Q_EMIT openFailed();
         return result;
     };
 

@@ -25,7 +25,7 @@ class QZSidFunctionTypeConstData;
 // on an item given by its dotted name (the Name attributes of the enclosing
 // Namespace elements, outermost first, each followed by ".", then the item's
 // own Name).
-class QTZARVELSID_EXPORT QZSidParser : public QObject
+class QTZARVELSID_TESTS_EXPORT QZSidParser : public QObject
 {
     Q_OBJECT
 

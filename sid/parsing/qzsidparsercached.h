@@ -16,7 +16,7 @@
 // from such an event sees the records read so far; a miss then returns a
 // name-only record that is not kept, so it cannot shadow the real item when
 // the parse reaches it.
-class QTZARVELSID_EXPORT QZSidParserCached : public QZSidParser
+class QTZARVELSID_TESTS_EXPORT QZSidParserCached : public QZSidParser
 {
 public:
     explicit QZSidParserCached(QIODevice *device);

@@ -16,7 +16,7 @@
 //
 // Records are kept per kind and name, so a name asked for as two kinds gives
 // each caller a record of the kind it asked for.
-class QTZARVELSID_EXPORT QZSidParserUncached : public QZSidParser
+class QTZARVELSID_TESTS_EXPORT QZSidParserUncached : public QZSidParser
 {
 public:
     explicit QZSidParserUncached(QIODevice *device);

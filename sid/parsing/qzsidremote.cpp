@@ -26,7 +26,7 @@ void QZSidRemote::setDownloadTimeout(int milliseconds)
     if (value == m_downloadTimeout)
         return;
     m_downloadTimeout = value;
-    emit downloadTimeoutChanged();
+    Q_EMIT downloadTimeoutChanged();
 }
 
 int QZSidRemote::open()
@@ -41,7 +41,7 @@ int QZSidRemote::open()
     resetLastOpenResult();
 
     QPointer<QZSidRemote> guard(this);
-    emit requestInterfaceDefinition();
+    Q_EMIT requestInterfaceDefinition();
     if (!guard)
         return -2;
 
@@ -81,6 +81,6 @@ int QZSidRemote::open()
         qCWarning(lcZarvelSid, "Failed to open the downloaded SID.");
         result = getLastOpenResult();
     }
-    emit openFailed();
+    Q_EMIT openFailed();
     return result;
 }

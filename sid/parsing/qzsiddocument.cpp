@@ -97,13 +97,13 @@ void QZSidDocument::close()
     m_open = false;
     m_applicationId = QString();
     QPointer<QZSidDocument> guard(this);
-    emit fileNameChanged();
+    Q_EMIT fileNameChanged();
     if (!guard)
         return;
-    emit applicationIdChanged();
+    Q_EMIT applicationIdChanged();
     if (!guard)
         return;
-    emit closed();
+    Q_EMIT closed();
 }
 
 void QZSidDocument::setFileName(const QUrl &fileName)
@@ -124,7 +124,7 @@ void QZSidDocument::setFileName(const QUrl &fileName)
                 return;
         }
     }
-    emit fileNameChanged();
+    Q_EMIT fileNameChanged();
 }
 
 void QZSidDocument::setCached(bool cached)
@@ -145,7 +145,7 @@ void QZSidDocument::setCached(bool cached)
                 return;
         }
     }
-    emit cachedChanged();
+    Q_EMIT cachedChanged();
 }
 
 void QZSidDocument::replaceInput(QIODevice *input)
@@ -227,13 +227,13 @@ int QZSidDocument::finishOpen()
 
     m_applicationId = parser->readAppId();
     m_lastOpenResult = 0;
-    emit applicationIdChanged();
+    Q_EMIT applicationIdChanged();
     if (!guard)
         return 0;
-    emit fileNameChanged();
+    Q_EMIT fileNameChanged();
     if (!guard)
         return 0;
-    emit opened();
+    Q_EMIT opened();
     if (!guard)
         return 0;
     m_sidReady = true;
