@@ -724,7 +724,8 @@ void tst_QZPellexConnection::levelLogin()
     } else {
         QCOMPARE(errors.value(0), QStringLiteral("Login failure, inavlid level"));
     }
-    QCOMPARE(rig.opcodes.count(0x62), queryOffered ? 1 : 0);
+    // The level query follows the login's reply and may still be on its way.
+    QTRY_COMPARE(rig.opcodes.count(0x62), queryOffered ? 1 : 0);
 }
 
 void tst_QZPellexConnection::accountLogin_data()
