@@ -59,10 +59,32 @@ quint64 QZPXDataLinkTCP::ipToInt(const QString &ip)
     return value;
 }
 
+QString QZPXDataLinkTCP::plainHost(const QString &host)
+{
+    const QStringList parts = host.split(QLatin1Char('.'), Qt::KeepEmptyParts);
+    if (parts.size() != 4)
+        return host;
+    QStringList plain;
+    for (const QString &part : parts) {
+        if (part.isEmpty())
+            return host;
+        for (const QChar c : part) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return host;
+        }
+        const uint value = part.toUInt();
+        if (value > 255)
+            return host;
+        plain.append(QString::number(value));
+    }
+    return plain.join(QLatin1Char('.'));
+}
+
 QZPXDataLink::DLStatus QZPXDataLinkTCP::DLConnect()
 {
     if (!m_hostOverridden) {
-        const QString newHost = QZPellexProxy::getNewIP(m_hostIP);
+        // The table may hold a padded address; the link keeps the plain one.
+        const QString newHost = plainHost(QZPellexProxy::getNewIP(m_hostIP));
         if (!newHost.isEmpty()) {
             m_hostOverridden = true;
             if (newHost != m_hostIP) {
@@ -92,7 +114,7 @@ QZPXDataLink::DLStatus QZPXDataLinkTCP::DLConnect()
                 Qt::UniqueConnection);
         connect(&m_socket, &QTcpSocket::disconnected, this,
                 &QZPXDataLinkTCP::onTcpSocketDisconnected, Qt::UniqueConnection);
-        m_socket.connectToHost(m_hostIP, m_port, QIODevice::ReadWrite);
+        m_socket.connectToHost(plainHost(m_hostIP), m_port, QIODevice::ReadWrite);
     }
     m_stream->setDevice(&m_socket);
 

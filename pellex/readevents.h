@@ -31,6 +31,8 @@ protected:
 private:
     QPointer<QZSidEvent> m_event;
     qint16 m_reserved = 0;
+    // The event object refused the last reply's list.
+    bool m_listRejected = false;
 };
 
 #endif // READEVENTS_H

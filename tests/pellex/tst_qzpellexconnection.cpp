@@ -128,6 +128,8 @@ private Q_SLOTS:
     void loginWithoutReply();
     void passwordsNeverLogged();
     void eventListOnStateChange();
+    void eventListCutShort_data();
+    void eventListCutShort();
     void download_data();
     void download();
     void downloadWithoutLink();
@@ -722,7 +724,8 @@ void tst_QZPellexConnection::levelLogin()
     } else {
         QCOMPARE(errors.value(0), QStringLiteral("Login failure, inavlid level"));
     }
-    QCOMPARE(rig.opcodes.count(0x62), queryOffered ? 1 : 0);
+    // The level query follows the login's reply and may still be on its way.
+    QTRY_COMPARE(rig.opcodes.count(0x62), queryOffered ? 1 : 0);
 }
 
 void tst_QZPellexConnection::accountLogin_data()
@@ -839,6 +842,55 @@ void tst_QZPellexConnection::eventListOnStateChange()
     QCOMPARE(event->getActiveEventList().at(0)->getId(), 2u);
     QCOMPARE(rig.opcodes.count(0x24), 1);
     QCOMPARE(int(event->getError().getCode()), 0);
+}
+
+void tst_QZPellexConnection::eventListCutShort_data()
+{
+    QTest::addColumn<QByteArray>("attributeBytes");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("whole entry") << hex("00 00 00 2A") << true;
+    QTest::newRow("cut inside the attribute") << hex("00 00") << false;
+    QTest::newRow("attribute missing") << QByteArray() << false;
+}
+
+// An event list whose reply ends inside an entry fails as a short value
+// reply does; it is never reported as read.
+void tst_QZPellexConnection::eventListCutShort()
+{
+    QFETCH(QByteArray, attributeBytes);
+    QFETCH(bool, ok);
+    Rig rig;
+    rig.sim.addEventList(QStringLiteral("alarms"), 0x100, 0x101, 1);
+    QList<QZSidEventConstData::EventConstData *> events{
+        new QZSidEventConstData::EventConstData(1, QStringLiteral("one"), QString(), {})};
+    QList<QZSidEventConstData::AttributeConstData *> attributes{new QZSidEventConstData::AttributeConstData(
+            QStringLiteral("count"), false, QString(), QStringLiteral("Integer"), 4)};
+    QExplicitlySharedDataPointer<QZSidEventConstData> record(new QZSidEventConstData(
+            QStringLiteral("alarms"), QString(), QString(), 0x100, 0x101, 0, 0, 0, 0, attributes, events, {}, {},
+            true));
+    QZSidEvent *event = record->createObject();
+    event->setParent(&rig.device);
+    event->setDevice(&rig.device);
+    QVERIFY(rig.connectNow());
+    // An earlier failure that a good list would clear.
+    event->setError(QZSidError(QZSidError::ReadValueTimeout, QStringLiteral("earlier"), QString()));
+    rig.sim.setActiveEvents(0x100, {PellexSimulator::ActiveEvent{1, attributeBytes}});
+    QSignalSpy errors(event, &QZSidEvent::errorChanged);
+    rig.conn.requestEventsUpdate(event);
+    QTRY_COMPARE(rig.opcodes.count(0x24), 1);
+    if (ok) {
+        QTRY_COMPARE(int(event->getError().getCode()), 0);
+        QCOMPARE(event->getActiveEventList().size(), 1);
+        QCOMPARE(event->getActiveEventList().at(0)->getAttributesList()->value(0).toUInt(), 42u);
+        QCOMPARE(int(rig.conn.getError().getCode()), 0);
+    } else {
+        QTRY_COMPARE(int(event->getError().getCode()), int(QZSidError::ReadValueFailed));
+        QCOMPARE(event->getError().getMessage(), QStringLiteral("Reply too short"));
+        QCOMPARE(event->getActiveEventList().size(), 0);
+        QCOMPARE(int(rig.conn.getError().getCode()), 1);
+        QCOMPARE(int(rig.conn.getProtocolError().getCode()), int(QZPellexError::ResultNotKnown));
+    }
+    QCOMPARE(rig.conn.getState(), QZDeviceConnection::Connected);
 }
 
 void tst_QZPellexConnection::download_data()
