@@ -1,27 +1,9 @@
 #include "qzredundantconnection.h"
 #include "qzlog.h"
 
-#include <QMetaMethod>
 #include <QStringList>
 
 namespace {
-
-// Holds a member's unfinished download buffer after the group has let go of
-// it. It is a child of the member, so it goes with the member at the latest,
-// and it also goes when the member reports the end of a download: after that
-// the member no longer writes into the buffer.
-class OrphanedBuffer : public QObject
-{
-public:
-    OrphanedBuffer(std::unique_ptr<QByteArray> buffer, QObject *member)
-        : QObject(member)
-        , m_buffer(std::move(buffer))
-    {
-    }
-
-private:
-    std::unique_ptr<QByteArray> m_buffer;
-};
 
 // Overwrites the bytes in place before dropping them, so the text does not
 // linger in freed memory. The stored password never shares its data with
@@ -232,14 +214,8 @@ void QZRedundantConnection::makeDormantConnection(ConnectionPointer *record)
 
 void QZRedundantConnection::releaseSidBuffer(ConnectionPointer *record)
 {
-    QZDeviceConnection *connection = record->connection.data();
-    if (record->sidBuffer && record->sidPending && connection) {
-        auto keeper = new OrphanedBuffer(std::move(record->sidBuffer), connection);
-        connect(connection, &QZDeviceConnection::interfaceDefinitionReceived, keeper,
-                &QObject::deleteLater);
-        connect(connection, &QZDeviceConnection::interfaceDefinitionReceiveFailed, keeper,
-                &QObject::deleteLater);
-    }
+    // The member copies a finished download only into a buffer whose owner
+    // still exists: dropping the buffer also ends its part in the download.
     record->sidBuffer.reset();
     record->sidPending = false;
 }
@@ -534,17 +510,18 @@ void QZRedundantConnection::onDownloadEnded()
 
 bool QZRedundantConnection::requesterListening() const
 {
-    static const QMetaMethod received =
-        QMetaMethod::fromSignal(&QZDeviceConnection::interfaceDefinitionReceived);
-    static const QMetaMethod failed =
-        QMetaMethod::fromSignal(&QZDeviceConnection::interfaceDefinitionReceiveFailed);
-    return isSignalConnected(received) || isSignalConnected(failed);
+    // Each outcome signal has one receiver of the base class's own (the
+    // download relay); anyone else means a requester still waits.
+    return receivers(SIGNAL(interfaceDefinitionReceived())) > 1
+        || receivers(SIGNAL(interfaceDefinitionReceiveFailed())) > 1;
 }
 
 void QZRedundantConnection::finishInterfaceDefinitionRequest(bool received)
 {
     // The request is answered: the caller's buffer is not touched again.
     m_interfaceDefinition = nullptr;
+    m_requester.clear();
+    m_requesterGiven = false;
     if (received)
         Q_EMIT interfaceDefinitionReceived();
     else
@@ -597,8 +574,11 @@ void QZRedundantConnection::handleInterfaceDefUpdate()
         }
         if (!record->sidBuffer)
             continue;
-        if (!delivered && !record->sidBuffer->isEmpty()) {
-            m_interfaceDefinition->append(*record->sidBuffer);
+        if (!delivered && !record->sidBuffer->bytes.isEmpty()) {
+            // A requester that has gone keeps its place in the protocol (the
+            // request is answered) but its buffer is not touched.
+            if (!m_requesterGiven || m_requester)
+                m_interfaceDefinition->append(record->sidBuffer->bytes);
             delivered = true;
         }
         record->sidBuffer.reset();
@@ -610,9 +590,22 @@ void QZRedundantConnection::handleInterfaceDefUpdate()
         finishInterfaceDefinitionRequest(false);
 }
 
+void QZRedundantConnection::requestInterfaceDefinition(QByteArray *buffer, QObject *requester)
+{
+    startInterfaceDefinitionRequest(buffer, requester, true);
+}
+
 void QZRedundantConnection::requestInterfaceDefinition(QByteArray *buffer)
 {
+    startInterfaceDefinitionRequest(buffer, nullptr, false);
+}
+
+void QZRedundantConnection::startInterfaceDefinitionRequest(QByteArray *buffer, QObject *requester,
+                                                            bool requesterGiven)
+{
     m_interfaceDefinition = buffer;
+    m_requester = requester;
+    m_requesterGiven = requesterGiven;
     if (!buffer)
         return;
     // Each request starts from an empty buffer, so a second download into a
@@ -633,10 +626,10 @@ void QZRedundantConnection::requestInterfaceDefinition(QByteArray *buffer)
             pending = true;
             continue;
         }
-        record->sidBuffer = std::make_unique<QByteArray>();
+        record->sidBuffer = std::make_unique<MemberDownload>();
         record->sidPending = true;
         pending = true;
-        connection->requestInterfaceDefinition(record->sidBuffer.get());
+        connection->requestInterfaceDefinition(&record->sidBuffer->bytes, record->sidBuffer.get());
     }
 
     // With no member to ask, nothing would ever answer: answer now.

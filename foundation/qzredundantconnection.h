@@ -30,22 +30,23 @@
  * member; among the others the earliest in the list wins.
  *
  * Buffers and lifetimes:
- *  - Each member downloads into a buffer of its own, owned by the group. A
- *    buffer is never freed while its member may still write into it: when the
- *    group must let go of a member's unfinished download (group destroyed,
- *    member set aside or the group closed), the buffer is handed over to the
- *    member object and freed when that member reports the end of a download
- *    or is destroyed. A new request does not disturb a member whose download
- *    is still running: that download serves the new request.
+ *  - Each member downloads for a buffer of the group's, owned by the group
+ *    and named as the requester: the member copies its result into it once,
+ *    at the end, and only if the buffer still exists. So the group frees a
+ *    member's buffer whenever it lets go of the download (group destroyed,
+ *    member set aside or the group closed). A new request does not disturb a
+ *    member whose download is still running: that download serves the new
+ *    request.
  *  - The caller's buffer of requestInterfaceDefinition() is emptied at the
  *    request and used only while that request is unanswered: once the group
  *    has emitted interfaceDefinitionReceived() or
  *    interfaceDefinitionReceiveFailed(), and after close() or a new request,
  *    the group forgets the pointer and never touches it again. While the
- *    request is open the caller keeps the buffer alive (as QZDevice does, also
- *    past its own destruction); in addition the group never touches the buffer
- *    when nothing is connected any more to either outcome signal, since then
- *    the requester has stopped waiting or is gone.
+ *    request is open the caller keeps the buffer alive, or names itself as the
+ *    requester (as QZDevice does): the buffer is then not touched once the
+ *    requester is gone. In addition the group never touches the buffer when
+ *    nothing is connected any more to either outcome signal, since then the
+ *    requester has stopped waiting or is gone.
  *
  * Logins: the credentials of the last login are kept (the password
  * overwritten before it is dropped, never logged) and applied to every member
@@ -94,6 +95,7 @@ public:
     void login(const QString &user, const QString &password) override;
     void requestEventsUpdate(QZSidEvent *event) override;
     void requestInterfaceDefinition(QByteArray *buffer) override;
+    void requestInterfaceDefinition(QByteArray *buffer, QObject *requester) override;
     // "RedundantConnection(a/b/...)" with the working members' names.
     QString getReadableName() const override;
     void setActive(bool active) override;
@@ -109,12 +111,20 @@ public Q_SLOTS:
     void activeChanged(QZSidVariable *variable) override;
 
 protected:
+    // A member's download result; the object is the requester the member
+    // checks before it copies the result in.
+    class MemberDownload : public QObject
+    {
+    public:
+        QByteArray bytes;
+    };
+
     // One member of the group, owned by the group.
     struct ConnectionPointer
     {
         QPointer<QZDeviceConnection> connection;
         // This member's own download buffer; null when no result is held.
-        std::unique_ptr<QByteArray> sidBuffer;
+        std::unique_ptr<MemberDownload> sidBuffer;
         // The download was requested and has not reported its end yet.
         bool sidPending = false;
         // Login attempts sent to this member and not answered yet, oldest
@@ -166,6 +176,7 @@ private:
     void checkLoginsAnswered();
     bool requesterListening() const;
     void finishInterfaceDefinitionRequest(bool received);
+    void startInterfaceDefinitionRequest(QByteArray *buffer, QObject *requester, bool requesterGiven);
     bool holds(const QZDeviceConnection *connection) const;
 
     QList<ConnectionPointer *> m_connections;
@@ -173,6 +184,8 @@ private:
     QString m_user;
     QByteArray m_password;
     QByteArray *m_interfaceDefinition = nullptr;
+    QPointer<QObject> m_requester;
+    bool m_requesterGiven = false;
     int m_loginState = 0;
     int m_currentIndex = 0;
     int m_pendingLogins = 0;

@@ -100,6 +100,7 @@ public:
     void requestEventsUpdate(QZSidEvent *event) override;
     // Empties the buffer and downloads the interface definition into it.
     void requestInterfaceDefinition(QByteArray *buffer) override;
+    using QZDeviceConnection::requestInterfaceDefinition;
 
 public Q_SLOTS:
     void valueChanged(QZSidVariable *variable) override;
