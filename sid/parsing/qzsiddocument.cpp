@@ -255,32 +255,17 @@ Object *exactly(Made *made)
 
 } // namespace
 
-template<typename Object, typename Lookup>
-Object *QZSidDocument::lookupVariable(const QString &name, Lookup lookup)
+// Every typed lookup: open on first use, then a new object sharing the
+// record found under the name, else an invalid object made from the name.
+template<typename Object, typename Record>
+Object *QZSidDocument::lookup(const QString &name, Record (QZSidParser::*find)(const QString &))
 {
     QPointer<QZSidDocument> guard(this);
     if (!m_open)
         open();
     if (guard && m_parser) {
         const std::shared_ptr<QZSidParser> parser = m_parser;
-        const QZSidParser::VariableData record = (parser.get()->*lookup)(name);
-        if (record) {
-            if (Object *object = exactly<Object>(record->createObject()))
-                return object;
-        }
-    }
-    return new Object(name, nullptr);
-}
-
-template<typename Object, typename Lookup>
-Object *QZSidDocument::lookupFunction(const QString &name, Lookup lookup)
-{
-    QPointer<QZSidDocument> guard(this);
-    if (!m_open)
-        open();
-    if (guard && m_parser) {
-        const std::shared_ptr<QZSidParser> parser = m_parser;
-        const QZSidParser::FunctionTypeData record = (parser.get()->*lookup)(name);
+        const Record record = (parser.get()->*find)(name);
         if (record) {
             if (Object *object = exactly<Object>(record->createObject()))
                 return object;
@@ -291,79 +276,61 @@ Object *QZSidDocument::lookupFunction(const QString &name, Lookup lookup)
 
 QZSidInteger *QZSidDocument::getInteger(const QString &name)
 {
-    return lookupVariable<QZSidInteger>(name, &QZSidParser::getInteger);
+    return lookup<QZSidInteger>(name, &QZSidParser::getInteger);
 }
 
 QZSidUInteger *QZSidDocument::getUInteger(const QString &name)
 {
-    return lookupVariable<QZSidUInteger>(name, &QZSidParser::getUInteger);
+    return lookup<QZSidUInteger>(name, &QZSidParser::getUInteger);
 }
 
 QZSidBool *QZSidDocument::getBool(const QString &name)
 {
-    return lookupVariable<QZSidBool>(name, &QZSidParser::getBool);
+    return lookup<QZSidBool>(name, &QZSidParser::getBool);
 }
 
 QZSidFloat *QZSidDocument::getFloat(const QString &name)
 {
-    return lookupVariable<QZSidFloat>(name, &QZSidParser::getFloat);
+    return lookup<QZSidFloat>(name, &QZSidParser::getFloat);
 }
 
 QZSidString *QZSidDocument::getString(const QString &name)
 {
-    return lookupVariable<QZSidString>(name, &QZSidParser::getString);
+    return lookup<QZSidString>(name, &QZSidParser::getString);
 }
 
 QZSidZgTime *QZSidDocument::getZgTime(const QString &name)
 {
-    return lookupVariable<QZSidZgTime>(name, &QZSidParser::getZgTime);
+    return lookup<QZSidZgTime>(name, &QZSidParser::getZgTime);
 }
 
 QZSidBitVector *QZSidDocument::getBitVector(const QString &name)
 {
-    return lookupVariable<QZSidBitVector>(name, &QZSidParser::getBitVector);
+    return lookup<QZSidBitVector>(name, &QZSidParser::getBitVector);
 }
 
 QZSidFunction *QZSidDocument::getFunction(const QString &name)
 {
-    return lookupFunction<QZSidFunction>(name, &QZSidParser::getFunction);
+    return lookup<QZSidFunction>(name, &QZSidParser::getFunction);
 }
 
 QZSidMomentaryFunction *QZSidDocument::getMomentaryFunction(const QString &name)
 {
-    return lookupFunction<QZSidMomentaryFunction>(name, &QZSidParser::getMomentaryFunction);
+    return lookup<QZSidMomentaryFunction>(name, &QZSidParser::getMomentaryFunction);
 }
 
 QZSidEnumeration *QZSidDocument::getEnumeration(const QString &name)
 {
-    const QString fullName = name + QLatin1StringView("_Enum");
-    QPointer<QZSidDocument> guard(this);
-    if (!m_open)
-        open();
-    if (guard && m_parser) {
-        const std::shared_ptr<QZSidParser> parser = m_parser;
-        const QZSidParser::EnumerationData record = parser->getEnumeration(fullName);
-        if (record)
-            return new QZSidEnumeration(record, nullptr);
-    }
-    return new QZSidEnumeration(fullName, nullptr);
+    return lookup<QZSidEnumeration>(name + QLatin1StringView("_Enum"), &QZSidParser::getEnumeration);
 }
 
 QZSidEvent *QZSidDocument::getEvent(const QString &name)
 {
-    QPointer<QZSidDocument> guard(this);
-    if (!m_open)
-        open();
-    if (guard && m_parser) {
-        const std::shared_ptr<QZSidParser> parser = m_parser;
-        const QZSidParser::EventData record = parser->getEvent(name);
-        if (record)
-            return new QZSidEvent(record, nullptr);
-    }
-    return new QZSidEvent(name, nullptr);
+    return lookup<QZSidEvent>(name, &QZSidParser::getEvent);
 }
 
-QList<QString> QZSidDocument::names(const char *kind, const QString &access)
+template<typename Kind>
+QList<QString> QZSidDocument::names(Kind kind, const QString &access)
 {
     QPointer<QZSidDocument> guard(this);
     if (!m_open)
@@ -371,60 +338,60 @@ QList<QString> QZSidDocument::names(const char *kind, const QString &access)
     if (!guard || !m_open || !m_parser)
         return QList<QString>();
     const std::shared_ptr<QZSidParser> parser = m_parser;
-    return parser->getNames(QLatin1StringView(kind), access);
+    return parser->getNames(kind, access);
 }
 
 QList<QString> QZSidDocument::getIntegers(QZSidVariable::AccessType access)
 {
-    return names("Integer", QZSidVariable::accessTypeToString(access));
+    return names(QZSidParser::ItemKind::Integer, QZSidVariable::accessTypeToString(access));
 }
 
 QList<QString> QZSidDocument::getUIntegers(QZSidVariable::AccessType access)
 {
-    return names("UInteger", QZSidVariable::accessTypeToString(access));
+    return names(QZSidParser::ItemKind::UInteger, QZSidVariable::accessTypeToString(access));
 }
 
 QList<QString> QZSidDocument::getBools(QZSidVariable::AccessType access)
 {
-    return names("Boolean", QZSidVariable::accessTypeToString(access));
+    return names(QZSidParser::ItemKind::Boolean, QZSidVariable::accessTypeToString(access));
 }
 
 QList<QString> QZSidDocument::getFloats(QZSidVariable::AccessType access)
 {
-    return names("Float", QZSidVariable::accessTypeToString(access));
+    return names(QZSidParser::ItemKind::Float, QZSidVariable::accessTypeToString(access));
 }
 
 QList<QString> QZSidDocument::getStrings(QZSidVariable::AccessType access)
 {
-    return names("String", QZSidVariable::accessTypeToString(access));
+    return names(QZSidParser::ItemKind::String, QZSidVariable::accessTypeToString(access));
 }
 
 QList<QString> QZSidDocument::getZgTimes(QZSidVariable::AccessType access)
 {
-    return names("ZGTime", QZSidVariable::accessTypeToString(access));
+    return names(QZSidParser::ItemKind::ZGTime, QZSidVariable::accessTypeToString(access));
 }
 
 QList<QString> QZSidDocument::getBitVectors(QZSidVariable::AccessType access)
 {
-    return names("BitVector", QZSidVariable::accessTypeToString(access));
+    return names(QZSidParser::ItemKind::BitVector, QZSidVariable::accessTypeToString(access));
 }
 
 QList<QString> QZSidDocument::getFunctions()
 {
-    return names("Function", QString());
+    return names(QZSidParser::ItemKind::Function, QString());
 }
 
 QList<QString> QZSidDocument::getMomentaryFunctions()
 {
-    return names("MomentaryFunction", QString());
+    return names(QZSidParser::ItemKind::MomentaryFunction, QString());
 }
 
 QList<QString> QZSidDocument::getEvents()
 {
-    return names("EventStatus", QString());
+    return names(QZSidParser::ItemKind::EventStatus, QString());
 }
 
 QList<QString> QZSidDocument::getEnumerations()
 {
-    return names("Enumeration", QString());
+    return names(QZSidParser::ItemKind::Enumeration, QString());
 }

@@ -127,11 +127,10 @@ private:
     void replaceInput(QIODevice *input);
     void defer(Deferred what);
     void runDeferred();
-    QList<QString> names(const char *kind, const QString &access);
-    template<typename Object, typename Lookup>
-    Object *lookupVariable(const QString &name, Lookup lookup);
-    template<typename Object, typename Lookup>
-    Object *lookupFunction(const QString &name, Lookup lookup);
+    template<typename Kind>
+    QList<QString> names(Kind kind, const QString &access);
+    template<typename Object, typename Record>
+    Object *lookup(const QString &name, Record (QZSidParser::*find)(const QString &));
 
     QUrl m_fileName;
     bool m_open = false;

@@ -26,7 +26,8 @@ public:
     // Names in list order (document order, then the name-only records that
     // lookups added); data items only when their access value equals the one
     // of the access text. Enumerations are listed without "_Enum".
-    QStringList getNames(const QString &kind, const QString &access) override;
+    using QZSidParser::getNames;
+    QStringList getNames(ItemKind kind, const QString &access) override;
 
     VariableData getInteger(const QString &name) override;
     VariableData getUInteger(const QString &name) override;

@@ -25,7 +25,8 @@ public:
     // False when the device is not open; reads nothing.
     bool parse() override;
     // A fresh walk over the whole XML, sorted ascending.
-    QStringList getNames(const QString &kind, const QString &access) override;
+    using QZSidParser::getNames;
+    QStringList getNames(ItemKind kind, const QString &access) override;
 
     VariableData getInteger(const QString &name) override;
     VariableData getUInteger(const QString &name) override;
