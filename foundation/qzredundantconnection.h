@@ -4,12 +4,12 @@
 #include "qtzarvel_export.h"
 #include "qzdeviceconnection.h"
 
-#include <QByteArray>
-#include <QList>
-#include <QPointer>
 #include <QString>
 
 #include <memory>
+
+class QZRedundantConnectionPrivate;
+struct QZRedundantMember;
 
 /*
  * A connection that stands for an ordered group of member connections to
@@ -111,38 +111,11 @@ public Q_SLOTS:
     void activeChanged(QZSidVariable *variable) override;
 
 protected:
-    // A member's download result; the object is the requester the member
-    // checks before it copies the result in.
-    class MemberDownload : public QObject
-    {
-    public:
-        QByteArray bytes;
-    };
-
-    // One member of the group, owned by the group.
-    struct ConnectionPointer
-    {
-        QPointer<QZDeviceConnection> connection;
-        // This member's own download buffer; null when no result is held.
-        std::unique_ptr<MemberDownload> sidBuffer;
-        // The download was requested and has not reported its end yet.
-        bool sidPending = false;
-        // Login attempts sent to this member and not answered yet, oldest
-        // first, each marked with the login it belongs to. A member answers
-        // its attempts in order.
-        QList<quint32> loginAttempts;
-        // The member was Connected when the group last looked at it.
-        bool seenConnected = false;
-    };
-
     // Adds a member: set aside while useAlwaysFirst is on and a working
     // member exists, otherwise working (and opened if the group is open).
     // Null, the group itself and a member already held are ignored.
     void addConnection(QZDeviceConnection *connection);
     void attachToConnection(QZDeviceConnection *connection);
-    // Take ownership of the record.
-    void makeWorkingConnection(ConnectionPointer *record);
-    void makeDormantConnection(ConnectionPointer *record);
     // A working member, or null for an index outside the list.
     QZDeviceConnection *connectionAt(int index) const;
 
@@ -157,9 +130,12 @@ private Q_SLOTS:
     void onMemberDestroyed();
 
 private:
+    // Take ownership of the record.
+    void makeWorkingConnection(std::unique_ptr<QZRedundantMember> record);
+    void makeDormantConnection(std::unique_ptr<QZRedundantMember> record);
     int findAltCon() const;
     void switchActive(int index);
-    void loginSingle(ConnectionPointer *record);
+    void loginSingle(QZRedundantMember *record);
     void clearLoginData();
     void startLogin();
     QString getPassword() const;
@@ -167,33 +143,20 @@ private:
     int getSenderId() const;
     void handleInterfaceDefUpdate();
     void onDownloadEnded();
-    void clearConnectionPointers(QList<ConnectionPointer *> &records);
     void detachConnection(QZDeviceConnection *connection);
-    void releaseSidBuffer(ConnectionPointer *record);
-    bool endLoginAttempts(ConnectionPointer *record);
-    bool takeLoginAnswer(ConnectionPointer *record);
-    void sendLogin(ConnectionPointer *record, bool byUser);
+    void linkMember(QZDeviceConnection *connection, bool attach);
+    void releaseSidBuffer(QZRedundantMember *record);
+    bool endLoginAttempts(QZRedundantMember *record);
+    bool takeLoginAnswer(QZRedundantMember *record);
+    void sendLogin(QZRedundantMember *record, bool byUser);
     void checkLoginsAnswered();
     bool requesterListening() const;
     void finishInterfaceDefinitionRequest(bool received);
     void startInterfaceDefinitionRequest(QByteArray *buffer, QObject *requester, bool requesterGiven);
     bool holds(const QZDeviceConnection *connection) const;
 
-    QList<ConnectionPointer *> m_connections;
-    QList<ConnectionPointer *> m_dormantConnections;
-    QString m_user;
-    QByteArray m_password;
-    QByteArray *m_interfaceDefinition = nullptr;
-    QPointer<QObject> m_requester;
-    bool m_requesterGiven = false;
-    int m_loginState = 0;
-    int m_currentIndex = 0;
-    int m_pendingLogins = 0;
-    quint8 m_level = 0;
-    quint32 m_loginGeneration = 0;
-    bool m_useAlwaysFirst = false;
-    bool m_opened = false;
-    bool m_autoSwitchover = true;
+    const std::unique_ptr<QZRedundantConnectionPrivate> d_ptr;
+    Q_DECLARE_PRIVATE(QZRedundantConnection)
 };
 
 #endif // QZREDUNDANTCONNECTION_H
