@@ -114,6 +114,7 @@ protected:
 
 private:
     friend class QZSidItemReader;
+    friend class QZSidEventStatusReader;
 
     bool matchStep(QString *rest) const;
     bool searchContent(const QString &path, bool *found);

@@ -9,6 +9,7 @@
 #include "qzsidfloatconstdata.h"
 #include "qzsidfunctionconstdata.h"
 #include "qzsidintegerconstdata.h"
+#include "qzsideventstatusreader_p.h"
 #include "qzsiditemreader_p.h"
 #include "qzsidmomentaryfunctionconstdata.h"
 #include "qzsidstringconstdata.h"
@@ -166,7 +167,7 @@ bool QZSidParserCached::parse()
             if (hasAttribute(m_reader.attributes(), QLatin1StringView("Name")))
                 itemName = prepareName(&namespaces);
             if (walk.id == EventStatus)
-                m_events.append(items.readEventStatus(itemName));
+                m_events.append(QZSidEventStatusReader(this, QZSidItemReader::Cached).read(itemName));
             else
                 m_enumerations.append(items.readEnumeration(itemName));
         }

@@ -9,6 +9,7 @@
 #include "qzsidfloatconstdata.h"
 #include "qzsidfunctionconstdata.h"
 #include "qzsidintegerconstdata.h"
+#include "qzsideventstatusreader_p.h"
 #include "qzsiditemreader_p.h"
 #include "qzsidmomentaryfunctionconstdata.h"
 #include "qzsidstringconstdata.h"
@@ -115,7 +116,7 @@ QZSidParser::EnumerationData QZSidParserUncached::getEnumeration(const QString &
 QZSidParser::EventData QZSidParserUncached::getEvent(const QString &name)
 {
     return lookup<EventData, QZSidEventConstData>(m_events, name, [&] {
-        return QZSidItemReader(this, QZSidItemReader::Uncached).readEventStatus(name);
+        return QZSidEventStatusReader(this, QZSidItemReader::Uncached).read(name);
     });
 }
 
