@@ -1,9 +1,13 @@
 #ifndef QUERYACCOUNTSECURITYLEVEL_H
 #define QUERYACCOUNTSECURITYLEVEL_H
 
+// Internal to the protocol library, in its own namespace: not installed.
+
 #include "request.h"
 
 #include <QString>
+
+namespace QZPellexInternal {
 
 /*
  * Asks the control for the security level of the session (no arguments) or
@@ -30,5 +34,7 @@ private:
     QString m_password;
     quint8 m_currentSecurityLevel = 0;
 };
+
+} // namespace QZPellexInternal
 
 #endif // QUERYACCOUNTSECURITYLEVEL_H

@@ -1,9 +1,13 @@
 #ifndef READBYTES_H
 #define READBYTES_H
 
+// Internal to the protocol library, in its own namespace: not installed.
+
 #include "request.h"
 
 class QByteArray;
+
+namespace QZPellexInternal {
 
 /*
  * Reads a byte value (the interface definition) by handle, offset and length.
@@ -40,5 +44,7 @@ private:
     qint32 m_dataType = 0;
     qint32 m_count = 0;
 };
+
+} // namespace QZPellexInternal
 
 #endif // READBYTES_H

@@ -1,9 +1,13 @@
 #ifndef SETSECURITYLEVEL_H
 #define SETSECURITYLEVEL_H
 
+// Internal to the protocol library, in its own namespace: not installed.
+
 #include "request.h"
 
 #include <QString>
+
+namespace QZPellexInternal {
 
 /*
  * Level login: the level byte and a 32-bit code derived from the password.
@@ -41,5 +45,7 @@ private:
     qint32 m_passwordCode;
     quint8 m_currentSecurityLevel = 0;
 };
+
+} // namespace QZPellexInternal
 
 #endif // SETSECURITYLEVEL_H

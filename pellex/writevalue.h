@@ -1,11 +1,15 @@
 #ifndef WRITEVALUE_H
 #define WRITEVALUE_H
 
+// Internal to the protocol library, in its own namespace: not installed.
+
 #include "request.h"
 
 #include <QPointer>
 
 #include "qzsidvariable.h"
+
+namespace QZPellexInternal {
 
 /*
  * Writes one variable: handle, type code byte, value (the variable's value at
@@ -31,5 +35,7 @@ protected:
 private:
     QPointer<QZSidVariable> m_variable;
 };
+
+} // namespace QZPellexInternal
 
 #endif // WRITEVALUE_H

@@ -9,6 +9,10 @@
 #include <QTranslator>
 #include <QtTest>
 
+
+// The request kinds and wire helpers are internal to the library.
+using namespace QZPellexInternal;
+
 // A bare TCP peer: records what the link sends and writes what the test says.
 class Peer : public QObject
 {
