@@ -55,7 +55,6 @@ public:
     Request::RequestSupport isSupported(quint8 opcode) const;
     bool processRequest(Request *request);
     void readPacket();
-    void dispatchAfterReply();
     void queueProcessDispatcher();
     void onRequestTimeout(Request *request);
     void processWriteQueue();
@@ -113,8 +112,6 @@ public:
     bool m_readMultiple = true;
     // stateChanged() watched for the end of an automatic reconnection.
     QMetaObject::Connection m_restoreWatch;
-    // A dispatch after a reply is queued on the event loop.
-    bool m_dispatchPosted = false;
 
     QList<quint8> m_supportedFunctions;
     QZPellexError m_protocolError;

@@ -133,21 +133,9 @@ void QZPellexConnectionPrivate::readPacket()
         discardRequest(request);
     }
     m_requestInFlight = false;
-    // The next request goes out from the event loop, not from here: a further
-    // frame the link already holds (announced through the event loop) is then
-    // seen, and dropped, before a new request could take it for its reply.
-    if (!m_dispatchPosted) {
-        m_dispatchPosted = true;
-        QMetaObject::invokeMethod(q, [this]() { dispatchAfterReply(); }, Qt::QueuedConnection);
-    }
-}
-
-void QZPellexConnectionPrivate::dispatchAfterReply()
-{
-    m_dispatchPosted = false;
-    if (m_requestInFlight)
-        return;
-    m_dispatchTimer.stop();
+    // The next request goes out at once. A further frame the link may already
+    // hold arrived before that request was written, so the link drops it
+    // rather than hand it up as the new request's reply.
     queueProcessDispatcher();
 }
 
