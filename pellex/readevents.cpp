@@ -5,6 +5,8 @@
 
 #include <QDataStream>
 
+namespace QZPellexInternal {
+
 ReadEvents::ReadEvents(QZSidEvent *event, int timeout)
     : Request(timeout)
     , m_event(event)
@@ -49,3 +51,5 @@ void ReadEvents::handleTimeout()
                                      QStringLiteral("")));
     Request::handleTimeout();
 }
+
+} // namespace QZPellexInternal

@@ -31,6 +31,8 @@
 #include <cstdint>
 #include <memory>
 
+using namespace QZPellexInternal;
+
 namespace {
 
 QZSidVariable *integer(quint32 handle, int size, bool isSigned)

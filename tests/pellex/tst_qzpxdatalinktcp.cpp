@@ -9,6 +9,10 @@
 #include <QTranslator>
 #include <QtTest>
 
+
+// The request kinds and wire helpers are internal to the library.
+using namespace QZPellexInternal;
+
 // A bare TCP peer: records what the link sends and writes what the test says.
 class Peer : public QObject
 {
@@ -49,6 +53,8 @@ private Q_SLOTS:
     void loopbackRefusal();
     void handshakeWriteRead();
     void twoFramesInOneSegment();
+    void inputBeforeWriteNeverAnswers_data();
+    void inputBeforeWriteNeverAnswers();
     void wrongFirstFrameThenTimeout();
     void cancelMessageNeverNegative();
     void hostOverride();
@@ -227,6 +233,53 @@ void tst_QZPXDataLinkTCP::twoFramesInOneSegment()
     QCOMPARE(payloads.at(0), hex("11"));
     QCOMPARE(payloads.at(1), hex("22 33"));
     QCOMPARE(link->getPendingMessages(), 0);
+}
+
+void tst_QZPXDataLinkTCP::inputBeforeWriteNeverAnswers_data()
+{
+    QTest::addColumn<QByteArray>("beforeWrite");
+    QTest::addColumn<QByteArray>("afterWrite");
+    QTest::newRow("repeated frame, whole") << hex("01 00 01 11") << QByteArray();
+    QTest::newRow("two repeated frames") << hex("01 00 01 11 01 00 01 11") << QByteArray();
+    QTest::newRow("repeated frame, header begun") << hex("01 00") << hex("01 11");
+    QTest::newRow("repeated frame, payload begun") << hex("01 00 02 11") << hex("11");
+}
+
+// Bytes that arrived before a request was written belong to an earlier
+// reply: the link drops them, and the frame after them is the answer. As the
+// connection does, the next request is written as soon as a reply is read.
+void tst_QZPXDataLinkTCP::inputBeforeWriteNeverAnswers()
+{
+    QFETCH(QByteArray, beforeWrite);
+    QFETCH(QByteArray, afterWrite);
+    Peer peer;
+    auto link = upLink(peer);
+    QList<QByteArray> payloads;
+    QList<QZPXDataLink::DLStatus> writes;
+    connect(link.get(), &QZPXDataLink::DLResponseReady, this, [&]() {
+        QByteArray out;
+        if (link->DLRead(&out) != QZPXDataLink::FrameRead)
+            return;
+        payloads.append(out);
+        if (payloads.size() == 1) {
+            QByteArray second = hex("02");
+            writes.append(link->DLWrite(&second));
+        }
+    });
+    QByteArray first = hex("01");
+    QCOMPARE(link->DLWrite(&first), QZPXDataLink::Written);
+    // The reply and, in the same segment, what the peer sends too much.
+    peer.send(hex("01 00 01 10") + beforeWrite);
+    QTRY_COMPARE(writes.size(), 1);
+    QCOMPARE(writes.first(), QZPXDataLink::Written);
+    QCOMPARE(payloads, QList<QByteArray>{hex("10")});
+    QTRY_COMPARE(peer.received.right(4), hex("01 00 01 02"));
+
+    peer.send(afterWrite + hex("01 00 01 20"));
+    QTRY_COMPARE(payloads.size(), 2);
+    QCOMPARE(payloads.at(1), hex("20"));
+    QCOMPARE(link->getPendingMessages(), 0);
+    QVERIFY(!QTest::qWaitFor([&]() { return payloads.size() > 2; }, 100));
 }
 
 void tst_QZPXDataLinkTCP::wrongFirstFrameThenTimeout()

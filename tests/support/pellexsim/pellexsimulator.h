@@ -321,7 +321,7 @@ private:
         QByteArray value;
         int readLevel = 0;
         int writeLevel = 0;
-        int access = 0; // 0 ReadOnly, 1 ReadWrite, 2 DeviceOnlyWrite, 3 HiddenWrite, 4 HiddenRead, 5 Unknown
+        int access = 0; // a PellexSimWire::Access
         bool lenientType = false;
         int readStatus = -1;
         int writeResult = -1;
