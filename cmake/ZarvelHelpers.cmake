@@ -23,7 +23,7 @@ set(ZARVEL_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/Zarvel)
 include(CheckCXXCompilerFlag)
 set(ZARVEL_LIBRARY_WARNINGS)
 foreach(flag -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Wcast-align
-             -Wmissing-declarations -Wundef -Wnull-dereference -Wsuggest-override
+             -Wmissing-declarations -Wundef -Wsuggest-override
              -Wformat -Wformat-security -Wvla -Wzero-as-null-pointer-constant)
     string(MAKE_C_IDENTIFIER "ZARVEL_HAVE${flag}" var)
     check_cxx_compiler_flag(${flag} ${var})
