@@ -1,4 +1,5 @@
 #include "qzsiddocument.h"
+#include "qzsiddocument_p.h"
 
 #include "qzsidbitvector.h"
 #include "qzsidbool.h"
@@ -25,18 +26,26 @@
 #include <QFile>
 #include <QPointer>
 
-QZSidDocument::QZSidDocument(QObject *parent)
-    : QObject(parent)
-{
-}
-
-QZSidDocument::~QZSidDocument()
+QZSidDocumentPrivate::~QZSidDocumentPrivate()
 {
     // The reader first, then the input it reads. A parse under way holds its
     // own references and finishes on them.
-    m_parser.reset();
-    m_input.reset();
+    parser.reset();
+    input.reset();
 }
+
+QZSidDocument::QZSidDocument(QObject *parent)
+    : QZSidDocument(*new QZSidDocumentPrivate, parent)
+{
+}
+
+QZSidDocument::QZSidDocument(QZSidDocumentPrivate &dd, QObject *parent)
+    : QObject(parent)
+    , d_ptr(&dd)
+{
+}
+
+QZSidDocument::~QZSidDocument() = default;
 
 int QZSidDocument::open()
 {
@@ -45,37 +54,33 @@ int QZSidDocument::open()
 
 bool QZSidDocument::refuseWhileParsing(const char *operation) const
 {
-    if (m_parsing == 0)
+    Q_D(const QZSidDocument);
+    if (d->parsing == 0)
         return false;
     qCWarning(lcZarvelSid, "QZSidDocument::%s: refused while the definition is being read.", operation);
     return true;
 }
 
-void QZSidDocument::defer(Deferred what)
-{
-    // The last request made during the parse is the one carried out.
-    m_deferred = what;
-}
-
 void QZSidDocument::runDeferred()
 {
-    if (m_deferred == Deferred::None)
+    Q_D(QZSidDocument);
+    if (d->deferred == QZSidDocumentPrivate::Deferred::None)
         return;
     // Carried out from the event loop, not from inside the open that has just
     // ended, whose callers still expect the document as they left it.
     QMetaObject::invokeMethod(
         this,
-        [this]() {
-            const Deferred what = m_deferred;
-            m_deferred = Deferred::None;
-            if (m_parsing > 0) {
-                m_deferred = what; // a new parse began meanwhile; wait for it
+        [this, d]() {
+            const QZSidDocumentPrivate::Deferred what = d->deferred;
+            d->deferred = QZSidDocumentPrivate::Deferred::None;
+            if (d->parsing > 0) {
+                d->deferred = what; // a new parse began meanwhile; wait for it
                 return;
             }
             QPointer<QZSidDocument> guard(this);
-            if (what == Deferred::Close) {
+            if (what == QZSidDocumentPrivate::Deferred::Close) {
                 close();
-            } else if (what == Deferred::Reopen && m_open) {
+            } else if (what == QZSidDocumentPrivate::Deferred::Reopen && d->open) {
                 close();
                 if (guard)
                     open();
@@ -86,16 +91,17 @@ void QZSidDocument::runDeferred()
 
 void QZSidDocument::close()
 {
-    if (m_parsing > 0) {
-        defer(Deferred::Close);
+    Q_D(QZSidDocument);
+    if (d->parsing > 0) {
+        d->deferred = QZSidDocumentPrivate::Deferred::Close;
         return;
     }
-    m_parser.reset();
-    m_input.reset();
-    if (!m_open)
+    d->parser.reset();
+    d->input.reset();
+    if (!d->open)
         return;
-    m_open = false;
-    m_applicationId = QString();
+    d->open = false;
+    d->applicationId = QString();
     QPointer<QZSidDocument> guard(this);
     Q_EMIT fileNameChanged();
     if (!guard)
@@ -108,13 +114,14 @@ void QZSidDocument::close()
 
 void QZSidDocument::setFileName(const QUrl &fileName)
 {
-    if (fileName == m_fileName)
+    Q_D(QZSidDocument);
+    if (fileName == d->fileName)
         return;
-    m_fileName = fileName;
+    d->fileName = fileName;
     QPointer<QZSidDocument> guard(this);
-    if (m_open) {
-        if (m_parsing > 0) {
-            defer(Deferred::Reopen);
+    if (d->open) {
+        if (d->parsing > 0) {
+            d->deferred = QZSidDocumentPrivate::Deferred::Reopen;
         } else {
             close();
             if (!guard)
@@ -129,13 +136,14 @@ void QZSidDocument::setFileName(const QUrl &fileName)
 
 void QZSidDocument::setCached(bool cached)
 {
-    if (cached == m_cached)
+    Q_D(QZSidDocument);
+    if (cached == d->cached)
         return;
-    m_cached = cached;
+    d->cached = cached;
     QPointer<QZSidDocument> guard(this);
-    if (m_open) {
-        if (m_parsing > 0) {
-            defer(Deferred::Reopen);
+    if (d->open) {
+        if (d->parsing > 0) {
+            d->deferred = QZSidDocumentPrivate::Deferred::Reopen;
         } else {
             close();
             if (!guard)
@@ -150,20 +158,22 @@ void QZSidDocument::setCached(bool cached)
 
 void QZSidDocument::replaceInput(QIODevice *input)
 {
-    if (input == m_input.get())
+    Q_D(QZSidDocument);
+    if (input == d->input.get())
         return;
     // The old reader reads the old input: it goes first.
-    m_parser.reset();
+    d->parser.reset();
     input->setParent(nullptr);
-    m_input.reset(input);
+    d->input.reset(input);
 }
 
 int QZSidDocument::setInterfaceDefinition(QIODevice *input)
 {
+    Q_D(QZSidDocument);
     if (!input)
         return -2;
     if (refuseWhileParsing("setInterfaceDefinition")) {
-        if (input != m_input.get())
+        if (input != d->input.get())
             delete input; // ownership was handed over
         return -2;
     }
@@ -185,48 +195,49 @@ int QZSidDocument::setCompressedInterfaceDefinition(const QByteArray &data)
 
 int QZSidDocument::finishOpen()
 {
-    m_parser.reset();
-    if (m_cached)
-        m_parser = std::make_shared<QZSidParserCached>(m_input.get());
+    Q_D(QZSidDocument);
+    d->parser.reset();
+    if (d->cached)
+        d->parser = std::make_shared<QZSidParserCached>(d->input.get());
     else
-        m_parser = std::make_shared<QZSidParserUncached>(m_input.get());
+        d->parser = std::make_shared<QZSidParserUncached>(d->input.get());
 
-    if (m_input) {
-        if (m_input->isOpen())
-            m_input->close();
+    if (d->input) {
+        if (d->input->isOpen())
+            d->input->close();
     }
-    if (!m_input || !m_input->open(QIODevice::ReadOnly | QIODevice::Text)) {
-        if (const auto *file = qobject_cast<const QFile *>(m_input.get())) {
+    if (!d->input || !d->input->open(QIODevice::ReadOnly | QIODevice::Text)) {
+        if (const auto *file = qobject_cast<const QFile *>(d->input.get())) {
             qCCritical(lcZarvelSid, "QZSidDocument::open(%s) - %s", qPrintable(file->fileName()),
                        qPrintable(file->errorString()));
         } else {
             qCCritical(lcZarvelSid, "QZSidDocument::open() - Error opening sid file");
         }
-        m_parser.reset();
-        m_input.reset();
-        m_lastOpenResult = -2;
+        d->parser.reset();
+        d->input.reset();
+        d->lastOpenResult = -2;
         return -2;
     }
 
-    m_open = true;
+    d->open = true;
     // Held here for the whole parse: handlers that run during it may drop the
     // document's own references.
-    const std::shared_ptr<QIODevice> input = m_input;
-    const std::shared_ptr<QZSidParser> parser = m_parser;
+    const std::shared_ptr<QIODevice> input = d->input;
+    const std::shared_ptr<QZSidParser> parser = d->parser;
     QPointer<QZSidDocument> guard(this);
-    ++m_parsing;
+    ++d->parsing;
     const bool parsed = parser->parse();
     if (!guard)
         return -2; // deleted while parsing: nothing of ours is left to touch
-    --m_parsing;
+    --d->parsing;
     if (!parsed) {
-        m_lastOpenResult = -1;
+        d->lastOpenResult = -1;
         runDeferred();
         return -1;
     }
 
-    m_applicationId = parser->readAppId();
-    m_lastOpenResult = 0;
+    d->applicationId = parser->readAppId();
+    d->lastOpenResult = 0;
     Q_EMIT applicationIdChanged();
     if (!guard)
         return 0;
@@ -236,7 +247,7 @@ int QZSidDocument::finishOpen()
     Q_EMIT opened();
     if (!guard)
         return 0;
-    m_sidReady = true;
+    d->sidReady = true;
     runDeferred();
     return 0;
 }
@@ -260,11 +271,12 @@ Object *exactly(Made *made)
 template<typename Object, typename Record>
 Object *QZSidDocument::lookup(const QString &name, Record (QZSidParser::*find)(const QString &))
 {
+    Q_D(QZSidDocument);
     QPointer<QZSidDocument> guard(this);
-    if (!m_open)
+    if (!d->open)
         open();
-    if (guard && m_parser) {
-        const std::shared_ptr<QZSidParser> parser = m_parser;
+    if (guard && d->parser) {
+        const std::shared_ptr<QZSidParser> parser = d->parser;
         const Record record = (parser.get()->*find)(name);
         if (record) {
             if (Object *object = exactly<Object>(record->createObject()))
@@ -332,13 +344,74 @@ QZSidEvent *QZSidDocument::getEvent(const QString &name)
 template<typename Kind>
 QList<QString> QZSidDocument::names(Kind kind, const QString &access)
 {
+    Q_D(QZSidDocument);
     QPointer<QZSidDocument> guard(this);
-    if (!m_open)
+    if (!d->open)
         open();
-    if (!guard || !m_open || !m_parser)
+    if (!guard || !d->open || !d->parser)
         return QList<QString>();
-    const std::shared_ptr<QZSidParser> parser = m_parser;
+    const std::shared_ptr<QZSidParser> parser = d->parser;
     return parser->getNames(kind, access);
+}
+
+QUrl QZSidDocument::getFileName() const
+{
+    Q_D(const QZSidDocument);
+    return d->fileName;
+}
+
+QString QZSidDocument::getApplicationId() const
+{
+    Q_D(const QZSidDocument);
+    return d->applicationId;
+}
+
+bool QZSidDocument::getCached() const
+{
+    Q_D(const QZSidDocument);
+    return d->cached;
+}
+
+bool QZSidDocument::getSidReady() const
+{
+    Q_D(const QZSidDocument);
+    return d->sidReady;
+}
+
+bool QZSidDocument::getSidFailed() const
+{
+    Q_D(const QZSidDocument);
+    return d->sidFailed;
+}
+
+void QZSidDocument::setSidFailed(bool failed)
+{
+    Q_D(QZSidDocument);
+    d->sidFailed = failed;
+}
+
+bool QZSidDocument::isOpen() const
+{
+    Q_D(const QZSidDocument);
+    return d->open;
+}
+
+bool QZSidDocument::isParsing() const
+{
+    Q_D(const QZSidDocument);
+    return d->parsing > 0;
+}
+
+int QZSidDocument::getLastOpenResult() const
+{
+    Q_D(const QZSidDocument);
+    return d->lastOpenResult;
+}
+
+void QZSidDocument::resetLastOpenResult()
+{
+    Q_D(QZSidDocument);
+    d->lastOpenResult = 1;
 }
 
 QList<QString> QZSidDocument::getIntegers(QZSidVariable::AccessType access)
