@@ -1,17 +1,22 @@
 // A minimal Pellex client: connects to one control, checks the application
-// identifier of a definition file, polls one variable and prints each value.
+// identifier of a definition file, polls one variable and prints its value
+// and each change.
 //
 //   minimal-client HOST PORT DEFINITION.xml VARIABLE
 //
 // e.g. against the simulator:
-//   pellex-simulator --port 6000 --sid tests/sid/parsing/data/basic.xml
-//   minimal-client 127.0.0.1 6000 tests/sid/parsing/data/basic.xml Engine.Pump.Count
+//   pellex-simulator --port 6000 --sid tests/support/pellexsim/tests/data/definition.xml
+//   minimal-client 127.0.0.1 6000 tests/support/pellexsim/tests/data/definition.xml Pump.Speed
 
 #include "qzdevice.h"
 #include "qzpellexconnection.h"
 #include "qzpxdatalinktcp.h"
 #include "qzsidfile.h"
+#include "qzsidbool.h"
+#include "qzsidfloat.h"
 #include "qzsidinteger.h"
+#include "qzsidstring.h"
+#include "qzsiduinteger.h"
 #include "qzsidvariable.h"
 
 #include <QCoreApplication>
@@ -26,6 +31,21 @@ class Connection : public QZPellexConnection
 public:
     QString getReadableName() const override { return QStringLiteral("control"); }
 };
+
+// The document answers each lookup by kind; take the kind the name has.
+std::unique_ptr<QZSidVariable> lookup(QZSidDocument &definition, const QString &name)
+{
+    std::unique_ptr<QZSidVariable> found(definition.getInteger(name));
+    if (!found->getValid())
+        found.reset(definition.getUInteger(name));
+    if (!found->getValid())
+        found.reset(definition.getFloat(name));
+    if (!found->getValid())
+        found.reset(definition.getBool(name));
+    if (!found->getValid())
+        found.reset(definition.getString(name));
+    return found;
+}
 
 int main(int argc, char *argv[])
 {
@@ -56,7 +76,11 @@ int main(int argc, char *argv[])
     // The device ties variables to the connection and collects their errors.
     QZDevice device;
     device.setConnection(&connection);
-    std::unique_ptr<QZSidVariable> variable(definition.getInteger(args.at(4)));
+    std::unique_ptr<QZSidVariable> variable = lookup(definition, args.at(4));
+    if (!variable->getValid()) {
+        out << "no variable " << args.at(4) << " in the definition" << Qt::endl;
+        return 1;
+    }
     variable->setDevice(&device);
     QObject::connect(variable.get(), &QZSidVariable::activeChanged, &connection,
                      &QZPellexConnection::activeChanged);
@@ -68,9 +92,18 @@ int main(int argc, char *argv[])
     QObject::connect(&connection, &QZDeviceConnection::errorChanged, &app, [&]() {
         out << "error: " << connection.getError().getMessage() << Qt::endl;
     });
-    QObject::connect(variable.get(), &QZSidVariable::valueChanged, &app, [&]() {
-        out << variable->getName() << " = " << variable->toFormattedString() << Qt::endl;
-    });
+    // valueChanged comes when a read brings a new value; valueUpdated after
+    // every read (not for strings). Print the first value and each change.
+    QString shown;
+    const auto report = [&]() {
+        const QString text = variable->toFormattedString();
+        if (!shown.isNull() && text == shown)
+            return;
+        shown = text;
+        out << variable->getName() << " = " << text << Qt::endl;
+    };
+    QObject::connect(variable.get(), &QZSidVariable::valueChanged, &app, report);
+    QObject::connect(variable.get(), &QZSidVariable::valueUpdated, &app, report);
 
     variable->setActive(true); // polled while the connection is up
     connection.open();         // reconnects by itself until closed
