@@ -22,6 +22,9 @@
 //   5 hangup  the peer closes its end (no length)
 //   6 hello   the link handshake reply (no length)
 //   7 large   like raw, with a two-byte length
+//
+// A definition the download brought in is then opened as the application
+// opens it: as a downloaded document, with its name lists and lookups.
 
 #include "fuzzdefinition.h"
 #include "fuzzeventdispatcher.h"
@@ -31,6 +34,7 @@
 #include "qzsidbitvector.h"
 #include "qzsidbool.h"
 #include "qzsiddocument.h"
+#include "qzsidremote.h"
 #include "qzsidevent.h"
 #include "qzsidfloat.h"
 #include "qzsidinteger.h"
@@ -42,6 +46,7 @@
 #include <QCoreApplication>
 #include <QList>
 #include <QPointer>
+#include <QTimer>
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -231,6 +236,33 @@ QByteArray plausibleReply(const QByteArray &request, Script &script)
     return reply;
 }
 
+// The downloaded definition handed to a document, as the application does.
+void openDownloaded(const QByteArray &bytes)
+{
+    QZSidRemote document;
+    QObject::connect(&document, &QZSidDocument::requestInterfaceDefinition, &document, [&document, bytes]() {
+        QTimer::singleShot(0, &document, [&document, bytes]() { document.setCompressedInterfaceDefinition(bytes); });
+    });
+    (void)document.open();
+    QStringList names;
+    for (int a = QZSidVariable::ReadOnly; a <= QZSidVariable::Unknown; ++a) {
+        const auto access = QZSidVariable::AccessType(a);
+        names += document.getIntegers(access);
+        names += document.getFloats(access);
+        names += document.getStrings(access);
+    }
+    names += document.getEvents();
+    for (const QString &name : names.mid(0, 8)) {
+        std::unique_ptr<QZSidInteger> integer(document.getInteger(name));
+        std::unique_ptr<QZSidFloat> real(document.getFloat(name));
+        std::unique_ptr<QZSidString> text(document.getString(name));
+        std::unique_ptr<QZSidEvent> event(document.getEvent(name));
+        (void)integer->toFormattedString();
+        (void)real->toFormattedString();
+        (void)text->toFormattedString();
+    }
+}
+
 // The application's side: variables bound as the QML layer binds them.
 struct Client {
     Client()
@@ -272,6 +304,8 @@ struct Client {
         QObject::connect(event.data(), &QZSidEvent::activeChanged, &connection, &QZPellexConnection::activeChanged);
         QObject::connect(event.data(), &QZSidEvent::stateValueChanged, &connection,
                          &QZPellexConnection::requestEventsUpdate);
+        QObject::connect(&connection, &QZDeviceConnection::interfaceDefinitionReceived, &device,
+                         [this]() { downloaded = true; });
     }
 
     ~Client()
@@ -345,6 +379,7 @@ struct Client {
     QList<QPointer<QZSidVariable>> variables;
     QPointer<QZSidEvent> event;
     QByteArray download;
+    bool downloaded = false;
 };
 
 } // namespace
@@ -449,6 +484,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         g_dispatcher->advance(3000);
         peer.hangUp();
         settle();
+        if (g_trace)
+            std::fprintf(stderr, "download %s, %lld bytes\n", client.downloaded ? "received" : "not received",
+                         qint64(client.download.size()));
+        if (client.downloaded)
+            openDownloaded(client.download);
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     g_dispatcher->settle();
