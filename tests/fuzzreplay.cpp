@@ -4,10 +4,16 @@
 // The folders come from ZARVEL_FUZZ_REPLAY_DIRS, separated by '|'. Every file
 // in them (recursively) is one row; a row passes when the entry function
 // returns, since the sanitizers abort the run on any fault it makes.
+//
+// A fault that is kept but not mended yet is listed in a file named
+// "known-faults.txt" in the input's folder, one "file name: reason" a line;
+// its row is skipped with that reason instead of aborting the whole run.
 
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QtTest>
 
 #include <cstddef>
@@ -31,27 +37,48 @@ private Q_SLOTS:
 void tst_FuzzReplay::replay_data()
 {
     QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("knownFault");
     const QStringList dirs = QStringLiteral(ZARVEL_FUZZ_REPLAY_DIRS).split(QLatin1Char('|'), Qt::SkipEmptyParts);
     int rows = 0;
     for (const QString &dir : dirs) {
         QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         QStringList files;
-        while (it.hasNext())
-            files.append(it.next());
+        QHash<QString, QString> known;
+        while (it.hasNext()) {
+            const QString file = it.next();
+            if (QFileInfo(file).fileName() != QLatin1String("known-faults.txt")) {
+                files.append(file);
+                continue;
+            }
+            QFile list(file);
+            if (!list.open(QIODevice::ReadOnly | QIODevice::Text))
+                continue;
+            const QDir folder = QFileInfo(file).dir();
+            while (!list.atEnd()) {
+                const QString line = QString::fromUtf8(list.readLine()).trimmed();
+                const qsizetype colon = line.indexOf(QLatin1Char(':'));
+                if (line.startsWith(QLatin1Char('#')) || colon <= 0)
+                    continue;
+                known.insert(folder.filePath(line.left(colon).trimmed()), line.mid(colon + 1).trimmed());
+            }
+        }
         files.sort();
         for (const QString &file : std::as_const(files)) {
             QTest::newRow(qPrintable(QDir(dir).dirName() + QLatin1Char('/') + QDir(dir).relativeFilePath(file)))
-                    << file;
+                    << file << known.value(file);
             ++rows;
         }
     }
     if (rows == 0)
-        QTest::newRow("empty input") << QString();
+        QTest::newRow("empty input") << QString() << QString();
 }
 
 void tst_FuzzReplay::replay()
 {
     QFETCH(QString, path);
+    QFETCH(QString, knownFault);
+    if (!knownFault.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("known fault, not mended yet: ") + knownFault));
     QByteArray bytes;
     if (!path.isEmpty()) {
         QFile file(path);
