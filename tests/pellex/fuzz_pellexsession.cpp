@@ -492,5 +492,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     g_dispatcher->settle();
+    // Everything the client made is gone with it: a timer still registered
+    // belongs to an object that outlived its owner.
+    if (g_dispatcher->timerCount() != 0)
+        __builtin_trap();
     return 0;
 }
