@@ -62,8 +62,7 @@
 
 namespace {
 
-
-const char *const applicationId = FuzzDefinition::applicationId;
+using FuzzDefinition::applicationId;
 
 FuzzEventDispatcher *g_dispatcher = nullptr;
 QZSidDocument *g_document = nullptr;
@@ -113,7 +112,6 @@ public:
                 break;
             hangUp();
             m_fd = fd;
-            ++m_accepted;
         }
         if (m_fd < 0)
             return;
@@ -169,7 +167,6 @@ public:
 
 private:
     int m_fd = -1;
-    int m_accepted = 0;
     QByteArray m_input;
     QList<QByteArray> m_requests;
 };
