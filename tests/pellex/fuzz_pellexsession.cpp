@@ -281,6 +281,14 @@ struct Client {
             QObject::connect(variable, &QZSidVariable::activeChanged, &connection,
                              &QZPellexConnection::activeChanged);
             variables.append(variable);
+            // An application may close the connection from inside a value
+            // signal, while the reply that brought the value is being read.
+            QObject::connect(variable, &QZSidVariable::valueChanged, &device, [this]() {
+                if (closeOnValue) {
+                    closeOnValue = false;
+                    connection.close();
+                }
+            });
         };
         bind(g_document->getInteger(QStringLiteral("S16")));
         bind(g_document->getUInteger(QStringLiteral("U8")));
@@ -303,6 +311,18 @@ struct Client {
                          &QZPellexConnection::requestEventsUpdate);
         QObject::connect(&connection, &QZDeviceConnection::interfaceDefinitionReceived, &device,
                          [this]() { downloaded = true; });
+        QObject::connect(&connection, &QZDeviceConnection::errorChanged, &device, [this]() {
+            if (closeOnError) {
+                closeOnError = false;
+                connection.pxDisconnect();
+            }
+        });
+        QObject::connect(&connection, &QZDeviceConnection::securityLevelChanged, &device, [this]() {
+            if (closeOnError) {
+                closeOnError = false;
+                connection.close();
+            }
+        });
     }
 
     ~Client()
@@ -315,7 +335,7 @@ struct Client {
     {
         const int target = script.byte();
         QZSidVariable *variable = variables.isEmpty() ? nullptr : variables.at(target % variables.size()).data();
-        switch (what % 14) {
+        switch (what % 16) {
         case 0:
         case 1:
             if (variable)
@@ -367,6 +387,12 @@ struct Client {
             if (variable)
                 variable->deleteLater();
             break;
+        case 14:
+            closeOnValue = true;
+            break;
+        case 15:
+            closeOnError = true;
+            break;
         }
     }
 
@@ -377,6 +403,8 @@ struct Client {
     QPointer<QZSidEvent> event;
     QByteArray download;
     bool downloaded = false;
+    bool closeOnValue = false;
+    bool closeOnError = false;
 };
 
 } // namespace
