@@ -38,7 +38,12 @@ void tst_FuzzReplay::replay_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("knownFault");
-    const QStringList dirs = QStringLiteral(ZARVEL_FUZZ_REPLAY_DIRS).split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    // ZARVEL_FUZZ_REPLAY_DIRS in the environment replays other folders
+    // instead (e.g. a fuzzer's working corpus, to triage it in this build).
+    const QString chosen = qEnvironmentVariableIsSet("ZARVEL_FUZZ_REPLAY_DIRS")
+            ? qEnvironmentVariable("ZARVEL_FUZZ_REPLAY_DIRS")
+            : QStringLiteral(ZARVEL_FUZZ_REPLAY_DIRS);
+    const QStringList dirs = chosen.split(QLatin1Char('|'), Qt::SkipEmptyParts);
     int rows = 0;
     for (const QString &dir : dirs) {
         QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
