@@ -317,12 +317,15 @@ struct Client {
                 connection.pxDisconnect();
             }
         });
-        QObject::connect(&connection, &QZDeviceConnection::securityLevelChanged, &device, [this]() {
+        const auto closeOnce = [this]() {
             if (closeOnError) {
                 closeOnError = false;
                 connection.close();
             }
-        });
+        };
+        QObject::connect(&connection, &QZDeviceConnection::securityLevelChanged, &device, closeOnce);
+        QObject::connect(&connection, &QZDeviceConnection::stateChanged, &device, closeOnce);
+        QObject::connect(&connection, &QZPellexConnection::controlIdReceived, &device, closeOnce);
     }
 
     ~Client()
