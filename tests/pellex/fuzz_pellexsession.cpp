@@ -70,12 +70,6 @@ int g_listener = -1;
 // FUZZ_SESSION_TRACE=1 prints each step's command, the client's state and
 // the requests the peer saw: a help for writing seeds.
 bool g_trace = false;
-// "--skip-known-faults" on the command line (libFuzzer ignores flags that
-// start with "--"): the application does not close the connection from its
-// error signal, which reaches a kept, not yet mended fault of the connection
-// (see data/fuzz-regressions/pellexsession/known-faults.txt). The bounded
-// runs of the test suite pass it, so they look for new faults only.
-bool g_skipKnownFaults = false;
 quint16 g_port = 0;
 
 void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
@@ -318,7 +312,7 @@ struct Client {
         QObject::connect(&connection, &QZDeviceConnection::interfaceDefinitionReceived, &device,
                          [this]() { downloaded = true; });
         QObject::connect(&connection, &QZDeviceConnection::errorChanged, &device, [this]() {
-            if (closeOnError && !g_skipKnownFaults) {
+            if (closeOnError) {
                 closeOnError = false;
                 connection.pxDisconnect();
             }
@@ -424,10 +418,6 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     qputenv("QT_LOGGING_RULES", "*.debug=false;*.info=false;*.warning=false;*.critical=false");
     qInstallMessageHandler(quiet);
     g_trace = qEnvironmentVariableIntValue("FUZZ_SESSION_TRACE") != 0;
-    for (int i = 1; i < *argc; ++i) {
-        if (qstrcmp((*argv)[i], "--skip-known-faults") == 0)
-            g_skipKnownFaults = true;
-    }
     g_dispatcher = new FuzzEventDispatcher;
     QCoreApplication::setEventDispatcher(g_dispatcher);
     static QCoreApplication app(*argc, *argv);
