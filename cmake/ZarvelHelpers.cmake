@@ -145,14 +145,28 @@ function(zarvel_add_test name)
         TIMEOUT 300)
 endfunction()
 
-# zarvel_add_fuzzer(<name> SOURCES <file>... [LIBS <lib>...] CORPUS <dir>)
+# zarvel_add_fuzzer(<name> SOURCES <file>... [LIBS <lib>...] CORPUS <dir>
+#                   [OPTIONS <libFuzzer option>...] [REPLAY <dir>...])
 # A libFuzzer target, built only in the fuzzing build (clang). CTest runs it
-# for a short bounded time over its seed corpus.
+# for a short bounded time over its seed corpus, with the extra OPTIONS
+# (e.g. -max_len=N -len_control=0) given. In the test build the same sources
+# make a QtTest, <name>_replay, that feeds every file of the corpus and of the
+# REPLAY folders to the target's LLVMFuzzerTestOneInput.
 function(zarvel_add_fuzzer name)
+    cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS;OPTIONS;REPLAY" ${ARGN})
+    if(ZARVEL_TESTS AND NOT ZARVEL_FUZZ)
+        add_executable(${name}_replay ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fuzzreplay.cpp)
+        target_link_libraries(${name}_replay PRIVATE Qt6::Test ${ARG_LIBS})
+        string(REPLACE ";" "|" replay_dirs "${ARG_CORPUS};${ARG_REPLAY}")
+        target_compile_definitions(${name}_replay PRIVATE ZARVEL_FUZZ_REPLAY_DIRS="${replay_dirs}")
+        add_test(NAME ${name}_replay COMMAND ${name}_replay)
+        set_tests_properties(${name}_replay PROPERTIES
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC"
+            TIMEOUT 300)
+    endif()
     if(NOT ZARVEL_FUZZ)
         return()
     endif()
-    cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
@@ -161,10 +175,12 @@ function(zarvel_add_fuzzer name)
         set(ZARVEL_FUZZ_SECONDS 30)
     endif()
     set(workdir ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
+    # Local time is looked up on every date conversion: pin the zone so the
+    # runs spend their time decoding.
     add_test(NAME ${name}
-        COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+        COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 TZ=UTC
                 $<TARGET_FILE:${name}> -max_total_time=${ZARVEL_FUZZ_SECONDS}
-                -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+                -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 ${ARG_OPTIONS}
                 ${workdir} ${ARG_CORPUS})
     set_tests_properties(${name} PROPERTIES TIMEOUT 600)
     file(MAKE_DIRECTORY ${workdir})

@@ -321,12 +321,14 @@ void QZPellexConnection::close()
 void QZPellexConnectionPrivate::onConnected()
 {
     Q_Q(QZPellexConnection);
-    q->clearError(QZDeviceConnectionError::ConnectionRequestTimedOut);
-    q->clearError(QZDeviceConnectionError::TcpError);
-    q->clearError(QZDeviceConnectionError::TcpSessionTerminated);
+    // Set up before the errors clear: a handler of errorChanged may close,
+    // which must find (and undo) the identifier exchange already asked for.
     m_dispatchTimer.start(dispatchInterval);
     m_controlIdRequested = true;
     m_applicationIdRequested = true;
+    q->clearError(QZDeviceConnectionError::ConnectionRequestTimedOut);
+    q->clearError(QZDeviceConnectionError::TcpError);
+    q->clearError(QZDeviceConnectionError::TcpSessionTerminated);
 }
 
 void QZPellexConnectionPrivate::requestIdentifiers()
@@ -438,8 +440,9 @@ void QZPellexConnectionPrivate::onGetXIdentifierResponse()
     Q_Q(QZPellexConnection);
     if (!m_controlIdAccepted) {
         if (m_controlId == m_receivedControlId) {
-            q->clearError(QZDeviceConnectionError::WrongControlId);
+            // Noted before the error clears: a handler that closes resets it.
             m_controlIdAccepted = true;
+            q->clearError(QZDeviceConnectionError::WrongControlId);
         } else if (q->getState() == QZDeviceConnection::Pending) {
             m_controlId = m_receivedControlId;
             m_controlIdAccepted = true;

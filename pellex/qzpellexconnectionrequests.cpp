@@ -81,11 +81,12 @@ bool QZPellexConnectionPrivate::processRequest(Request *request)
         q->clearError(QZDeviceConnectionError::SendFailed);
         return true;
     }
+    // Off the list before the error is reported: a handler may close.
+    m_pendingRequests.removeOne(request);
     q->setError(QZDeviceConnectionError(
             QZDeviceConnectionError::SendFailed,
             QZPellexConnection::tr("Error sending request 0x%1.").arg(hexOpcode(request->getIdentifier())),
             QStringLiteral("")));
-    m_pendingRequests.removeOne(request);
     discardRequest(request);
     return false;
 }
@@ -105,15 +106,23 @@ void QZPellexConnectionPrivate::readPacket()
         return;
     }
     m_dispatchTimer.stop();
-    q->clearError(QZDeviceConnectionError::RequestTimedOut);
-
+    // Every signal below may reach a handler that closes the connection,
+    // which empties the pending list: the list is checked again after each
+    // one, and the request is off it before its outcome is reported.
     Request *request = m_pendingRequests.first();
+    q->clearError(QZDeviceConnectionError::RequestTimedOut);
+    if (m_pendingRequests.isEmpty() || m_pendingRequests.first() != request)
+        return; // closed from the handler: the reply answers nothing now
+
     QDataStream in(payload);
     in.setVersion(streamVersion);
     // The request's finished() handlers run inside; they may close the
     // connection, which releases the request (later, never here).
     const bool ok = request->ReadReplyFrom(in);
     const bool stillPending = !m_pendingRequests.isEmpty() && m_pendingRequests.first() == request;
+    if (stillPending)
+        m_pendingRequests.removeFirst();
+    const QZPellexError error = request->getProtocolError();
 
     if (ok) {
         q->clearError(QZDeviceConnectionError::WrappedError);
@@ -121,17 +130,12 @@ void QZPellexConnectionPrivate::readPacket()
             m_protocolError = QZPellexError();
             Q_EMIT q->protocolErrorChanged();
         }
-    } else if (stillPending) {
-        const QZPellexError error = request->getProtocolError();
-        if (error.getCode() != QZPellexError::NoError) {
-            q->setProtocolError(error);
-            q->setError(QZDeviceConnectionError(m_protocolError, QStringLiteral("")));
-        }
+    } else if (stillPending && error.getCode() != QZPellexError::NoError) {
+        q->setProtocolError(error);
+        q->setError(QZDeviceConnectionError(error, QStringLiteral("")));
     }
-    if (stillPending) {
-        m_pendingRequests.removeFirst();
+    if (stillPending)
         discardRequest(request);
-    }
     m_requestInFlight = false;
     // The next request goes out at once. A further frame the link may already
     // hold arrived before that request was written, so the link drops it

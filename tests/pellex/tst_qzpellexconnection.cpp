@@ -123,6 +123,8 @@ private Q_SLOTS:
     void repliesPairedWithTheirRequests();
     void frameWithoutRequestDropped();
     void failingResultReportedThenCleared();
+    void closeFromErrorSignal_data();
+    void closeFromErrorSignal();
     void pxDisconnectStopsReconnecting();
     void settings();
     void levelLogin_data();
@@ -651,6 +653,88 @@ void tst_QZPellexConnection::failingResultReportedThenCleared()
     QCOMPARE(int(rig.conn.getProtocolError().getCode()), 0);
     QVERIFY(protocolChanges.size() >= 2);
     QCOMPARE(rig.conn.getState(), QZDeviceConnection::Connected);
+}
+
+void tst_QZPellexConnection::closeFromErrorSignal_data()
+{
+    QTest::addColumn<bool>("afterTimeout");
+    QTest::addColumn<bool>("fromProtocolError");
+    QTest::addColumn<bool>("disconnect");
+    QTest::newRow("failed reply, errorChanged, close") << false << false << false;
+    QTest::newRow("failed reply, errorChanged, pxDisconnect") << false << false << true;
+    QTest::newRow("failed reply, protocolErrorChanged, close") << false << true << false;
+    QTest::newRow("failed reply, protocolErrorChanged, pxDisconnect") << false << true << true;
+    QTest::newRow("time-out cleared by the next link's reply, close") << true << false << false;
+    QTest::newRow("time-out cleared by the next link's reply, pxDisconnect") << true << false << true;
+}
+
+// The application may close the connection from any error signal, also
+// while a reply is being read: the reply is dropped with its request, and the
+// connection opens, polls and closes again as usual afterwards.
+void tst_QZPellexConnection::closeFromErrorSignal()
+{
+    QFETCH(bool, afterTimeout);
+    QFETCH(bool, fromProtocolError);
+    QFETCH(bool, disconnect);
+    Rig rig;
+    QZSidVariable *v = rig.addInt(1, 9);
+    QVERIFY(rig.connectNow());
+    QTRY_COMPARE(v->getValueAsQVariant().toInt(), 9);
+
+    bool armed = false;
+    int closes = 0;
+    const auto closeOnce = [&]() {
+        if (!armed)
+            return;
+        armed = false;
+        ++closes;
+        if (disconnect)
+            rig.conn.pxDisconnect();
+        else
+            rig.conn.close();
+    };
+    if (fromProtocolError) {
+        connect(&rig.conn, &QZPellexConnection::protocolErrorChanged, this, [&]() {
+            if (rig.conn.getProtocolError().getCode() != QZPellexError::NoError)
+                closeOnce();
+        });
+    } else {
+        connect(&rig.conn, &QZDeviceConnection::errorChanged, this, [&]() {
+            const auto code = rig.conn.getError().getCode();
+            if (afterTimeout ? code == QZDeviceConnectionError::NoError : code != QZDeviceConnectionError::NoError)
+                closeOnce();
+        });
+    }
+
+    if (afterTimeout) {
+        rig.sim.setWithholdOpcode(PellexSimulator::ReadMultipleId, true);
+        QTRY_COMPARE(int(rig.conn.getError().getCode()), int(QZDeviceConnectionError::RequestTimedOut));
+        rig.sim.setWithholdOpcode(PellexSimulator::ReadMultipleId, false);
+        // The first reply on the new link clears the time-out.
+        armed = true;
+        QTRY_COMPARE_WITH_TIMEOUT(closes, 1, 10000);
+    } else {
+        armed = true;
+        rig.sim.setResultOverride(PellexSimulator::ReadMultipleId, 255);
+        QTRY_COMPARE(closes, 1);
+    }
+    const auto closedState = disconnect ? QZDeviceConnection::Closed : QZDeviceConnection::Disconnected;
+    QCOMPARE(rig.conn.getState(), closedState);
+    // Nothing follows by itself: no reconnect, no further request.
+    QSignalSpy clients(&rig.sim, &PellexSimulator::clientConnected);
+    QVERIFY(!clients.wait(500));
+    QCOMPARE(rig.conn.getState(), closedState);
+
+    rig.sim.clearResultOverrides();
+    rig.sim.setValue(1, be32(17));
+    QVERIFY(rig.connectNow());
+    QTRY_COMPARE(v->getValueAsQVariant().toInt(), 17);
+    QTRY_COMPARE(int(rig.conn.getError().getCode()), 0);
+    QCOMPARE(int(rig.conn.getProtocolError().getCode()), 0);
+    rig.conn.close();
+    QCOMPARE(rig.conn.getState(), QZDeviceConnection::Disconnected);
+    QVERIFY(rig.connectNow());
+    QCOMPARE(closes, 1);
 }
 
 void tst_QZPellexConnection::pxDisconnectStopsReconnecting()
