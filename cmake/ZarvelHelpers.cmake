@@ -31,6 +31,12 @@ foreach(flag -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Wcast-
         list(APPEND ZARVEL_LIBRARY_WARNINGS ${flag})
     endif()
 endforeach()
+# Qt's logging macros take an empty variadic argument, which clang's pedantic
+# mode reports; KDE's settings turn that one off as well.
+check_cxx_compiler_flag(-Wgnu-zero-variadic-macro-arguments ZARVEL_HAVE_GNU_ZERO_VARIADIC)
+if(ZARVEL_HAVE_GNU_ZERO_VARIADIC)
+    list(APPEND ZARVEL_LIBRARY_WARNINGS -Wno-gnu-zero-variadic-macro-arguments)
+endif()
 
 # zarvel_add_library(<target> EXPORT_MACRO_BASE <BASE>)
 # Declares the shared library Zarvel::<target>, its generated export header
