@@ -148,6 +148,7 @@ private:
     void releaseSidBuffer(QZRedundantMember *record);
     bool endLoginAttempts(QZRedundantMember *record);
     bool takeLoginAnswer(QZRedundantMember *record);
+    bool takeSendersLoginAnswer();
     void sendLogin(QZRedundantMember *record, bool byUser);
     void checkLoginsAnswered();
     bool requesterListening() const;

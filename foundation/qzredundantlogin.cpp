@@ -4,14 +4,18 @@
 #include "qzredundantconnection.h"
 #include "qzredundantconnection_p.h"
 
-void QZRedundantConnection::onLoginSuccess()
+bool QZRedundantConnection::takeSendersLoginAnswer()
 {
     Q_D(QZRedundantConnection);
     const int id = getSenderId();
-    if (id < 0)
-        return;
     // Only an answer to an attempt of the current login counts.
-    if (!takeLoginAnswer(d->connections.at(id)))
+    return id >= 0 && takeLoginAnswer(d->connections.at(id));
+}
+
+void QZRedundantConnection::onLoginSuccess()
+{
+    Q_D(QZRedundantConnection);
+    if (!takeSendersLoginAnswer())
         return;
     if (d->loginState != LoginState::Accepted) {
         switchActive(findAltCon());
@@ -23,10 +27,7 @@ void QZRedundantConnection::onLoginSuccess()
 void QZRedundantConnection::onLoginFailed()
 {
     Q_D(QZRedundantConnection);
-    const int id = getSenderId();
-    if (id < 0)
-        return;
-    if (!takeLoginAnswer(d->connections.at(id)))
+    if (!takeSendersLoginAnswer())
         return;
     if (d->loginState != LoginState::Accepted && d->pendingLogins <= 0) {
         d->loginState = LoginState::None;
