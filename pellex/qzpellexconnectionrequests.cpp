@@ -200,8 +200,10 @@ void QZPellexConnection::valueChanged(QZSidVariable *variable)
     Q_D(QZPellexConnection);
     if (!variable || getState() != Connected)
         return;
-    variable->setWriteInProgress(true, true);
+    // Queued before the variable says so: a handler that closes the
+    // connection then finds the write and rolls it back.
     d->m_writeQueue.append(QPointer<QZSidVariable>(variable));
+    variable->setWriteInProgress(true, true);
     d->m_dispatchTimer.stop();
     d->m_cyclePause = false;
     d->queueProcessDispatcher();

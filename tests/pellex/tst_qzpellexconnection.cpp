@@ -118,6 +118,7 @@ private Q_SLOTS:
     void writeRefused();
     void writeOutsideConnectedIgnored();
     void closeEndsQueuedWrites();
+    void closeFromWriteStart();
     void timeoutDropsAndReconnects();
     void repliesPairedWithTheirRequests_data();
     void repliesPairedWithTheirRequests();
@@ -501,6 +502,28 @@ void tst_QZPellexConnection::closeEndsQueuedWrites()
     QCOMPARE(a->getValue(), 0);
     QCOMPARE(b->getValue(), 0);
     QCOMPARE(rig.conn.getState(), QZDeviceConnection::Disconnected);
+}
+
+// A handler that closes as soon as a write starts ends that write too: it is
+// rolled back and never sent on the next link.
+void tst_QZPellexConnection::closeFromWriteStart()
+{
+    Rig rig;
+    auto *a = qobject_cast<QZSidInteger *>(rig.addInt(1, 0));
+    QVERIFY(rig.connectNow());
+    connect(a, &QZSidVariable::writeInProgressChanged, this, [&]() {
+        if (a->getWriteInProgress())
+            rig.conn.close();
+    });
+    a->setValue(4);
+    QCOMPARE(rig.conn.getState(), QZDeviceConnection::Disconnected);
+    QVERIFY(!a->getWriteInProgress());
+    QCOMPARE(a->getValue(), 0);
+    QVERIFY(rig.connectNow());
+    QTRY_VERIFY(rig.opcodes.count(PellexSimulator::ReadMultipleId) + rig.opcodes.count(PellexSimulator::ReadValueId)
+                >= 3);
+    QVERIFY(!rig.opcodes.contains(PellexSimulator::WriteValueId));
+    QVERIFY(!a->getWriteInProgress());
 }
 
 void tst_QZPellexConnection::timeoutDropsAndReconnects()
