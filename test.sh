@@ -19,8 +19,11 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
 
 if [ "${ZARVEL_SKIP_FUZZ:-0}" != 1 ]; then
+    # QT_FORCE_ASSERTS keeps Qt's own checks (a list's bounds, ...) in the
+    # optimised fuzz build, where they would otherwise be compiled out.
     CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVEL_FUZZ=ON -DZARVEL_TESTS=OFF -DZARVEL_BENCH=OFF \
+        -DCMAKE_CXX_FLAGS=-DQT_FORCE_ASSERTS \
         -DZARVEL_FUZZ_SECONDS="${ZARVEL_FUZZ_SECONDS:-30}"
     cmake --build build/fuzz -j "$jobs"
     ctest --test-dir build/fuzz -j "$jobs" --output-on-failure

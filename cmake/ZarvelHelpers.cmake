@@ -1,33 +1,71 @@
-# zarvel_add_library(<target> EXPORT_MACRO_BASE <BASE> DIRS <dir>...)
-# A shared library made of every source in the given folders (relative to the
-# calling CMakeLists), with a generated export header <target-lower>_export.h,
-# its folders on the public include path and its public headers installed.
+# Libraries
+# ---------
+# Each library is a shared library assembled from layers: one object library
+# per source folder. A layer sees its own folder, the folders it names with
+# INTERNAL_INCLUDES and the public headers of the libraries it links, nothing
+# else; so an include that runs against the dependency order (foundation <-
+# sid/model <- sid/parsing <- pellex) does not compile.
+#
+# Consumers see only the public headers, through the library's own include
+# folder: <build>/include/Zarvel/<Library>/ in the build tree (forwarding
+# headers), <prefix>/include/Zarvel/<Library>/ once installed, both on the
+# target's include path, so `#include <qzdevice.h>`, `#include <QZDevice>` and
+# `#include <QtZarvel/qzdevice.h>` all work.
+#
+# Internal classes that tests, fuzz targets or benchmarks reach are declared
+# with <BASE>_TESTS_EXPORT: exported only when those are built. They reach the
+# internal headers by linking <Library>Internals.
+
+set(ZARVEL_INCLUDE_ROOT ${PROJECT_BINARY_DIR}/include/Zarvel)
+set(ZARVEL_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/Zarvel)
+
+# Strict warnings as KDE's libraries have them, where the compiler knows them.
+include(CheckCXXCompilerFlag)
+set(ZARVEL_LIBRARY_WARNINGS)
+foreach(flag -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Wcast-align
+             -Wmissing-declarations -Wundef -Wsuggest-override
+             -Wformat -Wformat-security -Wvla -Wzero-as-null-pointer-constant)
+    string(MAKE_C_IDENTIFIER "ZARVEL_HAVE${flag}" var)
+    check_cxx_compiler_flag(${flag} ${var})
+    if(${var})
+        list(APPEND ZARVEL_LIBRARY_WARNINGS ${flag})
+    endif()
+endforeach()
+# Qt's logging macros take an empty variadic argument, which clang's pedantic
+# mode reports; KDE's settings turn that one off as well.
+check_cxx_compiler_flag(-Wgnu-zero-variadic-macro-arguments ZARVEL_HAVE_GNU_ZERO_VARIADIC)
+if(ZARVEL_HAVE_GNU_ZERO_VARIADIC)
+    list(APPEND ZARVEL_LIBRARY_WARNINGS -Wno-gnu-zero-variadic-macro-arguments)
+endif()
+
+# zarvel_add_library(<target> EXPORT_MACRO_BASE <BASE>)
+# Declares the shared library Zarvel::<target>, its generated export header
+# <target-lower>_export.h and its install rules. Layers add the code.
 function(zarvel_add_library target)
-    cmake_parse_arguments(ARG "" "EXPORT_MACRO_BASE" "DIRS" ${ARGN})
-    set(sources)
-    set(headers)
-    set(incdirs)
-    foreach(dir ${ARG_DIRS})
-        file(GLOB dir_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
-        file(GLOB dir_headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h)
-        list(APPEND sources ${dir_sources} ${dir_headers})
-        foreach(h ${dir_headers})
-            if(NOT h MATCHES "_p\\.h$")
-                list(APPEND headers ${h})
-            endif()
-        endforeach()
-        list(APPEND incdirs $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/${dir}>)
-    endforeach()
-    add_library(${target} SHARED ${sources})
+    cmake_parse_arguments(ARG "" "EXPORT_MACRO_BASE" "" ${ARGN})
+    add_library(${target} SHARED)
     add_library(Zarvel::${target} ALIAS ${target})
     string(TOLOWER ${target} lower)
+    set(base ${ARG_EXPORT_MACRO_BASE})
+    set(exportdir ${CMAKE_CURRENT_BINARY_DIR}/export)
+    if(ZARVEL_TESTS OR ZARVEL_FUZZ OR ZARVEL_BENCH)
+        set(tests_export "#define ${base}_TESTS_EXPORT ${base}_EXPORT")
+    else()
+        set(tests_export "#define ${base}_TESTS_EXPORT")
+    endif()
+    set(custom "\n// Internal classes exported only for the tests, fuzz targets and benchmarks.\n${tests_export}\n")
     generate_export_header(${target}
-        BASE_NAME ${ARG_EXPORT_MACRO_BASE}
-        EXPORT_FILE_NAME ${CMAKE_CURRENT_BINARY_DIR}/${lower}_export.h)
-    target_include_directories(${target} PUBLIC
-        ${incdirs}
-        $<BUILD_INTERFACE:${CMAKE_CURRENT_BINARY_DIR}>
-        $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/Zarvel>)
+        BASE_NAME ${base}
+        EXPORT_FILE_NAME ${exportdir}/${lower}_export.h
+        CUSTOM_CONTENT_FROM_VARIABLE custom)
+    set_property(TARGET ${target} PROPERTY ZARVEL_EXPORT_DIR ${exportdir})
+    set_property(TARGET ${target} PROPERTY ZARVEL_EXPORT_HEADER ${exportdir}/${lower}_export.h)
+
+    target_include_directories(${target} INTERFACE
+        $<BUILD_INTERFACE:${ZARVEL_INCLUDE_ROOT}/${target}>
+        $<BUILD_INTERFACE:${ZARVEL_INCLUDE_ROOT}>
+        $<INSTALL_INTERFACE:${ZARVEL_INSTALL_INCLUDEDIR}/${target}>
+        $<INSTALL_INTERFACE:${ZARVEL_INSTALL_INCLUDEDIR}>)
     set_target_properties(${target} PROPERTIES
         EXPORT_NAME ${target}
         VERSION ${PROJECT_VERSION}
@@ -36,8 +74,65 @@ function(zarvel_add_library target)
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    install(FILES ${headers} ${CMAKE_CURRENT_BINARY_DIR}/${lower}_export.h
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/Zarvel)
+    zarvel_public_headers(${target} ABSOLUTE ${exportdir}/${lower}_export.h)
+
+    # Internal headers for the tests, fuzz targets and benchmarks.
+    add_library(${target}Internals INTERFACE)
+    target_link_libraries(${target}Internals INTERFACE ${target})
+endfunction()
+
+# zarvel_public_headers(<library> [CLASSES <CamelCase>...] [ABSOLUTE <file>...])
+# Installs the headers of the given classes (lower-case file names in the
+# calling folder) and the given files into the library's include folder, with
+# a CamelCase forwarding header per class, and mirrors them into the build
+# tree's include folder.
+function(zarvel_public_headers library)
+    cmake_parse_arguments(ARG "" "" "CLASSES;ABSOLUTE" ${ARGN})
+    set(outdir ${ZARVEL_INCLUDE_ROOT}/${library})
+    set(headers ${ARG_ABSOLUTE})
+    set(camelcase)
+    if(ARG_CLASSES)
+        ecm_generate_headers(camelcase
+            HEADER_NAMES ${ARG_CLASSES}
+            ORIGINAL LOWERCASE
+            OUTPUT_DIR ${outdir}
+            REQUIRED_HEADERS required)
+        list(APPEND headers ${required})
+    endif()
+    foreach(header ${headers})
+        get_filename_component(name ${header} NAME)
+        file(CONFIGURE OUTPUT ${outdir}/${name}
+             CONTENT "#include \"${header}\"\n" @ONLY)
+    endforeach()
+    install(FILES ${headers} ${camelcase} DESTINATION ${ZARVEL_INSTALL_INCLUDEDIR}/${library})
+    set_property(GLOBAL APPEND PROPERTY ZARVEL_PUBLIC_HEADERS_${library} ${headers})
+endfunction()
+
+# zarvel_add_layer(<name> LIBRARY <library> [ALLOW_CAST_FROM_ASCII]
+#                  [INTERNAL_INCLUDES <dir>...] [LINK <target>...] [PRIVATE_LINK <target>...])
+# An object library of every source in the calling folder, built into
+# <library>. It sees its own folder and INTERNAL_INCLUDES (lower layers of
+# the same library) privately, and what LINK and PRIVATE_LINK bring. Text
+# from 8-bit strings must be converted explicitly (QT_NO_CAST_FROM_ASCII)
+# unless ALLOW_CAST_FROM_ASCII is given.
+function(zarvel_add_layer name)
+    cmake_parse_arguments(ARG "ALLOW_CAST_FROM_ASCII" "LIBRARY" "INTERNAL_INCLUDES;LINK;PRIVATE_LINK" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    add_library(${name} OBJECT ${sources})
+    get_target_property(exportdir ${ARG_LIBRARY} ZARVEL_EXPORT_DIR)
+    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    # The symbol the export header tests to tell building from using.
+    target_compile_definitions(${name} PRIVATE ${ARG_LIBRARY}_EXPORTS QT_NO_KEYWORDS)
+    if(NOT ARG_ALLOW_CAST_FROM_ASCII)
+        target_compile_definitions(${name} PRIVATE QT_NO_CAST_FROM_ASCII)
+    endif()
+    target_compile_options(${name} PRIVATE ${ZARVEL_LIBRARY_WARNINGS})
+    target_include_directories(${name} PRIVATE
+        ${CMAKE_CURRENT_SOURCE_DIR} ${ARG_INTERNAL_INCLUDES} ${exportdir})
+    target_link_libraries(${name} PUBLIC ${ARG_LINK} PRIVATE ${ARG_PRIVATE_LINK})
+    target_link_libraries(${ARG_LIBRARY} PRIVATE ${name})
+    target_include_directories(${ARG_LIBRARY}Internals INTERFACE
+        ${CMAKE_CURRENT_SOURCE_DIR} ${exportdir})
 endfunction()
 
 # zarvel_add_test(<name> SOURCES <file>... [LIBS <lib>...] [ENV <VAR=value>...])
@@ -49,20 +144,35 @@ function(zarvel_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+    target_compile_definitions(${name} PRIVATE QT_NO_KEYWORDS)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}"
         TIMEOUT 300)
 endfunction()
 
-# zarvel_add_fuzzer(<name> SOURCES <file>... [LIBS <lib>...] CORPUS <dir>)
+# zarvel_add_fuzzer(<name> SOURCES <file>... [LIBS <lib>...] CORPUS <dir>
+#                   [OPTIONS <libFuzzer option>...] [REPLAY <dir>...])
 # A libFuzzer target, built only in the fuzzing build (clang). CTest runs it
-# for a short bounded time over its seed corpus.
+# for a short bounded time over its seed corpus, with the extra OPTIONS
+# (e.g. -max_len=N -len_control=0) given. In the test build the same sources
+# make a QtTest, <name>_replay, that feeds every file of the corpus and of the
+# REPLAY folders to the target's LLVMFuzzerTestOneInput.
 function(zarvel_add_fuzzer name)
+    cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS;OPTIONS;REPLAY" ${ARGN})
+    if(ZARVEL_TESTS AND NOT ZARVEL_FUZZ)
+        add_executable(${name}_replay ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fuzzreplay.cpp)
+        target_link_libraries(${name}_replay PRIVATE Qt6::Test ${ARG_LIBS})
+        string(REPLACE ";" "|" replay_dirs "${ARG_CORPUS};${ARG_REPLAY}")
+        target_compile_definitions(${name}_replay PRIVATE ZARVEL_FUZZ_REPLAY_DIRS="${replay_dirs}")
+        add_test(NAME ${name}_replay COMMAND ${name}_replay)
+        set_tests_properties(${name}_replay PROPERTIES
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC"
+            TIMEOUT 300)
+    endif()
     if(NOT ZARVEL_FUZZ)
         return()
     endif()
-    cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
@@ -71,10 +181,12 @@ function(zarvel_add_fuzzer name)
         set(ZARVEL_FUZZ_SECONDS 30)
     endif()
     set(workdir ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
+    # Local time is looked up on every date conversion: pin the zone so the
+    # runs spend their time decoding.
     add_test(NAME ${name}
-        COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+        COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 TZ=UTC
                 $<TARGET_FILE:${name}> -max_total_time=${ZARVEL_FUZZ_SECONDS}
-                -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+                -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 ${ARG_OPTIONS}
                 ${workdir} ${ARG_CORPUS})
     set_tests_properties(${name} PROPERTIES TIMEOUT 600)
     file(MAKE_DIRECTORY ${workdir})

@@ -1,73 +1,45 @@
 #include "qzdevice.h"
+#include "qzdevice_p.h"
 #include "qzdeviceconnection.h"
-
-namespace {
-
-// Owns a download buffer left behind by a destroyed device; its lifetime also
-// ends the connections that will free it.
-class BufferKeeper : public QObject
-{
-public:
-    explicit BufferKeeper(std::unique_ptr<QByteArray> buffer)
-        : m_buffer(std::move(buffer))
-    {
-    }
-
-private:
-    std::unique_ptr<QByteArray> m_buffer;
-};
-
-} // namespace
 
 QZDevice::QZDevice(QObject *parent)
     : QObject(parent)
+    , d_ptr(std::make_unique<QZDevicePrivate>())
 {
 }
 
-QZDevice::~QZDevice()
-{
-    QZDeviceConnection *connection = m_connection.data();
-    m_connection.clear();
-    if (!m_interfaceDefinition || !connection)
-        return; // the unique_ptr frees the buffer
-
-    // The connection may still be downloading into the buffer: let the buffer
-    // outlive the device until the connection reports the end of a download
-    // or is destroyed, whichever comes first.
-    auto keeper = new BufferKeeper(std::move(m_interfaceDefinition));
-    const auto release = [keeper]() { delete keeper; };
-    QObject::connect(connection, &QZDeviceConnection::interfaceDefinitionReceived, keeper, release);
-    QObject::connect(connection, &QZDeviceConnection::interfaceDefinitionReceiveFailed, keeper,
-                     release);
-    QObject::connect(connection, &QObject::destroyed, keeper, release);
-}
+QZDevice::~QZDevice() = default;
 
 QString QZDevice::getName() const
 {
-    return m_name;
+    Q_D(const QZDevice);
+    return d->name;
 }
 
 void QZDevice::setName(const QString &name)
 {
-    if (name == m_name)
+    Q_D(QZDevice);
+    if (name == d->name)
         return;
-    m_name = name;
+    d->name = name;
     Q_EMIT nameChanged();
 }
 
 QZDeviceConnection *QZDevice::getConnection() const
 {
-    return m_connection.data();
+    Q_D(const QZDevice);
+    return d->connection.data();
 }
 
 void QZDevice::setConnection(QZDeviceConnection *connection)
 {
-    if (connection == m_connection.data())
+    Q_D(QZDevice);
+    if (connection == d->connection.data())
         return;
-    if (m_connection)
-        QObject::disconnect(m_connection.data(), nullptr, this, nullptr);
+    if (d->connection)
+        QObject::disconnect(d->connection.data(), nullptr, this, nullptr);
     Q_EMIT connectionAboutToChange();
-    m_connection = connection;
+    d->connection = connection;
     if (connection)
         connect(connection, &QZDeviceConnection::errorChanged, this,
                 &QZDevice::onConnectionErrorChanged);
@@ -76,37 +48,65 @@ void QZDevice::setConnection(QZDeviceConnection *connection)
 
 QZError QZDevice::getError() const
 {
-    return m_error;
+    Q_D(const QZDevice);
+    return d->error;
 }
 
 QList<QZError> QZDevice::getErrorLog() const
 {
-    return m_errorLog;
+    Q_D(const QZDevice);
+    return d->errorLog;
 }
 
 void QZDevice::clearErrorLog()
 {
-    m_errorLog.clear();
+    Q_D(QZDevice);
+    d->errorLog.clear();
     Q_EMIT errorLogChanged();
 }
 
 void QZDevice::setError(const QZError &error)
 {
-    m_error = error;
+    Q_D(QZDevice);
+    d->error = error;
     if (error.getCode() != QZError::NoError) {
-        m_errorLog.append(error);
-        while (m_errorLog.size() > MaxErrorLogSize)
-            m_errorLog.removeFirst();
+        d->errorLog.append(error);
+        while (d->errorLog.size() > MaxErrorLogSize)
+            d->errorLog.removeFirst();
         Q_EMIT errorLogChanged();
     }
     Q_EMIT errorChanged();
 }
 
+QByteArray *QZDevice::interfaceDefinitionBuffer()
+{
+    Q_D(QZDevice);
+    if (!d->interfaceDefinition)
+        d->interfaceDefinition = std::make_unique<QByteArray>();
+    return d->interfaceDefinition.get();
+}
+
+bool QZDevice::hasInterfaceDefinitionBuffer() const
+{
+    Q_D(const QZDevice);
+    return bool(d->interfaceDefinition);
+}
+
+bool QZDevice::requestInterfaceDefinition()
+{
+    Q_D(QZDevice);
+    if (!d->connection)
+        return false;
+    d->connection->requestInterfaceDefinition(interfaceDefinitionBuffer(), this);
+    return true;
+}
+
 void QZDevice::onConnectionErrorChanged()
 {
-    if (!m_connection)
+    Q_D(QZDevice);
+    if (!d->connection)
         return;
-    const QZDeviceConnectionError connectionError = m_connection->getError();
+    const QZDeviceConnectionError connectionError = d->connection->getError();
     if (connectionError.getCode() != QZDeviceConnectionError::NoError)
         setError(QZError(connectionError, QStringLiteral("")));
     else

@@ -4,20 +4,25 @@
 #include "qtzarvel_export.h"
 #include "qzerror.h"
 
-#include <QByteArray>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <memory>
 
+class QByteArray;
 class QZDeviceConnection;
+class QZDevicePrivate;
 
 /*
  * A named device. Holds its connection by guarded pointer (not owned), turns
  * the connection's errors into its own (wrapped in a code-1 error) and keeps
  * the last ten non-zero errors in a log, oldest first.
+ *
+ * A subclass downloads the interface definition with
+ * requestInterfaceDefinition(): the connection fills the device's own buffer
+ * (interfaceDefinitionBuffer()) once, at the end of the download, and only
+ * while the device exists, so the device may go away at any time.
  */
 class QTZARVEL_EXPORT QZDevice : public QObject
 {
@@ -54,19 +59,18 @@ protected:
     // errorChanged() is always emitted.
     void setError(const QZError &error);
 
-    QString m_name;
-    QPointer<QZDeviceConnection> m_connection;
-    // Interface-definition download buffer, created by a subclass when it first
-    // asks its connection for the definition. If the device is destroyed while
-    // its connection still exists, the buffer is kept alive until that
-    // connection reports the end of a download or is destroyed, so a running
-    // download never writes into freed memory.
-    std::unique_ptr<QByteArray> m_interfaceDefinition;
-    QZError m_error;
-    QList<QZError> m_errorLog;
+    // The download buffer, created empty on first use.
+    QByteArray *interfaceDefinitionBuffer();
+    bool hasInterfaceDefinitionBuffer() const;
+    // Asks the connection for the definition into the device's buffer, with
+    // the device as the requester; false without a connection.
+    bool requestInterfaceDefinition();
 
-private Q_SLOTS:
+private:
     void onConnectionErrorChanged();
+
+    const std::unique_ptr<QZDevicePrivate> d_ptr;
+    Q_DECLARE_PRIVATE(QZDevice)
 };
 
 #endif // QZDEVICE_H

@@ -1,11 +1,50 @@
 #include "qzdeviceconnection.h"
 
+#include <QByteArray>
+#include <QPointer>
+
+// The download of a two-argument request that the subclass runs as a
+// one-argument request into the connection's own buffer.
+struct QZDeviceConnection::DownloadRelay
+{
+    QByteArray bytes;
+    QByteArray *target = nullptr;
+    QPointer<QObject> requester;
+};
+
 QZDeviceConnection::QZDeviceConnection(QObject *parent)
     : QObject(parent)
 {
+    // Connected first, so the requester's buffer is filled before any other
+    // receiver hears of the end of the download.
+    connect(this, &QZDeviceConnection::interfaceDefinitionReceived, this,
+            [this] { relayInterfaceDefinition(true); });
+    connect(this, &QZDeviceConnection::interfaceDefinitionReceiveFailed, this,
+            [this] { relayInterfaceDefinition(false); });
 }
 
 QZDeviceConnection::~QZDeviceConnection() = default;
+
+void QZDeviceConnection::requestInterfaceDefinition(QByteArray *buffer, QObject *requester)
+{
+    if (!m_downloadRelay)
+        m_downloadRelay = std::make_unique<DownloadRelay>();
+    m_downloadRelay->bytes.clear();
+    m_downloadRelay->target = buffer;
+    m_downloadRelay->requester = requester;
+    requestInterfaceDefinition(&m_downloadRelay->bytes);
+}
+
+void QZDeviceConnection::relayInterfaceDefinition(bool received)
+{
+    if (!m_downloadRelay || !m_downloadRelay->target)
+        return;
+    if (received && m_downloadRelay->requester)
+        m_downloadRelay->target->append(m_downloadRelay->bytes);
+    m_downloadRelay->target = nullptr;
+    m_downloadRelay->requester.clear();
+    m_downloadRelay->bytes.clear();
+}
 
 QZDeviceConnection::ConnectionState QZDeviceConnection::getState() const
 {

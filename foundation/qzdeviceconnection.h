@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 class QByteArray;
 class QZSidEvent;
 class QZSidVariable;
@@ -54,6 +56,13 @@ public Q_SLOTS:
     // stay alive until interfaceDefinitionReceived() or
     // interfaceDefinitionReceiveFailed() is emitted.
     virtual void requestInterfaceDefinition(QByteArray *buffer) = 0;
+    // Downloads the interface definition for a requester that owns buffer:
+    // the connection downloads into a buffer of its own and appends the
+    // result to buffer once, just before it emits
+    // interfaceDefinitionReceived(), and only if requester still exists then.
+    // The requester may therefore go away, buffer and all, at any time. The
+    // base runs the one-argument request into a buffer of its own.
+    virtual void requestInterfaceDefinition(QByteArray *buffer, QObject *requester);
     // A short human-readable name used in messages.
     virtual QString getReadableName() const = 0;
     // Whether the connection may poll its variables; no signal.
@@ -91,6 +100,12 @@ protected:
     int m_securityLevel = -1;
     bool m_active = true;
     bool m_applicationIdValid = true;
+
+private:
+    void relayInterfaceDefinition(bool received);
+
+    struct DownloadRelay;
+    std::unique_ptr<DownloadRelay> m_downloadRelay;
 };
 
 #endif // QZDEVICECONNECTION_H

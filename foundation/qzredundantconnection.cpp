@@ -1,37 +1,10 @@
 #include "qzredundantconnection.h"
+#include "qzredundantconnection_p.h"
 #include "qzlog.h"
 
-#include <QMetaMethod>
 #include <QStringList>
 
 namespace {
-
-// Holds a member's unfinished download buffer after the group has let go of
-// it. It is a child of the member, so it goes with the member at the latest,
-// and it also goes when the member reports the end of a download: after that
-// the member no longer writes into the buffer.
-class OrphanedBuffer : public QObject
-{
-public:
-    OrphanedBuffer(std::unique_ptr<QByteArray> buffer, QObject *member)
-        : QObject(member)
-        , m_buffer(std::move(buffer))
-    {
-    }
-
-private:
-    std::unique_ptr<QByteArray> m_buffer;
-};
-
-// Overwrites the bytes in place before dropping them, so the text does not
-// linger in freed memory. The stored password never shares its data with
-// another QByteArray, so fill() writes into the one copy there is.
-void scrub(QByteArray &bytes)
-{
-    if (!bytes.isEmpty())
-        bytes.fill('*');
-    bytes.clear();
-}
 
 constexpr auto queued = Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection);
 
@@ -39,43 +12,46 @@ constexpr auto queued = Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConn
 
 QZRedundantConnection::QZRedundantConnection(QObject *parent)
     : QZDeviceConnection(parent)
+    , d_ptr(std::make_unique<QZRedundantConnectionPrivate>())
 {
 }
 
-QZRedundantConnection::~QZRedundantConnection()
-{
-    clearConnectionPointers(m_connections);
-    clearConnectionPointers(m_dormantConnections);
-    scrub(m_password);
-}
+// The members' records go with the private part; a member copies a finished
+// download only into a buffer that still exists.
+QZRedundantConnection::~QZRedundantConnection() = default;
 
 int QZRedundantConnection::count() const
 {
-    return int(m_connections.size());
+    Q_D(const QZRedundantConnection);
+    return int(d->connections.size());
 }
 
 int QZRedundantConnection::getCurrentConnectionIndex() const
 {
-    if (m_currentIndex < 0 || m_currentIndex >= m_connections.size())
+    Q_D(const QZRedundantConnection);
+    if (d->currentIndex < 0 || d->currentIndex >= d->connections.size())
         return -1;
-    return m_currentIndex;
+    return d->currentIndex;
 }
 
 QZDeviceConnection *QZRedundantConnection::getCurrentConnection() const
 {
-    return connectionAt(m_currentIndex);
+    Q_D(const QZRedundantConnection);
+    return connectionAt(d->currentIndex);
 }
 
 QZDeviceConnection *QZRedundantConnection::connectionAt(int index) const
 {
-    if (index < 0 || index >= m_connections.size())
+    Q_D(const QZRedundantConnection);
+    if (index < 0 || index >= d->connections.size())
         return nullptr;
-    return m_connections.at(index)->connection.data();
+    return d->connections.at(index)->connection.data();
 }
 
 void QZRedundantConnection::switchTo(int index)
 {
-    if (index >= 0 && index < m_connections.size())
+    Q_D(QZRedundantConnection);
+    if (index >= 0 && index < d->connections.size())
         switchActive(index);
     else
         switchActive(findAltCon());
@@ -83,36 +59,39 @@ void QZRedundantConnection::switchTo(int index)
 
 void QZRedundantConnection::setAutoSwitchover(bool enabled)
 {
-    if (enabled == m_autoSwitchover)
+    Q_D(QZRedundantConnection);
+    if (enabled == d->autoSwitchover)
         return;
-    m_autoSwitchover = enabled;
+    d->autoSwitchover = enabled;
     Q_EMIT autoSwitchoverUpdated();
 }
 
 bool QZRedundantConnection::getAutoSwitchover() const
 {
-    return m_autoSwitchover;
+    Q_D(const QZRedundantConnection);
+    return d->autoSwitchover;
 }
 
 void QZRedundantConnection::useAlwaysFirst(bool enabled)
 {
-    if (enabled == m_useAlwaysFirst)
+    Q_D(QZRedundantConnection);
+    if (enabled == d->useAlwaysFirst)
         return;
-    m_useAlwaysFirst = enabled;
+    d->useAlwaysFirst = enabled;
 
     bool moved = false;
     bool loginEnded = false;
     if (enabled) {
-        while (m_connections.size() > 1) {
-            ConnectionPointer *record = m_connections.takeAt(1);
-            loginEnded = endLoginAttempts(record) || loginEnded;
-            makeDormantConnection(record);
+        while (d->connections.size() > 1) {
+            std::unique_ptr<QZRedundantMember> record = d->connections.takeAt(1);
+            loginEnded = endLoginAttempts(record.get()) || loginEnded;
+            makeDormantConnection(std::move(record));
             moved = true;
         }
         switchActive(0);
     } else {
-        while (!m_dormantConnections.isEmpty()) {
-            makeWorkingConnection(m_dormantConnections.takeFirst());
+        while (!d->dormantConnections.isEmpty()) {
+            makeWorkingConnection(d->dormantConnections.takeFirst());
             moved = true;
         }
     }
@@ -125,35 +104,37 @@ void QZRedundantConnection::useAlwaysFirst(bool enabled)
     // have ended for the group.
     if (loginEnded)
         checkLoginsAnswered();
-    if (enabled && moved && m_interfaceDefinition)
+    if (enabled && moved && d->interfaceDefinition)
         handleInterfaceDefUpdate();
 }
 
 bool QZRedundantConnection::isAlwaysFirst() const
 {
-    return m_useAlwaysFirst;
+    Q_D(const QZRedundantConnection);
+    return d->useAlwaysFirst;
 }
 
 void QZRedundantConnection::addConnection(QZDeviceConnection *connection)
 {
+    Q_D(QZRedundantConnection);
     if (!connection || connection == this || holds(connection))
         return;
 
     connection->setActive(false);
 
-    auto record = new ConnectionPointer;
+    auto record = std::make_unique<QZRedundantMember>();
     record->connection = connection;
-    if (m_useAlwaysFirst && !m_connections.isEmpty()) {
-        m_dormantConnections.append(record);
+    if (d->useAlwaysFirst && !d->connections.isEmpty()) {
+        d->dormantConnections.append(std::move(record));
         return;
     }
 
     attachToConnection(connection);
-    m_connections.append(record);
+    d->connections.append(std::move(record));
     Q_EMIT countUpdated();
-    if (m_connections.size() == 1)
+    if (d->connections.size() == 1)
         Q_EMIT currentConnectionChanged();
-    if (m_opened)
+    if (d->opened)
         connection->open();
 }
 
@@ -161,63 +142,57 @@ void QZRedundantConnection::attachToConnection(QZDeviceConnection *connection)
 {
     if (!connection)
         return;
-    connect(connection, &QZDeviceConnection::loginSuccess, this,
-            &QZRedundantConnection::onLoginSuccess, queued);
-    connect(connection, &QZDeviceConnection::loginFailed, this,
-            &QZRedundantConnection::onLoginFailed, queued);
-    connect(connection, &QZDeviceConnection::errorChanged, this,
-            &QZRedundantConnection::onErrorChanged, queued);
-    connect(connection, &QZDeviceConnection::securityLevelChanged, this,
-            &QZRedundantConnection::onSecurityLevelChanged, queued);
-    connect(connection, &QZDeviceConnection::stateChanged, this,
-            &QZRedundantConnection::onStateChanged, queued);
-    connect(connection, &QZDeviceConnection::interfaceDefinitionReceived, this,
-            &QZRedundantConnection::onInterfaceDefinitionReceived, queued);
-    connect(connection, &QZDeviceConnection::interfaceDefinitionReceiveFailed, this,
-            &QZRedundantConnection::onInterfaceDefinitionDownloadFailed, queued);
-    connect(connection, &QObject::destroyed, this, &QZRedundantConnection::onMemberDestroyed,
-            queued);
+    linkMember(connection, true);
     connection->setApplicationIdentifier(m_applicationIdentifier);
 }
 
 void QZRedundantConnection::detachConnection(QZDeviceConnection *connection)
 {
-    disconnect(connection, &QZDeviceConnection::loginSuccess, this,
-               &QZRedundantConnection::onLoginSuccess);
-    disconnect(connection, &QZDeviceConnection::loginFailed, this,
-               &QZRedundantConnection::onLoginFailed);
-    disconnect(connection, &QZDeviceConnection::errorChanged, this,
-               &QZRedundantConnection::onErrorChanged);
-    disconnect(connection, &QZDeviceConnection::securityLevelChanged, this,
-               &QZRedundantConnection::onSecurityLevelChanged);
-    disconnect(connection, &QZDeviceConnection::stateChanged, this,
-               &QZRedundantConnection::onStateChanged);
-    disconnect(connection, &QZDeviceConnection::interfaceDefinitionReceived, this,
-               &QZRedundantConnection::onInterfaceDefinitionReceived);
-    disconnect(connection, &QZDeviceConnection::interfaceDefinitionReceiveFailed, this,
-               &QZRedundantConnection::onInterfaceDefinitionDownloadFailed);
-    disconnect(connection, &QObject::destroyed, this, &QZRedundantConnection::onMemberDestroyed);
+    linkMember(connection, false);
 }
 
-void QZRedundantConnection::makeWorkingConnection(ConnectionPointer *record)
+void QZRedundantConnection::linkMember(QZDeviceConnection *connection, bool attach)
 {
-    if (!record)
+    // The member signals the group follows, each to its handler, queued.
+    const auto link = [&](auto signal, auto handler) {
+        if (attach)
+            connect(connection, signal, this, handler, queued);
+        else
+            disconnect(connection, signal, this, handler);
+    };
+    link(&QZDeviceConnection::loginSuccess, &QZRedundantConnection::onLoginSuccess);
+    link(&QZDeviceConnection::loginFailed, &QZRedundantConnection::onLoginFailed);
+    link(&QZDeviceConnection::errorChanged, &QZRedundantConnection::onErrorChanged);
+    link(&QZDeviceConnection::securityLevelChanged, &QZRedundantConnection::onSecurityLevelChanged);
+    link(&QZDeviceConnection::stateChanged, &QZRedundantConnection::onStateChanged);
+    link(&QZDeviceConnection::interfaceDefinitionReceived,
+         &QZRedundantConnection::onInterfaceDefinitionReceived);
+    link(&QZDeviceConnection::interfaceDefinitionReceiveFailed,
+         &QZRedundantConnection::onInterfaceDefinitionDownloadFailed);
+    link(&QObject::destroyed, &QZRedundantConnection::onMemberDestroyed);
+}
+
+void QZRedundantConnection::makeWorkingConnection(std::unique_ptr<QZRedundantMember> owned)
+{
+    Q_D(QZRedundantConnection);
+    if (!owned)
         return;
+    QZRedundantMember *record = d->connections.append(std::move(owned));
     record->seenConnected = false;
-    m_connections.append(record);
     QZDeviceConnection *connection = record->connection.data();
     if (!connection)
         return;
     attachToConnection(connection);
-    if (m_opened)
+    if (d->opened)
         connection->open();
 }
 
-void QZRedundantConnection::makeDormantConnection(ConnectionPointer *record)
+void QZRedundantConnection::makeDormantConnection(std::unique_ptr<QZRedundantMember> owned)
 {
-    if (!record)
+    if (!owned)
         return;
-    m_dormantConnections.append(record);
+    Q_D(QZRedundantConnection);
+    QZRedundantMember *record = d->dormantConnections.append(std::move(owned));
     record->seenConnected = false;
     endLoginAttempts(record);
     QZDeviceConnection *connection = record->connection.data();
@@ -230,36 +205,14 @@ void QZRedundantConnection::makeDormantConnection(ConnectionPointer *record)
     releaseSidBuffer(record);
 }
 
-void QZRedundantConnection::releaseSidBuffer(ConnectionPointer *record)
-{
-    QZDeviceConnection *connection = record->connection.data();
-    if (record->sidBuffer && record->sidPending && connection) {
-        auto keeper = new OrphanedBuffer(std::move(record->sidBuffer), connection);
-        connect(connection, &QZDeviceConnection::interfaceDefinitionReceived, keeper,
-                &QObject::deleteLater);
-        connect(connection, &QZDeviceConnection::interfaceDefinitionReceiveFailed, keeper,
-                &QObject::deleteLater);
-    }
-    record->sidBuffer.reset();
-    record->sidPending = false;
-}
-
-void QZRedundantConnection::clearConnectionPointers(QList<ConnectionPointer *> &records)
-{
-    for (ConnectionPointer *record : std::as_const(records)) {
-        releaseSidBuffer(record);
-        delete record;
-    }
-    records.clear();
-}
-
 bool QZRedundantConnection::holds(const QZDeviceConnection *connection) const
 {
-    for (const ConnectionPointer *record : m_connections) {
+    Q_D(const QZRedundantConnection);
+    for (const QZRedundantMember *record : d->connections) {
         if (record->connection.data() == connection)
             return true;
     }
-    for (const ConnectionPointer *record : m_dormantConnections) {
+    for (const QZRedundantMember *record : d->dormantConnections) {
         if (record->connection.data() == connection)
             return true;
     }
@@ -268,21 +221,22 @@ bool QZRedundantConnection::holds(const QZDeviceConnection *connection) const
 
 int QZRedundantConnection::findAltCon() const
 {
-    if (m_connections.isEmpty())
+    Q_D(const QZRedundantConnection);
+    if (d->connections.isEmpty())
         return -1;
 
-    int candidate = m_currentIndex;
-    if (candidate < 0 || candidate >= m_connections.size())
+    int candidate = d->currentIndex;
+    if (candidate < 0 || candidate >= d->connections.size())
         candidate = 0;
-    if (!m_autoSwitchover)
+    if (!d->autoSwitchover)
         return candidate;
 
-    for (int i = 0; i < m_connections.size(); ++i) {
-        const QZDeviceConnection *connection = m_connections.at(i)->connection.data();
+    for (int i = 0; i < d->connections.size(); ++i) {
+        const QZDeviceConnection *connection = d->connections.at(i)->connection.data();
         if (!connection || !connection->isApplicationIdValid()
             || connection->getState() != Connected)
             continue;
-        const QZDeviceConnection *best = m_connections.at(candidate)->connection.data();
+        const QZDeviceConnection *best = d->connections.at(candidate)->connection.data();
         if (!best || best->getState() != Connected)
             candidate = i;
         else if (connection->getSecurityLevel() > best->getSecurityLevel())
@@ -293,11 +247,12 @@ int QZRedundantConnection::findAltCon() const
 
 void QZRedundantConnection::switchActive(int index)
 {
-    if (index < 0 || index >= m_connections.size())
+    Q_D(QZRedundantConnection);
+    if (index < 0 || index >= d->connections.size())
         return;
 
     // A member that no longer exists reads as not connected.
-    QZDeviceConnection *connection = m_connections.at(index)->connection.data();
+    QZDeviceConnection *connection = d->connections.at(index)->connection.data();
     ConnectionState state = Disconnected;
     int level = -1;
     QZDeviceConnectionError error;
@@ -311,9 +266,9 @@ void QZRedundantConnection::switchActive(int index)
     // With the group's links gone and nobody logged in, a login that was in
     // effect is over. A login still waiting for its first answers is kept:
     // it is applied to each member as it connects.
-    if (state != Connected && m_loginState != 1) {
+    if (state != Connected && d->loginState != LoginState::Waiting) {
         bool anyLoggedIn = false;
-        for (const ConnectionPointer *record : std::as_const(m_connections)) {
+        for (const QZRedundantMember *record : std::as_const(d->connections)) {
             if (record->connection && record->connection->getSecurityLevel() > 0) {
                 anyLoggedIn = true;
                 break;
@@ -323,38 +278,39 @@ void QZRedundantConnection::switchActive(int index)
             clearLoginData();
     }
 
-    if (index == m_currentIndex) {
+    if (index == d->currentIndex) {
         setState(state);
         setSecurityLevel(level);
         return;
     }
 
-    if (QZDeviceConnection *previous = connectionAt(m_currentIndex))
+    if (QZDeviceConnection *previous = connectionAt(d->currentIndex))
         previous->setActive(false);
-    m_currentIndex = index;
+    d->currentIndex = index;
     qCDebug(lcZarvelFoundation).noquote()
         << getReadableName() << "current member is now" << index
         << (connection ? connection->getReadableName() : QString());
     // A handler of these signals may switch again; the newer switch wins.
     setError(error);
-    if (m_currentIndex != index)
+    if (d->currentIndex != index)
         return;
     setState(state);
-    if (m_currentIndex != index)
+    if (d->currentIndex != index)
         return;
     setSecurityLevel(level);
-    if (m_currentIndex != index)
+    if (d->currentIndex != index)
         return;
     Q_EMIT currentConnectionChanged();
 }
 
 int QZRedundantConnection::getSenderId() const
 {
+    Q_D(const QZRedundantConnection);
     const QObject *origin = sender();
     if (!origin)
         return -1;
-    for (int i = 0; i < m_connections.size(); ++i) {
-        if (m_connections.at(i)->connection.data() == origin)
+    for (int i = 0; i < d->connections.size(); ++i) {
+        if (d->connections.at(i)->connection.data() == origin)
             return i;
     }
     return -1;
@@ -362,10 +318,11 @@ int QZRedundantConnection::getSenderId() const
 
 void QZRedundantConnection::onStateChanged()
 {
+    Q_D(QZRedundantConnection);
     const int id = getSenderId();
     if (id < 0)
         return;
-    ConnectionPointer *record = m_connections.at(id);
+    QZRedundantMember *record = d->connections.at(id);
     QZDeviceConnection *connection = record->connection.data();
 
     if (connection->getState() == Connected) {
@@ -398,94 +355,20 @@ void QZRedundantConnection::onSecurityLevelChanged(int from)
 
 void QZRedundantConnection::onErrorChanged()
 {
+    Q_D(QZRedundantConnection);
     const int id = getSenderId();
-    if (id < 0 || id != m_currentIndex)
+    if (id < 0 || id != d->currentIndex)
         return;
-    setError(m_connections.at(id)->connection->getError());
-}
-
-void QZRedundantConnection::onLoginSuccess()
-{
-    const int id = getSenderId();
-    if (id < 0)
-        return;
-    // Only an answer to an attempt of the current login counts.
-    if (!takeLoginAnswer(m_connections.at(id)))
-        return;
-    if (m_loginState != 2) {
-        switchActive(findAltCon());
-        m_loginState = 2;
-        Q_EMIT loginSuccess();
-    }
-}
-
-void QZRedundantConnection::onLoginFailed()
-{
-    const int id = getSenderId();
-    if (id < 0)
-        return;
-    if (!takeLoginAnswer(m_connections.at(id)))
-        return;
-    if (m_loginState != 2 && m_pendingLogins <= 0) {
-        m_loginState = 0;
-        Q_EMIT loginFailed();
-    }
-}
-
-bool QZRedundantConnection::takeLoginAnswer(ConnectionPointer *record)
-{
-    // Answers come in the order of the attempts; one that arrives with no
-    // attempt outstanding was not asked for by the group.
-    if (record->loginAttempts.isEmpty())
-        return false;
-    if (record->loginAttempts.takeFirst() != m_loginGeneration || m_loginState == 0)
-        return false;
-    --m_pendingLogins;
-    return true;
-}
-
-bool QZRedundantConnection::endLoginAttempts(ConnectionPointer *record)
-{
-    // The member will not answer what it was asked: a lost link or a closed
-    // member drops its queued requests.
-    bool ended = false;
-    if (m_loginState != 0) {
-        for (quint32 attempt : std::as_const(record->loginAttempts)) {
-            if (attempt == m_loginGeneration) {
-                --m_pendingLogins;
-                ended = true;
-            }
-        }
-    }
-    record->loginAttempts.clear();
-    return ended;
-}
-
-void QZRedundantConnection::sendLogin(ConnectionPointer *record, bool byUser)
-{
-    QZDeviceConnection *connection = record->connection.data();
-    record->loginAttempts.append(m_loginGeneration);
-    ++m_pendingLogins;
-    if (byUser)
-        connection->login(m_user, getPassword());
-    else
-        connection->login(m_level, getPassword());
-}
-
-void QZRedundantConnection::checkLoginsAnswered()
-{
-    if (m_loginState == 1 && m_pendingLogins <= 0) {
-        m_loginState = 0;
-        Q_EMIT loginFailed();
-    }
+    setError(d->connections.at(id)->connection->getError());
 }
 
 void QZRedundantConnection::onMemberDestroyed()
 {
+    Q_D(QZRedundantConnection);
     // The destroyed member's record stays, skipped by every walk. Whatever it
     // had under way has ended.
     bool loginEnded = false;
-    for (ConnectionPointer *record : std::as_const(m_connections)) {
+    for (QZRedundantMember *record : std::as_const(d->connections)) {
         if (record->connection)
             continue;
         loginEnded = endLoginAttempts(record) || loginEnded;
@@ -496,158 +379,15 @@ void QZRedundantConnection::onMemberDestroyed()
     if (loginEnded)
         checkLoginsAnswered();
     switchActive(findAltCon());
-    if (m_interfaceDefinition)
-        handleInterfaceDefUpdate();
-}
-
-void QZRedundantConnection::onInterfaceDefinitionReceived()
-{
-    onDownloadEnded();
-}
-
-void QZRedundantConnection::onInterfaceDefinitionDownloadFailed()
-{
-    onDownloadEnded();
-}
-
-void QZRedundantConnection::onDownloadEnded()
-{
-    const int id = getSenderId();
-    if (id < 0)
-        return;
-    QPointer<QZDeviceConnection> connection = m_connections.at(id)->connection;
-    m_connections.at(id)->sidPending = false;
-
-    // Handlers of the group's own signals may close, reconfigure or delete it.
-    QPointer<QZRedundantConnection> self(this);
-    handleInterfaceDefUpdate();
-    if (!self || !m_opened || !connection)
-        return;
-    // A member closes itself after a download; bring it back to work.
-    for (const ConnectionPointer *record : std::as_const(m_connections)) {
-        if (record->connection.data() == connection.data()) {
-            connection->open();
-            break;
-        }
-    }
-}
-
-bool QZRedundantConnection::requesterListening() const
-{
-    static const QMetaMethod received =
-        QMetaMethod::fromSignal(&QZDeviceConnection::interfaceDefinitionReceived);
-    static const QMetaMethod failed =
-        QMetaMethod::fromSignal(&QZDeviceConnection::interfaceDefinitionReceiveFailed);
-    return isSignalConnected(received) || isSignalConnected(failed);
-}
-
-void QZRedundantConnection::finishInterfaceDefinitionRequest(bool received)
-{
-    // The request is answered: the caller's buffer is not touched again.
-    m_interfaceDefinition = nullptr;
-    if (received)
-        Q_EMIT interfaceDefinitionReceived();
-    else
-        Q_EMIT interfaceDefinitionReceiveFailed();
-}
-
-void QZRedundantConnection::handleInterfaceDefUpdate()
-{
-    if (!m_interfaceDefinition || !requesterListening()) {
-        // No open request, or its requester has gone: only free the results
-        // that no member writes into any more.
-        m_interfaceDefinition = nullptr;
-        for (ConnectionPointer *record : std::as_const(m_connections)) {
-            if (!record->sidPending || !record->connection) {
-                record->sidBuffer.reset();
-                record->sidPending = false;
-            }
-        }
-        return;
-    }
-
-    const int current = getCurrentConnectionIndex();
-    if (!m_autoSwitchover && current >= 0) {
-        const ConnectionPointer *record = m_connections.at(current);
-        if (record->sidPending && record->connection)
-            return; // wait for the current member
-    }
-
-    if (m_connections.isEmpty()) {
-        finishInterfaceDefinitionRequest(false);
-        return;
-    }
-
-    // Ring order from the current member: the first non-empty result wins,
-    // every finished result is freed.
-    const int n = int(m_connections.size());
-    const int start = current >= 0 ? current : 0;
-    bool delivered = false;
-    bool pending = false;
-    for (int k = 0; k < n; ++k) {
-        ConnectionPointer *record = m_connections.at((start + k) % n);
-        if (!record->connection) {
-            record->sidBuffer.reset();
-            record->sidPending = false;
-            continue;
-        }
-        if (record->sidPending) {
-            pending = true;
-            continue;
-        }
-        if (!record->sidBuffer)
-            continue;
-        if (!delivered && !record->sidBuffer->isEmpty()) {
-            m_interfaceDefinition->append(*record->sidBuffer);
-            delivered = true;
-        }
-        record->sidBuffer.reset();
-    }
-
-    if (delivered)
-        finishInterfaceDefinitionRequest(true);
-    else if (!pending)
-        finishInterfaceDefinitionRequest(false);
-}
-
-void QZRedundantConnection::requestInterfaceDefinition(QByteArray *buffer)
-{
-    m_interfaceDefinition = buffer;
-    if (!buffer)
-        return;
-    // Each request starts from an empty buffer, so a second download into a
-    // reused buffer is delivered like the first.
-    buffer->clear();
-
-    bool pending = false;
-    for (ConnectionPointer *record : std::as_const(m_connections)) {
-        QZDeviceConnection *connection = record->connection.data();
-        if (!connection) {
-            record->sidBuffer.reset();
-            record->sidPending = false;
-            continue;
-        }
-        if (record->sidPending) {
-            // The member is still writing into its buffer: that running
-            // download serves this request too.
-            pending = true;
-            continue;
-        }
-        record->sidBuffer = std::make_unique<QByteArray>();
-        record->sidPending = true;
-        pending = true;
-        connection->requestInterfaceDefinition(record->sidBuffer.get());
-    }
-
-    // With no member to ask, nothing would ever answer: answer now.
-    if (!pending)
+    if (d->interfaceDefinition)
         handleInterfaceDefUpdate();
 }
 
 void QZRedundantConnection::setApplicationIdentifier(const QString &applicationIdentifier)
 {
+    Q_D(QZRedundantConnection);
     QZDeviceConnection::setApplicationIdentifier(applicationIdentifier);
-    for (const ConnectionPointer *record : std::as_const(m_connections)) {
+    for (const QZRedundantMember *record : std::as_const(d->connections)) {
         if (record->connection)
             record->connection->setApplicationIdentifier(applicationIdentifier);
     }
@@ -655,9 +395,10 @@ void QZRedundantConnection::setApplicationIdentifier(const QString &applicationI
 
 bool QZRedundantConnection::open()
 {
-    m_opened = true;
+    Q_D(QZRedundantConnection);
+    d->opened = true;
     bool opened = false;
-    for (const ConnectionPointer *record : std::as_const(m_connections)) {
+    for (const QZRedundantMember *record : std::as_const(d->connections)) {
         QZDeviceConnection *connection = record->connection.data();
         if (connection && connection->isApplicationIdValid())
             opened = connection->open() || opened;
@@ -667,9 +408,10 @@ bool QZRedundantConnection::open()
 
 void QZRedundantConnection::close()
 {
+    Q_D(QZRedundantConnection);
     clearLoginData();
-    m_opened = false;
-    for (ConnectionPointer *record : std::as_const(m_connections)) {
+    d->opened = false;
+    for (QZRedundantMember *record : std::as_const(d->connections)) {
         if (record->connection)
             record->connection->close();
         // A closed member may never report the end of its download.
@@ -677,76 +419,8 @@ void QZRedundantConnection::close()
             releaseSidBuffer(record);
     }
     // An unanswered request ends with the group's close.
-    if (m_interfaceDefinition)
+    if (d->interfaceDefinition)
         finishInterfaceDefinitionRequest(false);
-}
-
-void QZRedundantConnection::storePassword(const QString &password)
-{
-    scrub(m_password);
-    m_password = password.toUtf8();
-}
-
-QString QZRedundantConnection::getPassword() const
-{
-    return QString::fromUtf8(m_password);
-}
-
-void QZRedundantConnection::clearLoginData()
-{
-    m_level = 0;
-    m_user.clear();
-    scrub(m_password);
-    m_pendingLogins = 0;
-    m_loginState = 0;
-    // Answers to attempts made so far no longer count.
-    ++m_loginGeneration;
-}
-
-void QZRedundantConnection::startLogin()
-{
-    m_loginState = 1;
-    m_pendingLogins = 0;
-    // Answers to the attempts of an earlier login no longer count.
-    ++m_loginGeneration;
-}
-
-void QZRedundantConnection::login(const QString &user, const QString &password)
-{
-    m_user = user;
-    storePassword(password);
-    startLogin();
-    for (ConnectionPointer *record : std::as_const(m_connections)) {
-        QZDeviceConnection *connection = record->connection.data();
-        if (!connection || connection->getState() != Connected)
-            continue;
-        sendLogin(record, true);
-    }
-}
-
-void QZRedundantConnection::login(quint8 level, const QString &password)
-{
-    // A level login replaces an account login: a member that connects later
-    // must not log in as the old user with the new password.
-    m_user = QString();
-    m_level = level;
-    storePassword(password);
-    startLogin();
-    for (ConnectionPointer *record : std::as_const(m_connections)) {
-        QZDeviceConnection *connection = record->connection.data();
-        if (!connection || connection->getState() != Connected)
-            continue;
-        sendLogin(record, false);
-    }
-}
-
-void QZRedundantConnection::loginSingle(ConnectionPointer *record)
-{
-    QZDeviceConnection *connection = record->connection.data();
-    if (m_loginState <= 0 || !connection || connection->getState() != Connected
-        || record->loginAttempts.contains(m_loginGeneration))
-        return;
-    sendLogin(record, !m_user.isEmpty());
 }
 
 void QZRedundantConnection::requestEventsUpdate(QZSidEvent *event)
@@ -763,13 +437,14 @@ void QZRedundantConnection::valueChanged(QZSidVariable *variable)
 
 void QZRedundantConnection::activeChanged(QZSidVariable *variable)
 {
+    Q_D(QZRedundantConnection);
     // Every member polls the same variables, so a switchover finds the read
     // list ready.
-    for (const ConnectionPointer *record : std::as_const(m_connections)) {
+    for (const QZRedundantMember *record : std::as_const(d->connections)) {
         if (record->connection)
             record->connection->activeChanged(variable);
     }
-    for (const ConnectionPointer *record : std::as_const(m_dormantConnections)) {
+    for (const QZRedundantMember *record : std::as_const(d->dormantConnections)) {
         if (record->connection)
             record->connection->activeChanged(variable);
     }
@@ -777,10 +452,11 @@ void QZRedundantConnection::activeChanged(QZSidVariable *variable)
 
 void QZRedundantConnection::setActive(bool active)
 {
+    Q_D(QZRedundantConnection);
     if (active == isActive())
         return;
     if (!active) {
-        for (const ConnectionPointer *record : std::as_const(m_connections)) {
+        for (const QZRedundantMember *record : std::as_const(d->connections)) {
             if (record->connection)
                 record->connection->setActive(false);
         }
@@ -793,8 +469,9 @@ void QZRedundantConnection::setActive(bool active)
 
 QString QZRedundantConnection::getReadableName() const
 {
+    Q_D(const QZRedundantConnection);
     QStringList names;
-    for (const ConnectionPointer *record : std::as_const(m_connections)) {
+    for (const QZRedundantMember *record : std::as_const(d->connections)) {
         if (record->connection)
             names.append(record->connection->getReadableName());
     }

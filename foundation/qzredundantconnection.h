@@ -4,12 +4,12 @@
 #include "qtzarvel_export.h"
 #include "qzdeviceconnection.h"
 
-#include <QByteArray>
-#include <QList>
-#include <QPointer>
 #include <QString>
 
 #include <memory>
+
+class QZRedundantConnectionPrivate;
+struct QZRedundantMember;
 
 /*
  * A connection that stands for an ordered group of member connections to
@@ -30,22 +30,23 @@
  * member; among the others the earliest in the list wins.
  *
  * Buffers and lifetimes:
- *  - Each member downloads into a buffer of its own, owned by the group. A
- *    buffer is never freed while its member may still write into it: when the
- *    group must let go of a member's unfinished download (group destroyed,
- *    member set aside or the group closed), the buffer is handed over to the
- *    member object and freed when that member reports the end of a download
- *    or is destroyed. A new request does not disturb a member whose download
- *    is still running: that download serves the new request.
+ *  - Each member downloads for a buffer of the group's, owned by the group
+ *    and named as the requester: the member copies its result into it once,
+ *    at the end, and only if the buffer still exists. So the group frees a
+ *    member's buffer whenever it lets go of the download (group destroyed,
+ *    member set aside or the group closed). A new request does not disturb a
+ *    member whose download is still running: that download serves the new
+ *    request.
  *  - The caller's buffer of requestInterfaceDefinition() is emptied at the
  *    request and used only while that request is unanswered: once the group
  *    has emitted interfaceDefinitionReceived() or
  *    interfaceDefinitionReceiveFailed(), and after close() or a new request,
  *    the group forgets the pointer and never touches it again. While the
- *    request is open the caller keeps the buffer alive (as QZDevice does, also
- *    past its own destruction); in addition the group never touches the buffer
- *    when nothing is connected any more to either outcome signal, since then
- *    the requester has stopped waiting or is gone.
+ *    request is open the caller keeps the buffer alive, or names itself as the
+ *    requester (as QZDevice does): the buffer is then not touched once the
+ *    requester is gone. In addition the group never touches the buffer when
+ *    nothing is connected any more to either outcome signal, since then the
+ *    requester has stopped waiting or is gone.
  *
  * Logins: the credentials of the last login are kept (the password
  * overwritten before it is dropped, never logged) and applied to every member
@@ -94,6 +95,7 @@ public:
     void login(const QString &user, const QString &password) override;
     void requestEventsUpdate(QZSidEvent *event) override;
     void requestInterfaceDefinition(QByteArray *buffer) override;
+    void requestInterfaceDefinition(QByteArray *buffer, QObject *requester) override;
     // "RedundantConnection(a/b/...)" with the working members' names.
     QString getReadableName() const override;
     void setActive(bool active) override;
@@ -109,30 +111,11 @@ public Q_SLOTS:
     void activeChanged(QZSidVariable *variable) override;
 
 protected:
-    // One member of the group, owned by the group.
-    struct ConnectionPointer
-    {
-        QPointer<QZDeviceConnection> connection;
-        // This member's own download buffer; null when no result is held.
-        std::unique_ptr<QByteArray> sidBuffer;
-        // The download was requested and has not reported its end yet.
-        bool sidPending = false;
-        // Login attempts sent to this member and not answered yet, oldest
-        // first, each marked with the login it belongs to. A member answers
-        // its attempts in order.
-        QList<quint32> loginAttempts;
-        // The member was Connected when the group last looked at it.
-        bool seenConnected = false;
-    };
-
     // Adds a member: set aside while useAlwaysFirst is on and a working
     // member exists, otherwise working (and opened if the group is open).
     // Null, the group itself and a member already held are ignored.
     void addConnection(QZDeviceConnection *connection);
     void attachToConnection(QZDeviceConnection *connection);
-    // Take ownership of the record.
-    void makeWorkingConnection(ConnectionPointer *record);
-    void makeDormantConnection(ConnectionPointer *record);
     // A working member, or null for an index outside the list.
     QZDeviceConnection *connectionAt(int index) const;
 
@@ -147,9 +130,12 @@ private Q_SLOTS:
     void onMemberDestroyed();
 
 private:
+    // Take ownership of the record.
+    void makeWorkingConnection(std::unique_ptr<QZRedundantMember> record);
+    void makeDormantConnection(std::unique_ptr<QZRedundantMember> record);
     int findAltCon() const;
     void switchActive(int index);
-    void loginSingle(ConnectionPointer *record);
+    void loginSingle(QZRedundantMember *record);
     void clearLoginData();
     void startLogin();
     QString getPassword() const;
@@ -157,30 +143,21 @@ private:
     int getSenderId() const;
     void handleInterfaceDefUpdate();
     void onDownloadEnded();
-    void clearConnectionPointers(QList<ConnectionPointer *> &records);
     void detachConnection(QZDeviceConnection *connection);
-    void releaseSidBuffer(ConnectionPointer *record);
-    bool endLoginAttempts(ConnectionPointer *record);
-    bool takeLoginAnswer(ConnectionPointer *record);
-    void sendLogin(ConnectionPointer *record, bool byUser);
+    void linkMember(QZDeviceConnection *connection, bool attach);
+    void releaseSidBuffer(QZRedundantMember *record);
+    bool endLoginAttempts(QZRedundantMember *record);
+    bool takeLoginAnswer(QZRedundantMember *record);
+    bool takeSendersLoginAnswer();
+    void sendLogin(QZRedundantMember *record, bool byUser);
     void checkLoginsAnswered();
     bool requesterListening() const;
     void finishInterfaceDefinitionRequest(bool received);
+    void startInterfaceDefinitionRequest(QByteArray *buffer, QObject *requester, bool requesterGiven);
     bool holds(const QZDeviceConnection *connection) const;
 
-    QList<ConnectionPointer *> m_connections;
-    QList<ConnectionPointer *> m_dormantConnections;
-    QString m_user;
-    QByteArray m_password;
-    QByteArray *m_interfaceDefinition = nullptr;
-    int m_loginState = 0;
-    int m_currentIndex = 0;
-    int m_pendingLogins = 0;
-    quint8 m_level = 0;
-    quint32 m_loginGeneration = 0;
-    bool m_useAlwaysFirst = false;
-    bool m_opened = false;
-    bool m_autoSwitchover = true;
+    const std::unique_ptr<QZRedundantConnectionPrivate> d_ptr;
+    Q_DECLARE_PRIVATE(QZRedundantConnection)
 };
 
 #endif // QZREDUNDANTCONNECTION_H

@@ -2,6 +2,8 @@
 
 #include <QDataStream>
 
+namespace QZPellexInternal {
+
 AccountSecurityLogin::AccountSecurityLogin(const QString &user, const QString &password, int timeout)
     : Request(timeout)
     , m_user(user)
@@ -31,3 +33,5 @@ bool AccountSecurityLogin::interpretResultCode()
         Q_EMIT loginFailed();
     return ok;
 }
+
+} // namespace QZPellexInternal

@@ -1,12 +1,16 @@
 #ifndef ACCOUNTSECURITYLOGIN_H
 #define ACCOUNTSECURITYLOGIN_H
 
+// Internal to the protocol library, in its own namespace: not installed.
+
 #include "request.h"
 
 #include <QString>
 
+namespace QZPellexInternal {
+
 // Account login: user and password, each in UTF-8 followed by a 0 byte.
-class QTZARVELPELLEX_EXPORT AccountSecurityLogin : public Request
+class QTZARVELPELLEX_TESTS_EXPORT AccountSecurityLogin : public Request
 {
     Q_OBJECT
 
@@ -27,5 +31,7 @@ private:
     QString m_user;
     QString m_password;
 };
+
+} // namespace QZPellexInternal
 
 #endif // ACCOUNTSECURITYLOGIN_H

@@ -2,6 +2,8 @@
 
 #include "qzpxreplyvalue_p.h"
 
+namespace QZPellexInternal {
+
 GetApplicationIdentifier::GetApplicationIdentifier(QString *target, int timeout)
     : Request(timeout)
     , m_target(target)
@@ -24,3 +26,5 @@ void GetApplicationIdentifier::ReadReplyArguments(QDataStream &stream)
     if (m_target)
         *m_target = text;
 }
+
+} // namespace QZPellexInternal

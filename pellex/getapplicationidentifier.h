@@ -1,12 +1,16 @@
 #ifndef GETAPPLICATIONIDENTIFIER_H
 #define GETAPPLICATIONIDENTIFIER_H
 
+// Internal to the protocol library, in its own namespace: not installed.
+
 #include "request.h"
 
 #include <QString>
 
+namespace QZPellexInternal {
+
 // Reads the control's application identifier: one byte per character up to a 0 byte.
-class QTZARVELPELLEX_EXPORT GetApplicationIdentifier : public Request
+class QTZARVELPELLEX_TESTS_EXPORT GetApplicationIdentifier : public Request
 {
     Q_OBJECT
 
@@ -23,5 +27,7 @@ protected:
 private:
     QString *m_target;
 };
+
+} // namespace QZPellexInternal
 
 #endif // GETAPPLICATIONIDENTIFIER_H

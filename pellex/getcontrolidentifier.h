@@ -1,12 +1,16 @@
 #ifndef GETCONTROLIDENTIFIER_H
 #define GETCONTROLIDENTIFIER_H
 
+// Internal to the protocol library, in its own namespace: not installed.
+
 #include "request.h"
 
 #include <QString>
 
+namespace QZPellexInternal {
+
 // Reads the control's control identifier: one byte per character up to a 0 byte.
-class QTZARVELPELLEX_EXPORT GetControlIdentifier : public Request
+class QTZARVELPELLEX_TESTS_EXPORT GetControlIdentifier : public Request
 {
     Q_OBJECT
 
@@ -23,5 +27,7 @@ protected:
 private:
     QString *m_target;
 };
+
+} // namespace QZPellexInternal
 
 #endif // GETCONTROLIDENTIFIER_H

@@ -2,6 +2,8 @@
 
 #include <QDataStream>
 
+namespace QZPellexInternal {
+
 GetValueHandle::GetValueHandle(const QString &name, int timeout)
     : Request(timeout)
     , m_name(name)
@@ -30,3 +32,5 @@ void GetValueHandle::WriteRequestArguments(QDataStream &stream)
     stream.writeRawData(name.constData(), name.size());
     stream << quint8(0);
 }
+
+} // namespace QZPellexInternal

@@ -1,12 +1,16 @@
 #ifndef GETVALUEHANDLE_H
 #define GETVALUEHANDLE_H
 
+// Internal to the protocol library, in its own namespace: not installed.
+
 #include "request.h"
 
 #include <QString>
 
+namespace QZPellexInternal {
+
 // Looks a value's handle up by name (Latin-1, 0-terminated on the wire).
-class QTZARVELPELLEX_EXPORT GetValueHandle : public Request
+class QTZARVELPELLEX_TESTS_EXPORT GetValueHandle : public Request
 {
     Q_OBJECT
 
@@ -26,5 +30,7 @@ private:
     QString m_name;
     quint32 m_handle = 0;
 };
+
+} // namespace QZPellexInternal
 
 #endif // GETVALUEHANDLE_H

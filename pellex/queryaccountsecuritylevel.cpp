@@ -2,6 +2,8 @@
 
 #include <QDataStream>
 
+namespace QZPellexInternal {
+
 QueryAccountSecurityLevel::QueryAccountSecurityLevel(int timeout)
     : Request(timeout)
 {
@@ -36,3 +38,5 @@ bool QueryAccountSecurityLevel::interpretResultCode()
                            {SecurityLockoutResult, QZPellexError::SecurityLockout},
                            {UnsupportedResult, QZPellexError::UnsupportedFunction}});
 }
+
+} // namespace QZPellexInternal

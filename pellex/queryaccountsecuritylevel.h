@@ -1,16 +1,20 @@
 #ifndef QUERYACCOUNTSECURITYLEVEL_H
 #define QUERYACCOUNTSECURITYLEVEL_H
 
+// Internal to the protocol library, in its own namespace: not installed.
+
 #include "request.h"
 
 #include <QString>
+
+namespace QZPellexInternal {
 
 /*
  * Asks the control for the security level of the session (no arguments) or
  * of an account (user and password, each as a 32-bit length and its UTF-8
  * bytes, left out when empty). The reply is the level as one byte.
  */
-class QTZARVELPELLEX_EXPORT QueryAccountSecurityLevel : public Request
+class QTZARVELPELLEX_TESTS_EXPORT QueryAccountSecurityLevel : public Request
 {
     Q_OBJECT
 
@@ -30,5 +34,7 @@ private:
     QString m_password;
     quint8 m_currentSecurityLevel = 0;
 };
+
+} // namespace QZPellexInternal
 
 #endif // QUERYACCOUNTSECURITYLEVEL_H

@@ -2,6 +2,8 @@
 
 #include "qzpxreplyvalue_p.h"
 
+namespace QZPellexInternal {
+
 QuerySupportedFunctions::QuerySupportedFunctions(QList<quint8> *functions, int timeout)
     : Request(timeout)
     , m_functions(functions)
@@ -22,3 +24,5 @@ void QuerySupportedFunctions::ReadReplyArguments(QDataStream &stream)
     for (char opcode : opcodes)
         m_functions->append(quint8(opcode));
 }
+
+} // namespace QZPellexInternal

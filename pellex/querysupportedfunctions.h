@@ -1,12 +1,16 @@
 #ifndef QUERYSUPPORTEDFUNCTIONS_H
 #define QUERYSUPPORTEDFUNCTIONS_H
 
+// Internal to the protocol library, in its own namespace: not installed.
+
 #include "request.h"
 
 #include <QList>
 
+namespace QZPellexInternal {
+
 // Asks which opcodes the control offers; the reply lists one byte per opcode.
-class QTZARVELPELLEX_EXPORT QuerySupportedFunctions : public Request
+class QTZARVELPELLEX_TESTS_EXPORT QuerySupportedFunctions : public Request
 {
     Q_OBJECT
 
@@ -22,5 +26,7 @@ protected:
 private:
     QList<quint8> *m_functions;
 };
+
+} // namespace QZPellexInternal
 
 #endif // QUERYSUPPORTEDFUNCTIONS_H

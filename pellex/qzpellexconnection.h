@@ -4,20 +4,16 @@
 #include "qtzarvelpellex_export.h"
 #include "qzdeviceconnection.h"
 #include "qzpellexerror.h"
-#include "qzpxdatalink.h"
-#include "request.h"
 
-#include <QHash>
 #include <QList>
-#include <QMutex>
-#include <QPointer>
-#include <QTimer>
-#include <QVarLengthArray>
 
-#include <list>
+#include <memory>
 
-#include "qzsidvariable.h"
-#include "qzsidevent.h"
+class QByteArray;
+class QZPXDataLink;
+class QZPellexConnectionPrivate;
+class QZSidEvent;
+class QZSidVariable;
 
 /*
  * The Pellex protocol connection: drives one control through a data link.
@@ -55,38 +51,38 @@ public:
     explicit QZPellexConnection(QObject *parent = nullptr);
     ~QZPellexConnection() override;
 
-    int getUpdateRate() const { return m_updateRate; }
-    void setUpdateRate(int ms) { m_updateRate = ms; }
-    int getRequestTimeout() const { return m_requestTimeout; }
+    int getUpdateRate() const;
+    void setUpdateRate(int ms);
+    int getRequestTimeout() const;
     // 0 stands for the default; used for requests created afterwards.
     void setRequestTimeout(int ms);
-    bool getReadMultiple() const { return m_readMultiple; }
-    void setReadMultiple(bool readMultiple) { m_readMultiple = readMultiple; }
+    bool getReadMultiple() const;
+    void setReadMultiple(bool readMultiple);
     // Delay before reconnecting after a lost link (default tcpRetryTimeout);
     // 0 stands for the default.
-    int getReconnectInterval() const { return m_reconnectInterval; }
+    int getReconnectInterval() const;
     void setReconnectInterval(int ms);
     // Period of the identifier re-check (default idRequestPeriod); 0 stands
     // for the default.
-    int getIdentifierPeriod() const { return m_identifierPeriod; }
+    int getIdentifierPeriod() const;
     void setIdentifierPeriod(int ms);
     // Multiplier of the level-login password code; must match the control's.
-    qint32 getAuthenticationMultiplier() const { return m_authenticationMultiplier; }
-    void setAuthenticationMultiplier(qint32 multiplier) { m_authenticationMultiplier = multiplier; }
+    qint32 getAuthenticationMultiplier() const;
+    void setAuthenticationMultiplier(qint32 multiplier);
     // Bound on the interface definition size a control may announce.
-    int getMaxInterfaceDefinitionSize() const { return m_maxSidSize; }
+    int getMaxInterfaceDefinitionSize() const;
     void setMaxInterfaceDefinitionSize(int bytes);
 
     // Entries in the read list (the count of active variables).
     int getReadQueueSize() const;
-    QList<quint8> getSupportedFunctions() const { return m_supportedFunctions; }
+    QList<quint8> getSupportedFunctions() const;
 
-    QZPXDataLink *getTransport() const { return m_transport; }
+    QZPXDataLink *getTransport() const;
     // Closes the connection, then uses the link (not owned) and prepares it.
     void setTransport(QZPXDataLink *link);
 
-    QString getControlId() const { return m_controlId; }
-    QZPellexError getProtocolError() const { return m_protocolError; }
+    QString getControlId() const;
+    QZPellexError getProtocolError() const;
     // 0 clears any protocol error, another code only that code.
     void clearProtocolError(QZPellexError::ErrorCode code);
 
@@ -98,8 +94,13 @@ public:
     void login(quint8 level, const QString &password) override;
     void login(const QString &user, const QString &password) override;
     void requestEventsUpdate(QZSidEvent *event) override;
-    // Empties the buffer and downloads the interface definition into it.
+    // Empties the buffer and downloads the interface definition. The bytes
+    // are collected by the connection and copied into the buffer once, when
+    // the download is complete; the buffer must live until then.
     void requestInterfaceDefinition(QByteArray *buffer) override;
+    // The same for a buffer that requester owns: the bytes are copied into it
+    // only if requester still exists when the download completes.
+    void requestInterfaceDefinition(QByteArray *buffer, QObject *requester) override;
 
 public Q_SLOTS:
     void valueChanged(QZSidVariable *variable) override;
@@ -113,111 +114,10 @@ Q_SIGNALS:
 protected:
     void setProtocolError(const QZPellexError &error);
 
-private Q_SLOTS:
-    void onRequestTimeout(Request *request);
-    void readPacket();
-    void queueProcessDispatcher();
-    void removeWriteRequest(Request *req);
-    void handleCycleTimeout();
-    void reconnect();
-    void requestIdentifiers();
-    void onConnected();
-    void onDisconnectDetected();
-    void onQueryAccountSecurityLevelResponse(Request *request);
-    void onGetXIdentifierResponse(Request *request);
-    void onErrorCleared(quint16 errCode);
-    void onErrorOcurred(QZDeviceConnectionError err);
-    void onLoginFailed();
-    void onLoginSuccessful();
-    void onSidHandleReceived(Request *request);
-    void onInterfaceDefinitionReceived();
-    void onSidSizeReceived(Request *request);
-    void onReconnectStatusChanged();
-    void onReconnectTimer();
-
 private:
-    struct ReadEntry {
-        QZSidVariable *key;
-        QPointer<QZSidVariable> variable;
-    };
-    using ReadList = std::list<ReadEntry>;
-
-    QZPXDataLink::DLStatus flushRequest(Request *request);
-    Request::RequestSupport isSupported(quint8 opcode) const;
-    bool processRequest(Request *request);
-    void processWriteQueue();
-    void processServiceQueue();
-    void processReadQueue();
-    void readIdentifiers(Identifiers which);
-
-    // Takes a request into the connection's care.
-    void adopt(Request *request);
-    // Stops and releases a request; safe while it is emitting a signal.
-    void discardRequest(Request *request);
-    void announce(const QString &text);
-    void connectTransport();
-    void disconnectTransport();
-
-    // Read list helpers; the caller holds m_readMutex.
-    void removeFirstReadEntry(QZSidVariable *variable);
-    ReadList::iterator eraseReadEntry(ReadList::iterator position);
-    void startCyclePause();
-    void applyDeferredRemovals();
-
-    void finishDownload(bool received, const char *failure = nullptr);
-
-    ReadList m_readQueue;
-    ReadList::iterator m_readPosition;
-    // Each variable's entries in the read list, oldest first, so leaving
-    // polling costs no search of the list.
-    QHash<QZSidVariable *, QVarLengthArray<ReadList::iterator, 1>> m_readIndex;
-    // Removals asked for while the read list was locked.
-    QList<QZSidVariable *> m_deferredRemovals;
-    QList<QZSidVariable *> m_readBatch;
-    QMutex m_readMutex;
-
-    QList<QPointer<QZSidVariable>> m_writeQueue;
-    QList<Request *> m_pendingRequests;
-    QList<Request *> m_serviceQueue;
-    QPointer<QZPXDataLink> m_transport;
-
-    QTimer m_cycleTimer;
-    QTimer m_dispatchTimer;
-    QTimer m_reconnectTimer;
-    QTimer m_identifierTimer;
-    // What m_reconnectTimer does when it fires: reconnect, or retry the
-    // lost-link handling after a failed attempt.
-    bool m_reconnectRetry = false;
-
-    int m_updateRate = 200;
-    int m_requestTimeout = defaultRequestTimeout;
-    int m_reconnectInterval = tcpRetryTimeout;
-    int m_identifierPeriod = idRequestPeriod;
-    qint32 m_authenticationMultiplier;
-    int m_maxSidSize = defaultMaxInterfaceDefinitionSize;
-    int m_pendingSecurityLevel = 0;
-
-    QString m_controlId = QStringLiteral("");
-    QString m_receivedApplicationId = QStringLiteral("");
-    QString m_receivedControlId = QStringLiteral("");
-
-    bool m_cyclePause = false;
-    bool m_applicationIdRequested = false;
-    bool m_controlIdRequested = false;
-    bool m_controlIdAccepted = false;
-    bool m_requestInFlight = false;
-    bool m_readMultiple = true;
-    bool m_watchingRestore = false;
-
-    QList<quint8> m_supportedFunctions;
-    QZPellexError m_protocolError;
-
-    QByteArray *m_sidBuffer = nullptr;
-    bool m_sidDownloadInProgress = false;
-    quint32 m_sidHandle = 0;
-    qint64 m_sidSize = 0;
-
-    QString m_lastWarnedIdentifier;
+    std::unique_ptr<QZPellexConnectionPrivate> const d_ptr;
+    Q_DECLARE_PRIVATE(QZPellexConnection)
+    Q_DISABLE_COPY(QZPellexConnection)
 };
 
 #endif // QZPELLEXCONNECTION_H

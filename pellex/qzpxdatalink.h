@@ -6,8 +6,11 @@
 
 #include <QObject>
 
+#include <memory>
+
 class QByteArray;
 class QDataStream;
+class QZPXDataLinkPrivate;
 
 /*
  * The abstract data link of a protocol connection: opens the transport,
@@ -32,6 +35,14 @@ public:
     };
     Q_ENUM(DLStatus)
 
+    // The state of the link itself.
+    enum LinkState {
+        LinkDown = 0,       // nothing sent
+        HandshakeSent = 1,  // connection message sent, its reply awaited
+        LinkUp = 2          // frames may flow
+    };
+    Q_ENUM(LinkState)
+
     // Frames that may be outstanding at once.
     static constexpr int RequestCountLimit = 1;
 
@@ -47,7 +58,7 @@ public:
 
     // Withdraws one outstanding message (a request timed out); never below 0.
     void cancelMessage();
-    int getPendingMessages() const { return m_pendingMessages; }
+    int getPendingMessages() const;
 
 Q_SIGNALS:
     // A whole reply frame can be read with DLRead.
@@ -56,10 +67,23 @@ Q_SIGNALS:
     void errorCleared(quint16 errCode);
 
 protected:
-    int m_pendingMessages = 0;
-    // 0: down; 1: connection message sent, reply awaited; 2: link up.
-    int m_linkState = 0;
-    QDataStream *m_stream = nullptr;
+    // For subclasses that keep state of their own behind a private class
+    // derived from the link's.
+    QZPXDataLink(QZPXDataLinkPrivate &dd, QObject *parent);
+
+    // What a link implementation keeps up to date.
+    void setPendingMessages(int count);
+    LinkState getLinkState() const;
+    void setLinkState(LinkState state);
+    // The stream through which frames are written (not owned by the base).
+    QDataStream *getStream() const;
+    void setStream(QDataStream *stream);
+
+    std::unique_ptr<QZPXDataLinkPrivate> const d_ptr;
+
+private:
+    Q_DECLARE_PRIVATE(QZPXDataLink)
+    Q_DISABLE_COPY(QZPXDataLink)
 };
 
 #endif // QZPXDATALINK_H

@@ -1,38 +1,64 @@
 #include "qzpxdatalinktcp.h"
+#include "qzpxdatalinktcp_p.h"
 
 #include "qzpellexlogging_p.h"
 #include "qzpellexproxy.h"
 
-#include <QDataStream>
 #include <QStringList>
 
-QZPXDataLinkTCP::QZPXDataLinkTCP(const QString &host, quint16 port, quint16 receiveBufferSize,
-                                 quint16 sendBufferSize, int connectionTimeout)
-    : QZPXDataLink(nullptr)
+using namespace QZPellexInternal;
+
+QZPXDataLinkTCPPrivate::QZPXDataLinkTCPPrivate(QZPXDataLinkTCP *q, const QString &host, quint16 port,
+                                               quint16 receiveBufferSize, quint16 sendBufferSize,
+                                               int connectionTimeout)
+    : q_ptr(q)
     , m_hostIP(host)
     , m_port(port)
     , m_receiveBufferSize(receiveBufferSize)
     , m_sendBufferSize(sendBufferSize)
     , m_connectionTimeout(connectionTimeout)
-    , m_ownedStream(new QDataStream)
 {
     m_connectionTimer.setSingleShot(true);
-    m_stream = m_ownedStream.get();
-    m_stream->setVersion(QDataStream::Qt_6_0);
+    m_frameStream.setVersion(QDataStream::Qt_6_0);
+    m_stream = &m_frameStream;
+}
+
+QZPXDataLinkTCP::QZPXDataLinkTCP(const QString &host, quint16 port, quint16 receiveBufferSize,
+                                 quint16 sendBufferSize, int connectionTimeout)
+    : QZPXDataLink(*new QZPXDataLinkTCPPrivate(this, host, port, receiveBufferSize, sendBufferSize,
+                                               connectionTimeout),
+                   nullptr)
+{
 }
 
 QZPXDataLinkTCP::~QZPXDataLinkTCP()
 {
-    m_connectionTimer.stop();
-    disconnectSocketSignals();
-    if (m_socket.isOpen())
-        m_socket.close();
-    m_stream = nullptr;
+    Q_D(QZPXDataLinkTCP);
+    d->m_connectionTimer.stop();
+    d->watchConnectionTimer(false);
+    d->disconnectSocketSignals();
+    if (d->m_socket.isOpen())
+        d->m_socket.close();
+    d->m_frameStream.setDevice(nullptr);
+    d->m_stream = nullptr;
 }
 
 QString QZPXDataLinkTCP::getHostIP() const
 {
-    return m_hostIP;
+    Q_D(const QZPXDataLinkTCP);
+    return d->m_hostIP;
+}
+
+quint16 QZPXDataLinkTCP::getPort() const
+{
+    Q_D(const QZPXDataLinkTCP);
+    return d->m_port;
+}
+
+int QZPXDataLinkTCP::getConnectionTimeout() const
+{
+    Q_D(const QZPXDataLinkTCP);
+    return d->m_connectionTimeout;
 }
 
 QByteArray QZPXDataLinkTCP::connectionMessage(quint16 receiveBufferSize, quint16 sendBufferSize)
@@ -59,14 +85,49 @@ quint64 QZPXDataLinkTCP::ipToInt(const QString &ip)
     return value;
 }
 
+QString QZPXDataLinkTCP::plainHost(const QString &host)
+{
+    const QStringList parts = host.split(QLatin1Char('.'), Qt::KeepEmptyParts);
+    if (parts.size() != 4)
+        return host;
+    QStringList plain;
+    for (const QString &part : parts) {
+        if (part.isEmpty())
+            return host;
+        for (const QChar c : part) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return host;
+        }
+        const uint value = part.toUInt();
+        if (value > 255)
+            return host;
+        plain.append(QString::number(value));
+    }
+    return plain.join(QLatin1Char('.'));
+}
+
+void QZPXDataLinkTCPPrivate::watchConnectionTimer(bool watch)
+{
+    Q_Q(QZPXDataLinkTCP);
+    if (watch && !m_connectionTimerWatch) {
+        m_connectionTimerWatch = QObject::connect(&m_connectionTimer, &QTimer::timeout, q,
+                                                  [this]() { onConnectionTimeout(); });
+    } else if (!watch && m_connectionTimerWatch) {
+        QObject::disconnect(m_connectionTimerWatch);
+        m_connectionTimerWatch = QMetaObject::Connection();
+    }
+}
+
 QZPXDataLink::DLStatus QZPXDataLinkTCP::DLConnect()
 {
-    if (!m_hostOverridden) {
-        const QString newHost = QZPellexProxy::getNewIP(m_hostIP);
+    Q_D(QZPXDataLinkTCP);
+    if (!d->m_hostOverridden) {
+        // The table may hold a padded address; the link keeps the plain one.
+        const QString newHost = plainHost(QZPellexProxy::getNewIP(d->m_hostIP));
         if (!newHost.isEmpty()) {
-            m_hostOverridden = true;
-            if (newHost != m_hostIP) {
-                m_hostIP = newHost;
+            d->m_hostOverridden = true;
+            if (newHost != d->m_hostIP) {
+                d->m_hostIP = newHost;
                 Q_EMIT hostIpChanged();
             }
         }
@@ -74,134 +135,171 @@ QZPXDataLink::DLStatus QZPXDataLinkTCP::DLConnect()
 
     // Simulated controls on other loopback addresses are refused; 127.0.0.1
     // and host names pass.
-    const quint64 host = ipToInt(m_hostIP);
+    const quint64 host = ipToInt(d->m_hostIP);
     if (host > ipToInt(QStringLiteral("127.0.0.1")) && host < ipToInt(QStringLiteral("128.0.0.0")))
         return NotAvailable;
 
-    m_input.clear();
-    m_frameLength = 0;
-    m_announced = false;
-    connect(&m_socket, &QTcpSocket::readyRead, this, &QZPXDataLinkTCP::tcpDataCheckAndSignal,
+    d->m_input.clear();
+    d->m_staleFrames = 0;
+    d->m_frameLength = 0;
+    d->m_announced = false;
+    connect(&d->m_socket, &QTcpSocket::readyRead, this, &QZPXDataLinkTCP::tcpDataCheckAndSignal,
             Qt::UniqueConnection);
 
-    if (m_socket.state() != QAbstractSocket::ConnectedState
-        && m_socket.state() != QAbstractSocket::ConnectingState
-        && m_socket.state() != QAbstractSocket::HostLookupState) {
-        connect(&m_socket, &QTcpSocket::errorOccurred, this, &QZPXDataLinkTCP::onTcpError,
+    if (d->m_socket.state() != QAbstractSocket::ConnectedState
+        && d->m_socket.state() != QAbstractSocket::ConnectingState
+        && d->m_socket.state() != QAbstractSocket::HostLookupState) {
+        connect(&d->m_socket, &QTcpSocket::errorOccurred, this, &QZPXDataLinkTCP::onTcpError,
                 Qt::UniqueConnection);
-        connect(&m_socket, &QTcpSocket::disconnected, this,
-                &QZPXDataLinkTCP::onTcpSocketDisconnected, Qt::UniqueConnection);
-        m_socket.connectToHost(m_hostIP, m_port, QIODevice::ReadWrite);
+        connect(&d->m_socket, &QTcpSocket::disconnected, this, &QZPXDataLinkTCP::onTcpSocketDisconnected,
+                Qt::UniqueConnection);
+        d->m_socket.connectToHost(plainHost(d->m_hostIP), d->m_port, QIODevice::ReadWrite);
     }
-    m_stream->setDevice(&m_socket);
+    d->m_frameStream.setDevice(&d->m_socket);
 
-    if (!m_socket.isWritable())
+    if (!d->m_socket.isWritable())
         return Failed;
 
-    connect(&m_socket, &QTcpSocket::connected, this, &QZPXDataLinkTCP::sendConnectionMessage,
+    connect(&d->m_socket, &QTcpSocket::connected, this, &QZPXDataLinkTCP::sendConnectionMessage,
             Qt::UniqueConnection);
-    connect(&m_connectionTimer, &QTimer::timeout, this, &QZPXDataLinkTCP::onConnectionTimeout,
-            Qt::UniqueConnection);
-    m_connectionTimer.start(m_connectionTimeout);
-    m_pendingMessages = 0;
+    d->watchConnectionTimer(true);
+    d->m_connectionTimer.start(d->m_connectionTimeout);
+    d->m_pendingMessages = 0;
     // A socket that was already connected gets its connection message now.
-    if (m_socket.state() == QAbstractSocket::ConnectedState && m_linkState == 0)
+    if (d->m_socket.state() == QAbstractSocket::ConnectedState && d->m_linkState == LinkDown)
         sendConnectionMessage();
     return Connecting;
 }
 
 void QZPXDataLinkTCP::sendConnectionMessage()
 {
-    disconnect(&m_socket, &QTcpSocket::connected, this, &QZPXDataLinkTCP::sendConnectionMessage);
-    disconnect(&m_connectionTimer, &QTimer::timeout, this, &QZPXDataLinkTCP::onConnectionTimeout);
-    if (!m_socket.isWritable())
+    Q_D(QZPXDataLinkTCP);
+    disconnect(&d->m_socket, &QTcpSocket::connected, this, &QZPXDataLinkTCP::sendConnectionMessage);
+    d->watchConnectionTimer(false);
+    if (!d->m_socket.isWritable())
         return;
     // One small request waits for one small reply: send each at once.
-    m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    const QByteArray message = connectionMessage(m_receiveBufferSize, m_sendBufferSize);
-    m_stream->writeRawData(message.constData(), message.size());
-    m_linkState = 1;
-    connect(&m_connectionTimer, &QTimer::timeout, this, &QZPXDataLinkTCP::onConnectionTimeout,
-            Qt::UniqueConnection);
-    m_connectionTimer.start(m_connectionTimeout);
+    d->m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    const QByteArray message = connectionMessage(d->m_receiveBufferSize, d->m_sendBufferSize);
+    d->m_frameStream.writeRawData(message.constData(), message.size());
+    d->m_linkState = HandshakeSent;
+    d->watchConnectionTimer(true);
+    d->m_connectionTimer.start(d->m_connectionTimeout);
 }
 
 void QZPXDataLinkTCP::tcpDataCheckAndSignal()
 {
-    if (!m_socket.isReadable())
+    Q_D(QZPXDataLinkTCP);
+    if (!d->m_socket.isReadable())
         return;
-    if (m_socket.bytesAvailable() > 0)
-        m_input.append(m_socket.readAll());
+    if (d->m_socket.bytesAvailable() > 0)
+        d->m_input.append(d->m_socket.readAll());
 
     // Handle the handshake reply first; any frames behind it are replies.
-    while (m_linkState == 1 && m_input.hasFrame())
-        checkConnectReply();
+    while (d->m_linkState == HandshakeSent && d->m_input.hasFrame())
+        d->checkConnectReply();
+    d->skipStaleFrames();
 
-    if (!m_input.hasFrame()) {
-        m_frameLength = 0;
+    if (!d->m_input.hasFrame()) {
+        d->m_frameLength = 0;
         return;
     }
-    m_frameLength = m_input.headLength();
-    if (m_linkState == 2 && !m_announced) {
-        m_announced = true;
+    d->m_frameLength = d->m_input.headLength();
+    if (d->m_linkState == LinkUp && !d->m_announced) {
+        d->m_announced = true;
         Q_EMIT DLResponseReady();
     }
 }
 
-void QZPXDataLinkTCP::checkConnectReply()
+void QZPXDataLinkTCPPrivate::checkConnectReply()
 {
+    Q_Q(QZPXDataLinkTCP);
     quint8 type = 0xFF;
     m_input.takeFrame(&type);
     m_frameLength = 0;
-    if (type != ConnectChannelID)
+    if (type != QZPXDataLinkTCP::ConnectChannelID)
         return; // dropped; the link waits for a proper reply until the timer expires
-    m_linkState = 2;
+    m_linkState = QZPXDataLink::LinkUp;
     m_connectionTimer.stop();
-    Q_EMIT tcpErrorCleared(QZDeviceConnectionError::TcpSessionTerminated);
-    Q_EMIT connected();
+    Q_EMIT q->tcpErrorCleared(QZDeviceConnectionError::TcpSessionTerminated);
+    Q_EMIT q->connected();
 }
 
 QZPXDataLink::DLStatus QZPXDataLinkTCP::DLWrite(QByteArray *payload)
 {
-    if (m_linkState != 2)
+    Q_D(QZPXDataLinkTCP);
+    if (d->m_linkState != LinkUp)
         return NotAvailable;
-    if (m_pendingMessages >= RequestCountLimit)
+    if (d->m_pendingMessages >= RequestCountLimit)
         return Busy;
-    if (!m_socket.isWritable() || !payload)
+    if (!d->m_socket.isWritable() || !payload)
         return Failed;
+    d->dropStaleInput();
     QByteArray frame;
     if (!QZPXFrameBuffer::encode(ServiceChannelID, *payload, &frame)) {
         qCWarning(lcPellex) << "Refusing a request payload of" << payload->size()
                             << "bytes: more than a frame can carry";
         return Failed;
     }
-    const int written = m_stream->writeRawData(frame.constData(), frame.size());
+    const int written = d->m_frameStream.writeRawData(frame.constData(), frame.size());
     if (written != frame.size())
         return Failed;
-    ++m_pendingMessages;
+    ++d->m_pendingMessages;
     return Written;
+}
+
+void QZPXDataLinkTCPPrivate::dropStaleInput()
+{
+    // Everything received so far came before the request about to be written,
+    // so none of it can be that request's reply: a repeated frame, or the
+    // late reply to a request given up on.
+    if (m_socket.bytesAvailable() > 0)
+        m_input.append(m_socket.readAll());
+    int dropped = 0;
+    while (m_input.hasFrame()) {
+        m_input.takeFrame();
+        ++dropped;
+    }
+    // A frame begun but not complete is stale too; it goes when it completes.
+    m_staleFrames = m_input.size() > 0 ? 1 : 0;
+    if (dropped > 0)
+        qCWarning(lcPellex) << "Dropped" << dropped << "reply frame(s) received before the request was sent";
+    m_frameLength = 0;
+    m_announced = false;
+}
+
+void QZPXDataLinkTCPPrivate::skipStaleFrames()
+{
+    while (m_staleFrames > 0 && m_input.hasFrame()) {
+        m_input.takeFrame();
+        --m_staleFrames;
+        qCWarning(lcPellex) << "Dropped a reply frame received before the request was sent";
+    }
 }
 
 QZPXDataLink::DLStatus QZPXDataLinkTCP::DLRead(QByteArray *out)
 {
-    if (!out || !m_input.hasFrame())
+    Q_D(QZPXDataLinkTCP);
+    d->skipStaleFrames();
+    if (!out || !d->m_input.hasFrame())
         return Failed;
-    *out = m_input.takeFrame();
-    m_announced = false;
-    if (m_pendingMessages > 0)
-        --m_pendingMessages;
-    m_frameLength = m_input.hasFrame() ? m_input.headLength() : 0;
+    *out = d->m_input.takeFrame();
+    d->m_announced = false;
+    if (d->m_pendingMessages > 0)
+        --d->m_pendingMessages;
+    d->m_frameLength = d->m_input.hasFrame() ? d->m_input.headLength() : 0;
     // A further frame that arrived in the same segment gets its own
     // announcement; it is made from the event loop so that the reader
     // finishes with this frame first.
-    if (m_input.hasFrame())
+    if (d->m_input.hasFrame())
         QMetaObject::invokeMethod(this, &QZPXDataLinkTCP::tcpDataCheckAndSignal, Qt::QueuedConnection);
     return FrameRead;
 }
 
 bool QZPXDataLinkTCP::hasRoomForMore()
 {
-    return m_pendingMessages < RequestCountLimit;
+    Q_D(QZPXDataLinkTCP);
+    return d->m_pendingMessages < RequestCountLimit;
 }
 
 void QZPXDataLinkTCP::prepare()
@@ -209,24 +307,27 @@ void QZPXDataLinkTCP::prepare()
     DLDisconnect();
 }
 
-void QZPXDataLinkTCP::disconnectSocketSignals()
+void QZPXDataLinkTCPPrivate::disconnectSocketSignals()
 {
-    disconnect(&m_socket, nullptr, this, nullptr);
+    Q_Q(QZPXDataLinkTCP);
+    QObject::disconnect(&m_socket, nullptr, q, nullptr);
 }
 
 void QZPXDataLinkTCP::DLDisconnect()
 {
-    disconnectSocketSignals();
+    Q_D(QZPXDataLinkTCP);
+    d->disconnectSocketSignals();
     // A stale connection timer must not abort a later connection attempt.
-    m_connectionTimer.stop();
-    disconnect(&m_connectionTimer, &QTimer::timeout, this, &QZPXDataLinkTCP::onConnectionTimeout);
-    if (m_socket.isOpen() || m_socket.state() != QAbstractSocket::UnconnectedState)
-        m_socket.abort();
-    m_input.clear();
-    m_frameLength = 0;
-    m_announced = false;
-    m_pendingMessages = 0;
-    m_linkState = 0;
+    d->m_connectionTimer.stop();
+    d->watchConnectionTimer(false);
+    if (d->m_socket.isOpen() || d->m_socket.state() != QAbstractSocket::UnconnectedState)
+        d->m_socket.abort();
+    d->m_input.clear();
+    d->m_staleFrames = 0;
+    d->m_frameLength = 0;
+    d->m_announced = false;
+    d->m_pendingMessages = 0;
+    d->m_linkState = LinkDown;
 }
 
 void QZPXDataLinkTCP::onTcpError(QAbstractSocket::SocketError tcpErr)
@@ -269,12 +370,13 @@ void QZPXDataLinkTCP::onTcpSocketDisconnected()
     Q_EMIT tcpDisconnected();
 }
 
-void QZPXDataLinkTCP::onConnectionTimeout()
+void QZPXDataLinkTCPPrivate::onConnectionTimeout()
 {
+    Q_Q(QZPXDataLinkTCP);
     disconnectSocketSignals();
     m_socket.abort();
-    m_linkState = 0;
-    Q_EMIT tcpErrorOcurred(QZDeviceConnectionError(QZDeviceConnectionError::ConnectionRequestTimedOut,
-                                                   QStringLiteral("")));
-    Q_EMIT tcpDisconnected();
+    m_linkState = QZPXDataLink::LinkDown;
+    Q_EMIT q->tcpErrorOcurred(QZDeviceConnectionError(QZDeviceConnectionError::ConnectionRequestTimedOut,
+                                                      QStringLiteral("")));
+    Q_EMIT q->tcpDisconnected();
 }

@@ -3,21 +3,21 @@
 
 #include "qtzarvelpellex_export.h"
 #include "qzpxdatalink.h"
-#include "qzpxframebuffer.h"
 
-#include <QTcpSocket>
-#include <QTimer>
+#include <QAbstractSocket>
+#include <QString>
 
-#include <memory>
+class QZPXDataLinkTCPPrivate;
 
 /*
  * The TCP data link of a Pellex connection.
  *
- * Every message travels in a three-byte frame header (see QZPXFrameBuffer).
- * Connecting sends the 7-byte connection message on channel 0 and waits for
- * any channel-0 frame in reply; only then is the link up. The host is looked
- * up in the process-wide IP override table at each connect until an override
- * has been found.
+ * Every message travels in a three-byte frame header: a type byte (0 for the
+ * connection channel, 1 for the service channel) and the payload length as
+ * 16 bits, big-endian. Connecting sends the 7-byte connection message on
+ * channel 0 and waits for any channel-0 frame in reply; only then is the link
+ * up. The host is looked up in the process-wide IP override table at each
+ * connect until an override has been found.
  */
 class QTZARVELPELLEX_EXPORT QZPXDataLinkTCP : public QZPXDataLink
 {
@@ -35,8 +35,8 @@ public:
 
     // The host in use (after an override).
     QString getHostIP() const;
-    quint16 getPort() const { return m_port; }
-    int getConnectionTimeout() const { return m_connectionTimeout; }
+    quint16 getPort() const;
+    int getConnectionTimeout() const;
 
     DLStatus DLConnect() override;
     void DLDisconnect() override;
@@ -50,6 +50,10 @@ public:
     // Dotted text to a number: each part multiplies the running value by 256
     // and adds its decimal value (0 when it is not a number).
     static quint64 ipToInt(const QString &ip);
+    // A dotted quad without leading zeros ("127.000.000.010" gives
+    // "127.0.0.10"): the socket reads a zero-padded part as octal. Any other
+    // text, a host name for one, is returned as it is.
+    static QString plainHost(const QString &host);
 
 Q_SIGNALS:
     void connected();
@@ -64,26 +68,9 @@ public Q_SLOTS:
     void onTcpSocketDisconnected();
     void sendConnectionMessage();
 
-private Q_SLOTS:
-    void onConnectionTimeout();
-
 private:
-    void checkConnectReply();
-    void disconnectSocketSignals();
-
-    QString m_hostIP;
-    quint16 m_port;
-    quint16 m_frameLength = 0;
-    quint16 m_receiveBufferSize;
-    quint16 m_sendBufferSize;
-    int m_connectionTimeout;
-    QTimer m_connectionTimer;
-    QTcpSocket m_socket;
-    bool m_hostOverridden = false;
-    // The head frame was announced and not yet read.
-    bool m_announced = false;
-    QZPXFrameBuffer m_input;
-    std::unique_ptr<QDataStream> m_ownedStream;
+    Q_DECLARE_PRIVATE(QZPXDataLinkTCP)
+    Q_DISABLE_COPY(QZPXDataLinkTCP)
 };
 
 #endif // QZPXDATALINKTCP_H

@@ -1,5 +1,7 @@
 #include "qzpxframebuffer.h"
 
+namespace QZPellexInternal {
+
 bool QZPXFrameBuffer::encode(quint8 type, const QByteArray &payload, QByteArray *out)
 {
     if (!out || payload.size() > MaxPayloadSize)
@@ -69,3 +71,5 @@ QByteArray QZPXFrameBuffer::takeFrame(quint8 *type)
     }
     return payload;
 }
+
+} // namespace QZPellexInternal

@@ -1,9 +1,13 @@
 #ifndef QZPXFRAMEBUFFER_H
 #define QZPXFRAMEBUFFER_H
 
+// Internal to the protocol library, in its own namespace: not installed.
+
 #include "qtzarvelpellex_export.h"
 
 #include <QByteArray>
+
+namespace QZPellexInternal {
 
 /*
  * The frame layout of a Pellex TCP link, in one place.
@@ -15,7 +19,7 @@
  * encode() builds one frame; the buffer itself reassembles received bytes
  * into whole frames, however the stream was cut into segments.
  */
-class QTZARVELPELLEX_EXPORT QZPXFrameBuffer
+class QTZARVELPELLEX_TESTS_EXPORT QZPXFrameBuffer
 {
 public:
     static constexpr int HeaderSize = 3;
@@ -41,5 +45,7 @@ private:
     QByteArray m_data;
     int m_offset = 0;
 };
+
+} // namespace QZPellexInternal
 
 #endif // QZPXFRAMEBUFFER_H

@@ -4,6 +4,8 @@
 
 #include <QIODevice>
 
+namespace QZPellexInternal {
+
 namespace QZPXReplyValue {
 
 bool take(QDataStream &stream, const QZSidWireLayout &layout, QByteArray *bytes)
@@ -51,7 +53,7 @@ QString readText(QDataStream &stream)
     QString text;
     char c = 0;
     while (stream.readRawData(&c, 1) == 1 && c != 0)
-        text.append(QChar(uchar(c)));
+        text.append(QChar::fromLatin1(c));
     stream.resetStatus();
     return text;
 }
@@ -63,3 +65,5 @@ QByteArray readRest(QDataStream &stream)
 }
 
 } // namespace QZPXReplyValue
+
+} // namespace QZPellexInternal

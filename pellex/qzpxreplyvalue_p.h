@@ -1,6 +1,8 @@
 #ifndef QZPXREPLYVALUE_P_H
 #define QZPXREPLYVALUE_P_H
 
+// Internal to the protocol library, in its own namespace: not installed.
+
 #include "qzpellexerror.h"
 #include "qzsiderror.h"
 #include "qzsidwirelayout.h"
@@ -10,6 +12,8 @@
 #include <QString>
 
 class QZSidVariable;
+
+namespace QZPellexInternal {
 
 namespace QZPXReplyValue {
 
@@ -53,5 +57,7 @@ void recordRead(Subject *subject, bool ok, bool valueTaken, const QZPellexError 
 }
 
 } // namespace QZPXReplyValue
+
+} // namespace QZPellexInternal
 
 #endif // QZPXREPLYVALUE_P_H

@@ -4,6 +4,8 @@
 
 #include <QDataStream>
 
+namespace QZPellexInternal {
+
 ReadBytes::ReadBytes(QByteArray *buffer, qint32 handle, qint32 offset, qint32 length, int timeout)
     : Request(timeout)
     , m_buffer(buffer)
@@ -37,3 +39,5 @@ bool ReadBytes::interpretResultCode()
                            {SecurityLockoutResult, QZPellexError::SecurityLockout},
                            {UnsupportedResult, QZPellexError::UnsupportedFunction}});
 }
+
+} // namespace QZPellexInternal

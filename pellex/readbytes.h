@@ -1,9 +1,13 @@
 #ifndef READBYTES_H
 #define READBYTES_H
 
+// Internal to the protocol library, in its own namespace: not installed.
+
 #include "request.h"
 
 class QByteArray;
+
+namespace QZPellexInternal {
 
 /*
  * Reads a byte value (the interface definition) by handle, offset and length.
@@ -11,7 +15,7 @@ class QByteArray;
  * rest) brings bytes, as many as the control puts in one reply, which are
  * appended to the caller's buffer.
  */
-class ReadBytes : public Request
+class QTZARVELPELLEX_TESTS_EXPORT ReadBytes : public Request
 {
     Q_OBJECT
 
@@ -40,5 +44,7 @@ private:
     qint32 m_dataType = 0;
     qint32 m_count = 0;
 };
+
+} // namespace QZPellexInternal
 
 #endif // READBYTES_H

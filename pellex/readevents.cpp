@@ -5,6 +5,8 @@
 
 #include <QDataStream>
 
+namespace QZPellexInternal {
+
 ReadEvents::ReadEvents(QZSidEvent *event, int timeout)
     : Request(timeout)
     , m_event(event)
@@ -21,11 +23,14 @@ void ReadEvents::WriteRequestArguments(QDataStream &stream)
 
 void ReadEvents::ReadReplyArguments(QDataStream &stream)
 {
-    if (m_event)
-        m_event->setValueFromDataStream(stream);
-    // The event decoder reads to the end on its own; a short entry is its
-    // business, not a failed exchange.
-    stream.resetStatus();
+    m_listRejected = false;
+    if (!m_event)
+        return;
+    // The decoder reads to the end of the reply on its own. A list it refuses
+    // keeps the error it set; a list cut short leaves the stream past its end,
+    // which fails the exchange as a short value reply does.
+    if (!m_event->setValueFromDataStream(stream))
+        m_listRejected = true;
 }
 
 bool ReadEvents::interpretResultCode()
@@ -34,7 +39,8 @@ bool ReadEvents::interpretResultCode()
                                     {2, QZPellexError::OutOfBounds},
                                     {SecurityLockoutResult, QZPellexError::SecurityLockout},
                                     {UnsupportedResult, QZPellexError::UnsupportedFunction}});
-    QZPXReplyValue::recordRead(m_event.data(), ok, true, m_protocolError);
+    // A refused list leaves the event's own error in place.
+    QZPXReplyValue::recordRead(m_event.data(), ok, !m_listRejected, m_protocolError);
     return ok;
 }
 
@@ -45,3 +51,5 @@ void ReadEvents::handleTimeout()
                                      QStringLiteral("")));
     Request::handleTimeout();
 }
+
+} // namespace QZPellexInternal

@@ -5,6 +5,8 @@
 
 #include <QDataStream>
 
+namespace QZPellexInternal {
+
 ReadMultiple::ReadMultiple(const QList<QZSidVariable *> *variables, int timeout)
     : Request(timeout)
 {
@@ -98,3 +100,5 @@ void ReadMultiple::handleTimeout()
     }
     Request::handleTimeout();
 }
+
+} // namespace QZPellexInternal

@@ -1,6 +1,8 @@
 #ifndef READMULTIPLE_H
 #define READMULTIPLE_H
 
+// Internal to the protocol library, in its own namespace: not installed.
+
 #include "request.h"
 
 #include "qzsidwirelayout.h"
@@ -9,6 +11,8 @@
 #include <QPointer>
 
 #include "qzsidvariable.h"
+
+namespace QZPellexInternal {
 
 /*
  * Reads a batch of variables in one exchange.
@@ -20,7 +24,7 @@
  * still has its value read past, and a reply that ends early fails the
  * entries it does not cover.
  */
-class QTZARVELPELLEX_EXPORT ReadMultiple : public Request
+class QTZARVELPELLEX_TESTS_EXPORT ReadMultiple : public Request
 {
     Q_OBJECT
 
@@ -45,5 +49,7 @@ private:
     };
     QList<Entry> m_entries;
 };
+
+} // namespace QZPellexInternal
 
 #endif // READMULTIPLE_H

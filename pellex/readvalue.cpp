@@ -5,6 +5,8 @@
 
 #include <QDataStream>
 
+namespace QZPellexInternal {
+
 ReadValue::ReadValue(QZSidVariable *variable, int timeout)
     : Request(timeout)
     , m_variable(variable)
@@ -50,3 +52,5 @@ void ReadValue::handleTimeout()
                                         QStringLiteral("")));
     Request::handleTimeout();
 }
+
+} // namespace QZPellexInternal

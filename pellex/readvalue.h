@@ -1,6 +1,8 @@
 #ifndef READVALUE_H
 #define READVALUE_H
 
+// Internal to the protocol library, in its own namespace: not installed.
+
 #include "request.h"
 
 #include "qzsidwirelayout.h"
@@ -9,8 +11,10 @@
 
 #include "qzsidvariable.h"
 
+namespace QZPellexInternal {
+
 // Reads one variable's value by its handle; the variable decodes the reply.
-class QTZARVELPELLEX_EXPORT ReadValue : public Request
+class QTZARVELPELLEX_TESTS_EXPORT ReadValue : public Request
 {
     Q_OBJECT
 
@@ -32,5 +36,7 @@ private:
     QZSidWireLayout m_layout;
     bool m_valueRejected = false;
 };
+
+} // namespace QZPellexInternal
 
 #endif // READVALUE_H

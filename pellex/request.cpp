@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDataStream>
 
+namespace QZPellexInternal {
+
 Request::Request(int timeout)
     : QObject(nullptr)
     , m_timeout(timeout)
@@ -102,3 +104,5 @@ bool Request::applyResultMap(ResultMap map)
     m_protocolError = QZPellexError(code, QStringLiteral(""));
     return false;
 }
+
+} // namespace QZPellexInternal

@@ -1,6 +1,8 @@
 #ifndef REQUEST_H
 #define REQUEST_H
 
+// Internal to the protocol library, in its own namespace: not installed.
+
 #include "qtzarvelpellex_export.h"
 #include "qzpellexerror.h"
 
@@ -11,6 +13,8 @@
 #include <utility>
 
 class QDataStream;
+
+namespace QZPellexInternal {
 
 /*
  * One exchange with the control: a request and its reply.
@@ -26,7 +30,7 @@ class QDataStream;
  * is touched after finished() or requestTimedOut(): a receiver may discard it
  * (with deleteLater, never delete, since it is still emitting).
  */
-class QTZARVELPELLEX_EXPORT Request : public QObject
+class QTZARVELPELLEX_TESTS_EXPORT Request : public QObject
 {
     Q_OBJECT
 
@@ -103,5 +107,7 @@ protected:
 private:
     bool m_replyTruncated = false;
 };
+
+} // namespace QZPellexInternal
 
 #endif // REQUEST_H

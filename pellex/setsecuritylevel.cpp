@@ -2,6 +2,8 @@
 
 #include <QDataStream>
 
+namespace QZPellexInternal {
+
 SetSecurityLevel::SetSecurityLevel(quint8 level, const QString &password, int timeout)
     : SetSecurityLevel(level, password, defaultAuthenticationMultiplier, timeout)
 {
@@ -42,3 +44,5 @@ bool SetSecurityLevel::interpretResultCode()
     }
     return ok;
 }
+
+} // namespace QZPellexInternal

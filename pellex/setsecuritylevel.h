@@ -1,9 +1,13 @@
 #ifndef SETSECURITYLEVEL_H
 #define SETSECURITYLEVEL_H
 
+// Internal to the protocol library, in its own namespace: not installed.
+
 #include "request.h"
 
 #include <QString>
+
+namespace QZPellexInternal {
 
 /*
  * Level login: the level byte and a 32-bit code derived from the password.
@@ -11,7 +15,7 @@
  * character code = code * multiplier + (its Latin-1 value as a signed byte),
  * wrapping at 32 bits. The control must apply the same multiplier.
  */
-class QTZARVELPELLEX_EXPORT SetSecurityLevel : public Request
+class QTZARVELPELLEX_TESTS_EXPORT SetSecurityLevel : public Request
 {
     Q_OBJECT
 
@@ -41,5 +45,7 @@ private:
     qint32 m_passwordCode;
     quint8 m_currentSecurityLevel = 0;
 };
+
+} // namespace QZPellexInternal
 
 #endif // SETSECURITYLEVEL_H

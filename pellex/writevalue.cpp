@@ -4,6 +4,8 @@
 
 #include <QDataStream>
 
+namespace QZPellexInternal {
+
 WriteValue::WriteValue(QZSidVariable *variable, int timeout)
     : Request(timeout)
     , m_variable(variable)
@@ -53,3 +55,5 @@ void WriteValue::handleTimeout()
     }
     Request::handleTimeout();
 }
+
+} // namespace QZPellexInternal

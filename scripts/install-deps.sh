@@ -24,9 +24,26 @@ for p in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
+    echo "Installing ${#missing[@]} missing package(s): ${missing[*]}"
     SUDO=""
     if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-    $SUDO apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    # On a freshly booted machine the unattended upgrades may hold the package
+    # lock for a while: wait for it (bounded) instead of failing at once.
+    lock_wait=${ZARVEL_APT_LOCK_TIMEOUT:-600}
+    echo "Waiting up to ${lock_wait}s for the package lock if another process holds it"
+    # The package lists have a lock of their own: retry until the same bound.
+    deadline=$((SECONDS + lock_wait))
+    until $SUDO apt-get -o DPkg::Lock::Timeout="$lock_wait" update -qq; do
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            echo "apt-get update still failing after ${lock_wait}s" >&2
+            exit 1
+        fi
+        echo "apt-get update failed (lock held?); retrying in 10s"
+        sleep 10
+    done
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get -o DPkg::Lock::Timeout="$lock_wait" \
+        install -y -qq --no-install-recommends "${missing[@]}"
+    echo "Installed: ${missing[*]}"
+else
+    echo "All ${#packages[@]} required packages are installed"
 fi

@@ -1,10 +1,16 @@
 // Polling benchmark of the Pellex connection against the simulator.
 //
-// For 1,000 and 10,000 active variables it measures one polling pass against
-// its floor (batches x measured round trip of one full batch + the update
-// pause), the client's CPU time per polled value, and the cost of activating
-// and deactivating every variable. The simulator runs on a thread of its own
-// so that the client thread's CPU time is the client's alone.
+// For 1,000 and 10,000 active variables it measures one polling pass
+//  - with the usual update pause, against batches x the round trip of one
+//    full batch + the pause;
+//  - with no pause, against the network floor: batches x the round trip of a
+//    minimal request (a batch of one), measured in the same run, and against
+//    batches x the round trip of a full batch; the pause no longer hides batch
+//    work that is slower than it should be;
+// the client's CPU time per polled value (the measuring loop has no timer of
+// its own: the simulator's thread ends it), and the cost of activating and
+// deactivating every variable. The simulator runs on a thread of its own so
+// that the client thread's CPU time is the client's alone.
 
 #include "pellexsimulator.h"
 #include "qzdevice.h"
@@ -102,6 +108,8 @@ struct SimThread {
                                          | (quint8(arguments[2]) << 8) | quint8(arguments[3]);
                                  QMutexLocker locker(&mutex);
                                  stamps.push_back({clock.nsecsElapsed(), first});
+                                 if (first == 1 && waiter && ++passesSeen > passesWanted)
+                                     QMetaObject::invokeMethod(waiter, &QEventLoop::quit, Qt::QueuedConnection);
                              }, Qt::DirectConnection);
             sim->listen();
             port = sim->serverPort();
@@ -112,6 +120,20 @@ struct SimThread {
         QMetaObject::invokeMethod(&context, [this]() { delete sim; }, Qt::BlockingQueuedConnection);
         thread.quit();
         thread.wait();
+    }
+    // Ends the loop (from the simulator's thread) once `passes` whole passes
+    // have been asked for after this call.
+    void quitAfterPasses(QEventLoop *loop, int passes)
+    {
+        QMutexLocker locker(&mutex);
+        waiter = loop;
+        passesSeen = 0;
+        passesWanted = passes;
+    }
+    void disarm()
+    {
+        QMutexLocker locker(&mutex);
+        waiter = nullptr;
     }
     std::vector<std::pair<qint64, quint32>> takeStamps()
     {
@@ -128,6 +150,9 @@ struct SimThread {
     QElapsedTimer clock;
     QMutex mutex;
     std::vector<std::pair<qint64, quint32>> stamps;
+    QEventLoop *waiter = nullptr;
+    int passesSeen = 0;
+    int passesWanted = 0;
 };
 
 struct PassFigures {
@@ -157,17 +182,22 @@ PassFigures measurePasses(int count, int updateRate, int passes)
     // Wait for the first pass that uses batches, then measure.
     waitUntil([&]() { return vars.back()->getValueAsQVariant().toInt() == count; }, 60000);
     sim.takeStamps();
+    // Only the client's own work runs on this thread while it is measured:
+    // no polling timer, the simulator's thread ends the loop.
+    QEventLoop loop;
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+    sim.quitAfterPasses(&loop, passes);
     const double cpuStart = threadCpuMs();
+    loop.exec();
+    const double cpuEnd = threadCpuMs();
+    sim.disarm();
     std::vector<qint64> passStarts;
-    waitUntil([&]() {
-        for (const auto &stamp : sim.takeStamps()) {
-            if (stamp.second == 1)
-                passStarts.push_back(stamp.first);
-        }
-        return int(passStarts.size()) > passes;
-    }, 600000);
+    for (const auto &stamp : sim.takeStamps()) {
+        if (stamp.second == 1)
+            passStarts.push_back(stamp.first);
+    }
     PassFigures figures;
-    figures.clientCpuMs = threadCpuMs() - cpuStart;
+    figures.clientCpuMs = cpuEnd - cpuStart;
     figures.passes = int(passStarts.size()) - 1;
     if (figures.passes > 0)
         figures.passMs = (passStarts.back() - passStarts.front()) / 1e6 / figures.passes;
@@ -207,19 +237,31 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int updateRate = 200;
 
-    // Round trip of one full batch of 30, as one pass of 30 variables without pause.
+    // Round trips measured in this run: a minimal request (a batch of one
+    // variable) and one full batch of 30, each as a pass without pause.
+    const PassFigures minimal = measurePasses(1, 0, 400);
     const PassFigures rtt = measurePasses(30, 0, 200);
+    std::printf("round trip of a minimal request (batch of 1): %.3f ms (%d passes)\n", minimal.passMs, minimal.passes);
     std::printf("round trip of a batch of 30: %.3f ms (%d passes)\n", rtt.passMs, rtt.passes);
 
     for (int count : {1000, 10000}) {
         const int passes = count == 1000 ? 20 : 5;
-        const PassFigures f = measurePasses(count, updateRate, passes);
         const int batches = (count + 29) / 30;
+        const PassFigures f = measurePasses(count, updateRate, passes);
         const double floor = batches * rtt.passMs + updateRate;
         const double perValueUs = f.clientCpuMs * 1000.0 / (double(count) * f.passes);
-        std::printf("%5d variables: pass %.1f ms, floor %.1f ms (%d batches x %.3f ms + %d ms), ratio %.3f; "
-                    "client CPU %.2f us per polled value\n",
-                    count, f.passMs, floor, batches, rtt.passMs, updateRate, f.passMs / floor, perValueUs);
+        std::printf("%5d variables, pause %d ms: pass %.1f ms, floor %.1f ms (%d batches x %.3f ms + %d ms), "
+                    "ratio %.3f; client CPU %.2f us per polled value\n",
+                    count, updateRate, f.passMs, floor, batches, rtt.passMs, updateRate, f.passMs / floor,
+                    perValueUs);
+        const PassFigures z = measurePasses(count, 0, passes * 4);
+        const double network = batches * minimal.passMs;
+        const double batchFloor = batches * rtt.passMs;
+        const double zeroPerValueUs = z.clientCpuMs * 1000.0 / (double(count) * z.passes);
+        std::printf("%5d variables, no pause: pass %.2f ms, network floor %.2f ms (%d batches x %.3f ms), "
+                    "ratio %.3f; full-batch floor %.2f ms, ratio %.3f; client CPU %.2f us per polled value\n",
+                    count, z.passMs, network, batches, minimal.passMs, z.passMs / network, batchFloor,
+                    z.passMs / batchFloor, zeroPerValueUs);
     }
 
     // Best of five, to keep scheduling noise out of the ratio.

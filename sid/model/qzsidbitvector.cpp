@@ -1,4 +1,5 @@
 #include "qzsidbitvector.h"
+#include "qzsidwire_p.h"
 
 #include "qzsidbitvectorconstdata.h"
 #include "qzsidlogging_p.h"
@@ -110,11 +111,10 @@ quint8 QZSidBitVector::getTypeIdentifier() const
 {
     switch (byteCount()) {
     case 1:
-        return 0x02;
     case 2:
-        return 0x83;
     case 4:
-        return 0x84;
+        // A bit vector goes on the wire as the unsigned integer of its size.
+        return QZSidWire::integerTypeCode(false, byteCount());
     default:
         qCWarning(lcZarvelSid).nospace() << "QZSidBitVector::getTypeIdentifier() - unsupported m_size: "
                                          << record()->m_size;

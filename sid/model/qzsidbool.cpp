@@ -1,4 +1,5 @@
 #include "qzsidbool.h"
+#include "qzsidwire_p.h"
 
 #include "qzsidboolconstdata.h"
 
@@ -38,7 +39,7 @@ void QZSidBool::setValue(bool value)
 
 quint8 QZSidBool::getTypeIdentifier() const
 {
-    return 0x01;
+    return QZSidWire::BooleanCode;
 }
 
 QVariant QZSidBool::getValueAsQVariant() const

@@ -1,4 +1,5 @@
 #include "qzsidfloat.h"
+#include "qzsidwire_p.h"
 
 #include "qzsidfloatconstdata.h"
 #include "qzsidlogging_p.h"
@@ -101,9 +102,9 @@ quint8 QZSidFloat::getTypeIdentifier() const
 {
     switch (record()->m_precision) {
     case SinglePrecision:
-        return 0x20;
+        return QZSidWire::Float32Code;
     case DoublePrecision:
-        return 0x21;
+        return QZSidWire::Float64Code;
     }
     qCWarning(lcZarvelSid).nospace() << "QZSidFloat::getTypeIdentifier() - unsupported precision: "
                                      << int(record()->m_precision);

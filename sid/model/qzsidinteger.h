@@ -2,16 +2,14 @@
 #define QZSIDINTEGER_H
 
 #include "qtzarvelsid_export.h"
-#include "qzsidnumber.h"
-
-class QZSidIntegerConstData;
+#include "qzsidintegerkind.h"
 
 /*
  * A signed 32-bit control variable. Its record says how many bytes (1, 2 or 4)
  * the value takes on the wire and whether the signed or the unsigned type
  * codes apply; a value read from the control is sign-extended.
  */
-class QTZARVELSID_EXPORT QZSidInteger : public QZSidNumber
+class QTZARVELSID_EXPORT QZSidInteger : public QZSidIntegerKind<qint32, QZSidIntegerConstData>
 {
     Q_OBJECT
 
@@ -31,29 +29,6 @@ public:
     explicit QZSidInteger(QObject *parent = nullptr);
     QZSidInteger(const QString &name, QObject *parent = nullptr);
 
-    int getValue() const { return m_value; }
-    void setValue(int value);
-
-    int getInitialValue() const;
-    int getMinValue() const;
-    int getMaxValue() const;
-    int getSize() const;
-    bool getIsMinInclusive() const;
-    bool getIsMaxInclusive() const;
-    bool getIsSigned() const;
-    uint getMaximumPercentageChange() const;
-    bool getIsMinSpecified() const;
-    bool getIsMaxSpecified() const;
-
-    quint8 getTypeIdentifier() const override;
-    QVariant getValueAsQVariant() const override;
-    void setValueFromQVariant(const QVariant &value) override;
-    void getValueToDataStream(QDataStream &stream) const override;
-    bool setValueFromDataStream(QDataStream &stream) override;
-    void resetValue() override;
-    QString toFormattedString(const QString &format = QString()) const override;
-    QZSidWireLayout getWireLayout() const override;
-
 Q_SIGNALS:
     void intValueChanged();
     void intValueStored(QZSidVariable *variable);
@@ -62,21 +37,11 @@ Q_SIGNALS:
 protected:
     QZSidInteger(const QExplicitlySharedDataPointer<QZSidIntegerConstData> &data, QObject *parent);
 
-    void writeProgressDone(bool success) override;
-    void clearValueWithNoStore() override;
-
-    // Emit the generic signal and the typed ones, generic receivers first.
-    virtual void notifyValueChanged();
-    virtual void notifyValueStored();
-    void notifyValueUpdated();
-
-    const QZSidIntegerConstData *record() const;
-
-    qint32 m_confirmedValue = 0;
-    qint32 m_value = 0;
+    void notifyValueChanged() override;
+    void notifyValueStored() override;
+    void notifyValueUpdated() override;
 
     friend class QZSidIntegerConstData;
-    friend struct QZSidValueSteps;
 };
 
 #endif // QZSIDINTEGER_H

@@ -1,4 +1,5 @@
 #include "qzsidstring.h"
+#include "qzsidwire_p.h"
 
 #include "qzsidstringconstdata.h"
 #include "qzsidvaluesteps_p.h"
@@ -77,7 +78,7 @@ void QZSidString::setValue(const QString &value)
 
 quint8 QZSidString::getTypeIdentifier() const
 {
-    return 0x50;
+    return QZSidWire::StringCode;
 }
 
 QVariant QZSidString::getValueAsQVariant() const

@@ -2,16 +2,14 @@
 #define QZSIDUINTEGER_H
 
 #include "qtzarvelsid_export.h"
-#include "qzsidnumber.h"
-
-class QZSidUIntegerConstData;
+#include "qzsidintegerkind.h"
 
 /*
  * An unsigned 32-bit control variable. Its record says how many bytes (1, 2 or
  * 4) the value takes on the wire and whether the signed or the unsigned type
  * codes apply; a value read from the control is zero-extended.
  */
-class QTZARVELSID_EXPORT QZSidUInteger : public QZSidNumber
+class QTZARVELSID_EXPORT QZSidUInteger : public QZSidIntegerKind<quint32, QZSidUIntegerConstData>
 {
     Q_OBJECT
 
@@ -31,29 +29,6 @@ public:
     explicit QZSidUInteger(QObject *parent = nullptr);
     QZSidUInteger(const QString &name, QObject *parent = nullptr);
 
-    uint getValue() const { return m_value; }
-    void setValue(uint value);
-
-    uint getInitialValue() const;
-    uint getMinValue() const;
-    uint getMaxValue() const;
-    int getSize() const;
-    bool getIsMinInclusive() const;
-    bool getIsMaxInclusive() const;
-    bool getIsSigned() const;
-    uint getMaximumPercentageChange() const;
-    bool getIsMinSpecified() const;
-    bool getIsMaxSpecified() const;
-
-    quint8 getTypeIdentifier() const override;
-    QVariant getValueAsQVariant() const override;
-    void setValueFromQVariant(const QVariant &value) override;
-    void getValueToDataStream(QDataStream &stream) const override;
-    bool setValueFromDataStream(QDataStream &stream) override;
-    void resetValue() override;
-    QString toFormattedString(const QString &format = QString()) const override;
-    QZSidWireLayout getWireLayout() const override;
-
 Q_SIGNALS:
     void uintValueChanged();
     void uintValueStored(QZSidVariable *variable);
@@ -62,21 +37,11 @@ Q_SIGNALS:
 protected:
     QZSidUInteger(const QExplicitlySharedDataPointer<QZSidUIntegerConstData> &data, QObject *parent);
 
-    void writeProgressDone(bool success) override;
-    void clearValueWithNoStore() override;
-
-    const QZSidUIntegerConstData *record() const;
-
-    quint32 m_confirmedValue = 0;
-    quint32 m_value = 0;
-
-private:
-    void notifyValueChanged();
-    void notifyValueStored();
-    void notifyValueUpdated();
+    void notifyValueChanged() override;
+    void notifyValueStored() override;
+    void notifyValueUpdated() override;
 
     friend class QZSidUIntegerConstData;
-    friend struct QZSidValueSteps;
 };
 
 #endif // QZSIDUINTEGER_H

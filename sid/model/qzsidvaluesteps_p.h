@@ -5,6 +5,7 @@
 #include "qzsidwire_p.h"
 #include "qzsidwirelayout.h"
 
+#include <QCoreApplication>
 #include <QDataStream>
 
 #include <type_traits>
@@ -85,7 +86,7 @@ struct QZSidValueSteps
     {
         if (QZSidWire::isSupportedIntegerSize(size))
             return true;
-        qCWarning(lcZarvelSid).nospace() << Kind::staticMetaObject.className() << "::" << function
+        qCWarning(lcZarvelSid).nospace() << Kind::kindName() << "::" << function
                                          << "() - unsupported m_size: " << size;
         return false;
     }
@@ -111,10 +112,12 @@ struct QZSidValueSteps
     static bool readInteger(Kind *kind, QDataStream &stream, int size, T &current)
     {
         if (!checkIntegerSize(kind, size, "setValueFromDataStream"))
-            return kind->rejectReadValue(Kind::tr("Unsupported value size %1").arg(size));
+            return kind->rejectReadValue(
+                QCoreApplication::translate(Kind::kindName(), "Unsupported value size %1").arg(size));
         quint32 pattern = 0;
         if (!QZSidWire::readInteger(stream, size, std::is_signed_v<T>, &pattern))
-            return kind->rejectReadValue(Kind::tr("Value cut short by the end of the reply"));
+            return kind->rejectReadValue(
+                QCoreApplication::translate(Kind::kindName(), "Value cut short by the end of the reply"));
         const T received = T(pattern);
         return takeReadValue(kind, current, received, received != current);
     }

@@ -66,17 +66,35 @@ inline bool readInteger(QDataStream &stream, int size, bool signExtend, quint32 
     return true;
 }
 
+// The type codes a write sends before the value. The control's own table
+// pairs the sign bit (0x80) with the integer sizes unevenly: a signed byte is
+// 0x82 while an unsigned byte is 0x02, and the other way round for 16 bits.
+enum TypeCode : quint8 {
+    NoTypeCode = 0x00,
+    BooleanCode = 0x01,
+    UnsignedInteger8Code = 0x02,
+    SignedInteger8Code = 0x82,
+    SignedInteger16Code = 0x03,
+    UnsignedInteger16Code = 0x83,
+    SignedInteger32Code = 0x04,
+    UnsignedInteger32Code = 0x84,
+    Float32Code = 0x20,
+    Float64Code = 0x21,
+    ZgTimeCode = 0x40,
+    StringCode = 0x50
+};
+
 inline quint8 integerTypeCode(bool isSigned, int size)
 {
     switch (size) {
     case 1:
-        return isSigned ? 0x82 : 0x02;
+        return isSigned ? SignedInteger8Code : UnsignedInteger8Code;
     case 2:
-        return isSigned ? 0x03 : 0x83;
+        return isSigned ? SignedInteger16Code : UnsignedInteger16Code;
     case 4:
-        return isSigned ? 0x04 : 0x84;
+        return isSigned ? SignedInteger32Code : UnsignedInteger32Code;
     default:
-        return 0;
+        return NoTypeCode;
     }
 }
 

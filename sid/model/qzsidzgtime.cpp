@@ -1,4 +1,5 @@
 #include "qzsidzgtime.h"
+#include "qzsidwire_p.h"
 
 #include "qzsidzgtimeconstdata.h"
 
@@ -121,7 +122,7 @@ void QZSidZgTime::setUSeconds(quint32 useconds)
 
 quint8 QZSidZgTime::getTypeIdentifier() const
 {
-    return 0x40;
+    return QZSidWire::ZgTimeCode;
 }
 
 QVariant QZSidZgTime::getValueAsQVariant() const

@@ -1,4 +1,5 @@
 #include "qzsidfile.h"
+#include "qzsiddocument_p.h"
 
 #include "qzsidlogging_p.h"
 #include "qzsidzip.h"
@@ -25,7 +26,7 @@ QString pathOf(const QUrl &url)
 } // namespace
 
 QZSidFile::QZSidFile(QObject *parent)
-    : QZSidDocument(parent)
+    : QZSidDocument(*new QZSidFilePrivate, parent)
 {
 }
 
@@ -33,16 +34,17 @@ QZSidFile::~QZSidFile() = default;
 
 int QZSidFile::open()
 {
+    Q_D(QZSidFile);
     if (refuseWhileParsing("open"))
         return -2;
     close();
-    if (m_openFailed)
+    if (d->openFailed)
         return -3;
 
     QPointer<QZSidFile> guard(this);
     auto fail = [&](int result) {
-        m_openFailed = true;
-        emit openFailed();
+        d->openFailed = true;
+        Q_EMIT openFailed();
         return result;
     };
 

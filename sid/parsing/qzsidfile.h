@@ -11,6 +11,8 @@
 //
 // A document whose open failed once stays failed for its whole life: later
 // opens return -3 at once without touching the disk.
+class QZSidFilePrivate;
+
 class QTZARVELSID_EXPORT QZSidFile : public QZSidDocument
 {
     Q_OBJECT
@@ -25,7 +27,7 @@ public:
     static constexpr int CompressedHeaderSize = 10;
 
 private:
-    bool m_openFailed = false;
+    Q_DECLARE_PRIVATE(QZSidFile)
 };
 
 #endif // QZSIDFILE_H

@@ -18,11 +18,10 @@ class QZSidBitVectorConstData;
 class QZSidEnumerationConstData;
 class QZSidFunctionConstData;
 class QZSidMomentaryFunctionConstData;
-class QZSidEventConstData;
 class QZSidVariableConstData;
 
 // The readers of single items of the interface definition, shared by the two
-// parser strategies. Each reads one item from the parser's token reader and
+// parser strategies (event lists: QZSidEventStatusReader). Each reads one item from the parser's token reader and
 // returns a new record; it never returns a null record and never reports an
 // error: an item it cannot read gives a name-only record (not valid).
 //
@@ -66,7 +65,6 @@ public:
     QExplicitlySharedDataPointer<QZSidEnumerationConstData> readEnumeration(const QString &name);
     QExplicitlySharedDataPointer<QZSidFunctionConstData> readFunction(const QString &name);
     QExplicitlySharedDataPointer<QZSidMomentaryFunctionConstData> readMomentaryFunction(const QString &name);
-    QExplicitlySharedDataPointer<QZSidEventConstData> readEventStatus(const QString &name);
 
 private:
     struct Common;

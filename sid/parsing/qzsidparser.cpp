@@ -18,6 +18,32 @@ QZSidParser::QZSidParser(QIODevice *device)
 
 QZSidParser::~QZSidParser() = default;
 
+QZSidParser::ItemKind QZSidParser::itemKind(QStringView name)
+{
+    static const struct
+    {
+        QLatin1StringView name;
+        ItemKind kind;
+    } kinds[] = {
+        {QLatin1StringView("Integer"), ItemKind::Integer},
+        {QLatin1StringView("UInteger"), ItemKind::UInteger},
+        {QLatin1StringView("Boolean"), ItemKind::Boolean},
+        {QLatin1StringView("Float"), ItemKind::Float},
+        {QLatin1StringView("String"), ItemKind::String},
+        {QLatin1StringView("ZGTime"), ItemKind::ZGTime},
+        {QLatin1StringView("BitVector"), ItemKind::BitVector},
+        {QLatin1StringView("Function"), ItemKind::Function},
+        {QLatin1StringView("MomentaryFunction"), ItemKind::MomentaryFunction},
+        {QLatin1StringView("EventStatus"), ItemKind::EventStatus},
+        {QLatin1StringView("Enumeration"), ItemKind::Enumeration},
+    };
+    for (const auto &entry : kinds) {
+        if (name == entry.name)
+            return entry.kind;
+    }
+    return ItemKind::Unknown;
+}
+
 void QZSidParser::rewind()
 {
     // Setting the device again clears the token reader's state.

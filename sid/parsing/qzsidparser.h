@@ -25,7 +25,7 @@ class QZSidFunctionTypeConstData;
 // on an item given by its dotted name (the Name attributes of the enclosing
 // Namespace elements, outermost first, each followed by ".", then the item's
 // own Name).
-class QTZARVELSID_EXPORT QZSidParser : public QObject
+class QTZARVELSID_TESTS_EXPORT QZSidParser : public QObject
 {
     Q_OBJECT
 
@@ -43,11 +43,33 @@ public:
     // Called once by the document after it opened the device; false makes
     // the document's open fail.
     virtual bool parse() = 0;
-    // Dotted names of the items of a kind ("Integer", "UInteger", "Boolean",
-    // "Float", "String", "ZGTime", "BitVector", "Function",
-    // "MomentaryFunction", "EventStatus", "Enumeration"); for the data-item
-    // kinds only those whose access text matches.
-    virtual QStringList getNames(const QString &kind, const QString &access) = 0;
+    // The kinds of items a definition lists.
+    enum class ItemKind : quint8 {
+        Integer,
+        UInteger,
+        Boolean,
+        Float,
+        String,
+        ZGTime,
+        BitVector,
+        Function,
+        MomentaryFunction,
+        EventStatus,
+        Enumeration,
+        Unknown
+    };
+    // The kind named "Integer", "UInteger", "Boolean", "Float", "String",
+    // "ZGTime", "BitVector", "Function", "MomentaryFunction", "EventStatus"
+    // or "Enumeration"; Unknown for any other text.
+    static ItemKind itemKind(QStringView name);
+
+    // Dotted names of the items of a kind (none for Unknown); for the
+    // data-item kinds only those whose access text matches.
+    virtual QStringList getNames(ItemKind kind, const QString &access) = 0;
+    QStringList getNames(const QString &kind, const QString &access)
+    {
+        return getNames(itemKind(kind), access);
+    }
 
     // Lookups never return a null record: a name the definition lacks gives a
     // name-only record (not valid) of the asked kind.
@@ -92,6 +114,7 @@ protected:
 
 private:
     friend class QZSidItemReader;
+    friend class QZSidEventStatusReader;
 
     bool matchStep(QString *rest) const;
     bool searchContent(const QString &path, bool *found);

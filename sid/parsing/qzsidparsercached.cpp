@@ -9,6 +9,7 @@
 #include "qzsidfloatconstdata.h"
 #include "qzsidfunctionconstdata.h"
 #include "qzsidintegerconstdata.h"
+#include "qzsideventstatusreader_p.h"
 #include "qzsiditemreader_p.h"
 #include "qzsidmomentaryfunctionconstdata.h"
 #include "qzsidstringconstdata.h"
@@ -166,7 +167,7 @@ bool QZSidParserCached::parse()
             if (hasAttribute(m_reader.attributes(), QLatin1StringView("Name")))
                 itemName = prepareName(&namespaces);
             if (walk.id == EventStatus)
-                m_events.append(items.readEventStatus(itemName));
+                m_events.append(QZSidEventStatusReader(this, QZSidItemReader::Cached).read(itemName));
             else
                 m_enumerations.append(items.readEnumeration(itemName));
         }
@@ -264,23 +265,19 @@ QZSidParser::FunctionTypeData QZSidParserCached::getMomentaryFunction(const QStr
     return lookup<FunctionTypeData, QZSidMomentaryFunctionConstData>(m_momentaryFunctions, name);
 }
 
-QStringList QZSidParserCached::getNames(const QString &kind, const QString &access)
+QStringList QZSidParserCached::getNames(ItemKind kind, const QString &access)
 {
     const RecordList<VariableData> *variables = nullptr;
-    if (kind == QLatin1StringView("Integer"))
-        variables = &m_integers;
-    else if (kind == QLatin1StringView("UInteger"))
-        variables = &m_uintegers;
-    else if (kind == QLatin1StringView("Boolean"))
-        variables = &m_bools;
-    else if (kind == QLatin1StringView("Float"))
-        variables = &m_floats;
-    else if (kind == QLatin1StringView("String"))
-        variables = &m_strings;
-    else if (kind == QLatin1StringView("ZGTime"))
-        variables = &m_zgTimes;
-    else if (kind == QLatin1StringView("BitVector"))
-        variables = &m_bitVectors;
+    switch (kind) {
+    case ItemKind::Integer: variables = &m_integers; break;
+    case ItemKind::UInteger: variables = &m_uintegers; break;
+    case ItemKind::Boolean: variables = &m_bools; break;
+    case ItemKind::Float: variables = &m_floats; break;
+    case ItemKind::String: variables = &m_strings; break;
+    case ItemKind::ZGTime: variables = &m_zgTimes; break;
+    case ItemKind::BitVector: variables = &m_bitVectors; break;
+    default: break;
+    }
 
     QStringList names;
     if (variables) {
@@ -289,14 +286,14 @@ QStringList QZSidParserCached::getNames(const QString &kind, const QString &acce
             if (record->m_accessType == wanted)
                 names.append(record->m_name);
         }
-    } else if (kind == QLatin1StringView("Function") || kind == QLatin1StringView("MomentaryFunction")) {
-        const auto &list = kind == QLatin1StringView("Function") ? m_functions : m_momentaryFunctions;
+    } else if (kind == ItemKind::Function || kind == ItemKind::MomentaryFunction) {
+        const auto &list = kind == ItemKind::Function ? m_functions : m_momentaryFunctions;
         for (const FunctionTypeData &record : list.records)
             names.append(record->m_name);
-    } else if (kind == QLatin1StringView("EventStatus")) {
+    } else if (kind == ItemKind::EventStatus) {
         for (const EventData &record : m_events.records)
             names.append(record->m_name);
-    } else if (kind == QLatin1StringView("Enumeration")) {
+    } else if (kind == ItemKind::Enumeration) {
         for (const EnumerationData &record : m_enumerations.records)
             names.append(QString(record->m_name).remove(QLatin1StringView("_Enum")));
     }

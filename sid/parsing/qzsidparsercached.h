@@ -16,7 +16,7 @@
 // from such an event sees the records read so far; a miss then returns a
 // name-only record that is not kept, so it cannot shadow the real item when
 // the parse reaches it.
-class QTZARVELSID_EXPORT QZSidParserCached : public QZSidParser
+class QTZARVELSID_TESTS_EXPORT QZSidParserCached : public QZSidParser
 {
 public:
     explicit QZSidParserCached(QIODevice *device);
@@ -26,7 +26,8 @@ public:
     // Names in list order (document order, then the name-only records that
     // lookups added); data items only when their access value equals the one
     // of the access text. Enumerations are listed without "_Enum".
-    QStringList getNames(const QString &kind, const QString &access) override;
+    using QZSidParser::getNames;
+    QStringList getNames(ItemKind kind, const QString &access) override;
 
     VariableData getInteger(const QString &name) override;
     VariableData getUInteger(const QString &name) override;

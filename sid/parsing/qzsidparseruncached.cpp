@@ -9,6 +9,7 @@
 #include "qzsidfloatconstdata.h"
 #include "qzsidfunctionconstdata.h"
 #include "qzsidintegerconstdata.h"
+#include "qzsideventstatusreader_p.h"
 #include "qzsiditemreader_p.h"
 #include "qzsidmomentaryfunctionconstdata.h"
 #include "qzsidstringconstdata.h"
@@ -115,7 +116,7 @@ QZSidParser::EnumerationData QZSidParserUncached::getEnumeration(const QString &
 QZSidParser::EventData QZSidParserUncached::getEvent(const QString &name)
 {
     return lookup<EventData, QZSidEventConstData>(m_events, name, [&] {
-        return QZSidItemReader(this, QZSidItemReader::Uncached).readEventStatus(name);
+        return QZSidEventStatusReader(this, QZSidItemReader::Uncached).read(name);
     });
 }
 
@@ -133,38 +134,27 @@ QZSidParser::FunctionTypeData QZSidParserUncached::getMomentaryFunction(const QS
     });
 }
 
-QStringList QZSidParserUncached::getNames(const QString &kind, const QString &access)
+QStringList QZSidParserUncached::getNames(ItemKind kind, const QString &access)
 {
     // The type element of a data-item kind, and for Integer elements which
-    // IsSigned values belong to the kind.
+    // IsSigned values belong to the kind; or the element of the other kinds.
     Id typeElement = Other;
-    enum { AnySign, Signed, Unsigned } sign = AnySign;
-    if (kind == QLatin1StringView("Integer")) {
-        typeElement = Integer;
-        sign = Signed;
-    } else if (kind == QLatin1StringView("UInteger")) {
-        typeElement = Integer;
-        sign = Unsigned;
-    } else if (kind == QLatin1StringView("Boolean")) {
-        typeElement = Boolean;
-    } else if (kind == QLatin1StringView("Float")) {
-        typeElement = Float;
-    } else if (kind == QLatin1StringView("String")) {
-        typeElement = String;
-    } else if (kind == QLatin1StringView("ZGTime")) {
-        typeElement = ZGTime;
-    } else if (kind == QLatin1StringView("BitVector")) {
-        typeElement = BitVector;
-    }
     Id itemElement = Other;
-    if (kind == QLatin1StringView("Function"))
-        itemElement = Function;
-    else if (kind == QLatin1StringView("MomentaryFunction"))
-        itemElement = MomentaryFunction;
-    else if (kind == QLatin1StringView("EventStatus"))
-        itemElement = EventStatus;
-    else if (kind == QLatin1StringView("Enumeration"))
-        itemElement = Enumeration;
+    enum { AnySign, Signed, Unsigned } sign = AnySign;
+    switch (kind) {
+    case ItemKind::Integer: typeElement = Integer; sign = Signed; break;
+    case ItemKind::UInteger: typeElement = Integer; sign = Unsigned; break;
+    case ItemKind::Boolean: typeElement = Boolean; break;
+    case ItemKind::Float: typeElement = Float; break;
+    case ItemKind::String: typeElement = String; break;
+    case ItemKind::ZGTime: typeElement = ZGTime; break;
+    case ItemKind::BitVector: typeElement = BitVector; break;
+    case ItemKind::Function: itemElement = Function; break;
+    case ItemKind::MomentaryFunction: itemElement = MomentaryFunction; break;
+    case ItemKind::EventStatus: itemElement = EventStatus; break;
+    case ItemKind::Enumeration: itemElement = Enumeration; break;
+    case ItemKind::Unknown: break;
+    }
     if (typeElement == Other && itemElement == Other)
         return QStringList();
     if (!m_device)

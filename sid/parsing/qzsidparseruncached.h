@@ -16,7 +16,7 @@
 //
 // Records are kept per kind and name, so a name asked for as two kinds gives
 // each caller a record of the kind it asked for.
-class QTZARVELSID_EXPORT QZSidParserUncached : public QZSidParser
+class QTZARVELSID_TESTS_EXPORT QZSidParserUncached : public QZSidParser
 {
 public:
     explicit QZSidParserUncached(QIODevice *device);
@@ -25,7 +25,8 @@ public:
     // False when the device is not open; reads nothing.
     bool parse() override;
     // A fresh walk over the whole XML, sorted ascending.
-    QStringList getNames(const QString &kind, const QString &access) override;
+    using QZSidParser::getNames;
+    QStringList getNames(ItemKind kind, const QString &access) override;
 
     VariableData getInteger(const QString &name) override;
     VariableData getUInteger(const QString &name) override;

@@ -1,4 +1,5 @@
 #include "qzsidremote.h"
+#include "qzsiddocument_p.h"
 
 #include "qzsidlogging_p.h"
 
@@ -8,9 +9,17 @@
 #include <QTimer>
 
 QZSidRemote::QZSidRemote(QObject *parent)
-    : QZSidDocument(parent)
+    : QZSidDocument(*new QZSidRemotePrivate, parent)
 {
+    Q_D(QZSidRemote);
+    d->downloadTimeout = DefaultDownloadTimeout;
     QZSidDocument::setCached(true);
+}
+
+int QZSidRemote::getDownloadTimeout() const
+{
+    Q_D(const QZSidRemote);
+    return d->downloadTimeout;
 }
 
 QZSidRemote::~QZSidRemote() = default;
@@ -22,32 +31,34 @@ void QZSidRemote::setCached(bool)
 
 void QZSidRemote::setDownloadTimeout(int milliseconds)
 {
+    Q_D(QZSidRemote);
     const int value = milliseconds > 0 ? milliseconds : DefaultDownloadTimeout;
-    if (value == m_downloadTimeout)
+    if (value == d->downloadTimeout)
         return;
-    m_downloadTimeout = value;
-    emit downloadTimeoutChanged();
+    d->downloadTimeout = value;
+    Q_EMIT downloadTimeoutChanged();
 }
 
 int QZSidRemote::open()
 {
+    Q_D(QZSidRemote);
     if (refuseWhileParsing("open"))
         return -2;
     close();
     // Asked for once in the document's life, whatever came of it.
-    if (m_requested)
+    if (d->requested)
         return 0;
-    m_requested = true;
+    d->requested = true;
     resetLastOpenResult();
 
     QPointer<QZSidRemote> guard(this);
-    emit requestInterfaceDefinition();
+    Q_EMIT requestInterfaceDefinition();
     if (!guard)
         return -2;
 
     // The owner answers from the event loop (its connection is queued); the
     // timer wakes the wait up when the time-out runs out.
-    const QDeadlineTimer deadline(m_downloadTimeout, Qt::PreciseTimer);
+    const QDeadlineTimer deadline(d->downloadTimeout, Qt::PreciseTimer);
     QTimer wakeUp;
     wakeUp.setSingleShot(true);
     wakeUp.setTimerType(Qt::PreciseTimer);
@@ -75,12 +86,12 @@ int QZSidRemote::open()
         return 0;
     } else if (timedOut) {
         qCWarning(lcZarvelSid, "Failed to download the SID. No definition arrived within %d ms.",
-                  m_downloadTimeout);
+                  d->downloadTimeout);
         result = -2;
     } else {
         qCWarning(lcZarvelSid, "Failed to open the downloaded SID.");
         result = getLastOpenResult();
     }
-    emit openFailed();
+    Q_EMIT openFailed();
     return result;
 }

@@ -10,6 +10,8 @@
 // (setCompressedInterfaceDefinition()), has reported failure
 // (setSidFailed(true)), or the download time-out has run out. A remote
 // document always reads with the cached reader.
+class QZSidRemotePrivate;
+
 class QTZARVELSID_EXPORT QZSidRemote : public QZSidDocument
 {
     Q_OBJECT
@@ -27,15 +29,14 @@ public:
 
     // Longest wait for the definition in open(), in milliseconds; 0 or below
     // restores the default.
-    int getDownloadTimeout() const { return m_downloadTimeout; }
+    int getDownloadTimeout() const;
     void setDownloadTimeout(int milliseconds);
 
 Q_SIGNALS:
     void downloadTimeoutChanged();
 
 private:
-    bool m_requested = false;
-    int m_downloadTimeout = DefaultDownloadTimeout;
+    Q_DECLARE_PRIVATE(QZSidRemote)
 };
 
 #endif // QZSIDREMOTE_H

@@ -12,7 +12,7 @@
 // then reports the truncated XML); a corrupt stream, a stream that needs a
 // preset dictionary and a stream whose output would exceed the output limit
 // yield an empty array. Bytes after the end of the stream are ignored.
-class QTZARVELSID_EXPORT QZSidZip
+class QTZARVELSID_TESTS_EXPORT QZSidZip
 {
 public:
     // Default output limit: far above any real definition, low enough that a

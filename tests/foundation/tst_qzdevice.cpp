@@ -256,8 +256,9 @@ void tst_QZDevice::bufferOutlivesDeviceDuringDownload()
     d->setConnection(c);
     QVERIFY(d->requestInterfaceDefinition());
     delete d;
-    // The download still writes into the buffer; under the address sanitizer a
-    // freed buffer would fail here.
+    // The download ends after the device and its buffer have gone; the
+    // connection must not copy into the freed buffer (the address sanitizer
+    // would fail here).
     switch (ending) {
     case 0:
         c->finishDownload("late data", true);

@@ -1,14 +1,62 @@
 #!/usr/bin/env bash
-# Installs the build into a scratch prefix, then configures, builds and runs a
-# separate program that finds the libraries with find_package(Zarvel).
+# Builds the libraries as a normal consumer gets them (Release, no sanitizers,
+# no tests) into a prefix of its own, compiles every installed header on its
+# own, then configures, builds and runs a separate program that finds the
+# libraries with find_package(Zarvel).
+#   check-install.sh <project source> <consumer source> <work folder>
 set -euo pipefail
-build_dir=$1
-source_dir=$2
-cxx_flags=${3:-}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cmake --install "$build_dir" --prefix "$work/prefix" > "$work/install.log"
-cmake -S "$source_dir" -B "$work/build" -G Ninja -DCMAKE_PREFIX_PATH="$work/prefix" \
-      -DCMAKE_CXX_FLAGS="$cxx_flags" > "$work/configure.log"
-cmake --build "$work/build" > "$work/build.log"
-LD_LIBRARY_PATH="$work/prefix/lib:$work/prefix/lib/$(gcc -print-multiarch 2>/dev/null || true)" "$work/build/consumer"
+source_dir=$1
+consumer_dir=$2
+work=$3
+prefix=$work/prefix
+jobs=${ZARVEL_INSTALL_CHECK_JOBS:-2}
+mkdir -p "$work"
+log() { echo "install check: $*"; }
+
+# A consumer's build knows nothing of the flags of the build that runs this.
+unset CXXFLAGS LDFLAGS CFLAGS ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
+
+log "building the libraries (Release)"
+cmake -S "$source_dir" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DZARVEL_TESTS=OFF -DZARVEL_BENCH=OFF -DZARVEL_FUZZ=OFF -DZARVEL_SANITIZE=OFF \
+      -DCMAKE_INSTALL_PREFIX="$prefix" > "$work/configure.log"
+cmake --build "$work/build" -j "$jobs" > "$work/build.log" || { cat "$work/build.log"; exit 1; }
+rm -rf "$prefix"
+cmake --install "$work/build" > "$work/install.log"
+
+log "compiling every installed header on its own"
+headers=$work/headers
+rm -rf "$headers"
+mkdir -p "$headers/src"
+sources=""
+count=0
+for library in QtZarvel QtZarvelSid QtZarvelPellex; do
+    dir=$prefix/include/Zarvel/$library
+    [ -d "$dir" ] || { echo "missing include folder $dir"; exit 1; }
+    for header in "$dir"/*; do
+        name=$(basename "$header")
+        src=$headers/src/${library}_${name//./_}.cpp
+        printf '#include <%s>\n#include <%s/%s>\n' "$name" "$library" "$name" > "$src"
+        sources="$sources $src"
+        count=$((count + 1))
+    done
+done
+cat > "$headers/CMakeLists.txt" <<CMAKE
+cmake_minimum_required(VERSION 3.25)
+project(ZarvelHeaders LANGUAGES CXX)
+set(CMAKE_CXX_STANDARD 17)
+find_package(Zarvel REQUIRED)
+add_library(headers OBJECT $sources)
+target_compile_options(headers PRIVATE -Wall -Wextra -Werror)
+target_compile_definitions(headers PRIVATE QT_NO_KEYWORDS)
+target_link_libraries(headers PRIVATE Zarvel::QtZarvelPellex)
+CMAKE
+cmake -S "$headers" -B "$headers/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" > "$headers/configure.log"
+cmake --build "$headers/build" -j "$jobs" > "$headers/build.log" || { cat "$headers/build.log"; exit 1; }
+log "$count headers compile on their own"
+
+log "building and running the consumer"
+cmake -S "$consumer_dir" -B "$work/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+      -DCMAKE_BUILD_TYPE=Release > "$work/consumer-configure.log"
+cmake --build "$work/consumer" > "$work/consumer-build.log" || { cat "$work/consumer-build.log"; exit 1; }
+LD_LIBRARY_PATH="$prefix/lib:$prefix/lib/$(gcc -print-multiarch 2>/dev/null || true)" "$work/consumer/consumer"

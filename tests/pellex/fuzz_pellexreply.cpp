@@ -3,20 +3,28 @@
 //
 // Input: byte 0 picks how the bytes are cut into segments, byte 1 picks the
 // first decoder (each further frame goes to the next one); the rest is the
-// received byte stream.
+// received byte stream. Besides hand-made variables, the batched and single
+// reads get variables of every kind as a document hands them out.
 
 #include "accountsecuritylogin.h"
+#include "fuzzdefinition.h"
 #include "getapplicationidentifier.h"
 #include "getcontrolidentifier.h"
 #include "getvaluehandle.h"
 #include "queryaccountsecuritylevel.h"
 #include "querysupportedfunctions.h"
 #include "qzpxframebuffer.h"
+#include "qzsidbitvector.h"
+#include "qzsidbool.h"
+#include "qzsiddocument.h"
 #include "qzsidevent.h"
 #include "qzsideventconstdata.h"
 #include "qzsidfloatconstdata.h"
 #include "qzsidintegerconstdata.h"
+#include "qzsidstring.h"
 #include "qzsidstringconstdata.h"
+#include "qzsiduinteger.h"
+#include "qzsidzgtime.h"
 #include "readbytes.h"
 #include "readevents.h"
 #include "readmultiple.h"
@@ -24,12 +32,16 @@
 #include "setsecuritylevel.h"
 #include "writevalue.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDataStream>
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
+
+using namespace QZPellexInternal;
 
 namespace {
 
@@ -74,6 +86,28 @@ QZSidEvent *eventList()
     return record->createObject();
 }
 
+QZSidDocument *g_document = nullptr;
+
+// One variable of every kind from the shared definition, in handle order.
+std::vector<std::unique_ptr<QZSidVariable>> everyKind()
+{
+    std::vector<std::unique_ptr<QZSidVariable>> out;
+    QZSidDocument &d = *g_document;
+    out.emplace_back(d.getInteger(QStringLiteral("S16")));
+    out.emplace_back(d.getUInteger(QStringLiteral("U8")));
+    out.emplace_back(d.getInteger(QStringLiteral("S32")));
+    out.emplace_back(d.getBool(QStringLiteral("Flag")));
+    out.emplace_back(d.getFloat(QStringLiteral("Single")));
+    out.emplace_back(d.getFloat(QStringLiteral("Double")));
+    out.emplace_back(d.getString(QStringLiteral("Text")));
+    out.emplace_back(d.getString(QStringLiteral("Wide")));
+    out.emplace_back(d.getZgTime(QStringLiteral("Stamp")));
+    out.emplace_back(d.getZgTime(QStringLiteral("Span")));
+    out.emplace_back(d.getBitVector(QStringLiteral("Bits")));
+    out.emplace_back(d.getInteger(QStringLiteral("Locked")));
+    return out;
+}
+
 void decode(Request &request, const QByteArray &payload)
 {
     QDataStream in(payload);
@@ -83,7 +117,7 @@ void decode(Request &request, const QByteArray &payload)
 
 void decodeAs(int kind, const QByteArray &payload)
 {
-    switch (kind % 13) {
+    switch (kind % 16) {
     case 0: {
         std::unique_ptr<QZSidVariable> a(integer(1, 2, true)), b(text(2, 12)), c(real(3, true)),
                 d(integer(4, 1, false)), e(integer(5, 3, true)), f(real(6, false));
@@ -165,6 +199,34 @@ void decodeAs(int kind, const QByteArray &payload)
         decode(request, payload);
         break;
     }
+    case 13: { // a batch of every kind
+        const auto variables = everyKind();
+        QList<QZSidVariable *> list;
+        for (const auto &v : variables)
+            list.append(v.get());
+        ReadMultiple request(&list, 1000);
+        decode(request, payload);
+        for (QZSidVariable *v : std::as_const(list))
+            (void)v->toFormattedString();
+        break;
+    }
+    case 14: { // every kind read on its own from the same reply
+        const auto variables = everyKind();
+        for (const auto &v : variables) {
+            ReadValue request(v.get(), 1000);
+            decode(request, payload);
+            (void)v->toFormattedString();
+        }
+        break;
+    }
+    case 15: { // the event list of the definition
+        std::unique_ptr<QZSidEvent> event(g_document->getEvent(QStringLiteral("Alarms")));
+        ReadEvents request(event.get(), 1000);
+        decode(request, payload);
+        for (QZSidEvent::Event *entry : event->getActiveEventList())
+            (void)entry->getAttributesList()->size();
+        break;
+    }
     }
 }
 
@@ -172,9 +234,17 @@ void decodeAs(int kind, const QByteArray &payload)
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
+    qputenv("TZ", "UTC");
     static QCoreApplication app(*argc, *argv);
     qputenv("QT_LOGGING_RULES", "*.debug=false;*.warning=false;*.critical=false");
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    static QZSidDocument document;
+    document.setCached(true);
+    auto *input = new QBuffer;
+    input->setData(QByteArray(FuzzDefinition::xml));
+    if (document.setInterfaceDefinition(input) != 0)
+        __builtin_trap();
+    g_document = &document;
     return 0;
 }
 

@@ -18,6 +18,9 @@
 #include <functional>
 #include <memory>
 
+// The request kinds and wire helpers are internal to the library.
+using namespace QZPellexInternal;
+
 namespace {
 
 using Factory = std::function<Request *()>;
@@ -44,14 +47,16 @@ int innerCode(const QZError &error)
     return int(error.getInternalError().getCode());
 }
 
-// Three 2-byte signed integers with handles 1, 2 and 3.
+// Three 2-byte signed integers with handles 1, 2 and 3, owned by the batch.
 struct Batch {
     Batch()
     {
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3; ++i) {
             vars.append(makeInteger(QStringLiteral("v%1").arg(i + 1), quint32(i + 1), 2));
+            vars.last()->setParent(&owner);
+        }
     }
-    ~Batch() { qDeleteAll(vars); }
+    QObject owner;
     QList<QZSidVariable *> vars;
 };
 

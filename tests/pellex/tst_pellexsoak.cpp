@@ -1,5 +1,6 @@
 #include "pellextestsupport.h"
 #include "pellexsimulator.h"
+#include "pellexsimwire.h"
 
 #include "qzdevice.h"
 #include "qzsidinteger.h"
@@ -60,7 +61,7 @@ void tst_PellexSoak::soak()
     sim.setApplicationIdentifier(QStringLiteral("APP"));
     const int handleCount = 40;
     for (int i = 1; i <= handleCount; ++i)
-        sim.addVariable(QStringLiteral("v%1").arg(i), quint32(i), 0x04, be32(i));
+        sim.addVariable(QStringLiteral("v%1").arg(i), quint32(i), PellexSimWire::Signed32, be32(i));
 
     TestPellexConnection conn;
     conn.setApplicationIdentifier(QStringLiteral("APP"));
@@ -121,10 +122,10 @@ void tst_PellexSoak::soak()
         } else if (action < 405) {
             sim.dropConnections();
         } else if (action < 412) {
-            sim.setWithholdOpcode(quint8(action % 2 ? 0x25 : 0x28), true);
+            sim.setWithholdOpcode(action % 2 ? PellexSimulator::WriteValueId : PellexSimulator::ReadMultipleId, true);
         } else if (action < 500) {
-            sim.setWithholdOpcode(0x25, false);
-            sim.setWithholdOpcode(0x28, false);
+            sim.setWithholdOpcode(PellexSimulator::WriteValueId, false);
+            sim.setWithholdOpcode(PellexSimulator::ReadMultipleId, false);
         } else if (action < 520) {
             sim.setSplitFrames(random.bounded(2) == 0);
         } else if (action < 540) {
@@ -147,8 +148,8 @@ void tst_PellexSoak::soak()
     }
 
     // Calm down: every write must come to an end and the link must recover.
-    sim.setWithholdOpcode(0x25, false);
-    sim.setWithholdOpcode(0x28, false);
+    sim.setWithholdOpcode(PellexSimulator::WriteValueId, false);
+    sim.setWithholdOpcode(PellexSimulator::ReadMultipleId, false);
     sim.setReplyDelay(0);
     sim.setSplitFrames(false);
     sim.setJoinFrames(false);

@@ -1,5 +1,6 @@
 #include "pellextestsupport.h"
 #include "pellexsimulator.h"
+#include "pellexsimwire.h"
 
 #include "qzdevice.h"
 #include "qzpellexproxy.h"
@@ -9,6 +10,10 @@
 #include "setsecuritylevel.h"
 
 #include <QtTest>
+
+
+// The request kinds and wire helpers are internal to the library.
+using namespace QZPellexInternal;
 
 namespace {
 
@@ -49,7 +54,7 @@ struct Rig {
         QObject::connect(&sim, &PellexSimulator::requestReceived, &sim,
                          [this](quint8 opcode, const QByteArray &arguments) {
                              opcodes.append(opcode);
-                             if (opcode == 0x28)
+                             if (opcode == PellexSimulator::ReadMultipleId)
                                  batchSizes.append(arguments.size() / 4);
                          });
     }
@@ -67,7 +72,7 @@ struct Rig {
     // A signed 32-bit variable known to the control and to the client.
     QZSidVariable *addInt(quint32 handle, qint32 value)
     {
-        sim.addVariable(QStringLiteral("v%1").arg(handle), handle, 0x04, be32(value));
+        sim.addVariable(QStringLiteral("v%1").arg(handle), handle, PellexSimWire::Signed32, be32(value));
         return bind(makeInteger(QStringLiteral("v%1").arg(handle), handle));
     }
 
@@ -113,8 +118,14 @@ private Q_SLOTS:
     void writeRefused();
     void writeOutsideConnectedIgnored();
     void closeEndsQueuedWrites();
+    void closeFromWriteStart();
     void timeoutDropsAndReconnects();
+    void repliesPairedWithTheirRequests_data();
+    void repliesPairedWithTheirRequests();
+    void frameWithoutRequestDropped();
     void failingResultReportedThenCleared();
+    void closeFromErrorSignal_data();
+    void closeFromErrorSignal();
     void pxDisconnectStopsReconnecting();
     void settings();
     void levelLogin_data();
@@ -125,9 +136,13 @@ private Q_SLOTS:
     void loginWithoutReply();
     void passwordsNeverLogged();
     void eventListOnStateChange();
+    void eventListCutShort_data();
+    void eventListCutShort();
     void download_data();
     void download();
     void downloadWithoutLink();
+    void downloadCopiedOnceToItsRequester_data();
+    void downloadCopiedOnceToItsRequester();
     void downloadLinkLost();
     void ipOverride();
     void emptyReplyRollsBackWrite();
@@ -162,7 +177,8 @@ void tst_QZPellexConnection::freshConnection()
     QTRY_COMPARE(rig.conn.getState(), QZDeviceConnection::Connected);
     QCOMPARE(rig.conn.getSecurityLevel(), 0);
     QTRY_VERIFY(rig.opcodes.size() >= 3);
-    QCOMPARE(rig.opcodes.mid(0, 3), (QList<quint8>{0x52, 0x54, 0x01}));
+    QCOMPARE(rig.opcodes.mid(0, 3), (QList<quint8>{PellexSimulator::GetControlIdentifierId, PellexSimulator::GetApplicationIdentifierId,
+                                      PellexSimulator::QuerySupportedFunctionsId}));
     QCOMPARE(controlId.size(), 1);
     QCOMPARE(rig.conn.getControlId(), QStringLiteral("CTRL-1"));
     QTRY_VERIFY(!rig.conn.getSupportedFunctions().isEmpty());
@@ -237,10 +253,10 @@ void tst_QZPellexConnection::oversizedRequestRefused()
     QSignalSpy failed(&rig.conn, &QZDeviceConnection::loginFailed);
     rig.conn.login(QString(70000, QLatin1Char('u')), QStringLiteral("pw"));
     QTRY_VERIFY(errors.contains(QStringLiteral("Error sending request 0x61.")));
-    QCOMPARE(rig.opcodes.count(0x61), 0);
+    QCOMPARE(rig.opcodes.count(PellexSimulator::AccountSecurityLoginId), 0);
     QCOMPARE(rig.conn.getState(), QZDeviceConnection::Connected);
     // The level query behind it still goes out, and the link carries on.
-    QTRY_COMPARE(rig.opcodes.count(0x62), 1);
+    QTRY_COMPARE(rig.opcodes.count(PellexSimulator::QueryAccountSecurityLevelId), 1);
 }
 
 void tst_QZPellexConnection::pauseAfterFullPass()
@@ -273,7 +289,7 @@ void tst_QZPellexConnection::deactivationRestartsPass()
         vars.append(rig.addInt(quint32(i), i));
     QList<quint32> reads;
     connect(&rig.sim, &PellexSimulator::requestReceived, this, [&](quint8 opcode, const QByteArray &arguments) {
-        if (opcode != 0x23)
+        if (opcode != PellexSimulator::ReadValueId)
             return;
         reads.append(quint32(quint8(arguments.at(3))));
         if (reads.size() == 2)
@@ -338,10 +354,10 @@ void tst_QZPellexConnection::batches()
         QCOMPARE(vars.at(i)->getValueAsQVariant().toInt(), i * 3);
     if (offered && readMultiple) {
         QCOMPARE(rig.batchSizes, (QList<int>{30, 30, 5}));
-        QCOMPARE(rig.opcodes.count(0x23), 0);
+        QCOMPARE(rig.opcodes.count(PellexSimulator::ReadValueId), 0);
     } else {
-        QCOMPARE(rig.opcodes.count(0x28), 0);
-        QCOMPARE(rig.opcodes.count(0x23), 65);
+        QCOMPARE(rig.opcodes.count(PellexSimulator::ReadMultipleId), 0);
+        QCOMPARE(rig.opcodes.count(PellexSimulator::ReadValueId), 65);
     }
 }
 
@@ -359,10 +375,10 @@ void tst_QZPellexConnection::valuesOfMixedKinds()
     Rig rig;
     rig.sim.setSplitFrames(fault == 1);
     rig.sim.setJoinFrames(fault == 2);
-    rig.sim.addVariable(QStringLiteral("a"), 1, 0x03, hex("FF FE"));
-    rig.sim.addVariable(QStringLiteral("s"), 2, 0x50, QByteArray("HELLO", 6));
-    rig.sim.addVariable(QStringLiteral("f"), 3, 0x20, hex("3F C0 00 00"));
-    rig.sim.addVariable(QStringLiteral("u"), 4, 0x83, hex("FF FE"));
+    rig.sim.addVariable(QStringLiteral("a"), 1, PellexSimWire::Signed16, hex("FF FE"));
+    rig.sim.addVariable(QStringLiteral("s"), 2, PellexSimWire::String, QByteArray("HELLO", 6));
+    rig.sim.addVariable(QStringLiteral("f"), 3, PellexSimWire::Float32, hex("3F C0 00 00"));
+    rig.sim.addVariable(QStringLiteral("u"), 4, PellexSimWire::Unsigned16, hex("FF FE"));
     QZSidVariable *a = rig.bind(makeInteger(QStringLiteral("a"), 1, 2));
     QZSidVariable *s = rig.bind(makeString(QStringLiteral("s"), 2));
     QZSidVariable *f = rig.bind(makeFloat(QStringLiteral("f"), 3));
@@ -372,7 +388,7 @@ void tst_QZPellexConnection::valuesOfMixedKinds()
     QCOMPARE(a->getValueAsQVariant().toInt(), -2);
     QCOMPARE(s->getValueAsQVariant().toString(), QStringLiteral("HELLO"));
     QCOMPARE(f->getValueAsQVariant().toDouble(), 1.5);
-    QVERIFY(rig.opcodes.contains(0x28));
+    QVERIFY(rig.opcodes.contains(PellexSimulator::ReadMultipleId));
 }
 
 void tst_QZPellexConnection::variableDeletedWhileBatchInFlight()
@@ -384,7 +400,7 @@ void tst_QZPellexConnection::variableDeletedWhileBatchInFlight()
     QZSidVariable *last = rig.addInt(3, 33);
     rig.sim.setReplyDelay(100);
     QObject::connect(&rig.sim, &PellexSimulator::requestReceived, middle, [&](quint8 opcode) {
-        if (opcode == 0x28 && middle)
+        if (opcode == PellexSimulator::ReadMultipleId && middle)
             delete middle.data();
     });
     QVERIFY(rig.connectNow());
@@ -466,7 +482,7 @@ void tst_QZPellexConnection::writeOutsideConnectedIgnored()
     rig.conn.valueChanged(v); // Pending
     QVERIFY(!v->getWriteInProgress());
     QTRY_COMPARE(rig.conn.getState(), QZDeviceConnection::Connected);
-    QCOMPARE(rig.opcodes.count(0x25), 0);
+    QCOMPARE(rig.opcodes.count(PellexSimulator::WriteValueId), 0);
 }
 
 void tst_QZPellexConnection::closeEndsQueuedWrites()
@@ -488,6 +504,28 @@ void tst_QZPellexConnection::closeEndsQueuedWrites()
     QCOMPARE(rig.conn.getState(), QZDeviceConnection::Disconnected);
 }
 
+// A handler that closes as soon as a write starts ends that write too: it is
+// rolled back and never sent on the next link.
+void tst_QZPellexConnection::closeFromWriteStart()
+{
+    Rig rig;
+    auto *a = qobject_cast<QZSidInteger *>(rig.addInt(1, 0));
+    QVERIFY(rig.connectNow());
+    connect(a, &QZSidVariable::writeInProgressChanged, this, [&]() {
+        if (a->getWriteInProgress())
+            rig.conn.close();
+    });
+    a->setValue(4);
+    QCOMPARE(rig.conn.getState(), QZDeviceConnection::Disconnected);
+    QVERIFY(!a->getWriteInProgress());
+    QCOMPARE(a->getValue(), 0);
+    QVERIFY(rig.connectNow());
+    QTRY_VERIFY(rig.opcodes.count(PellexSimulator::ReadMultipleId) + rig.opcodes.count(PellexSimulator::ReadValueId)
+                >= 3);
+    QVERIFY(!rig.opcodes.contains(PellexSimulator::WriteValueId));
+    QVERIFY(!a->getWriteInProgress());
+}
+
 void tst_QZPellexConnection::timeoutDropsAndReconnects()
 {
     Rig rig;
@@ -496,16 +534,131 @@ void tst_QZPellexConnection::timeoutDropsAndReconnects()
     connect(v, &QZSidVariable::errorChanged, this, [&]() { codes.append(int(v->getError().getCode())); });
     QVERIFY(rig.connectNow());
     QTRY_COMPARE(v->getValueAsQVariant().toInt(), 9);
-    rig.sim.setWithholdOpcode(0x28, true);
+    rig.sim.setWithholdOpcode(PellexSimulator::ReadMultipleId, true);
     QTRY_COMPARE(rig.conn.getState(), QZDeviceConnection::Disconnected);
     QVERIFY(codes.contains(5));
     QCOMPARE(int(rig.conn.getError().getCode()), 4);
     QCOMPARE(rig.conn.getError().getMessage(), QStringLiteral("Request 28 timed out."));
     QCOMPARE(rig.messages.messages, QStringList{QStringLiteral("127.0.0.1/Pellex: Connection lost.")});
-    rig.sim.setWithholdOpcode(0x28, false);
+    rig.sim.setWithholdOpcode(PellexSimulator::ReadMultipleId, false);
     QTRY_COMPARE_WITH_TIMEOUT(rig.conn.getState(), QZDeviceConnection::Connected, 5000);
     QCOMPARE(rig.messages.messages.last(), QStringLiteral("127.0.0.1/Pellex: Connection restored."));
     QTRY_COMPARE(int(rig.conn.getError().getCode()), 0);
+}
+
+void tst_QZPellexConnection::repliesPairedWithTheirRequests_data()
+{
+    QTest::addColumn<bool>("readMultiple");
+    QTest::addColumn<int>("duplicates");
+    QTest::addColumn<bool>("join");
+    QTest::addColumn<int>("replyDelay");
+    QTest::addColumn<int>("lateOpcode");
+    QTest::newRow("duplicated replies in one segment, single reads") << false << -1 << false << 0 << 0;
+    QTest::newRow("duplicated replies in one segment, batches") << true << -1 << false << 0 << 0;
+    QTest::newRow("duplicated replies, control still busy") << false << -1 << false << 30 << 0;
+    QTest::newRow("duplicated replies, joined frames") << false << -1 << true << 0 << 0;
+    QTest::newRow("one duplicated reply") << false << 4 << false << 0 << 0;
+    QTest::newRow("late reply after the time-out") << false << 0 << false << 0 << int(PellexSimulator::ReadValueId);
+    QTest::newRow("late batch reply after the time-out") << true << 0 << false << 0 << int(PellexSimulator::ReadMultipleId);
+}
+
+// A reply delivered twice, or too late, must never be taken as the answer to
+// the request after it: each variable only ever shows its own value, and the
+// control never has more than one request to work on.
+void tst_QZPellexConnection::repliesPairedWithTheirRequests()
+{
+    QFETCH(bool, readMultiple);
+    QFETCH(int, duplicates);
+    QFETCH(bool, join);
+    QFETCH(int, replyDelay);
+    QFETCH(int, lateOpcode);
+    Rig rig;
+    rig.conn.setReadMultiple(readMultiple);
+    const QList<qint32> values{111, 222, 333, 444};
+    QList<QZSidVariable *> vars;
+    QList<QList<int>> seen(values.size());
+    for (int i = 0; i < values.size(); ++i) {
+        QZSidVariable *v = rig.addInt(quint32(10 + i), values.at(i));
+        connect(v, &QZSidVariable::valueChanged, this,
+                [&seen, i, v]() { seen[i].append(v->getValueAsQVariant().toInt()); });
+        vars.append(v);
+    }
+    QVERIFY(rig.connectNow());
+    QTRY_COMPARE(vars.last()->getValueAsQVariant().toInt(), values.last());
+    rig.sim.resetRequestCounts();
+    QSignalSpy clients(&rig.sim, &PellexSimulator::clientConnected);
+    rig.sim.setJoinFrames(join);
+    rig.sim.setReplyDelay(replyDelay);
+    rig.sim.setDuplicateReplies(duplicates);
+    if (lateOpcode)
+        rig.sim.setLateReply(quint8(lateOpcode), 3 * rig.conn.getRequestTimeout());
+
+    const quint8 readOpcode = readMultiple ? PellexSimulator::ReadMultipleId : PellexSimulator::ReadValueId;
+    QTRY_VERIFY_WITH_TIMEOUT(rig.sim.requestCount(readOpcode) >= 12, 20000);
+    if (lateOpcode) {
+        // The late reply cost the link; the new one polls on.
+        QVERIFY(clients.size() >= 1);
+        const int before = rig.sim.requestCount(readOpcode);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.sim.requestCount(readOpcode) >= before + 8, 20000);
+        QTRY_COMPARE(rig.conn.getState(), QZDeviceConnection::Connected);
+    } else {
+        QCOMPARE(clients.size(), 0);
+        QCOMPARE(rig.conn.getState(), QZDeviceConnection::Connected);
+        QCOMPARE(int(rig.conn.getError().getCode()), 0);
+    }
+    QCOMPARE(rig.sim.maxRequestsInFlight(), 1);
+    for (int i = 0; i < values.size(); ++i) {
+        // While the link is down the variables are locked and show 0.
+        for (int value : std::as_const(seen.at(i))) {
+            if (value != 0 || !lateOpcode)
+                QCOMPARE(value, values.at(i));
+        }
+        QCOMPARE(vars.at(i)->getValueAsQVariant().toInt(), values.at(i));
+    }
+    if (duplicates != 0)
+        QVERIFY(!g_messages.filter(QStringLiteral("ropped")).isEmpty());
+}
+
+// A frame that arrives while nothing is asked (here in the pause after a
+// pass) is dropped with a diagnostic and answers nothing later.
+void tst_QZPellexConnection::frameWithoutRequestDropped()
+{
+    FakeControl control;
+    int reads = 0;
+    control.setHandler([&control, &reads](const QByteArray &request) -> QByteArray {
+        switch (quint8(request.at(0))) {
+        case PellexSimulator::GetControlIdentifierId: return hex("00 43 31 00");
+        case PellexSimulator::GetApplicationIdentifierId: return hex("00 41 31 00");
+        case PellexSimulator::QuerySupportedFunctionsId: return hex("00 23");
+        case PellexSimulator::ReadValueId:
+            if (++reads == 1) {
+                // The reply, then a stray frame as a separate segment later.
+                QTimer::singleShot(50, &control, [&control]() { control.raw(FakeControl::frame(hex("00 00 00 00 63"))); });
+            }
+            return hex("00 00 00 00 07");
+        }
+        return hex("FF");
+    });
+    TestPellexConnection conn;
+    conn.setRequestTimeout(2000);
+    conn.setUpdateRate(400);
+    conn.setApplicationIdentifier(QStringLiteral("A1"));
+    conn.setHost(QStringLiteral("127.0.0.1"), control.port());
+    QZDevice device;
+    device.setConnection(&conn);
+    QZSidVariable *v = makeInteger(QStringLiteral("v"), 5);
+    v->setParent(&device);
+    v->setDevice(&device);
+    connect(v, &QZSidVariable::activeChanged, &conn, &QZPellexConnection::activeChanged);
+    v->setActive(true);
+    QList<int> seen;
+    connect(v, &QZSidVariable::valueChanged, this, [&]() { seen.append(v->getValueAsQVariant().toInt()); });
+    QVERIFY(conn.open());
+    QTRY_VERIFY(reads >= 3);
+    QTRY_COMPARE(v->getValueAsQVariant().toInt(), 7);
+    QVERIFY(!seen.contains(99));
+    QVERIFY(!g_messages.filter(QStringLiteral("no request is waiting")).isEmpty());
+    QCOMPARE(conn.getState(), QZDeviceConnection::Connected);
 }
 
 void tst_QZPellexConnection::failingResultReportedThenCleared()
@@ -514,7 +667,7 @@ void tst_QZPellexConnection::failingResultReportedThenCleared()
     rig.addInt(1, 9);
     QSignalSpy protocolChanges(&rig.conn, &QZPellexConnection::protocolErrorChanged);
     QVERIFY(rig.connectNow());
-    rig.sim.setResultOverride(0x28, 255);
+    rig.sim.setResultOverride(PellexSimulator::ReadMultipleId, 255);
     QTRY_COMPARE(int(rig.conn.getError().getCode()), 1);
     QCOMPARE(rig.conn.getError().getMessage(), QStringLiteral("Unsupported function"));
     QCOMPARE(int(rig.conn.getProtocolError().getCode()), 12);
@@ -523,6 +676,88 @@ void tst_QZPellexConnection::failingResultReportedThenCleared()
     QCOMPARE(int(rig.conn.getProtocolError().getCode()), 0);
     QVERIFY(protocolChanges.size() >= 2);
     QCOMPARE(rig.conn.getState(), QZDeviceConnection::Connected);
+}
+
+void tst_QZPellexConnection::closeFromErrorSignal_data()
+{
+    QTest::addColumn<bool>("afterTimeout");
+    QTest::addColumn<bool>("fromProtocolError");
+    QTest::addColumn<bool>("disconnect");
+    QTest::newRow("failed reply, errorChanged, close") << false << false << false;
+    QTest::newRow("failed reply, errorChanged, pxDisconnect") << false << false << true;
+    QTest::newRow("failed reply, protocolErrorChanged, close") << false << true << false;
+    QTest::newRow("failed reply, protocolErrorChanged, pxDisconnect") << false << true << true;
+    QTest::newRow("time-out cleared by the next link's reply, close") << true << false << false;
+    QTest::newRow("time-out cleared by the next link's reply, pxDisconnect") << true << false << true;
+}
+
+// The application may close the connection from any error signal, also
+// while a reply is being read: the reply is dropped with its request, and the
+// connection opens, polls and closes again as usual afterwards.
+void tst_QZPellexConnection::closeFromErrorSignal()
+{
+    QFETCH(bool, afterTimeout);
+    QFETCH(bool, fromProtocolError);
+    QFETCH(bool, disconnect);
+    Rig rig;
+    QZSidVariable *v = rig.addInt(1, 9);
+    QVERIFY(rig.connectNow());
+    QTRY_COMPARE(v->getValueAsQVariant().toInt(), 9);
+
+    bool armed = false;
+    int closes = 0;
+    const auto closeOnce = [&]() {
+        if (!armed)
+            return;
+        armed = false;
+        ++closes;
+        if (disconnect)
+            rig.conn.pxDisconnect();
+        else
+            rig.conn.close();
+    };
+    if (fromProtocolError) {
+        connect(&rig.conn, &QZPellexConnection::protocolErrorChanged, this, [&]() {
+            if (rig.conn.getProtocolError().getCode() != QZPellexError::NoError)
+                closeOnce();
+        });
+    } else {
+        connect(&rig.conn, &QZDeviceConnection::errorChanged, this, [&]() {
+            const auto code = rig.conn.getError().getCode();
+            if (afterTimeout ? code == QZDeviceConnectionError::NoError : code != QZDeviceConnectionError::NoError)
+                closeOnce();
+        });
+    }
+
+    if (afterTimeout) {
+        rig.sim.setWithholdOpcode(PellexSimulator::ReadMultipleId, true);
+        QTRY_COMPARE(int(rig.conn.getError().getCode()), int(QZDeviceConnectionError::RequestTimedOut));
+        rig.sim.setWithholdOpcode(PellexSimulator::ReadMultipleId, false);
+        // The first reply on the new link clears the time-out.
+        armed = true;
+        QTRY_COMPARE_WITH_TIMEOUT(closes, 1, 10000);
+    } else {
+        armed = true;
+        rig.sim.setResultOverride(PellexSimulator::ReadMultipleId, 255);
+        QTRY_COMPARE(closes, 1);
+    }
+    const auto closedState = disconnect ? QZDeviceConnection::Closed : QZDeviceConnection::Disconnected;
+    QCOMPARE(rig.conn.getState(), closedState);
+    // Nothing follows by itself: no reconnect, no further request.
+    QSignalSpy clients(&rig.sim, &PellexSimulator::clientConnected);
+    QVERIFY(!clients.wait(500));
+    QCOMPARE(rig.conn.getState(), closedState);
+
+    rig.sim.clearResultOverrides();
+    rig.sim.setValue(1, be32(17));
+    QVERIFY(rig.connectNow());
+    QTRY_COMPARE(v->getValueAsQVariant().toInt(), 17);
+    QTRY_COMPARE(int(rig.conn.getError().getCode()), 0);
+    QCOMPARE(int(rig.conn.getProtocolError().getCode()), 0);
+    rig.conn.close();
+    QCOMPARE(rig.conn.getState(), QZDeviceConnection::Disconnected);
+    QVERIFY(rig.connectNow());
+    QCOMPARE(closes, 1);
 }
 
 void tst_QZPellexConnection::pxDisconnectStopsReconnecting()
@@ -584,7 +819,7 @@ void tst_QZPellexConnection::levelLogin()
     rig.conn.setAuthenticationMultiplier(clientMultiplier);
     if (!queryOffered) {
         QList<quint8> functions = rig.sim.supportedFunctions();
-        functions.removeAll(0x62);
+        functions.removeAll(PellexSimulator::QueryAccountSecurityLevelId);
         rig.sim.setSupportedFunctions(functions);
     }
     QVERIFY(rig.connectNow());
@@ -604,7 +839,8 @@ void tst_QZPellexConnection::levelLogin()
     } else {
         QCOMPARE(errors.value(0), QStringLiteral("Login failure, inavlid level"));
     }
-    QCOMPARE(rig.opcodes.count(0x62), queryOffered ? 1 : 0);
+    // The level query follows the login's reply and may still be on its way.
+    QTRY_COMPARE(rig.opcodes.count(PellexSimulator::QueryAccountSecurityLevelId), queryOffered ? 1 : 0);
 }
 
 void tst_QZPellexConnection::accountLogin_data()
@@ -628,7 +864,7 @@ void tst_QZPellexConnection::accountLogin()
     rig.sim.addAccount(QStringLiteral("op"), QStringLiteral("secret"), 2);
     if (!queryOffered) {
         QList<quint8> functions = rig.sim.supportedFunctions();
-        functions.removeAll(0x62);
+        functions.removeAll(PellexSimulator::QueryAccountSecurityLevelId);
         rig.sim.setSupportedFunctions(functions);
     }
     QVERIFY(rig.connectNow());
@@ -640,7 +876,7 @@ void tst_QZPellexConnection::accountLogin()
     rig.conn.login(QStringLiteral("op"), password);
     QTRY_COMPARE(success.size() + failure.size(), 1);
     QCOMPARE(success.size(), accepted ? 1 : 0);
-    QTRY_COMPARE(rig.opcodes.count(0x62), 1);
+    QTRY_COMPARE(rig.opcodes.count(PellexSimulator::QueryAccountSecurityLevelId), 1);
     QTRY_COMPARE(rig.conn.getSecurityLevel(), level);
     if (!accepted)
         QCOMPARE(errors.value(0), 13);
@@ -660,7 +896,8 @@ void tst_QZPellexConnection::loginWithoutReply()
     rig.sim.setLevelPassword(3, QStringLiteral("pw3"));
     rig.sim.addAccount(QStringLiteral("op"), QStringLiteral("secret"), 2);
     QVERIFY(rig.connectNow());
-    rig.sim.setWithholdOpcode(account ? 0x61 : 0x60, true);
+    rig.sim.setWithholdOpcode(account ? PellexSimulator::AccountSecurityLoginId : PellexSimulator::SetSecurityLevelId,
+                              true);
     QSignalSpy success(&rig.conn, &QZDeviceConnection::loginSuccess);
     QSignalSpy failure(&rig.conn, &QZDeviceConnection::loginFailed);
     if (account)
@@ -673,7 +910,8 @@ void tst_QZPellexConnection::loginWithoutReply()
     QVERIFY(rig.conn.getState() != QZDeviceConnection::Connected);
     QCOMPARE(rig.conn.getSecurityLevel(), -1);
     QCOMPARE(rig.messages.messages.value(0), QStringLiteral("127.0.0.1/Pellex: Connection lost."));
-    rig.sim.setWithholdOpcode(account ? 0x61 : 0x60, false);
+    rig.sim.setWithholdOpcode(account ? PellexSimulator::AccountSecurityLoginId : PellexSimulator::SetSecurityLevelId,
+                              false);
     QTRY_COMPARE_WITH_TIMEOUT(rig.conn.getState(), QZDeviceConnection::Connected, 5000);
     QCOMPARE(rig.conn.getSecurityLevel(), 0);
     QCOMPARE(failure.size(), 1);
@@ -719,8 +957,57 @@ void tst_QZPellexConnection::eventListOnStateChange()
     rig.sim.setActiveEvents(0x100, {PellexSimulator::ActiveEvent{2, QByteArray()}});
     QTRY_COMPARE(event->getActiveEventList().size(), 1);
     QCOMPARE(event->getActiveEventList().at(0)->getId(), 2u);
-    QCOMPARE(rig.opcodes.count(0x24), 1);
+    QCOMPARE(rig.opcodes.count(PellexSimulator::ReadArrayId), 1);
     QCOMPARE(int(event->getError().getCode()), 0);
+}
+
+void tst_QZPellexConnection::eventListCutShort_data()
+{
+    QTest::addColumn<QByteArray>("attributeBytes");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("whole entry") << hex("00 00 00 2A") << true;
+    QTest::newRow("cut inside the attribute") << hex("00 00") << false;
+    QTest::newRow("attribute missing") << QByteArray() << false;
+}
+
+// An event list whose reply ends inside an entry fails as a short value
+// reply does; it is never reported as read.
+void tst_QZPellexConnection::eventListCutShort()
+{
+    QFETCH(QByteArray, attributeBytes);
+    QFETCH(bool, ok);
+    Rig rig;
+    rig.sim.addEventList(QStringLiteral("alarms"), 0x100, 0x101, 1);
+    QList<QZSidEventConstData::EventConstData *> events{
+        new QZSidEventConstData::EventConstData(1, QStringLiteral("one"), QString(), {})};
+    QList<QZSidEventConstData::AttributeConstData *> attributes{new QZSidEventConstData::AttributeConstData(
+            QStringLiteral("count"), false, QString(), QStringLiteral("Integer"), 4)};
+    QExplicitlySharedDataPointer<QZSidEventConstData> record(new QZSidEventConstData(
+            QStringLiteral("alarms"), QString(), QString(), 0x100, 0x101, 0, 0, 0, 0, attributes, events, {}, {},
+            true));
+    QZSidEvent *event = record->createObject();
+    event->setParent(&rig.device);
+    event->setDevice(&rig.device);
+    QVERIFY(rig.connectNow());
+    // An earlier failure that a good list would clear.
+    event->setError(QZSidError(QZSidError::ReadValueTimeout, QStringLiteral("earlier"), QString()));
+    rig.sim.setActiveEvents(0x100, {PellexSimulator::ActiveEvent{1, attributeBytes}});
+    QSignalSpy errors(event, &QZSidEvent::errorChanged);
+    rig.conn.requestEventsUpdate(event);
+    QTRY_COMPARE(rig.opcodes.count(PellexSimulator::ReadArrayId), 1);
+    if (ok) {
+        QTRY_COMPARE(int(event->getError().getCode()), 0);
+        QCOMPARE(event->getActiveEventList().size(), 1);
+        QCOMPARE(event->getActiveEventList().at(0)->getAttributesList()->value(0).toUInt(), 42u);
+        QCOMPARE(int(rig.conn.getError().getCode()), 0);
+    } else {
+        QTRY_COMPARE(int(event->getError().getCode()), int(QZSidError::ReadValueFailed));
+        QCOMPARE(event->getError().getMessage(), QStringLiteral("Reply too short"));
+        QCOMPARE(event->getActiveEventList().size(), 0);
+        QCOMPARE(int(rig.conn.getError().getCode()), 1);
+        QCOMPARE(int(rig.conn.getProtocolError().getCode()), int(QZPellexError::ResultNotKnown));
+    }
+    QCOMPARE(rig.conn.getState(), QZDeviceConnection::Connected);
 }
 
 void tst_QZPellexConnection::download_data()
@@ -775,11 +1062,55 @@ void tst_QZPellexConnection::download()
     QCOMPARE(ok.size(), received ? 1 : 0);
     QCOMPARE(rig.conn.getState(), QZDeviceConnection::Disconnected);
     QVERIFY(seenStates.contains(int(QZDeviceConnection::Connected)));
-    QCOMPARE(rig.opcodes.count(0x20), 1);
-    QCOMPARE(rig.opcodes.count(0x2B), readBytesRequests);
+    QCOMPARE(rig.opcodes.count(PellexSimulator::GetValueHandleId), 1);
+    QCOMPARE(rig.opcodes.count(PellexSimulator::ReadBytesId), readBytesRequests);
     if (received)
         QCOMPARE(buffer, served);
     QVERIFY(!failed.wait(300)); // reported once, nothing follows
+}
+
+void tst_QZPellexConnection::downloadCopiedOnceToItsRequester_data()
+{
+    QTest::addColumn<bool>("requesterGone");
+    QTest::newRow("requester stays") << false;
+    QTest::newRow("requester destroyed during the download") << true;
+}
+
+// The connection collects the bytes itself: the requester's buffer is
+// emptied at the start, filled once at the end, and never touched once its
+// owner is gone.
+void tst_QZPellexConnection::downloadCopiedOnceToItsRequester()
+{
+    QFETCH(bool, requesterGone);
+    struct Owner : QObject {
+        QByteArray buffer = QByteArrayLiteral("earlier bytes");
+    };
+    Rig rig;
+    const QByteArray served = QByteArray(3000, 'x') + QByteArray(2000, 'y');
+    rig.sim.setInterfaceDefinition(served);
+    rig.sim.setSidChunkSize(1000);
+    auto owner = std::make_unique<Owner>();
+    QList<int> sizesSeen;
+    connect(&rig.sim, &PellexSimulator::requestReceived, this, [&](quint8 opcode, const QByteArray &arguments) {
+        if (opcode != PellexSimulator::ReadBytesId || arguments.right(4) == hex("00 00 00 00"))
+            return;
+        if (owner)
+            sizesSeen.append(int(owner->buffer.size()));
+        if (requesterGone && arguments.mid(4, 4) == hex("00 00 07 D0"))
+            owner.reset(); // at the third chunk
+    });
+    QSignalSpy ok(&rig.conn, &QZDeviceConnection::interfaceDefinitionReceived);
+    rig.conn.requestInterfaceDefinition(&owner->buffer, owner.get());
+    QVERIFY(owner->buffer.isEmpty());
+    QTRY_COMPARE(ok.size(), 1);
+    QCOMPARE(rig.opcodes.count(PellexSimulator::ReadBytesId), 6);
+    QVERIFY(!sizesSeen.isEmpty());
+    for (int size : std::as_const(sizesSeen))
+        QCOMPARE(size, 0);
+    if (requesterGone)
+        QVERIFY(!owner);
+    else
+        QCOMPARE(owner->buffer, served);
 }
 
 void tst_QZPellexConnection::downloadWithoutLink()
@@ -805,7 +1136,7 @@ void tst_QZPellexConnection::downloadLinkLost()
     rig.conn.requestInterfaceDefinition(&buffer);
     QTRY_COMPARE(failed.size(), 1);
     QCOMPARE(ok.size(), 0);
-    QCOMPARE(rig.opcodes.count(0x2B), 3);
+    QCOMPARE(rig.opcodes.count(PellexSimulator::ReadBytesId), 3);
     QCOMPARE(rig.messages.messages.value(0), QStringLiteral("127.0.0.1/Pellex: Connection lost."));
     QVERIFY(!failed.wait(500)); // reported once, also while reconnecting
     QCOMPARE(ok.size(), 0);
@@ -825,12 +1156,12 @@ void tst_QZPellexConnection::ipOverride()
 static QByteArray scriptedControl(const QByteArray &request)
 {
     switch (quint8(request.at(0))) {
-    case 0x52: return hex("00 43 31 00");         // "C1"
-    case 0x54: return hex("00 41 31 00");         // "A1"
-    case 0x01: return hex("00 20 25 2B");         // handle lookup, write, read bytes
-    case 0x25: return QByteArray("");             // an empty reply
-    case 0x20: return hex("00 00 00 00 09");      // handle 9
-    case 0x2B:
+    case PellexSimulator::GetControlIdentifierId: return hex("00 43 31 00");         // "C1"
+    case PellexSimulator::GetApplicationIdentifierId: return hex("00 41 31 00");         // "A1"
+    case PellexSimulator::QuerySupportedFunctionsId: return hex("00 20 25 2B");         // handle lookup, write, read bytes
+    case PellexSimulator::WriteValueId: return QByteArray("");             // an empty reply
+    case PellexSimulator::GetValueHandleId: return hex("00 00 00 00 09");      // handle 9
+    case PellexSimulator::ReadBytesId:
         if (request.right(4) == hex("00 00 00 00"))
             return hex("00 00 00 00 64 00 00 00 01"); // 100 bytes, data type 1
         return hex("00");                          // a chunk with no bytes
@@ -892,7 +1223,7 @@ void tst_QZPellexConnection::chunkWithoutBytesFailsDownload()
     QFETCH(QByteArray, lastRead);
     FakeControl control;
     control.setHandler([&](const QByteArray &request) {
-        if (quint8(request.at(0)) != 0x2B)
+        if (quint8(request.at(0)) != PellexSimulator::ReadBytesId)
             return scriptedControl(request);
         if (request.right(4) == hex("00 00 00 00"))
             return sizeReply;
@@ -909,7 +1240,7 @@ void tst_QZPellexConnection::chunkWithoutBytesFailsDownload()
     QVERIFY(failed.wait());
     QList<QByteArray> reads;
     for (const QByteArray &request : std::as_const(control.requests)) {
-        if (quint8(request.at(0)) == 0x2B)
+        if (quint8(request.at(0)) == PellexSimulator::ReadBytesId)
             reads.append(request);
     }
     QCOMPARE(reads.size(), firstChunk.size() > 1 ? 3 : 2);

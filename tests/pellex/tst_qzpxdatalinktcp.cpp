@@ -9,6 +9,10 @@
 #include <QTranslator>
 #include <QtTest>
 
+
+// The request kinds and wire helpers are internal to the library.
+using namespace QZPellexInternal;
+
 // A bare TCP peer: records what the link sends and writes what the test says.
 class Peer : public QObject
 {
@@ -49,9 +53,15 @@ private Q_SLOTS:
     void loopbackRefusal();
     void handshakeWriteRead();
     void twoFramesInOneSegment();
+    void inputBeforeWriteNeverAnswers_data();
+    void inputBeforeWriteNeverAnswers();
     void wrongFirstFrameThenTimeout();
     void cancelMessageNeverNegative();
     void hostOverride();
+    void plainHost_data();
+    void plainHost();
+    void paddedAddressConnects_data();
+    void paddedAddressConnects();
     void peerClosing();
     void socketErrorTexts_data();
     void socketErrorTexts();
@@ -225,6 +235,53 @@ void tst_QZPXDataLinkTCP::twoFramesInOneSegment()
     QCOMPARE(link->getPendingMessages(), 0);
 }
 
+void tst_QZPXDataLinkTCP::inputBeforeWriteNeverAnswers_data()
+{
+    QTest::addColumn<QByteArray>("beforeWrite");
+    QTest::addColumn<QByteArray>("afterWrite");
+    QTest::newRow("repeated frame, whole") << hex("01 00 01 11") << QByteArray();
+    QTest::newRow("two repeated frames") << hex("01 00 01 11 01 00 01 11") << QByteArray();
+    QTest::newRow("repeated frame, header begun") << hex("01 00") << hex("01 11");
+    QTest::newRow("repeated frame, payload begun") << hex("01 00 02 11") << hex("11");
+}
+
+// Bytes that arrived before a request was written belong to an earlier
+// reply: the link drops them, and the frame after them is the answer. As the
+// connection does, the next request is written as soon as a reply is read.
+void tst_QZPXDataLinkTCP::inputBeforeWriteNeverAnswers()
+{
+    QFETCH(QByteArray, beforeWrite);
+    QFETCH(QByteArray, afterWrite);
+    Peer peer;
+    auto link = upLink(peer);
+    QList<QByteArray> payloads;
+    QList<QZPXDataLink::DLStatus> writes;
+    connect(link.get(), &QZPXDataLink::DLResponseReady, this, [&]() {
+        QByteArray out;
+        if (link->DLRead(&out) != QZPXDataLink::FrameRead)
+            return;
+        payloads.append(out);
+        if (payloads.size() == 1) {
+            QByteArray second = hex("02");
+            writes.append(link->DLWrite(&second));
+        }
+    });
+    QByteArray first = hex("01");
+    QCOMPARE(link->DLWrite(&first), QZPXDataLink::Written);
+    // The reply and, in the same segment, what the peer sends too much.
+    peer.send(hex("01 00 01 10") + beforeWrite);
+    QTRY_COMPARE(writes.size(), 1);
+    QCOMPARE(writes.first(), QZPXDataLink::Written);
+    QCOMPARE(payloads, QList<QByteArray>{hex("10")});
+    QTRY_COMPARE(peer.received.right(4), hex("01 00 01 02"));
+
+    peer.send(afterWrite + hex("01 00 01 20"));
+    QTRY_COMPARE(payloads.size(), 2);
+    QCOMPARE(payloads.at(1), hex("20"));
+    QCOMPARE(link->getPendingMessages(), 0);
+    QVERIFY(!QTest::qWaitFor([&]() { return payloads.size() > 2; }, 100));
+}
+
 void tst_QZPXDataLinkTCP::wrongFirstFrameThenTimeout()
 {
     Peer peer;
@@ -269,6 +326,73 @@ void tst_QZPXDataLinkTCP::hostOverride()
     QCOMPARE(changed.size(), 1);
     QCOMPARE(link.getHostIP(), QStringLiteral("127.0.0.1"));
     QZPellexProxy::pullNewIP(QStringLiteral("127.0.0.1"));
+    link.DLDisconnect();
+}
+
+void tst_QZPXDataLinkTCP::plainHost_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("plain");
+    QTest::newRow("padded loopback") << "127.000.000.001" << "127.0.0.1";
+    QTest::newRow("padded, would read as octal") << "010.001.002.030" << "10.1.2.30";
+    QTest::newRow("plain stays") << "192.168.1.20" << "192.168.1.20";
+    QTest::newRow("zeros") << "000.000.000.000" << "0.0.0.0";
+    QTest::newRow("longer part") << "0127.0.0.01" << "127.0.0.1";
+    QTest::newRow("host name") << "ab.cdef" << "ab.cdef";
+    QTest::newRow("padded-looking host name") << "0ab.cdef.001.002" << "0ab.cdef.001.002";
+    QTest::newRow("part above 255") << "300.000.000.001" << "300.000.000.001";
+    QTest::newRow("three parts") << "127.000.001" << "127.000.001";
+    QTest::newRow("empty part") << "127..0.1" << "127..0.1";
+    QTest::newRow("empty") << "" << "";
+}
+
+void tst_QZPXDataLinkTCP::plainHost()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, plain);
+    QCOMPARE(QZPXDataLinkTCP::plainHost(host), plain);
+}
+
+void tst_QZPXDataLinkTCP::paddedAddressConnects_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("overrideKey");
+    QTest::addColumn<QString>("overrideValue");
+    QTest::addColumn<QString>("hostInUse");
+    QTest::addColumn<int>("hostChanges");
+    QTest::newRow("padded host") << "127.000.000.001" << QString() << QString() << "127.000.000.001" << 0;
+    QTest::newRow("padded override") << "pellex-padded.invalid" << "pellex-padded.invalid" << "127.000.000.001"
+                                     << "127.0.0.1" << 1;
+    QTest::newRow("override to the padded same address") << "127.0.0.1" << "127.000.000.001"
+                                                         << "127.000.000.001" << "127.0.0.1" << 0;
+}
+
+// The override table keys zero-padded quads, which the socket would read as
+// octal (127.000.000.010 as 127.0.0.8): the link always connects with the
+// plain decimal form.
+void tst_QZPXDataLinkTCP::paddedAddressConnects()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, overrideKey);
+    QFETCH(QString, overrideValue);
+    QFETCH(QString, hostInUse);
+    QFETCH(int, hostChanges);
+    Peer peer;
+    if (!overrideKey.isEmpty())
+        QZPellexProxy::addProxyDefinition(overrideKey, overrideValue);
+    QZPXDataLinkTCP link(host, peer.server.serverPort(), 128, 128, 5000);
+    QSignalSpy changed(&link, &QZPXDataLinkTCP::hostIpChanged);
+    QSignalSpy connected(&link, &QZPXDataLinkTCP::connected);
+    QCOMPARE(link.DLConnect(), QZPXDataLink::Connecting);
+    if (!overrideKey.isEmpty())
+        QZPellexProxy::pullNewIP(overrideKey);
+    QCOMPARE(link.getHostIP(), hostInUse);
+    QCOMPARE(changed.size(), hostChanges);
+    QTRY_COMPARE(peer.received.toHex(' '), hex("00 00 04 00 80 00 80").toHex(' '));
+    QVERIFY(peer.socket);
+    QCOMPARE(peer.socket->peerAddress(), QHostAddress(QHostAddress::LocalHost));
+    peer.send(hex("00 00 00"));
+    QVERIFY(connected.wait());
     link.DLDisconnect();
 }
 

@@ -3,6 +3,7 @@
 // back, values keep flowing, logins and downloads go through every member.
 
 #include "pellexsimulator.h"
+#include "pellexsimwire.h"
 #include "qzmessageevent.h"
 #include "qzpellexconnection.h"
 #include "qzpxdatalinktcp.h"
@@ -89,7 +90,7 @@ struct Plant
             auto sim = std::make_unique<PellexSimulator>();
             sim->setControlIdentifier(QStringLiteral("CTRL%1").arg(i));
             sim->setApplicationIdentifier(QStringLiteral("APP"));
-            sim->addVariable(QStringLiteral("Counter"), counterHandle, 0x04,
+            sim->addVariable(QStringLiteral("Counter"), counterHandle, PellexSimWire::Signed32,
                              PellexSimulator::encodeInteger(valueOf(i), 4));
             sim->setLevelPassword(2, QStringLiteral("pw"));
             sim->setInterfaceDefinition(QByteArray(3000 + i, char('A' + i)));

@@ -82,7 +82,7 @@ class tst_QZSidDocument : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase();
 
     void documentWithoutInput();

@@ -53,7 +53,7 @@ class tst_QZSidParser : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void bothReadersAgree_data();
     void bothReadersAgree();
     void lookup_data();

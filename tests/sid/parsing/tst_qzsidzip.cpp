@@ -9,7 +9,7 @@ class tst_QZSidZip : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void shortInput_data();
     void shortInput();
     void roundTrip_data();

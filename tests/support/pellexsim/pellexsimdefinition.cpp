@@ -2,6 +2,7 @@
 
 #include "pellexsimlogging_p.h"
 #include "pellexsimulator.h"
+#include "pellexsimwire.h"
 
 #include <QStringList>
 #include <QXmlStreamReader>
@@ -83,29 +84,33 @@ bool readDataItem(QXmlStreamReader &xml, PellexSimDefinition::Item *item)
             return false;
         item->valueSize = size;
         if (kind == QLatin1String("Boolean")) {
-            item->typeCode = 0x01;
+            item->typeCode = PellexSimWire::Boolean;
             const bool on = initialText.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
             item->initialValue = PellexSimulator::encodeInteger(on ? 1 : 0, size);
         } else {
-            static const quint8 signedCodes[] = {0, 0x82, 0x03, 0, 0x04};
-            static const quint8 unsignedCodes[] = {0, 0x02, 0x83, 0, 0x84};
+            static const quint8 signedCodes[] = {PellexSimWire::NoType, PellexSimWire::Signed8,
+                                                 PellexSimWire::Signed16, PellexSimWire::NoType,
+                                                 PellexSimWire::Signed32};
+            static const quint8 unsignedCodes[] = {PellexSimWire::NoType, PellexSimWire::Unsigned8,
+                                                   PellexSimWire::Unsigned16, PellexSimWire::NoType,
+                                                   PellexSimWire::Unsigned32};
             item->typeCode = isSigned ? signedCodes[size] : unsignedCodes[size];
             const qint64 initial = isSigned ? qint64(initialText.toInt()) : qint64(initialText.toUInt());
             item->initialValue = PellexSimulator::encodeInteger(initial, size);
         }
     } else if (kind == QLatin1String("Float")) {
         const bool isDouble = kindAttr("Precision") == QLatin1String("Double");
-        item->typeCode = isDouble ? 0x21 : 0x20;
+        item->typeCode = isDouble ? PellexSimWire::Float64 : PellexSimWire::Float32;
         item->valueSize = isDouble ? 8 : 4;
         const double initial = initialText.toDouble();
         item->initialValue = isDouble ? PellexSimulator::encodeDouble(initial)
                                       : PellexSimulator::encodeFloat(float(initial));
     } else if (kind == QLatin1String("String")) {
-        item->typeCode = 0x50;
+        item->typeCode = PellexSimWire::String;
         item->valueSize = -1;
         item->initialValue = PellexSimulator::encodeString(hasInitial ? initialText : QString());
     } else if (kind == QLatin1String("ZGTime")) {
-        item->typeCode = 0x40;
+        item->typeCode = PellexSimWire::Time;
         item->valueSize = 8;
         item->initialValue = QByteArray(8, '\0');
     } else if (kind == QLatin1String("BitVector")) {
@@ -113,7 +118,10 @@ bool readDataItem(QXmlStreamReader &xml, PellexSimDefinition::Item *item)
         const int bytes = bits > 0 ? (bits + 7) / 8 : 0;
         if (bytes == 0)
             return false;
-        item->typeCode = bytes == 1 ? 0x02 : bytes == 2 ? 0x83 : bytes == 4 ? 0x84 : 0x00;
+        item->typeCode = bytes == 1   ? PellexSimWire::Unsigned8
+                : bytes == 2 ? PellexSimWire::Unsigned16
+                : bytes == 4 ? PellexSimWire::Unsigned32
+                             : PellexSimWire::NoType;
         item->valueSize = bytes;
         item->initialValue = QByteArray(bytes, '\0');
     } else {
@@ -214,13 +222,13 @@ QString dotted(const QStringList &namespaces, const QString &name)
 int PellexSimDefinition::accessFromText(const QString &text, bool present)
 {
     if (!present)
-        return 0;
+        return PellexSimWire::ReadOnly;
     static const char *const names[] = {"ReadOnly", "ReadWrite", "DeviceOnlyWrite", "HiddenWrite", "HiddenRead"};
     for (int i = 0; i < 5; ++i) {
         if (text == QLatin1String(names[i]))
             return i;
     }
-    return 5;
+    return PellexSimWire::UnknownAccess;
 }
 
 bool PellexSimDefinition::parse(const QByteArray &xmlBytes)

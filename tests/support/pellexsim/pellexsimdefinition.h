@@ -20,7 +20,7 @@ public:
         QByteArray initialValue;
         int readLevel = 0;
         int writeLevel = 0;
-        int access = 0;
+        int access = 0; // a PellexSimWire::Access
         bool lenientType = false; // function invoke items and event commands
     };
     struct EventList {
@@ -42,6 +42,7 @@ public:
     QList<Item> items() const { return m_items; }
     QList<EventList> eventLists() const { return m_eventLists; }
 
+    // The PellexSimWire::Access the text names (ReadOnly when absent).
     static int accessFromText(const QString &text, bool present);
 
 private:

@@ -142,16 +142,21 @@ bool PellexSimSession::handleFrame(quint8 type, const QByteArray &payload)
         drop("request before the connection message");
         return false;
     }
+    ++m_unanswered;
+    m_simulator->noteRequestsInFlight(m_unanswered);
     QByteArray reply;
     const bool answer = m_simulator->answerRequest(this, payload, &reply);
     if (m_closed)
         return false;
-    if (answer)
-        queueFrame(ServiceFrame, reply);
+    if (answer) {
+        const quint8 opcode = payload.isEmpty() ? 0 : quint8(payload.at(0));
+        const PellexSimulator::ReplyFault fault = m_simulator->takeReplyFault(opcode);
+        queueFrame(ServiceFrame, reply, fault.extraDelay, fault.duplicate);
+    }
     return !m_closed;
 }
 
-void PellexSimSession::queueFrame(quint8 type, const QByteArray &payload)
+void PellexSimSession::queueFrame(quint8 type, const QByteArray &payload, int extraDelay, bool duplicate)
 {
     QByteArray frame;
     frame.reserve(HeaderSize + payload.size());
@@ -160,21 +165,28 @@ void PellexSimSession::queueFrame(quint8 type, const QByteArray &payload)
     frame.append(char(length >> 8));
     frame.append(char(length & 0xFF));
     frame.append(payload);
+    // A repeated frame travels in the same write, so both copies reach the
+    // client in one segment.
+    if (duplicate)
+        frame.append(QByteArray(frame));
+    const bool answer = type == ServiceFrame;
 
     if (m_inMemory) {
+        if (answer)
+            --m_unanswered;
         m_output.append(frame);
         return;
     }
-    const int delay = m_simulator->m_replyDelay;
+    const int delay = m_simulator->m_replyDelay + qMax(0, extraDelay);
     if (delay <= 0 && m_delayed.empty()) {
-        writeJoined(frame);
+        writeJoined(frame, answer);
         return;
     }
     // Replies keep their order even when the delay changes between them.
     QDeadlineTimer due(qMax(0, delay));
     if (!m_delayed.empty() && due.deadline() < m_delayed.back().due.deadline())
         due = m_delayed.back().due;
-    m_delayed.push_back({due, frame});
+    m_delayed.push_back({due, frame, answer});
     if (!m_delayTimer.isActive())
         m_delayTimer.start(int(qMax<qint64>(0, m_delayed.front().due.remainingTime())));
 }
@@ -182,16 +194,18 @@ void PellexSimSession::queueFrame(quint8 type, const QByteArray &payload)
 void PellexSimSession::releaseDelayed()
 {
     while (!m_closed && !m_delayed.empty() && m_delayed.front().due.hasExpired()) {
-        const QByteArray frame = m_delayed.front().bytes;
+        const DelayedFrame frame = m_delayed.front();
         m_delayed.pop_front();
-        writeJoined(frame);
+        writeJoined(frame.bytes, frame.answer);
     }
     if (!m_closed && !m_delayed.empty())
         m_delayTimer.start(int(qMax<qint64>(0, m_delayed.front().due.remainingTime())));
 }
 
-void PellexSimSession::writeJoined(const QByteArray &frame)
+void PellexSimSession::writeJoined(const QByteArray &frame, bool answer)
 {
+    if (answer)
+        --m_unanswered;
     if (!m_simulator->m_joinFrames) {
         if (!m_joinHeld.isEmpty())
             flushJoined();

@@ -42,15 +42,16 @@ private:
     struct DelayedFrame {
         QDeadlineTimer due;
         QByteArray bytes;
+        bool answer = false; // the reply to a request (not the handshake's)
     };
 
     void onReadyRead();
     void processInput();
     void onDisconnected();
     bool handleFrame(quint8 type, const QByteArray &payload);
-    void queueFrame(quint8 type, const QByteArray &payload);
+    void queueFrame(quint8 type, const QByteArray &payload, int extraDelay = 0, bool duplicate = false);
     void releaseDelayed();
-    void writeJoined(const QByteArray &frame);
+    void writeJoined(const QByteArray &frame, bool answer);
     void flushJoined();
     void writeOut(const QByteArray &bytes);
     void writeNextSplitByte();
@@ -64,6 +65,8 @@ private:
     bool m_handshakeDone = false;
     bool m_closed = false;
     int m_securityLevel = 0;
+    // Requests received whose reply has not been handed to the socket yet.
+    int m_unanswered = 0;
 
     std::deque<DelayedFrame> m_delayed;
     QTimer m_delayTimer;

@@ -94,7 +94,10 @@ class PellexSimSession;
  * one segment, a forced result code per opcode, a forced per-handle status in
  * ReadMultiple/ReadValue, changing the identifiers at any time, dropping all
  * connections now or after N more requests, the "__SID" chunk size and data type,
- * withdrawing ReadMultiple from the supported functions, a silent handshake.
+ * withdrawing ReadMultiple from the supported functions, a silent handshake,
+ * duplicated replies (both copies in one segment) and late replies of one opcode
+ * (held past the client's time-out). maxRequestsInFlight() tells whether a client
+ * ever had more than one request unanswered.
  * Joining: a client sends one request at a time, so a reply has no partner frame
  * unless requests were pipelined; a lone frame is written after joinWindow() ms.
  *
@@ -257,6 +260,14 @@ public:
     // while readMultipleSupported() is false). Opcodes not listed answer 255.
     void setSupportedFunctions(const QList<quint8> &opcodes);
     QList<quint8> supportedFunctions() const;
+    // The next `times` replies (-1: every reply) are written twice, back to back
+    // in one segment, as a link that repeats a frame would deliver them.
+    void setDuplicateReplies(int times);
+    // The next `times` replies of this opcode (-1: all of them) are held for
+    // delayMs more before they are written, so that a client with a shorter
+    // time-out gives up on them first; replies behind them keep their order.
+    // A delay of 0 or less clears.
+    void setLateReply(quint8 opcode, int delayMs, int times = 1);
     void setAnswerHandshake(bool answer);   // false: a silent peer
     void setHandshakeReplyPayload(const QByteArray &payload); // null: echo the sizes
     QByteArray handshakeReplyPayload() const;
@@ -283,7 +294,11 @@ public:
     // --- Statistics ---------------------------------------------------------
     int requestCount(quint8 opcode) const;
     int totalRequestCount() const;
-    void resetRequestCounts();
+    // The most requests one client had sent and not yet been answered at once
+    // (a reply counts from when it is handed to the socket). A client that
+    // keeps to one request at a time never brings it above 1.
+    int maxRequestsInFlight() const;
+    void resetRequestCounts(); // also resets maxRequestsInFlight()
 
 Q_SIGNALS:
     void clientConnected();
@@ -306,7 +321,7 @@ private:
         QByteArray value;
         int readLevel = 0;
         int writeLevel = 0;
-        int access = 0; // 0 ReadOnly, 1 ReadWrite, 2 DeviceOnlyWrite, 3 HiddenWrite, 4 HiddenRead, 5 Unknown
+        int access = 0; // a PellexSimWire::Access
         bool lenientType = false;
         int readStatus = -1;
         int writeResult = -1;
@@ -332,7 +347,15 @@ private:
         bool expired = false;
     };
 
+    // What happens to one reply on its way out (see the fault setters).
+    struct ReplyFault {
+        int extraDelay = 0;
+        bool duplicate = false;
+    };
+
     void onNewConnection();
+    ReplyFault takeReplyFault(quint8 opcode);
+    void noteRequestsInFlight(int count);
     void sessionClosed(PellexSimSession *session);
     // Builds the reply payload of one request; false: withheld (no reply).
     bool answerRequest(PellexSimSession *session, const QByteArray &request, QByteArray *reply);
@@ -390,8 +413,12 @@ private:
     bool m_answerHandshake = true;
     QByteArray m_handshakeReply;
 
+    int m_duplicateReplies = 0;                 // -1: always
+    QHash<quint8, QPair<int, int>> m_lateReplies; // delay, remaining (-1: always)
+
     QHash<quint8, int> m_requestCounts;
     int m_totalRequests = 0;
+    int m_maxRequestsInFlight = 0;
 };
 
 #endif // PELLEXSIMULATOR_H

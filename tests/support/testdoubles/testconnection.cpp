@@ -72,7 +72,7 @@ void TestConnection::simulateLoginFailed()
 
 void TestConnection::finishDownload(const QByteArray &data, bool ok)
 {
-    if (m_lastBuffer)
+    if (m_lastBuffer && (!m_requesterGiven || m_requester))
         m_lastBuffer->append(data);
     if (ok)
         Q_EMIT interfaceDefinitionReceived();
@@ -171,8 +171,17 @@ void TestConnection::requestEventsUpdate(QZSidEvent *event)
     record(call);
 }
 
+void TestConnection::requestInterfaceDefinition(QByteArray *buffer, QObject *requester)
+{
+    requestInterfaceDefinition(buffer);
+    m_requester = requester;
+    m_requesterGiven = true;
+}
+
 void TestConnection::requestInterfaceDefinition(QByteArray *buffer)
 {
+    m_requester.clear();
+    m_requesterGiven = false;
     m_lastBuffer = buffer;
     Call call{CallType::RequestInterfaceDefinition};
     call.buffer = buffer;

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 /*
@@ -26,7 +27,8 @@
  * The signals are emitted directly (synchronously) from the helper.
  *
  * Downloads: requestInterfaceDefinition(buffer) records the buffer pointer;
- * finishDownload(data, ok) appends data to the last buffer given (if any) and
+ * finishDownload(data, ok) appends data to the last buffer given (if any, and
+ * for a request with a requester only while the requester exists) and
  * emits interfaceDefinitionReceived() (ok) or
  * interfaceDefinitionReceiveFailed() (not ok). A real connection also closes
  * itself at the end of a download; call simulateState() for that if needed.
@@ -110,6 +112,9 @@ public:
     void login(const QString &user, const QString &password) override;
     void requestEventsUpdate(QZSidEvent *event) override;
     void requestInterfaceDefinition(QByteArray *buffer) override;
+    // Recorded as RequestInterfaceDefinition too; finishDownload() then
+    // fills buffer only while requester exists.
+    void requestInterfaceDefinition(QByteArray *buffer, QObject *requester) override;
     QString getReadableName() const override;
     void setActive(bool active) override;
     void valueChanged(QZSidVariable *variable) override;
@@ -122,6 +127,8 @@ private:
     bool m_openResult = true;
     QList<Call> m_calls;
     QByteArray *m_lastBuffer = nullptr;
+    QPointer<QObject> m_requester;
+    bool m_requesterGiven = false;
 };
 
 #endif // TESTCONNECTION_H

@@ -1,4 +1,5 @@
 #include "testdevice.h"
+#include "qzdevice_p.h"
 #include "qzdeviceconnection.h"
 
 TestDevice::TestDevice(QObject *parent)
@@ -8,26 +9,6 @@ TestDevice::TestDevice(QObject *parent)
 
 TestDevice::~TestDevice() = default;
 
-QByteArray *TestDevice::interfaceDefinitionBuffer()
-{
-    if (!m_interfaceDefinition)
-        m_interfaceDefinition = std::make_unique<QByteArray>();
-    return m_interfaceDefinition.get();
-}
-
-bool TestDevice::hasInterfaceDefinitionBuffer() const
-{
-    return bool(m_interfaceDefinition);
-}
-
-bool TestDevice::requestInterfaceDefinition()
-{
-    if (!m_connection)
-        return false;
-    m_connection->requestInterfaceDefinition(interfaceDefinitionBuffer());
-    return true;
-}
-
 void TestDevice::emitInterfaceDefinitionReceived()
 {
     Q_EMIT interfaceDefinitionReceived();
@@ -35,15 +16,15 @@ void TestDevice::emitInterfaceDefinitionReceived()
 
 QPointer<QZDeviceConnection> &TestDevice::connectionField()
 {
-    return m_connection;
+    return QZDevicePrivate::get(this)->connection;
 }
 
 QZError &TestDevice::errorField()
 {
-    return m_error;
+    return QZDevicePrivate::get(this)->error;
 }
 
 QList<QZError> &TestDevice::errorLogField()
 {
-    return m_errorLog;
+    return QZDevicePrivate::get(this)->errorLog;
 }

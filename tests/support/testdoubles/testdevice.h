@@ -4,6 +4,7 @@
 #include "qzdevice.h"
 
 #include <QByteArray>
+#include <QPointer>
 
 // A QZDevice whose protected parts are reachable from tests.
 class TestDevice : public QZDevice
@@ -15,14 +16,12 @@ public:
     ~TestDevice() override;
 
     using QZDevice::setError;
-
-    // The download buffer, created empty on first use (as a subclass does
-    // before asking its connection for the definition).
-    QByteArray *interfaceDefinitionBuffer();
-    bool hasInterfaceDefinitionBuffer() const;
+    // The download buffer, created empty on first use.
+    using QZDevice::interfaceDefinitionBuffer;
+    using QZDevice::hasInterfaceDefinitionBuffer;
     // Asks the connection for the definition into the device's buffer;
     // false without a connection.
-    bool requestInterfaceDefinition();
+    using QZDevice::requestInterfaceDefinition;
     // Relays to interfaceDefinitionReceived() for tests of listeners.
     void emitInterfaceDefinitionReceived();
 

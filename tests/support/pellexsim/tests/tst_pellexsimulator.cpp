@@ -37,6 +37,7 @@ private Q_SLOTS:
     void requestBeforeHandshakeDrops();
     void readMultipleWithdrawnAndWithheld();
     void delayedRepliesKeepOrder();
+    void duplicateAndLateReplies();
     void memoryClient();
     void zlibRoundTrip();
 
@@ -368,6 +369,38 @@ void tst_PellexSimulator::delayedRepliesKeepOrder()
     QCOMPARE(readFrame(socket.get()), hex("01 0003 00 FFFE"));
     m_sim->setReplyDelay(0);
     QCOMPARE(exchange(socket.get(), hex("23 00000006")), hex("00 FF"));
+}
+
+void tst_PellexSimulator::duplicateAndLateReplies()
+{
+    auto socket = connectClient();
+    QVERIFY(socket);
+    const QByteArray reply = hex("01 0003 00 FFFE");
+    m_sim->setDuplicateReplies(1);
+    socket->write(frame(hex("23 00001234")));
+    socket->flush();
+    QByteArray received;
+    QTRY_VERIFY((received += socket->readAll()).size() >= 2 * reply.size());
+    QCOMPARE(received, reply + reply);
+    // Only the next reply was repeated.
+    QCOMPARE(exchange(socket.get(), hex("23 00001234")), hex("00 FFFE"));
+    QCOMPARE(m_sim->maxRequestsInFlight(), 1);
+
+    // A late reply holds back the replies behind it; two requests sent
+    // without waiting count as two in flight.
+    m_sim->setLateReply(PellexSimulator::ReadValueId, 150);
+    QElapsedTimer clock;
+    clock.start();
+    socket->write(frame(hex("23 00001234")) + frame(hex("54")));
+    socket->flush();
+    QCOMPARE(readFrame(socket.get()), reply);
+    QVERIFY(clock.elapsed() >= 140);
+    QCOMPARE(readFrame(socket.get()), hex("01 0006 00 41 50 50 31 00"));
+    QCOMPARE(m_sim->maxRequestsInFlight(), 2);
+    m_sim->resetRequestCounts();
+    QCOMPARE(m_sim->maxRequestsInFlight(), 0);
+    // Only one reply was late.
+    QCOMPARE(exchange(socket.get(), hex("23 00001234")), hex("00 FFFE"));
 }
 
 void tst_PellexSimulator::memoryClient()

@@ -12,6 +12,7 @@
 #include <memory>
 
 class QIODevice;
+class QZSidDocumentPrivate;
 class QZSidParser;
 class QZSidInteger;
 class QZSidUInteger;
@@ -57,19 +58,19 @@ public:
     virtual int open();
     void close();
 
-    QUrl getFileName() const { return m_fileName; }
+    QUrl getFileName() const;
     void setFileName(const QUrl &fileName);
-    QString getApplicationId() const { return m_applicationId; }
-    bool getCached() const { return m_cached; }
+    QString getApplicationId() const;
+    bool getCached() const;
     virtual void setCached(bool cached);
-    bool getSidReady() const { return m_sidReady; }
-    bool getSidFailed() const { return m_sidFailed; }
-    void setSidFailed(bool failed) { m_sidFailed = failed; }
+    bool getSidReady() const;
+    bool getSidFailed() const;
+    void setSidFailed(bool failed);
 
     // True once opened (also when the definition did not parse) until closed.
-    bool isOpen() const { return m_open; }
+    bool isOpen() const;
     // True while the reader's parse runs.
-    bool isParsing() const { return m_parsing > 0; }
+    bool isParsing() const;
 
     // Opens from a device holding plain XML; the document takes ownership of
     // the device (it is released from any parent).
@@ -112,40 +113,28 @@ Q_SIGNALS:
     void openFailed();
 
 protected:
+    QZSidDocument(QZSidDocumentPrivate &dd, QObject *parent);
+
     // Result of the last open from input (finishOpen), 1 when none since the
     // last reset. Lets a source that waits for its input see a failed parse.
-    int getLastOpenResult() const { return m_lastOpenResult; }
-    void resetLastOpenResult() { m_lastOpenResult = 1; }
+    int getLastOpenResult() const;
+    void resetLastOpenResult();
     // True, with a warning, while the reader's parse runs: opening again then
     // would destroy the reader in use.
     bool refuseWhileParsing(const char *operation) const;
 
-private:
-    enum class Deferred { None, Close, Reopen };
+    const std::unique_ptr<QZSidDocumentPrivate> d_ptr;
 
+private:
     int finishOpen();
     void replaceInput(QIODevice *input);
-    void defer(Deferred what);
     void runDeferred();
-    QList<QString> names(const char *kind, const QString &access);
-    template<typename Object, typename Lookup>
-    Object *lookupVariable(const QString &name, Lookup lookup);
-    template<typename Object, typename Lookup>
-    Object *lookupFunction(const QString &name, Lookup lookup);
+    template<typename Kind>
+    QList<QString> names(Kind kind, const QString &access);
+    template<typename Object, typename Record>
+    Object *lookup(const QString &name, Record (QZSidParser::*find)(const QString &));
 
-    QUrl m_fileName;
-    bool m_open = false;
-    bool m_cached = false;
-    bool m_sidReady = false;
-    bool m_sidFailed = false;
-    QString m_applicationId;
-    // Shared so that a parse under way keeps its reader and input alive even
-    // when the document goes away from inside it.
-    std::shared_ptr<QIODevice> m_input;
-    std::shared_ptr<QZSidParser> m_parser;
-    int m_parsing = 0;
-    Deferred m_deferred = Deferred::None;
-    int m_lastOpenResult = 1;
+    Q_DECLARE_PRIVATE(QZSidDocument)
 };
 
 #endif // QZSIDDOCUMENT_H

@@ -1,0 +1,28 @@
+#ifndef QZDEVICE_P_H
+#define QZDEVICE_P_H
+
+#include "qzdevice.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class QZDevicePrivate
+{
+public:
+    static QZDevicePrivate *get(QZDevice *device) { return device->d_func(); }
+
+    QString name;
+    QPointer<QZDeviceConnection> connection;
+    // The interface-definition download buffer, created on first use. The
+    // connection copies a finished download into it only while the device
+    // exists, so the buffer simply goes with the device.
+    std::unique_ptr<QByteArray> interfaceDefinition;
+    QZError error;
+    QList<QZError> errorLog;
+};
+
+#endif // QZDEVICE_P_H

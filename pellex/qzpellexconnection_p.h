@@ -1,0 +1,124 @@
+#ifndef QZPELLEXCONNECTION_P_H
+#define QZPELLEXCONNECTION_P_H
+
+#include "qzpellexconnection.h"
+#include "qzpellexdownload_p.h"
+#include "qzpellexreadlist_p.h"
+#include "qzpxdatalink.h"
+#include "request.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include "qzsidvariable.h"
+
+/*
+ * The engine behind QZPellexConnection. Its work is spread over three files:
+ * link life (opening, identifiers, losing and restoring the link, closing)
+ * in qzpellexconnection.cpp, requests (dispatching, replies, time-outs,
+ * writes, logins, event lists, the read passes) in
+ * qzpellexconnectionrequests.cpp, and the interface-definition download in
+ * qzpellexdownload.cpp.
+ */
+class QZPellexConnectionPrivate
+{
+    Q_DECLARE_PUBLIC(QZPellexConnection)
+
+public:
+    using Request = QZPellexInternal::Request;
+
+    explicit QZPellexConnectionPrivate(QZPellexConnection *q);
+
+    // Link life
+    void connectTransport();
+    void disconnectTransport();
+    void onConnected();
+    void onDisconnectDetected();
+    void onReconnectTimer();
+    void reconnect();
+    void onReconnectStatusChanged();
+    void watchRestore(bool watch);
+    void requestIdentifiers();
+    void readIdentifiers(QZPellexConnection::Identifiers which);
+    void onGetXIdentifierResponse();
+    void announce(const QString &text);
+    void onErrorOcurred(const QZDeviceConnectionError &err);
+    void onErrorCleared(quint16 errCode);
+
+    // Requests
+    void adopt(Request *request);
+    // Stops and releases a request; safe while it is emitting a signal.
+    void discardRequest(Request *request);
+    QZPXDataLink::DLStatus flushRequest(Request *request);
+    Request::RequestSupport isSupported(quint8 opcode) const;
+    bool processRequest(Request *request);
+    void readPacket();
+    void queueProcessDispatcher();
+    void onRequestTimeout(Request *request);
+    void processWriteQueue();
+    void removeWriteRequest();
+    void processServiceQueue();
+    void processReadQueue();
+    void handleCycleTimeout();
+    void onLoginFailed();
+    void onLoginSuccessful();
+    void onQueryAccountSecurityLevelResponse(Request *request);
+    void endQueuedWrites();
+
+    // Interface-definition download
+    void onSidHandleReceived(Request *request);
+    void onSidSizeReceived(Request *request);
+    void finishDownload(bool received, const char *failure = nullptr);
+
+    QZPellexConnection *q_ptr;
+
+    QZPellexInternal::ReadList m_readQueue;
+    QList<QZSidVariable *> m_readBatch;
+
+    QList<QPointer<QZSidVariable>> m_writeQueue;
+    QList<Request *> m_pendingRequests;
+    QList<Request *> m_serviceQueue;
+    QPointer<QZPXDataLink> m_transport;
+    // The TCP link's connected() while the link is being brought up.
+    QMetaObject::Connection m_connectedWatch;
+
+    QTimer m_cycleTimer;
+    QTimer m_dispatchTimer;
+    QTimer m_reconnectTimer;
+    QTimer m_identifierTimer;
+    // What m_reconnectTimer does when it fires: reconnect, or retry the
+    // lost-link handling after a failed attempt.
+    bool m_reconnectRetry = false;
+
+    int m_updateRate = 200;
+    int m_requestTimeout = QZPellexConnection::defaultRequestTimeout;
+    int m_reconnectInterval = QZPellexConnection::tcpRetryTimeout;
+    int m_identifierPeriod = QZPellexConnection::idRequestPeriod;
+    qint32 m_authenticationMultiplier;
+    int m_maxSidSize = QZPellexConnection::defaultMaxInterfaceDefinitionSize;
+    int m_pendingSecurityLevel = 0;
+
+    QString m_controlId = QStringLiteral("");
+    QString m_receivedApplicationId = QStringLiteral("");
+    QString m_receivedControlId = QStringLiteral("");
+
+    bool m_cyclePause = false;
+    bool m_applicationIdRequested = false;
+    bool m_controlIdRequested = false;
+    bool m_controlIdAccepted = false;
+    bool m_requestInFlight = false;
+    bool m_readMultiple = true;
+    // stateChanged() watched for the end of an automatic reconnection.
+    QMetaObject::Connection m_restoreWatch;
+
+    QList<quint8> m_supportedFunctions;
+    QZPellexError m_protocolError;
+
+    QZPellexInternal::InterfaceDefinitionDownload m_download;
+
+    QString m_lastWarnedIdentifier;
+};
+
+#endif // QZPELLEXCONNECTION_P_H

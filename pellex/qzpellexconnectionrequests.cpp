@@ -1,0 +1,369 @@
+#include "qzpellexconnection_p.h"
+
+#include "accountsecuritylogin.h"
+#include "queryaccountsecuritylevel.h"
+#include "qzpellexlogging_p.h"
+#include "qzsidevent.h"
+#include "readevents.h"
+#include "readmultiple.h"
+#include "readvalue.h"
+#include "setsecuritylevel.h"
+#include "writevalue.h"
+
+#include <QDataStream>
+#include <QIODevice>
+
+using namespace QZPellexInternal;
+
+namespace {
+
+const int dispatchInterval = 200;
+const auto streamVersion = QDataStream::Qt_6_0;
+
+QString hexOpcode(quint8 opcode)
+{
+    return QString::number(opcode, 16);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Sending and answering
+
+void QZPellexConnectionPrivate::adopt(Request *request)
+{
+    Q_Q(QZPellexConnection);
+    request->setParent(q);
+}
+
+void QZPellexConnectionPrivate::discardRequest(Request *request)
+{
+    Q_Q(QZPellexConnection);
+    if (!request)
+        return;
+    request->cancel();
+    QObject::disconnect(request, nullptr, q, nullptr);
+    // Never delete here: the request may be in the middle of emitting.
+    request->deleteLater();
+}
+
+QZPXDataLink::DLStatus QZPellexConnectionPrivate::flushRequest(Request *request)
+{
+    QByteArray payload;
+    {
+        QDataStream out(&payload, QIODevice::WriteOnly);
+        out.setVersion(streamVersion);
+        request->WriteRequestTo(out);
+    }
+    const QZPXDataLink::DLStatus status = m_transport ? m_transport->DLWrite(&payload) : QZPXDataLink::Failed;
+    if (status != QZPXDataLink::Written)
+        request->cancel();
+    return status;
+}
+
+Request::RequestSupport QZPellexConnectionPrivate::isSupported(quint8 opcode) const
+{
+    if (m_supportedFunctions.isEmpty())
+        return Request::Undetermined;
+    return m_supportedFunctions.contains(opcode) ? Request::Supported : Request::NotSupported;
+}
+
+bool QZPellexConnectionPrivate::processRequest(Request *request)
+{
+    Q_Q(QZPellexConnection);
+    if (!request)
+        return false;
+    adopt(request);
+    m_pendingRequests.append(request);
+    QObject::connect(request, &Request::requestTimedOut, q, [this](Request *r) { onRequestTimeout(r); });
+    if (flushRequest(request) == QZPXDataLink::Written) {
+        m_requestInFlight = true;
+        q->clearError(QZDeviceConnectionError::SendFailed);
+        return true;
+    }
+    // Off the list before the error is reported: a handler may close.
+    m_pendingRequests.removeOne(request);
+    q->setError(QZDeviceConnectionError(
+            QZDeviceConnectionError::SendFailed,
+            QZPellexConnection::tr("Error sending request 0x%1.").arg(hexOpcode(request->getIdentifier())),
+            QStringLiteral("")));
+    discardRequest(request);
+    return false;
+}
+
+void QZPellexConnectionPrivate::readPacket()
+{
+    Q_Q(QZPellexConnection);
+    if (!m_transport)
+        return;
+    QByteArray payload;
+    m_transport->DLRead(&payload);
+    if (m_pendingRequests.isEmpty()) {
+        // A repeated reply, or one to a request given up on: it answers
+        // nothing now and must not be taken for the next request's reply.
+        qCWarning(lcPellex).noquote() << q->getReadableName() << "dropped a reply frame of" << payload.size()
+                                      << "bytes: no request is waiting for one";
+        return;
+    }
+    m_dispatchTimer.stop();
+    // Every signal below may reach a handler that closes the connection,
+    // which empties the pending list: the list is checked again after each
+    // one, and the request is off it before its outcome is reported.
+    Request *request = m_pendingRequests.first();
+    q->clearError(QZDeviceConnectionError::RequestTimedOut);
+    if (m_pendingRequests.isEmpty() || m_pendingRequests.first() != request)
+        return; // closed from the handler: the reply answers nothing now
+
+    QDataStream in(payload);
+    in.setVersion(streamVersion);
+    // The request's finished() handlers run inside; they may close the
+    // connection, which releases the request (later, never here).
+    const bool ok = request->ReadReplyFrom(in);
+    const bool stillPending = !m_pendingRequests.isEmpty() && m_pendingRequests.first() == request;
+    if (stillPending)
+        m_pendingRequests.removeFirst();
+    const QZPellexError error = request->getProtocolError();
+
+    if (ok) {
+        q->clearError(QZDeviceConnectionError::WrappedError);
+        if (m_protocolError.getCode() != QZPellexError::NoError) {
+            m_protocolError = QZPellexError();
+            Q_EMIT q->protocolErrorChanged();
+        }
+    } else if (stillPending && error.getCode() != QZPellexError::NoError) {
+        q->setProtocolError(error);
+        q->setError(QZDeviceConnectionError(error, QStringLiteral("")));
+    }
+    if (stillPending)
+        discardRequest(request);
+    m_requestInFlight = false;
+    // The next request goes out at once. A further frame the link may already
+    // hold arrived before that request was written, so the link drops it
+    // rather than hand it up as the new request's reply.
+    queueProcessDispatcher();
+}
+
+void QZPellexConnectionPrivate::onRequestTimeout(Request *request)
+{
+    Q_Q(QZPellexConnection);
+    const bool wasQueued = m_serviceQueue.removeOne(request);
+    m_pendingRequests.removeOne(request);
+    if (!wasQueued && qobject_cast<WriteValue *>(request) && !m_writeQueue.isEmpty())
+        m_writeQueue.removeFirst();
+    q->setError(QZDeviceConnectionError(
+            QZDeviceConnectionError::RequestTimedOut,
+            QZPellexConnection::tr("Request %1 timed out.").arg(hexOpcode(request->getIdentifier())),
+            QStringLiteral("")));
+    if (m_transport)
+        m_transport->cancelMessage();
+    m_requestInFlight = false;
+    // The request is emitting the signal that brought us here.
+    discardRequest(request);
+    onDisconnectDetected();
+}
+
+void QZPellexConnectionPrivate::queueProcessDispatcher()
+{
+    Q_Q(QZPellexConnection);
+    const QZDeviceConnection::ConnectionState state = q->getState();
+    // Nothing is sent without a link being brought up or in use.
+    if (state != QZDeviceConnection::Pending && state != QZDeviceConnection::Connected)
+        return;
+    const bool connected = state == QZDeviceConnection::Connected;
+    if (!m_requestInFlight && !m_cyclePause) {
+        if (m_controlIdRequested) {
+            m_controlIdRequested = false;
+            readIdentifiers(QZPellexConnection::ControlIdentifier);
+        } else if (m_applicationIdRequested) {
+            m_applicationIdRequested = false;
+            readIdentifiers(QZPellexConnection::ApplicationIdentifier);
+        } else if (!m_writeQueue.isEmpty()) {
+            if (connected)
+                processWriteQueue();
+        } else if (!m_serviceQueue.isEmpty()) {
+            if (connected)
+                processServiceQueue();
+        } else if (!m_readQueue.isEmpty() && connected && q->isActive()) {
+            processReadQueue();
+        }
+    }
+    // A request above may have closed the connection.
+    if (q->getState() == QZDeviceConnection::Pending || q->getState() == QZDeviceConnection::Connected)
+        m_dispatchTimer.start(dispatchInterval);
+}
+
+// ---------------------------------------------------------------------------
+// Writes and service requests
+
+void QZPellexConnection::valueChanged(QZSidVariable *variable)
+{
+    Q_D(QZPellexConnection);
+    if (!variable || getState() != Connected)
+        return;
+    // Queued before the variable says so: a handler that closes the
+    // connection then finds the write and rolls it back.
+    d->m_writeQueue.append(QPointer<QZSidVariable>(variable));
+    variable->setWriteInProgress(true, true);
+    d->m_dispatchTimer.stop();
+    d->m_cyclePause = false;
+    d->queueProcessDispatcher();
+}
+
+void QZPellexConnectionPrivate::processWriteQueue()
+{
+    Q_Q(QZPellexConnection);
+    QZSidVariable *variable = m_writeQueue.first();
+    if (!variable) {
+        m_writeQueue.removeFirst();
+        return;
+    }
+    auto *request = new WriteValue(variable, m_requestTimeout);
+    adopt(request);
+    QObject::connect(request, &Request::finished, q, [this]() { removeWriteRequest(); });
+    processRequest(request);
+}
+
+void QZPellexConnectionPrivate::removeWriteRequest()
+{
+    // The reply ended the write; the request itself is released by readPacket.
+    if (!m_writeQueue.isEmpty())
+        m_writeQueue.removeFirst();
+}
+
+void QZPellexConnectionPrivate::endQueuedWrites()
+{
+    // Writes under way end first, while the variables still count them, so
+    // each one is rolled back and says why.
+    const QList<QPointer<QZSidVariable>> writes = m_writeQueue;
+    m_writeQueue.clear();
+    if (writes.isEmpty())
+        return;
+    const QZPellexError cause(QZPellexError::SendRequestFailed,
+                              QZPellexConnection::tr("Connection closed before the write was answered"),
+                              QStringLiteral(""));
+    for (const QPointer<QZSidVariable> &variable : writes) {
+        if (!variable)
+            continue;
+        variable->setError(QZSidError(QZSidError::WriteValueFailed, cause, QStringLiteral("")));
+        variable->setWriteInProgress(false, false);
+    }
+}
+
+void QZPellexConnectionPrivate::processServiceQueue()
+{
+    Request *request = m_serviceQueue.takeFirst();
+    processRequest(request);
+}
+
+// ---------------------------------------------------------------------------
+// Polling
+
+void QZPellexConnection::activeChanged(QZSidVariable *variable)
+{
+    Q_D(QZPellexConnection);
+    if (!variable)
+        return;
+    if (variable->getActive())
+        d->m_readQueue.append(variable);
+    else
+        d->m_readQueue.remove(variable);
+}
+
+void QZPellexConnectionPrivate::processReadQueue()
+{
+    const bool batch = isSupported(Request::ReadMultipleId) == Request::Supported && m_readMultiple;
+    // The pause starts when the request that completes a pass is prepared,
+    // so the update rate counts from the sending of a pass's last read.
+    if (m_readQueue.takeNext(batch ? QZPellexConnection::maxBatchSize : 1, &m_readBatch)) {
+        m_cyclePause = true;
+        m_cycleTimer.start(m_updateRate);
+    }
+    if (m_readBatch.isEmpty())
+        return; // never send an empty batch
+    if (batch)
+        processRequest(new ReadMultiple(&m_readBatch, m_requestTimeout));
+    else
+        processRequest(new ReadValue(m_readBatch.first(), m_requestTimeout));
+}
+
+void QZPellexConnectionPrivate::handleCycleTimeout()
+{
+    m_dispatchTimer.stop();
+    m_cyclePause = false;
+    queueProcessDispatcher();
+}
+
+// ---------------------------------------------------------------------------
+// Logins and event lists
+
+void QZPellexConnection::login(quint8 level, const QString &password)
+{
+    Q_D(QZPellexConnection);
+    if (getState() != Connected)
+        return;
+    auto *request = new SetSecurityLevel(level, password, d->m_authenticationMultiplier, d->m_requestTimeout);
+    d->adopt(request);
+    d->m_pendingSecurityLevel = level;
+    connect(request, &SetSecurityLevel::loginFailed, this, [d]() { d->onLoginFailed(); }, Qt::QueuedConnection);
+    connect(request, &Request::requestTimedOut, this, [d]() { d->onLoginFailed(); }, Qt::QueuedConnection);
+    connect(request, &SetSecurityLevel::loginSuccessful, this, [d]() { d->onLoginSuccessful(); },
+            Qt::QueuedConnection);
+    d->m_serviceQueue.append(request);
+    if (d->isSupported(Request::QueryAccountSecurityLevelId) == Request::Supported) {
+        auto *query = new QueryAccountSecurityLevel(d->m_requestTimeout);
+        d->adopt(query);
+        connect(query, &Request::finished, this, [d](Request *r) { d->onQueryAccountSecurityLevelResponse(r); });
+        d->m_serviceQueue.append(query);
+    }
+}
+
+void QZPellexConnection::login(const QString &user, const QString &password)
+{
+    Q_D(QZPellexConnection);
+    if (getState() != Connected)
+        return;
+    auto *request = new AccountSecurityLogin(user, password, d->m_requestTimeout);
+    d->adopt(request);
+    connect(request, &AccountSecurityLogin::loginFailed, this, &QZDeviceConnection::loginFailed, Qt::QueuedConnection);
+    connect(request, &Request::requestTimedOut, this, &QZDeviceConnection::loginFailed, Qt::QueuedConnection);
+    connect(request, &AccountSecurityLogin::loginSuccessful, this, &QZDeviceConnection::loginSuccess,
+            Qt::QueuedConnection);
+    d->m_serviceQueue.append(request);
+    auto *query = new QueryAccountSecurityLevel(d->m_requestTimeout);
+    d->adopt(query);
+    connect(query, &Request::finished, this, [d](Request *r) { d->onQueryAccountSecurityLevelResponse(r); });
+    d->m_serviceQueue.append(query);
+}
+
+void QZPellexConnectionPrivate::onLoginSuccessful()
+{
+    Q_Q(QZPellexConnection);
+    q->setSecurityLevel(m_pendingSecurityLevel);
+    Q_EMIT q->loginSuccess();
+}
+
+void QZPellexConnectionPrivate::onLoginFailed()
+{
+    Q_Q(QZPellexConnection);
+    m_pendingSecurityLevel = q->getSecurityLevel();
+    Q_EMIT q->loginFailed();
+}
+
+void QZPellexConnectionPrivate::onQueryAccountSecurityLevelResponse(Request *request)
+{
+    Q_Q(QZPellexConnection);
+    auto *query = qobject_cast<QueryAccountSecurityLevel *>(request);
+    if (query && query->getResultCode() == Request::SuccessfulResult
+        && q->getState() == QZDeviceConnection::Connected)
+        q->setSecurityLevel(query->getCurrentSecurityLevel());
+}
+
+void QZPellexConnection::requestEventsUpdate(QZSidEvent *event)
+{
+    Q_D(QZPellexConnection);
+    if (!event)
+        return;
+    auto *request = new ReadEvents(event, d->m_requestTimeout);
+    d->adopt(request);
+    d->m_serviceQueue.append(request);
+}

@@ -1,0 +1,68 @@
+#ifndef QZSIDINTEGERKIND_H
+#define QZSIDINTEGERKIND_H
+
+#include "qtzarvelsid_export.h"
+#include "qzsidnumber.h"
+
+class QZSidIntegerConstData;
+class QZSidUIntegerConstData;
+struct QZSidValueSteps;
+
+/*
+ * The one implementation of the two integer kinds, QZSidInteger (Value
+ * qint32) and QZSidUInteger (Value quint32): the record's limits, the value
+ * flow, the wire form and the formatting. The kinds add their typed signals
+ * and properties; use them, not this class.
+ */
+template<typename Value, typename Record>
+class QZSidIntegerKind : public QZSidNumber
+{
+public:
+    Value getValue() const { return m_value; }
+    void setValue(Value value);
+
+    Value getInitialValue() const;
+    Value getMinValue() const;
+    Value getMaxValue() const;
+    int getSize() const;
+    bool getIsMinInclusive() const;
+    bool getIsMaxInclusive() const;
+    bool getIsSigned() const;
+    uint getMaximumPercentageChange() const;
+    bool getIsMinSpecified() const;
+    bool getIsMaxSpecified() const;
+
+    quint8 getTypeIdentifier() const override;
+    QVariant getValueAsQVariant() const override;
+    void setValueFromQVariant(const QVariant &value) override;
+    void getValueToDataStream(QDataStream &stream) const override;
+    bool setValueFromDataStream(QDataStream &stream) override;
+    void resetValue() override;
+    QString toFormattedString(const QString &format = QString()) const override;
+    QZSidWireLayout getWireLayout() const override;
+
+protected:
+    QZSidIntegerKind(const QExplicitlySharedDataPointer<Record> &data, QObject *parent);
+
+    void writeProgressDone(bool success) override;
+    void clearValueWithNoStore() override;
+
+    // Emit the generic signal and the typed ones, generic receivers first.
+    virtual void notifyValueChanged() = 0;
+    virtual void notifyValueStored() = 0;
+    virtual void notifyValueUpdated() = 0;
+
+    const Record *record() const;
+    // The kind's class name, for messages and translations.
+    static const char *kindName();
+
+    Value m_confirmedValue = 0;
+    Value m_value = 0;
+
+    friend struct QZSidValueSteps;
+};
+
+extern template class QTZARVELSID_EXPORT QZSidIntegerKind<qint32, QZSidIntegerConstData>;
+extern template class QTZARVELSID_EXPORT QZSidIntegerKind<quint32, QZSidUIntegerConstData>;
+
+#endif // QZSIDINTEGERKIND_H

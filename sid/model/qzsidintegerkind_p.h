@@ -1,0 +1,141 @@
+#ifndef QZSIDINTEGERKIND_P_H
+#define QZSIDINTEGERKIND_P_H
+
+// Member definitions of QZSidIntegerKind, instantiated once per kind in the
+// kind's own source file.
+
+#include "qzsidintegerkind.h"
+#include "qzsidvalueformat_p.h"
+#include "qzsidvaluesteps_p.h"
+
+#include <QDataStream>
+
+#include <type_traits>
+
+template<typename Value, typename Record>
+QZSidIntegerKind<Value, Record>::QZSidIntegerKind(const QExplicitlySharedDataPointer<Record> &data,
+                                                  QObject *parent)
+    : QZSidNumber(QExplicitlySharedDataPointer<QZSidVariableConstData>(data ? data.data() : new Record()),
+                  parent)
+{
+}
+
+template<typename Value, typename Record>
+const Record *QZSidIntegerKind<Value, Record>::record() const
+{
+    return static_cast<const Record *>(m_data.data());
+}
+
+template<typename Value, typename Record>
+const char *QZSidIntegerKind<Value, Record>::kindName()
+{
+    return std::is_signed_v<Value> ? "QZSidInteger" : "QZSidUInteger";
+}
+
+template<typename Value, typename Record>
+Value QZSidIntegerKind<Value, Record>::getInitialValue() const { return record()->m_initialValue; }
+template<typename Value, typename Record>
+Value QZSidIntegerKind<Value, Record>::getMinValue() const { return record()->m_minValue; }
+template<typename Value, typename Record>
+Value QZSidIntegerKind<Value, Record>::getMaxValue() const { return record()->m_maxValue; }
+template<typename Value, typename Record>
+int QZSidIntegerKind<Value, Record>::getSize() const { return record()->m_size; }
+template<typename Value, typename Record>
+bool QZSidIntegerKind<Value, Record>::getIsMinInclusive() const { return record()->m_isMinInclusive; }
+template<typename Value, typename Record>
+bool QZSidIntegerKind<Value, Record>::getIsMaxInclusive() const { return record()->m_isMaxInclusive; }
+template<typename Value, typename Record>
+bool QZSidIntegerKind<Value, Record>::getIsSigned() const { return record()->m_isSigned; }
+template<typename Value, typename Record>
+uint QZSidIntegerKind<Value, Record>::getMaximumPercentageChange() const
+{
+    return record()->m_maximumPercentageChange;
+}
+template<typename Value, typename Record>
+bool QZSidIntegerKind<Value, Record>::getIsMinSpecified() const { return record()->m_isMinSpecified; }
+template<typename Value, typename Record>
+bool QZSidIntegerKind<Value, Record>::getIsMaxSpecified() const { return record()->m_isMaxSpecified; }
+
+template<typename Value, typename Record>
+void QZSidIntegerKind<Value, Record>::setValue(Value value)
+{
+    const Record *r = record();
+    QZSidValueSteps::storeLimited(this, m_value, value, Value(r->m_minValue), Value(r->m_maxValue));
+}
+
+template<typename Value, typename Record>
+quint8 QZSidIntegerKind<Value, Record>::getTypeIdentifier() const
+{
+    return QZSidValueSteps::integerTypeIdentifier(this, record()->m_size, record()->m_isSigned);
+}
+
+template<typename Value, typename Record>
+QVariant QZSidIntegerKind<Value, Record>::getValueAsQVariant() const
+{
+    if constexpr (std::is_signed_v<Value>)
+        return QVariant(int(m_value));
+    else
+        return QVariant(uint(m_value));
+}
+
+template<typename Value, typename Record>
+void QZSidIntegerKind<Value, Record>::setValueFromQVariant(const QVariant &value)
+{
+    if constexpr (std::is_signed_v<Value>)
+        setValue(value.toInt());
+    else
+        setValue(value.toUInt());
+}
+
+template<typename Value, typename Record>
+void QZSidIntegerKind<Value, Record>::getValueToDataStream(QDataStream &stream) const
+{
+    QZSidValueSteps::writeInteger(this, stream, record()->m_size, quint32(m_value));
+}
+
+template<typename Value, typename Record>
+bool QZSidIntegerKind<Value, Record>::setValueFromDataStream(QDataStream &stream)
+{
+    return QZSidValueSteps::readInteger(this, stream, record()->m_size, m_value);
+}
+
+template<typename Value, typename Record>
+void QZSidIntegerKind<Value, Record>::resetValue()
+{
+    setValue(record()->m_initialValue);
+}
+
+template<typename Value, typename Record>
+QString QZSidIntegerKind<Value, Record>::toFormattedString(const QString &format) const
+{
+    const bool plain = format.isEmpty() || format.contains(QLatin1Char('s'));
+    if constexpr (std::is_signed_v<Value>) {
+        if (plain)
+            return QString::asprintf("%d", m_value);
+        return QZSidValueFormat::formatInteger(format, m_value, "%d");
+    } else {
+        if (plain)
+            return QString::asprintf("%u", m_value);
+        return QZSidValueFormat::formatUnsigned(format, m_value, "%u");
+    }
+}
+
+template<typename Value, typename Record>
+QZSidWireLayout QZSidIntegerKind<Value, Record>::getWireLayout() const
+{
+    return QZSidValueSteps::integerLayout(record()->m_size);
+}
+
+template<typename Value, typename Record>
+void QZSidIntegerKind<Value, Record>::writeProgressDone(bool success)
+{
+    QZSidValueSteps::finishWrite(this, success, m_confirmedValue, m_value);
+}
+
+template<typename Value, typename Record>
+void QZSidIntegerKind<Value, Record>::clearValueWithNoStore()
+{
+    QZSidValueSteps::clearWithNoStore(this, m_value, Value(0));
+}
+
+#endif // QZSIDINTEGERKIND_P_H

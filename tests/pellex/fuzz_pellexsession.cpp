@@ -1,0 +1,528 @@
+// libFuzzer target: a hostile control on the other end of a whole client.
+//
+// A Pellex connection drives a real TCP data link to a peer in this process
+// (a plain socket on loopback). The input is the peer's script: what it
+// sends, when, and what the application does meanwhile. The client's bytes
+// pass through everything a control can reach: the link handshake and frame
+// reassembly, frames of any type after the handshake, replies matched to
+// requests and frames nobody asked for, identifier checks, the definition
+// download loop (announced sizes, chunks), logins, event lists, writes, and
+// batched and single reads of variables of every kind. Timers run on a
+// virtual clock (FuzzEventDispatcher), so time-outs and reconnects are
+// reached without waiting.
+//
+// Script: a sequence of commands, each one byte, most followed by a length
+// byte and that many bytes:
+//   0 raw     bytes as they are (any frame type, cut anywhere)
+//   1 reply   one service frame with the bytes as payload, after the oldest
+//             request not yet answered (at once when there is none)
+//   2 answer  a plausible reply to the oldest open request (no length)
+//   3 time    the clock moves on by the next byte x 25 ms
+//   4 act     the application does the next byte's action
+//   5 hangup  the peer closes its end (no length)
+//   6 hello   the link handshake reply (no length)
+//   7 large   like raw, with a two-byte length
+//
+// A definition the download brought in is then opened as the application
+// opens it: as a downloaded document, with its name lists and lookups.
+
+#include "fuzzdefinition.h"
+#include "fuzzeventdispatcher.h"
+#include "qzdevice.h"
+#include "qzpellexconnection.h"
+#include "qzpxdatalinktcp.h"
+#include "qzsidbitvector.h"
+#include "qzsidbool.h"
+#include "qzsiddocument.h"
+#include "qzsidremote.h"
+#include "qzsidevent.h"
+#include "qzsidfloat.h"
+#include "qzsidinteger.h"
+#include "qzsidstring.h"
+#include "qzsiduinteger.h"
+#include "qzsidzgtime.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QList>
+#include <QPointer>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using FuzzDefinition::applicationId;
+
+FuzzEventDispatcher *g_dispatcher = nullptr;
+QZSidDocument *g_document = nullptr;
+int g_listener = -1;
+// FUZZ_SESSION_TRACE=1 prints each step's command, the client's state and
+// the requests the peer saw: a help for writing seeds.
+bool g_trace = false;
+quint16 g_port = 0;
+
+void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+class SessionConnection : public QZPellexConnection
+{
+public:
+    QString getReadableName() const override { return QStringLiteral("fuzz/Pellex"); }
+};
+
+// Reads the input front to back; past the end every read gives 0.
+struct Script {
+    const uint8_t *data;
+    size_t size;
+    size_t pos = 0;
+    bool atEnd() const { return pos >= size; }
+    quint8 byte() { return pos < size ? data[pos++] : 0; }
+    QByteArray bytes(size_t count)
+    {
+        count = std::min(count, size - std::min(pos, size));
+        QByteArray out(reinterpret_cast<const char *>(data + pos), qsizetype(count));
+        pos += count;
+        return out;
+    }
+};
+
+// The control's end of the link: a plain non-blocking socket.
+class Peer
+{
+public:
+    ~Peer() { hangUp(); }
+
+    // Takes a waiting connection (a reconnect replaces the old one) and reads
+    // whatever the client sent.
+    void pump()
+    {
+        for (;;) {
+            const int fd = ::accept4(g_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (fd < 0)
+                break;
+            hangUp();
+            m_fd = fd;
+        }
+        if (m_fd < 0)
+            return;
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            m_input.append(buffer, qsizetype(n));
+        }
+        // Split the client's bytes into frames; requests are type 1.
+        while (m_input.size() >= 3) {
+            const int length = (quint8(m_input.at(1)) << 8) | quint8(m_input.at(2));
+            if (m_input.size() < 3 + length)
+                break;
+            if (m_input.at(0) == 1)
+                m_requests.append(m_input.mid(3, length));
+            m_input.remove(0, 3 + length);
+        }
+    }
+
+    void send(const QByteArray &bytes)
+    {
+        if (m_fd >= 0 && !bytes.isEmpty())
+            (void)::send(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+
+    static QByteArray frame(quint8 type, const QByteArray &payload)
+    {
+        QByteArray out;
+        out.append(char(type));
+        out.append(char((payload.size() >> 8) & 0xFF));
+        out.append(char(payload.size() & 0xFF));
+        out.append(payload.left(0xFFFF));
+        return out;
+    }
+
+    QByteArray takeRequest() { return m_requests.isEmpty() ? QByteArray() : m_requests.takeFirst(); }
+    QByteArray peekRequest() const { return m_requests.isEmpty() ? QByteArray() : m_requests.first(); }
+
+    void hangUp()
+    {
+        if (m_fd < 0)
+            return;
+        // Reset rather than close, so no connection lingers in TIME_WAIT.
+        const linger reset{1, 0};
+        ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        ::close(m_fd);
+        m_fd = -1;
+        m_input.clear();
+        m_requests.clear();
+    }
+
+private:
+    int m_fd = -1;
+    QByteArray m_input;
+    QList<QByteArray> m_requests;
+};
+
+QByteArray be32(quint32 value)
+{
+    QByteArray out;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.append(char((value >> shift) & 0xFF));
+    return out;
+}
+
+// A well-formed answer, with values drawn from the script, so the client gets
+// past the handshake and into every later exchange.
+QByteArray plausibleReply(const QByteArray &request, Script &script)
+{
+    if (request.isEmpty())
+        return QByteArray(1, '\0');
+    const quint8 opcode = quint8(request.at(0));
+    QByteArray reply(1, '\0');
+    switch (opcode) {
+    case 0x52: // control identifier
+        reply.append("CTRL-1");
+        reply.append('\0');
+        break;
+    case 0x54: // application identifier
+        reply.append(applicationId);
+        reply.append('\0');
+        break;
+    case 0x01: // supported functions
+        for (quint8 op : {0x01, 0x20, 0x23, 0x25, 0x28, 0x2B, 0x52, 0x54, 0x60, 0x61, 0x62})
+            reply.append(char(op));
+        break;
+    case 0x20: // value handle
+        reply.append(be32(0x77));
+        break;
+    case 0x2B: { // bytes: an announced size, or a chunk
+        const QByteArray length = request.mid(9, 4);
+        if (length == be32(0)) {
+            reply.append(be32(script.byte()));
+            reply.append(be32(1)); // data type: a byte array
+        } else {
+            reply.append(script.bytes(script.byte()));
+        }
+        break;
+    }
+    case 0x28: { // a batch: each value as it comes from the script
+        const int count = (request.size() - 1) / 4;
+        for (int i = 0; i < count; ++i) {
+            reply.append(char(0));
+            reply.append(script.bytes(script.byte() % 16));
+        }
+        break;
+    }
+    case 0x23:
+        reply.append(script.bytes(script.byte() % 16));
+        break;
+    case 0x62: // account level
+        reply.append(char(script.byte() % 8));
+        break;
+    default:
+        break;
+    }
+    return reply;
+}
+
+// The downloaded definition handed to a document, as the application does.
+void openDownloaded(const QByteArray &bytes)
+{
+    QZSidRemote document;
+    QObject::connect(&document, &QZSidDocument::requestInterfaceDefinition, &document, [&document, bytes]() {
+        QTimer::singleShot(0, &document, [&document, bytes]() { document.setCompressedInterfaceDefinition(bytes); });
+    });
+    (void)document.open();
+    QStringList names;
+    for (int a = QZSidVariable::ReadOnly; a <= QZSidVariable::Unknown; ++a) {
+        const auto access = QZSidVariable::AccessType(a);
+        names += document.getIntegers(access);
+        names += document.getFloats(access);
+        names += document.getStrings(access);
+    }
+    names += document.getEvents();
+    for (const QString &name : names.mid(0, 8)) {
+        std::unique_ptr<QZSidInteger> integer(document.getInteger(name));
+        std::unique_ptr<QZSidFloat> real(document.getFloat(name));
+        std::unique_ptr<QZSidString> text(document.getString(name));
+        std::unique_ptr<QZSidEvent> event(document.getEvent(name));
+        (void)integer->toFormattedString();
+        (void)real->toFormattedString();
+        (void)text->toFormattedString();
+    }
+}
+
+// The application's side: variables bound as the QML layer binds them.
+struct Client {
+    Client()
+    {
+        link = std::make_unique<QZPXDataLinkTCP>(QStringLiteral("127.0.0.1"), g_port, 128, 128, 3000);
+        connection.setRequestTimeout(1000);
+        connection.setReconnectInterval(500);
+        connection.setIdentifierPeriod(1500);
+        connection.setUpdateRate(100);
+        connection.setMaxInterfaceDefinitionSize(4096);
+        connection.setApplicationIdentifier(QString::fromLatin1(applicationId));
+        connection.setTransport(link.get());
+        device.setConnection(&connection);
+
+        const auto bind = [this](QZSidVariable *variable) {
+            variable->setParent(&device);
+            variable->setDevice(&device);
+            QObject::connect(variable, &QZSidVariable::valueStored, &connection, &QZPellexConnection::valueChanged);
+            QObject::connect(variable, &QZSidVariable::activeChanged, &connection,
+                             &QZPellexConnection::activeChanged);
+            variables.append(variable);
+            // An application may close the connection from inside a value
+            // signal, while the reply that brought the value is being read.
+            QObject::connect(variable, &QZSidVariable::valueChanged, &device, [this]() {
+                if (closeOnValue) {
+                    closeOnValue = false;
+                    connection.close();
+                }
+            });
+        };
+        bind(g_document->getInteger(QStringLiteral("S16")));
+        bind(g_document->getUInteger(QStringLiteral("U8")));
+        bind(g_document->getInteger(QStringLiteral("S32")));
+        bind(g_document->getBool(QStringLiteral("Flag")));
+        bind(g_document->getFloat(QStringLiteral("Single")));
+        bind(g_document->getFloat(QStringLiteral("Double")));
+        bind(g_document->getString(QStringLiteral("Text")));
+        bind(g_document->getString(QStringLiteral("Wide")));
+        bind(g_document->getZgTime(QStringLiteral("Stamp")));
+        bind(g_document->getZgTime(QStringLiteral("Span")));
+        bind(g_document->getBitVector(QStringLiteral("Bits")));
+        bind(g_document->getInteger(QStringLiteral("Locked")));
+
+        event = g_document->getEvent(QStringLiteral("Alarms"));
+        event->setParent(&device);
+        event->setDevice(&device);
+        QObject::connect(event.data(), &QZSidEvent::activeChanged, &connection, &QZPellexConnection::activeChanged);
+        QObject::connect(event.data(), &QZSidEvent::stateValueChanged, &connection,
+                         &QZPellexConnection::requestEventsUpdate);
+        QObject::connect(&connection, &QZDeviceConnection::interfaceDefinitionReceived, &device,
+                         [this]() { downloaded = true; });
+        QObject::connect(&connection, &QZDeviceConnection::errorChanged, &device, [this]() {
+            if (closeOnError) {
+                closeOnError = false;
+                connection.pxDisconnect();
+            }
+        });
+        const auto closeOnce = [this]() {
+            if (closeOnError) {
+                closeOnError = false;
+                connection.close();
+            }
+        };
+        QObject::connect(&connection, &QZDeviceConnection::securityLevelChanged, &device, closeOnce);
+        QObject::connect(&connection, &QZDeviceConnection::stateChanged, &device, closeOnce);
+        QObject::connect(&connection, &QZPellexConnection::controlIdReceived, &device, closeOnce);
+    }
+
+    ~Client()
+    {
+        connection.pxDisconnect();
+        device.setConnection(nullptr);
+    }
+
+    void act(quint8 what, Script &script)
+    {
+        const int target = script.byte();
+        QZSidVariable *variable = variables.isEmpty() ? nullptr : variables.at(target % variables.size()).data();
+        switch (what % 16) {
+        case 0:
+        case 1:
+            if (variable)
+                variable->setActive(!variable->getActive());
+            break;
+        case 2:
+            for (const QPointer<QZSidVariable> &v : std::as_const(variables)) {
+                if (v)
+                    v->setActive(true);
+            }
+            break;
+        case 3:
+            if (variable)
+                variable->setValueFromQVariant(QVariant(int(qint8(script.byte()))));
+            break;
+        case 4:
+            if (variable)
+                variable->setValueFromQVariant(QVariant(QString::fromLatin1(script.bytes(script.byte() % 16))));
+            break;
+        case 5:
+            connection.login(quint8(target % 8), QStringLiteral("secret"));
+            break;
+        case 6:
+            connection.login(QStringLiteral("user"), QStringLiteral("secret"));
+            break;
+        case 7:
+            if (event)
+                event->setActive(!event->getActive());
+            break;
+        case 8:
+            if (event)
+                connection.requestEventsUpdate(event);
+            break;
+        case 9:
+            connection.requestInterfaceDefinition(&download);
+            break;
+        case 10:
+            connection.open();
+            break;
+        case 11:
+            connection.close();
+            break;
+        case 12:
+            connection.setUpdateRate(target % 2 ? 0 : 100);
+            connection.setReadMultiple(target % 3 != 0);
+            break;
+        case 13:
+            // The application drops a variable while it may be in a batch.
+            if (variable)
+                variable->deleteLater();
+            break;
+        case 14:
+            closeOnValue = true;
+            break;
+        case 15:
+            closeOnError = true;
+            break;
+        }
+    }
+
+    std::unique_ptr<QZPXDataLinkTCP> link;
+    SessionConnection connection;
+    QZDevice device;
+    QList<QPointer<QZSidVariable>> variables;
+    QPointer<QZSidEvent> event;
+    QByteArray download;
+    bool downloaded = false;
+    bool closeOnValue = false;
+    bool closeOnError = false;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    qputenv("TZ", "UTC");
+    qputenv("QT_LOGGING_RULES", "*.debug=false;*.info=false;*.warning=false;*.critical=false");
+    qInstallMessageHandler(quiet);
+    g_trace = qEnvironmentVariableIntValue("FUZZ_SESSION_TRACE") != 0;
+    g_dispatcher = new FuzzEventDispatcher;
+    QCoreApplication::setEventDispatcher(g_dispatcher);
+    static QCoreApplication app(*argc, *argv);
+
+    g_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (g_listener < 0 || ::bind(g_listener, reinterpret_cast<sockaddr *>(&address), length) != 0
+        || ::listen(g_listener, 16) != 0
+        || ::getsockname(g_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        __builtin_trap();
+    g_port = ntohs(address.sin_port);
+
+    // The definition is read once; each input gets fresh variables from it.
+    static QZSidDocument document;
+    document.setCached(true);
+    auto *input = new QBuffer;
+    input->setData(QByteArray(FuzzDefinition::xml));
+    if (document.setInterfaceDefinition(input) != 0)
+        __builtin_trap();
+    g_document = &document;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    Script script{data, size};
+    Peer peer;
+    {
+        Client client;
+        const auto settle = [&]() {
+            for (int i = 0; i < 64; ++i) {
+                const bool quiet = g_dispatcher->settle();
+                peer.pump();
+                if (quiet && g_dispatcher->settle())
+                    break;
+            }
+        };
+        client.connection.open();
+        settle();
+
+        for (int steps = 0; !script.atEnd() && steps < 512; ++steps) {
+            const quint8 command = script.byte();
+            switch (command % 8) {
+            case 0:
+                peer.send(script.bytes(script.byte()));
+                break;
+            case 1: {
+                const QByteArray payload = script.bytes(script.byte());
+                (void)peer.takeRequest();
+                peer.send(Peer::frame(1, payload));
+                break;
+            }
+            case 2: {
+                const QByteArray request = peer.takeRequest();
+                peer.send(Peer::frame(1, plausibleReply(request, script)));
+                break;
+            }
+            case 3:
+                g_dispatcher->advance(qint64(script.byte()) * 25);
+                break;
+            case 4:
+                client.act(script.byte(), script);
+                break;
+            case 5:
+                peer.hangUp();
+                break;
+            case 6:
+                peer.send(Peer::frame(0, QByteArray::fromHex("00800080")));
+                break;
+            case 7: {
+                const int high = script.byte();
+                peer.send(script.bytes(size_t(high << 8 | script.byte())));
+                break;
+            }
+            }
+            settle();
+            if (g_trace)
+                std::fprintf(stderr, "t=%lld cmd %d state %d error %d next request %s\n",
+                             qint64(g_dispatcher->now()), command % 8, int(client.connection.getState()),
+                             int(client.connection.getError().getCode()),
+                             peer.peekRequest().left(8).toHex(' ').constData());
+            if (g_trace && !peer.peekRequest().isEmpty())
+                std::fprintf(stderr, "  request of %lld bytes\n", qint64(peer.peekRequest().size()));
+            // A download never holds more than the bound the client set.
+            if (client.download.size() > client.connection.getMaxInterfaceDefinitionSize() + 0xFFFF)
+                __builtin_trap();
+        }
+        // Whatever is left in flight runs into its time-outs.
+        g_dispatcher->advance(3000);
+        peer.hangUp();
+        settle();
+        if (g_trace)
+            std::fprintf(stderr, "download %s, %lld bytes\n", client.downloaded ? "received" : "not received",
+                         qint64(client.download.size()));
+        if (client.downloaded)
+            openDownloaded(client.download);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    g_dispatcher->settle();
+    // Everything the client made is gone with it: a timer still registered
+    // belongs to an object that outlived its owner.
+    if (g_dispatcher->timerCount() != 0)
+        __builtin_trap();
+    return 0;
+}
