@@ -23,6 +23,7 @@ if [ "${ZARVEL_SKIP_FUZZ:-0}" != 1 ]; then
     # optimised fuzz build, where they would otherwise be compiled out.
     CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVEL_FUZZ=ON -DZARVEL_TESTS=OFF -DZARVEL_BENCH=OFF \
+        -DZARVEL_BUILD_QML=OFF \
         -DCMAKE_CXX_FLAGS=-DQT_FORCE_ASSERTS \
         -DZARVEL_FUZZ_SECONDS="${ZARVEL_FUZZ_SECONDS:-30}"
     cmake --build build/fuzz -j "$jobs"

@@ -19,6 +19,7 @@ unset CXXFLAGS LDFLAGS CFLAGS ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 log "building the libraries (Release)"
 cmake -S "$source_dir" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DZARVEL_TESTS=OFF -DZARVEL_BENCH=OFF -DZARVEL_FUZZ=OFF -DZARVEL_SANITIZE=OFF \
+      -DZARVEL_BUILD_QML=OFF -DZARVEL_BUILD_HOST=OFF \
       -DCMAKE_INSTALL_PREFIX="$prefix" > "$work/configure.log"
 cmake --build "$work/build" -j "$jobs" > "$work/build.log" || { cat "$work/build.log"; exit 1; }
 rm -rf "$prefix"
