@@ -2,55 +2,23 @@
 #define EDITORFIXTURE_H
 
 #include "qmltestview.h"
-#include "testconnection.h"
-#include "testdevice.h"
+#include "sidvariablefixture.h"
 
-#include <qzsidfile.h>
-#include <qzsidfloat.h>
-#include <qzsidinteger.h>
 #include <qzsidstring.h>
 
-#include <QList>
-#include <QPair>
 #include <QQuickView>
 #include <QTest>
 #include <QVariant>
 
-/*
- * The control side of an editor test: the variables of data/editors.xml bound
- * to a device whose test connection is Connected at level 0 (so write-secured
- * variables are locked). Every value an editor stores is kept as
- * (name, value) in writes and reaches the connection. With holdWrites set a
- * write stays in progress until finishWrites() answers it.
- */
-class EditorFixture : public QObject
+// The variables of data/editors.xml; activeChanged stays off the connection.
+class EditorFixture : public SidVariableFixture
 {
 public:
     EditorFixture()
+        : SidVariableFixture(QStringLiteral(EDITORS_DATA_DIR "/editors.xml"), ActiveChanges::Dropped)
     {
-        m_document.setFileName(QUrl::fromLocalFile(QStringLiteral(EDITORS_DATA_DIR "/editors.xml")));
-        m_device.setConnection(&connection);
-        connection.simulateState(QZDeviceConnection::Connected);
     }
 
-    template<typename T>
-    T *bind(T *variable)
-    {
-        variable->setParent(&m_device);
-        variable->setDevice(&m_device);
-        QObject::connect(variable, &QZSidVariable::valueStored, this, [this](QZSidVariable *stored) {
-            writes.append({stored->getName(), stored->getValueAsQVariant()});
-            if (holdWrites) {
-                stored->setWriteInProgress(true, false);
-                m_held.append(stored);
-            }
-            connection.valueChanged(stored);
-        });
-        return variable;
-    }
-
-    QZSidFloat *real(const QString &name) { return bind(m_document.getFloat(name)); }
-    QZSidInteger *integer(const QString &name) { return bind(m_document.getInteger(name)); }
     // Strings start with their initial value, not yet written.
     QZSidString *string(const QString &name)
     {
@@ -58,23 +26,6 @@ public:
         variable->setValue(variable->getInitialValue());
         return bind(variable);
     }
-
-    void finishWrites(bool success)
-    {
-        const QList<QZSidVariable *> held = m_held;
-        m_held.clear();
-        for (QZSidVariable *variable : held)
-            variable->setWriteInProgress(false, success);
-    }
-
-    QList<QPair<QString, QVariant>> writes;
-    bool holdWrites = false;
-    TestConnection connection;
-
-private:
-    QZSidFile m_document;
-    TestDevice m_device;
-    QList<QZSidVariable *> m_held;
 };
 
 /*
