@@ -6,6 +6,7 @@
 
 #include <qzsidstring.h>
 
+#include <QByteArray>
 #include <QQuickView>
 #include <QTest>
 #include <QVariant>
@@ -27,6 +28,23 @@ public:
         return bind(variable);
     }
 };
+
+/*
+ * A black 300 x 80 scene with the editor of that QML type ("edit", 200 x 40
+ * at 10,10, with the extra property settings), a square at 260,10 that is red
+ * while the editor shows an error and green otherwise, and a small item
+ * "other" to move the focus to.
+ */
+inline QByteArray editorScene(const QByteArray &type, const QByteArray &extra)
+{
+    return "import QtQuick 2.0\nimport Zarvel 1.0\n"
+           "Item { width: 300; height: 80\n"
+           "  Rectangle { anchors.fill: parent; color: \"black\" }\n"
+           "  " + type + " { id: edit; objectName: \"edit\"; x: 10; y: 10; width: 200; height: 40; " + extra + " }\n"
+           "  Rectangle { x: 260; y: 10; width: 20; height: 20; color: edit.error ? \"#ff0000\" : \"#00ff00\" }\n"
+           "  Item { objectName: \"other\"; x: 220; width: 10; height: 10 }\n"
+           "}\n";
+}
 
 /*
  * Types a key script on the window with real key events. Characters stand for

@@ -58,14 +58,7 @@ void tst_QZDeclarativeAStringEdit::cleanup()
 
 bool tst_QZDeclarativeAStringEdit::load(const QByteArray &extra)
 {
-    const bool ok = m_view->loadText(
-        "import QtQuick 2.0\nimport Zarvel 1.0\n"
-        "Item { width: 300; height: 80\n"
-        "  Rectangle { anchors.fill: parent; color: \"black\" }\n"
-        "  AStringEdit { id: edit; objectName: \"edit\"; x: 10; y: 10; width: 200; height: 40; " + extra + " }\n"
-        "  Rectangle { x: 260; y: 10; width: 20; height: 20; color: edit.error ? \"#ff0000\" : \"#00ff00\" }\n"
-        "  Item { objectName: \"other\"; x: 220; width: 10; height: 10 }\n"
-        "}\n");
+    const bool ok = m_view->loadText(editorScene("AStringEdit", extra));
     if (!ok)
         return false;
     m_edit = m_view->find<QZDeclarativeAStringEdit>(QStringLiteral("edit"));
