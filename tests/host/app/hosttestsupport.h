@@ -38,12 +38,7 @@ inline QString writeGuiDefinition(const QString &rccFile, const QString &dir, co
     QFile in(rccFile);
     if (!in.open(QIODevice::ReadOnly))
         return QString();
-    const QString path = QDir(dir).filePath(name);
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return QString();
-    out.write(ZguiFixtures::toGuiDefinition(in.readAll()));
-    return path;
+    return ZguiFixtures::writeFile(dir, name, ZguiFixtures::toGuiDefinition(in.readAll()));
 }
 
 // The item of that object name at or below item. Items made by views and
