@@ -1,6 +1,7 @@
 #ifndef EDITORFIXTURE_H
 #define EDITORFIXTURE_H
 
+#include "keypadinputtranslator.h"
 #include "qmltestview.h"
 #include "sidvariablefixture.h"
 
@@ -10,6 +11,8 @@
 #include <QQuickView>
 #include <QTest>
 #include <QVariant>
+
+#include <memory>
 
 // The variables of data/editors.xml; activeChanged stays off the connection.
 class EditorFixture : public SidVariableFixture
@@ -45,6 +48,44 @@ inline QByteArray editorScene(const QByteArray &type, const QByteArray &extra)
            "  Item { objectName: \"other\"; x: 220; width: 10; height: 10 }\n"
            "}\n";
 }
+
+/*
+ * What an editor test holds from init() to cleanup(): a fresh fixture and
+ * window for each test function (the keypad back in text mode) and the editor
+ * of the scene last loaded. The window's grab is kept when the test failed.
+ */
+template<typename Edit>
+class EditorTestBench
+{
+protected:
+    void setUpBench()
+    {
+        KeypadInputTranslator::instance()->setMode(KeypadInputTranslator::Text);
+        m_fixture = std::make_unique<EditorFixture>();
+        m_view = std::make_unique<QmlTestView>();
+    }
+
+    void tearDownBench()
+    {
+        m_view->saveGrabIfFailed();
+        m_view.reset();
+        m_fixture.reset();
+        m_edit = nullptr;
+    }
+
+    // Loads editorScene() with the editor of that QML type.
+    bool loadScene(const QByteArray &type, const QByteArray &extra)
+    {
+        if (!m_view->loadText(editorScene(type, extra)))
+            return false;
+        m_edit = m_view->find<Edit>(QStringLiteral("edit"));
+        return m_edit != nullptr;
+    }
+
+    std::unique_ptr<EditorFixture> m_fixture;
+    std::unique_ptr<QmlTestView> m_view;
+    Edit *m_edit = nullptr;
+};
 
 /*
  * Types a key script on the window with real key events. Characters stand for

@@ -12,7 +12,7 @@
 
 #include <memory>
 
-class tst_QZDeclarativeAAnalogEdit : public QObject
+class tst_QZDeclarativeAAnalogEdit : public QObject, private EditorTestBench<QZDeclarativeAAnalogEdit>
 {
     Q_OBJECT
 
@@ -46,33 +46,21 @@ private:
     bool load(const QByteArray &extra = QByteArray());
     void startEditing();
 
-    std::unique_ptr<EditorFixture> m_fixture;
-    std::unique_ptr<QmlTestView> m_view;
-    QZDeclarativeAAnalogEdit *m_edit = nullptr;
 };
 
 void tst_QZDeclarativeAAnalogEdit::init()
 {
-    KeypadInputTranslator::instance()->setMode(KeypadInputTranslator::Text);
-    m_fixture = std::make_unique<EditorFixture>();
-    m_view = std::make_unique<QmlTestView>();
+    setUpBench();
 }
 
 void tst_QZDeclarativeAAnalogEdit::cleanup()
 {
-    m_view->saveGrabIfFailed();
-    m_view.reset();
-    m_fixture.reset();
-    m_edit = nullptr;
+    tearDownBench();
 }
 
 bool tst_QZDeclarativeAAnalogEdit::load(const QByteArray &extra)
 {
-    const bool ok = m_view->loadText(editorScene("AAnalogEdit", extra));
-    if (!ok)
-        return false;
-    m_edit = m_view->find<QZDeclarativeAAnalogEdit>(QStringLiteral("edit"));
-    return m_edit != nullptr;
+    return loadScene("AAnalogEdit", extra);
 }
 
 void tst_QZDeclarativeAAnalogEdit::startEditing()

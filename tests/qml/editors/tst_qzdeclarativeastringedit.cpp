@@ -11,7 +11,7 @@
 
 #include <memory>
 
-class tst_QZDeclarativeAStringEdit : public QObject
+class tst_QZDeclarativeAStringEdit : public QObject, private EditorTestBench<QZDeclarativeAStringEdit>
 {
     Q_OBJECT
 
@@ -36,33 +36,21 @@ private:
     bool load(const QByteArray &extra = QByteArray());
     void startEditing();
 
-    std::unique_ptr<EditorFixture> m_fixture;
-    std::unique_ptr<QmlTestView> m_view;
-    QZDeclarativeAStringEdit *m_edit = nullptr;
 };
 
 void tst_QZDeclarativeAStringEdit::init()
 {
-    KeypadInputTranslator::instance()->setMode(KeypadInputTranslator::Text);
-    m_fixture = std::make_unique<EditorFixture>();
-    m_view = std::make_unique<QmlTestView>();
+    setUpBench();
 }
 
 void tst_QZDeclarativeAStringEdit::cleanup()
 {
-    m_view->saveGrabIfFailed();
-    m_view.reset();
-    m_fixture.reset();
-    m_edit = nullptr;
+    tearDownBench();
 }
 
 bool tst_QZDeclarativeAStringEdit::load(const QByteArray &extra)
 {
-    const bool ok = m_view->loadText(editorScene("AStringEdit", extra));
-    if (!ok)
-        return false;
-    m_edit = m_view->find<QZDeclarativeAStringEdit>(QStringLiteral("edit"));
-    return m_edit != nullptr;
+    return loadScene("AStringEdit", extra);
 }
 
 void tst_QZDeclarativeAStringEdit::startEditing()
