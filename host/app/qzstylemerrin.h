@@ -1,15 +1,15 @@
 #ifndef QZSTYLEMERRIN_H
 #define QZSTYLEMERRIN_H
 
-#include <QColor>
-#include <QFont>
+#include "hostplatformstyle.h"
+
 #include <QObject>
 
 /*
  * The "platformStyle" of the Quillon front panel: the panel palette and the
  * standard fonts, with a larger small font (15 px).
  */
-class QZStyleMerrin : public QObject
+class QZStyleMerrin : public QObject, public HostPlatformStyle
 {
     Q_OBJECT
     Q_PROPERTY(QColor colorBackground READ getColorBackground CONSTANT)
@@ -39,32 +39,6 @@ class QZStyleMerrin : public QObject
 
 public:
     explicit QZStyleMerrin(QObject *parent = nullptr);
-    ~QZStyleMerrin() override;
-
-    QColor getColorBackground() const;
-    QColor getColorBackgroundText() const;
-    QColor getColorBorder() const;
-    QColor getColorForeground() const;
-    QColor getColorForegroundText() const;
-    QColor getColorForegroundTextDark() const;
-    QColor getColorHighlighted() const;
-    QColor getColorIndicator() const;
-    QColor getColorZarvelRed() const;
-    QColor getColorZarvelGray() const;
-    QColor getColorZarvelBlack() const;
-    QColor getColorZarvelWhite() const;
-    QColor getColorZarvelOrange() const;
-    QColor getColorZarvelGreen() const;
-    QColor getColorZarvelBlue() const;
-    QColor getColorZarvelSilver() const;
-    QColor getColorZarvelProcessBlack() const;
-    QColor getColorZarvelLightGray421() const;
-    QColor getColorZarvelForestGreen342() const;
-    QColor getColorZarvelRed202() const;
-    QColor getColorZarvelRed186() const;
-    QFont getFontSmall() const;
-    QFont getFontMedium() const;
-    QFont getFontLarge() const;
 };
 
 #endif // QZSTYLEMERRIN_H

@@ -1,15 +1,15 @@
 #ifndef QZSTYLEVANTOR_H
 #define QZSTYLEVANTOR_H
 
-#include <QColor>
-#include <QFont>
+#include "hostplatformstyle.h"
+
 #include <QObject>
 
 /*
  * The "platformStyle" of the Tamber front panel: the panel palette and the
  * standard fonts (small 11 px, medium 16 px, large 27 px).
  */
-class QZStyleVantor : public QObject
+class QZStyleVantor : public QObject, public HostPlatformStyle
 {
     Q_OBJECT
     Q_PROPERTY(QColor colorBackground READ getColorBackground CONSTANT)
@@ -39,32 +39,6 @@ class QZStyleVantor : public QObject
 
 public:
     explicit QZStyleVantor(QObject *parent = nullptr);
-    ~QZStyleVantor() override;
-
-    QColor getColorBackground() const;
-    QColor getColorBackgroundText() const;
-    QColor getColorBorder() const;
-    QColor getColorForeground() const;
-    QColor getColorForegroundText() const;
-    QColor getColorForegroundTextDark() const;
-    QColor getColorHighlighted() const;
-    QColor getColorIndicator() const;
-    QColor getColorZarvelRed() const;
-    QColor getColorZarvelGray() const;
-    QColor getColorZarvelBlack() const;
-    QColor getColorZarvelWhite() const;
-    QColor getColorZarvelOrange() const;
-    QColor getColorZarvelGreen() const;
-    QColor getColorZarvelBlue() const;
-    QColor getColorZarvelSilver() const;
-    QColor getColorZarvelProcessBlack() const;
-    QColor getColorZarvelLightGray421() const;
-    QColor getColorZarvelForestGreen342() const;
-    QColor getColorZarvelRed202() const;
-    QColor getColorZarvelRed186() const;
-    QFont getFontSmall() const;
-    QFont getFontMedium() const;
-    QFont getFontLarge() const;
 };
 
 #endif // QZSTYLEVANTOR_H

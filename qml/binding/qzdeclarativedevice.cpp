@@ -22,6 +22,8 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 
+#include <type_traits>
+
 QZDeclarativeDevice::QZDeclarativeDevice(QObject *parent)
     : QZDevice(parent)
     , m_errorLog(new QZErrorListModel(this))
@@ -105,75 +107,67 @@ void QZDeclarativeDevice::adopt(QObject *object)
     QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
 }
 
+template <class T>
+T *QZDeclarativeDevice::handOut(T *(QZSidDocument::*lookUp)(const QString &), const QString &name, bool active)
+{
+    T *object = m_sid ? (m_sid->*lookUp)(name) : new T(name);
+    if constexpr (std::is_base_of_v<QZSidFunctionType, T>)
+        connectFunction(object, active);
+    else if constexpr (std::is_same_v<T, QZSidEvent>)
+        connectEvent(object, active);
+    else
+        connectVariable(object, active);
+    return object;
+}
+
 QZSidInteger *QZDeclarativeDevice::getInteger(const QString &name, bool active)
 {
-    QZSidInteger *variable = m_sid ? m_sid->getInteger(name) : new QZSidInteger(name);
-    connectVariable(variable, active);
-    return variable;
+    return handOut(&QZSidDocument::getInteger, name, active);
 }
 
 QZSidUInteger *QZDeclarativeDevice::getUInteger(const QString &name, bool active)
 {
-    QZSidUInteger *variable = m_sid ? m_sid->getUInteger(name) : new QZSidUInteger(name);
-    connectVariable(variable, active);
-    return variable;
+    return handOut(&QZSidDocument::getUInteger, name, active);
 }
 
 QZSidBool *QZDeclarativeDevice::getBoolean(const QString &name, bool active)
 {
-    QZSidBool *variable = m_sid ? m_sid->getBool(name) : new QZSidBool(name);
-    connectVariable(variable, active);
-    return variable;
+    return handOut(&QZSidDocument::getBool, name, active);
 }
 
 QZSidFloat *QZDeclarativeDevice::getFloat(const QString &name, bool active)
 {
-    QZSidFloat *variable = m_sid ? m_sid->getFloat(name) : new QZSidFloat(name);
-    connectVariable(variable, active);
-    return variable;
+    return handOut(&QZSidDocument::getFloat, name, active);
 }
 
 QZSidString *QZDeclarativeDevice::getString(const QString &name, bool active)
 {
-    QZSidString *variable = m_sid ? m_sid->getString(name) : new QZSidString(name);
-    connectVariable(variable, active);
-    return variable;
+    return handOut(&QZSidDocument::getString, name, active);
 }
 
 QZSidZgTime *QZDeclarativeDevice::getZgTime(const QString &name, bool active)
 {
-    QZSidZgTime *variable = m_sid ? m_sid->getZgTime(name) : new QZSidZgTime(name);
-    connectVariable(variable, active);
-    return variable;
+    return handOut(&QZSidDocument::getZgTime, name, active);
 }
 
 QZSidBitVector *QZDeclarativeDevice::getBitVector(const QString &name, bool active)
 {
-    QZSidBitVector *variable = m_sid ? m_sid->getBitVector(name) : new QZSidBitVector(name);
-    connectVariable(variable, active);
-    return variable;
+    return handOut(&QZSidDocument::getBitVector, name, active);
 }
 
 QZSidFunction *QZDeclarativeDevice::getFunction(const QString &name, bool active)
 {
-    QZSidFunction *function = m_sid ? m_sid->getFunction(name) : new QZSidFunction(name);
-    connectFunction(function, active);
-    return function;
+    return handOut(&QZSidDocument::getFunction, name, active);
 }
 
 QZSidMomentaryFunction *QZDeclarativeDevice::getMomentaryFunction(const QString &name, bool active)
 {
-    QZSidMomentaryFunction *function = m_sid ? m_sid->getMomentaryFunction(name)
-                                             : new QZSidMomentaryFunction(name);
-    connectFunction(function, active);
-    return function;
+    return handOut(&QZSidDocument::getMomentaryFunction, name, active);
 }
 
 QZSidEvent *QZDeclarativeDevice::getEvent(const QString &name, bool active)
 {
-    QZSidEvent *event = m_sid ? m_sid->getEvent(name) : new QZSidEvent(name);
-    connectEvent(event, active);
-    return event;
+    return handOut(&QZSidDocument::getEvent, name, active);
 }
 
 QZSidEnumeration *QZDeclarativeDevice::getEnumeration(const QString &name)

@@ -127,6 +127,10 @@ private Q_SLOTS:
 private:
     // Keeps a handed-out object away from the JavaScript garbage collector.
     void adopt(QObject *object);
+    // The named object of the document (a new one of that name without a
+    // document), linked to this device like the typed getters promise.
+    template <class T>
+    T *handOut(T *(QZSidDocument::*lookUp)(const QString &), const QString &name, bool active);
     void disconnectDownload();
 
     QZSidDocument *m_sid = nullptr;

@@ -80,27 +80,8 @@ void QZDeclarativeAAnalogEdit::filterKey(QZEditorTextEdit *edit, QZKeypadInputEv
     const QString t = edit->text();
     const int p = edit->cursorPosition();
 
-    if (key == Qt::Key_plusminus) {
-        if (t.isEmpty()) {
-            event->ignore();
-        } else if (t.startsWith(Minus)) {
-            edit->remove(0, 1);
-            edit->setCursorPosition(qMax(0, p - 1));
-            event->accept();
-        } else {
-            edit->insert(0, Minus);
-            edit->setCursorPosition(p + 1);
-            event->accept();
-        }
+    if (filterSignOrZeroKey(edit, event))
         return;
-    }
-    if (key == Qt::Key_Minus) {
-        if (t.contains(e) || p != 0)
-            event->accept();
-        else
-            edit->baseKeyPress(event);
-        return;
-    }
     if (key == Qt::Key_Period) {
         const bool blocked = t.contains(e) || (t.startsWith(Minus) && p == 0);
         if (!blocked) {
@@ -125,15 +106,6 @@ void QZDeclarativeAAnalogEdit::filterKey(QZEditorTextEdit *edit, QZKeypadInputEv
             edit->baseKeyPress(event);
         }
         event->accept();
-        return;
-    }
-    if (key == Qt::Key_0) {
-        if (t.size() > 1
-            && (p == 0 || (t.startsWith(QLatin1Char('0')) && p == 1) || (t.startsWith(Minus) && p <= 1))
-            && !edit->hasSelection())
-            event->accept();
-        else
-            edit->baseKeyPress(event);
         return;
     }
     if (key >= Qt::Key_1 && key <= Qt::Key_9) {

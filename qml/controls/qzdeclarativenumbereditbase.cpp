@@ -1,12 +1,19 @@
 #include "qzdeclarativenumbereditbase.h"
 
 #include "qzdeclarativestyleinternal.h"
+#include "qzkeypadinputevent.h"
 
 #include <qzsidvariable.h>
 
 #include <QKeyEvent>
 
 #include <cmath>
+
+namespace {
+
+const QString Minus = QStringLiteral("-");
+
+} // namespace
 
 QZDeclarativeNumberEditBase::QZDeclarativeNumberEditBase(QQuickItem *parent)
     : QZDeclarativeValueEditBase(parent)
@@ -251,4 +258,44 @@ void QZDeclarativeNumberEditBase::componentComplete()
     setUnits(units);
     m_unitsEdit->setColor(m_textEdit->color());
     updateText();
+}
+
+bool QZDeclarativeNumberEditBase::filterSignOrZeroKey(QZEditorTextEdit *edit, QZKeypadInputEvent *event)
+{
+    const int key = event->key();
+    const QString e = event->text();
+    const QString t = edit->text();
+    const int p = edit->cursorPosition();
+
+    if (key == Qt::Key_plusminus) {
+        if (t.isEmpty()) {
+            event->ignore();
+        } else if (t.startsWith(Minus)) {
+            edit->remove(0, 1);
+            edit->setCursorPosition(qMax(0, p - 1));
+            event->accept();
+        } else {
+            edit->insert(0, Minus);
+            edit->setCursorPosition(p + 1);
+            event->accept();
+        }
+        return true;
+    }
+    if (key == Qt::Key_Minus) {
+        if (t.contains(e) || p != 0)
+            event->accept();
+        else
+            edit->baseKeyPress(event);
+        return true;
+    }
+    if (key == Qt::Key_0) {
+        if (t.size() > 1
+            && (p == 0 || (t.startsWith(QLatin1Char('0')) && p == 1) || (t.startsWith(Minus) && p <= 1))
+            && !edit->hasSelection())
+            event->accept();
+        else
+            edit->baseKeyPress(event);
+        return true;
+    }
+    return false;
 }

@@ -64,6 +64,10 @@ protected:
     virtual void speedChanged() {}
 
     void bindNumber(QZSidVariable *variable);
+    // The keys both number editors treat alike: the plus-minus key flips the
+    // sign, Minus only starts a number, and a 0 that would lead the digits is
+    // refused. Returns false, touching nothing, for any other key.
+    bool filterSignOrZeroKey(QZEditorTextEdit *edit, QZKeypadInputEvent *event);
     void repositionEdited() override { repositionEditedIndication(); }
     bool editorKeyPress(QKeyEvent *event) override;
     bool editorKeyRelease(QKeyEvent *event) override;

@@ -37,6 +37,24 @@ QByteArray zlibStream(const QByteArray &plain)
     return compressed.mid(4); // qCompress prefixes the plain size
 }
 
+// A device on the panel definition whose test connection is Connected at
+// security level 0.
+struct ConnectedPanelDevice
+{
+    ConnectedPanelDevice()
+    {
+        sid.setFileName(QmlTestView::dataUrl(QStringLiteral("panel.xml")));
+        connection.simulateState(QZDeviceConnection::Connected);
+        connection.simulateSecurityLevel(0);
+        device.setSid(&sid);
+        device.setConnection(&connection);
+    }
+
+    QZSidFile sid;
+    QZDeclarativeDevice device;
+    TestConnection connection;
+};
+
 } // namespace
 
 class tst_QZDeclarativeDevice : public QObject
@@ -80,14 +98,9 @@ void tst_QZDeclarativeDevice::lookupWithoutDocument()
 
 void tst_QZDeclarativeDevice::activeLookupReachesConnection()
 {
-    QZSidFile sid;
-    sid.setFileName(QmlTestView::dataUrl(QStringLiteral("panel.xml")));
-    QZDeclarativeDevice device;
-    TestConnection connection;
-    connection.simulateState(QZDeviceConnection::Connected);
-    connection.simulateSecurityLevel(0);
-    device.setSid(&sid);
-    device.setConnection(&connection);
+    ConnectedPanelDevice panel;
+    QZDeclarativeDevice &device = panel.device;
+    TestConnection &connection = panel.connection;
     QZSidFloat *inactive = device.getFloat(QStringLiteral("Panel.Temperature"));
     QVERIFY(inactive->getValid());
     QVERIFY(!inactive->getActive());
@@ -124,14 +137,9 @@ void tst_QZDeclarativeDevice::laterConnection()
 
 void tst_QZDeclarativeDevice::invalidVariableNeverReachesConnection()
 {
-    QZSidFile sid;
-    sid.setFileName(QmlTestView::dataUrl(QStringLiteral("panel.xml")));
-    QZDeclarativeDevice device;
-    TestConnection connection;
-    connection.simulateState(QZDeviceConnection::Connected);
-    connection.simulateSecurityLevel(0);
-    device.setSid(&sid);
-    device.setConnection(&connection);
+    ConnectedPanelDevice panel;
+    QZDeclarativeDevice &device = panel.device;
+    TestConnection &connection = panel.connection;
     QZSidBool *missing = device.getBoolean(QStringLiteral("Panel.Missing"), true);
     QVERIFY(!missing->getValid());
     QCOMPARE(missing->parent(), &device);
@@ -141,14 +149,9 @@ void tst_QZDeclarativeDevice::invalidVariableNeverReachesConnection()
 
 void tst_QZDeclarativeDevice::writtenValueRelayed()
 {
-    QZSidFile sid;
-    sid.setFileName(QmlTestView::dataUrl(QStringLiteral("panel.xml")));
-    QZDeclarativeDevice device;
-    TestConnection connection;
-    connection.simulateState(QZDeviceConnection::Connected);
-    connection.simulateSecurityLevel(0);
-    device.setSid(&sid);
-    device.setConnection(&connection);
+    ConnectedPanelDevice panel;
+    QZDeclarativeDevice &device = panel.device;
+    TestConnection &connection = panel.connection;
     QZSidInteger *count = device.getInteger(QStringLiteral("Panel.Count"));
     count->setValue(5);
     QCOMPARE(connection.callCount(TestConnection::CallType::ValueChanged), 1);

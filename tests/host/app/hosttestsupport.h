@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -37,12 +38,23 @@ inline QString writeGuiDefinition(const QString &rccFile, const QString &dir, co
     QFile in(rccFile);
     if (!in.open(QIODevice::ReadOnly))
         return QString();
-    const QString path = QDir(dir).filePath(name);
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return QString();
-    out.write(ZguiFixtures::toGuiDefinition(in.readAll()));
-    return path;
+    return ZguiFixtures::writeFile(dir, name, ZguiFixtures::toGuiDefinition(in.readAll()));
+}
+
+// The item of that object name at or below item. Items made by views and
+// repeaters are found through the visual tree only.
+inline QQuickItem *findItem(QQuickItem *item, const QString &name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
 }
 
 // Saves the grab under the test's build folder when the current test failed.

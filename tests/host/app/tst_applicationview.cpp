@@ -20,20 +20,7 @@
 #include <functional>
 
 namespace {
-// Items made by views and repeaters are found through the visual tree only.
-QQuickItem *findItem(QQuickItem *item, const QString &name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    const QList<QQuickItem *> children = item->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
+using HostTest::findItem;
 
 QQuickItem *findItem(QQuickWindow *window, const QString &name)
 {

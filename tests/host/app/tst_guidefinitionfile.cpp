@@ -67,12 +67,7 @@ private:
     QTemporaryDir m_dir;
     QString writeTemp(const QString &name, const QByteArray &bytes)
     {
-        const QString path = m_dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return QString();
-        file.write(bytes);
-        return path;
+        return ZguiFixtures::writeFile(m_dir.path(), name, bytes);
     }
 };
 

@@ -12,19 +12,7 @@
 #include <QTimer>
 
 namespace {
-QQuickItem *findItem(QQuickItem *item, const QString &name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    const QList<QQuickItem *> children = item->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
+using HostTest::findItem;
 
 bool shownOnScreen(QQuickItem *item)
 {

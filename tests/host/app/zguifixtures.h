@@ -2,6 +2,7 @@
 #define ZGUIFIXTURES_H
 
 #include <QByteArray>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QStringList>
@@ -21,6 +22,18 @@ inline QByteArray toGuiDefinition(const QByteArray &image)
         qToBigEndian<quint32>(qFromBigEndian<quint32>(p) + 6, p);
     }
     return file;
+}
+
+// Writes bytes as the file name in dir; returns its path, or an empty string
+// when the file cannot be written.
+inline QString writeFile(const QString &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = QDir(dir).filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write(bytes);
+    return path;
 }
 
 // Reads every file under a resource root; returns the paths read.

@@ -1,56 +1,28 @@
 #ifndef EDITORFIXTURE_H
 #define EDITORFIXTURE_H
 
+#include "keypadinputtranslator.h"
 #include "qmltestview.h"
-#include "testconnection.h"
-#include "testdevice.h"
+#include "sidvariablefixture.h"
 
-#include <qzsidfile.h>
-#include <qzsidfloat.h>
-#include <qzsidinteger.h>
 #include <qzsidstring.h>
 
-#include <QList>
-#include <QPair>
+#include <QByteArray>
 #include <QQuickView>
 #include <QTest>
 #include <QVariant>
 
-/*
- * The control side of an editor test: the variables of data/editors.xml bound
- * to a device whose test connection is Connected at level 0 (so write-secured
- * variables are locked). Every value an editor stores is kept as
- * (name, value) in writes and reaches the connection. With holdWrites set a
- * write stays in progress until finishWrites() answers it.
- */
-class EditorFixture : public QObject
+#include <memory>
+
+// The variables of data/editors.xml; activeChanged stays off the connection.
+class EditorFixture : public SidVariableFixture
 {
 public:
     EditorFixture()
+        : SidVariableFixture(QStringLiteral(EDITORS_DATA_DIR "/editors.xml"), ActiveChanges::Dropped)
     {
-        m_document.setFileName(QUrl::fromLocalFile(QStringLiteral(EDITORS_DATA_DIR "/editors.xml")));
-        m_device.setConnection(&connection);
-        connection.simulateState(QZDeviceConnection::Connected);
     }
 
-    template<typename T>
-    T *bind(T *variable)
-    {
-        variable->setParent(&m_device);
-        variable->setDevice(&m_device);
-        QObject::connect(variable, &QZSidVariable::valueStored, this, [this](QZSidVariable *stored) {
-            writes.append({stored->getName(), stored->getValueAsQVariant()});
-            if (holdWrites) {
-                stored->setWriteInProgress(true, false);
-                m_held.append(stored);
-            }
-            connection.valueChanged(stored);
-        });
-        return variable;
-    }
-
-    QZSidFloat *real(const QString &name) { return bind(m_document.getFloat(name)); }
-    QZSidInteger *integer(const QString &name) { return bind(m_document.getInteger(name)); }
     // Strings start with their initial value, not yet written.
     QZSidString *string(const QString &name)
     {
@@ -58,23 +30,61 @@ public:
         variable->setValue(variable->getInitialValue());
         return bind(variable);
     }
+};
 
-    void finishWrites(bool success)
+/*
+ * A black 300 x 80 scene with the editor of that QML type ("edit", 200 x 40
+ * at 10,10, with the extra property settings), a square at 260,10 that is red
+ * while the editor shows an error and green otherwise, and a small item
+ * "other" to move the focus to.
+ */
+inline QByteArray editorScene(const QByteArray &type, const QByteArray &extra)
+{
+    return "import QtQuick 2.0\nimport Zarvel 1.0\n"
+           "Item { width: 300; height: 80\n"
+           "  Rectangle { anchors.fill: parent; color: \"black\" }\n"
+           "  " + type + " { id: edit; objectName: \"edit\"; x: 10; y: 10; width: 200; height: 40; " + extra + " }\n"
+           "  Rectangle { x: 260; y: 10; width: 20; height: 20; color: edit.error ? \"#ff0000\" : \"#00ff00\" }\n"
+           "  Item { objectName: \"other\"; x: 220; width: 10; height: 10 }\n"
+           "}\n";
+}
+
+/*
+ * What an editor test holds from init() to cleanup(): a fresh fixture and
+ * window for each test function (the keypad back in text mode) and the editor
+ * of the scene last loaded. The window's grab is kept when the test failed.
+ */
+template<typename Edit>
+class EditorTestBench
+{
+protected:
+    void setUpBench()
     {
-        const QList<QZSidVariable *> held = m_held;
-        m_held.clear();
-        for (QZSidVariable *variable : held)
-            variable->setWriteInProgress(false, success);
+        KeypadInputTranslator::instance()->setMode(KeypadInputTranslator::Text);
+        m_fixture = std::make_unique<EditorFixture>();
+        m_view = std::make_unique<QmlTestView>();
     }
 
-    QList<QPair<QString, QVariant>> writes;
-    bool holdWrites = false;
-    TestConnection connection;
+    void tearDownBench()
+    {
+        m_view->saveGrabIfFailed();
+        m_view.reset();
+        m_fixture.reset();
+        m_edit = nullptr;
+    }
 
-private:
-    QZSidFile m_document;
-    TestDevice m_device;
-    QList<QZSidVariable *> m_held;
+    // Loads editorScene() with the editor of that QML type.
+    bool loadScene(const QByteArray &type, const QByteArray &extra)
+    {
+        if (!m_view->loadText(editorScene(type, extra)))
+            return false;
+        m_edit = m_view->find<Edit>(QStringLiteral("edit"));
+        return m_edit != nullptr;
+    }
+
+    std::unique_ptr<EditorFixture> m_fixture;
+    std::unique_ptr<QmlTestView> m_view;
+    Edit *m_edit = nullptr;
 };
 
 /*

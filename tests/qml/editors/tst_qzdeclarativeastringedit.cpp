@@ -11,7 +11,7 @@
 
 #include <memory>
 
-class tst_QZDeclarativeAStringEdit : public QObject
+class tst_QZDeclarativeAStringEdit : public QObject, private EditorTestBench<QZDeclarativeAStringEdit>
 {
     Q_OBJECT
 
@@ -36,40 +36,21 @@ private:
     bool load(const QByteArray &extra = QByteArray());
     void startEditing();
 
-    std::unique_ptr<EditorFixture> m_fixture;
-    std::unique_ptr<QmlTestView> m_view;
-    QZDeclarativeAStringEdit *m_edit = nullptr;
 };
 
 void tst_QZDeclarativeAStringEdit::init()
 {
-    KeypadInputTranslator::instance()->setMode(KeypadInputTranslator::Text);
-    m_fixture = std::make_unique<EditorFixture>();
-    m_view = std::make_unique<QmlTestView>();
+    setUpBench();
 }
 
 void tst_QZDeclarativeAStringEdit::cleanup()
 {
-    m_view->saveGrabIfFailed();
-    m_view.reset();
-    m_fixture.reset();
-    m_edit = nullptr;
+    tearDownBench();
 }
 
 bool tst_QZDeclarativeAStringEdit::load(const QByteArray &extra)
 {
-    const bool ok = m_view->loadText(
-        "import QtQuick 2.0\nimport Zarvel 1.0\n"
-        "Item { width: 300; height: 80\n"
-        "  Rectangle { anchors.fill: parent; color: \"black\" }\n"
-        "  AStringEdit { id: edit; objectName: \"edit\"; x: 10; y: 10; width: 200; height: 40; " + extra + " }\n"
-        "  Rectangle { x: 260; y: 10; width: 20; height: 20; color: edit.error ? \"#ff0000\" : \"#00ff00\" }\n"
-        "  Item { objectName: \"other\"; x: 220; width: 10; height: 10 }\n"
-        "}\n");
-    if (!ok)
-        return false;
-    m_edit = m_view->find<QZDeclarativeAStringEdit>(QStringLiteral("edit"));
-    return m_edit != nullptr;
+    return loadScene("AStringEdit", extra);
 }
 
 void tst_QZDeclarativeAStringEdit::startEditing()
