@@ -122,7 +122,7 @@ function(zarvel_add_layer name)
     get_target_property(exportdir ${ARG_LIBRARY} ZARVEL_EXPORT_DIR)
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
     # The symbol the export header tests to tell building from using.
-    target_compile_definitions(${name} PRIVATE ${ARG_LIBRARY}_EXPORTS QT_NO_KEYWORDS)
+    target_compile_definitions(${name} PRIVATE ${ARG_LIBRARY}_EXPORTS)
     if(NOT ARG_ALLOW_CAST_FROM_ASCII)
         target_compile_definitions(${name} PRIVATE QT_NO_CAST_FROM_ASCII)
     endif()
@@ -144,7 +144,6 @@ function(zarvel_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
-    target_compile_definitions(${name} PRIVATE QT_NO_KEYWORDS)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}"

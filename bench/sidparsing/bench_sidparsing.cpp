@@ -133,7 +133,7 @@ class bench_SidParsing : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase();
     void plainTokenScan();
     void cachedParse();
