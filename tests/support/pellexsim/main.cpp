@@ -4,6 +4,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
@@ -40,6 +41,29 @@ QByteArray variedValue(const PellexSimulator &simulator, quint32 handle, int tic
         return PellexSimulator::encodeInteger(level, size);
     }
     }
+}
+
+// Parses "LIST:ID[,ID...]" of --event into the list's name and its event
+// identifiers (16-bit, as on the wire). False on a malformed entry.
+bool parseEventEntry(const QString &entry, QString *list, QList<qint16> *ids)
+{
+    const int colon = entry.lastIndexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        return false;
+    *list = entry.left(colon);
+    ids->clear();
+    const QString idText = entry.mid(colon + 1);
+    if (idText.isEmpty())
+        return true; // no active events
+    const QStringList parts = idText.split(QLatin1Char(','));
+    for (const QString &part : parts) {
+        bool ok = false;
+        const int id = part.trimmed().toInt(&ok);
+        if (!ok || id < -32768 || id > 32767)
+            return false;
+        ids->append(qint16(id));
+    }
+    return true;
 }
 
 } // namespace
@@ -96,11 +120,20 @@ int main(int argc, char *argv[])
                                                 QStringLiteral("Milliseconds between two steps of the varied "
                                                                "variables."),
                                                 QStringLiteral("ms"), QStringLiteral("250"));
+    const QCommandLineOption eventOption(QStringLiteral("event"),
+                                         QStringLiteral("Active events of an event list at start (an empty ID "
+                                                        "list: none); repeatable."),
+                                         QStringLiteral("list:id[,id...]"));
+    const QCommandLineOption eventTimeOption(QStringLiteral("event-time"),
+                                             QStringLiteral("Each active event of --event carries the start "
+                                                            "time as its one non-constant attribute (a time)."));
     const QCommandLineOption verboseOption(QStringLiteral("verbose"),
-                                           QStringLiteral("Print a line for every request and every write."));
+                                           QStringLiteral("Print a line for every request and every write "
+                                                          "(and the events --event sets)."));
     parser.addOptions({hostOption, portOption, sidOption, xmlOption, plainOption, controlOption,
                        applicationOption, levelOption, accountOption, multiplierOption, chunkOption,
-                       noMultipleOption, varyOption, varyIntervalOption, verboseOption});
+                       noMultipleOption, varyOption, varyIntervalOption, eventOption, eventTimeOption,
+                       verboseOption});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -192,6 +225,36 @@ int main(int argc, char *argv[])
             return 1;
         }
         varied.append(handle);
+    }
+    const QStringList eventEntries = parser.values(eventOption);
+    const QDateTime started = QDateTime::currentDateTimeUtc();
+    for (const QString &entry : eventEntries) {
+        QString listName;
+        QList<qint16> ids;
+        if (!parseEventEntry(entry, &listName, &ids)) {
+            err << "--event wants LIST:ID[,ID...] with 16-bit identifiers" << Qt::endl;
+            return 1;
+        }
+        const quint32 listHandle = simulator.eventListHandleOf(listName);
+        if (listHandle == 0) {
+            err << "--event: no event list " << listName << Qt::endl;
+            return 1;
+        }
+        QList<PellexSimulator::ActiveEvent> events;
+        for (qint16 id : std::as_const(ids)) {
+            PellexSimulator::ActiveEvent event;
+            event.identifier = id;
+            if (parser.isSet(eventTimeOption))
+                event.attributeValues = PellexSimulator::encodeTime(quint32(started.toSecsSinceEpoch()), 0);
+            events.append(event);
+        }
+        simulator.setActiveEvents(listHandle, events);
+        if (parser.isSet(verboseOption)) {
+            QStringList shown;
+            for (qint16 id : std::as_const(ids))
+                shown.append(QString::number(id));
+            out << "active events " << listName << ": " << shown.join(QLatin1Char(',')) << Qt::endl;
+        }
     }
     const int varyInterval = parser.value(varyIntervalOption).toInt(&ok);
     if (!ok || varyInterval < 10) {

@@ -1,0 +1,69 @@
+// The pellex-simulator program's start-up options: --event sets the active
+// events of an event list before the first client connects, and malformed or
+// unknown entries stop the program with a message instead of listening.
+
+#include <QProcess>
+#include <QTest>
+
+class tst_PellexSimulatorProgram : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void eventOption_data();
+    void eventOption();
+};
+
+void tst_PellexSimulatorProgram::eventOption_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("listens");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("two events") << QStringList{QStringLiteral("--event"), QStringLiteral("Pump.Alarms:7,8")}
+                                << true << QStringLiteral("active events Pump.Alarms: 7,8");
+    QTest::newRow("with time") << QStringList{QStringLiteral("--event"), QStringLiteral("Pump.Alarms:8"),
+                                              QStringLiteral("--event-time")}
+                               << true << QStringLiteral("active events Pump.Alarms: 8");
+    QTest::newRow("none active") << QStringList{QStringLiteral("--event"), QStringLiteral("Pump.Alarms:")} << true
+                                 << QStringLiteral("active events Pump.Alarms: \n");
+    QTest::newRow("unknown list") << QStringList{QStringLiteral("--event"), QStringLiteral("Pump.Nothing:1")}
+                                  << false << QStringLiteral("no event list Pump.Nothing");
+    QTest::newRow("no colon") << QStringList{QStringLiteral("--event"), QStringLiteral("Pump.Alarms")} << false
+                              << QStringLiteral("--event wants LIST:ID");
+    QTest::newRow("not a number") << QStringList{QStringLiteral("--event"), QStringLiteral("Pump.Alarms:7,x")}
+                                  << false << QStringLiteral("--event wants LIST:ID");
+    QTest::newRow("past 16 bits") << QStringList{QStringLiteral("--event"), QStringLiteral("Pump.Alarms:40000")}
+                                  << false << QStringLiteral("--event wants LIST:ID");
+}
+
+void tst_PellexSimulatorProgram::eventOption()
+{
+    QFETCH(QStringList, options);
+    QFETCH(bool, listens);
+    QFETCH(QString, expected);
+
+    QProcess simulator;
+    simulator.setProcessChannelMode(QProcess::MergedChannels);
+    simulator.start(QStringLiteral(SIMULATOR_BIN),
+                    QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--sid"),
+                                QStringLiteral(DATA_DIR "/definition.xml"), QStringLiteral("--verbose")}
+                        + options);
+    QVERIFY(simulator.waitForStarted());
+    QByteArray output;
+    if (listens) {
+        QTRY_VERIFY_WITH_TIMEOUT((output += simulator.readAll(), output.contains("listening on")), 20000);
+        simulator.kill();
+        QVERIFY(simulator.waitForFinished(20000));
+    } else {
+        QVERIFY(simulator.waitForFinished(20000));
+        output += simulator.readAll();
+        QCOMPARE(simulator.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(simulator.exitCode(), 1);
+        QVERIFY2(!output.contains("listening on"), output.constData());
+    }
+    QVERIFY2(output.contains(expected.toUtf8()), output.constData());
+}
+
+QTEST_GUILESS_MAIN(tst_PellexSimulatorProgram)
+#include "tst_pellexsimulatorprogram.moc"
