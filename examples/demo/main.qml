@@ -1,7 +1,9 @@
 // Demo GUI application: a pump station on the simulated control.
-// Page "Overview": live values, the alarm LED and the pump switch (a write);
-// page "Pressure": a round gauge. The soft keys beside the display change
-// pages; the pump is switched on once when the first values arrive.
+// Page "Overview": live values, the alarm LED, the pump switch (a write) and
+// the temperature setpoint (an editor: focus it, Enter, type digits, Enter);
+// page "Pressure": a round gauge; page "Events": the control's active events.
+// The soft keys beside the display change pages; the pump is switched on once
+// when the first values arrive.
 import QtQuick 2.15
 import Zarvel 1.0
 
@@ -80,12 +82,82 @@ Rectangle {
                 MouseArea { anchors.fill: parent; onClicked: pump.clicked() }
             }
 
+            Text { x: 70; y: 194; text: "Setpoint"; color: "#9fb4c8"; font.pixelSize: 13 }
+            Rectangle {
+                x: setpoint.x - 4; y: setpoint.y; width: setpoint.width + 4; height: setpoint.height
+                radius: 3
+                color: setpoint.editMode ? "#1f3a5a" : "#13263a"
+                border.color: setpoint.error ? "#ff3030" : (setpoint.activeFocus ? "#2f8fd8" : "#2c4660")
+            }
+            AIntegerEdit {
+                id: setpoint
+                objectName: "setpoint"
+                x: demo.width - 110; y: 188; width: 90; height: 26
+                rightMargin: 4
+                horizontalAlignment: Text.AlignRight
+                fontColor: "white"
+                font.pixelSize: 16
+                sidVariable: dev.getInteger("Demo.Setpoint")
+            }
+
             // Soft key 0 (top left) shows the pressure page.
             APageNvButton {
                 x: 0; y: 0; width: 60; height: 60
                 page: pressure
                 Rectangle { anchors.fill: parent; anchors.margins: 6; radius: 4; color: "#1f3a5a"
                     Text { anchors.centerIn: parent; text: "Press."; color: "white"; font.pixelSize: 11 } }
+            }
+            // Soft key 1 shows the event page.
+            APageNvButton {
+                x: 0; y: 60; width: 60; height: 60
+                page: eventPage
+                Rectangle { anchors.fill: parent; anchors.margins: 6; radius: 4; color: "#1f3a5a"
+                    Text { anchors.centerIn: parent; text: "Events"; color: "white"; font.pixelSize: 11 } }
+            }
+        }
+
+        APage {
+            id: eventPage
+            anchors.fill: parent
+
+            Text { x: 70; y: 8; text: "Events"; color: "#e0e8f0"; font.pixelSize: 18; font.bold: true }
+            // The manager makes its model active while it is shown: the list
+            // follows the control's event list only while this page is up.
+            AAEventManager {
+                id: eventManager
+                x: 70; y: 38; width: demo.width - 80; height: demo.height - 66
+                EventModel {
+                    objectName: "events"
+                    sidVariable: dev.getEvent("Demo.Events")
+                }
+                ListView {
+                    id: eventList
+                    objectName: "eventList"
+                    anchors.fill: parent
+                    clip: true
+                    model: eventManager.model
+                    delegate: Rectangle {
+                        width: eventList.width; height: 34
+                        color: index % 2 ? "#13263a" : "#1a3048"
+                        Rectangle { x: 6; width: 4; height: parent.height - 8; anchors.verticalCenter: parent.verticalCenter; color: "#ffcc00" }
+                        Text { x: 16; y: 2; text: description; color: "white"; font.pixelSize: 13 }
+                        Text { x: 16; y: 18; text: "#" + eventId + "  " + eventTime; color: "#9fb4c8"; font.pixelSize: 10 }
+                    }
+                }
+                Text {
+                    anchors.centerIn: parent
+                    visible: eventList.count === 0
+                    text: "No active events"; color: "#9fb4c8"; font.pixelSize: 13
+                }
+            }
+
+            // Soft key 0 goes back.
+            APageNvButton {
+                x: 0; y: 0; width: 60; height: 60
+                page: overview
+                clearPageStack: true
+                Rectangle { anchors.fill: parent; anchors.margins: 6; radius: 4; color: "#1f3a5a"
+                    Text { anchors.centerIn: parent; text: "Back"; color: "white"; font.pixelSize: 11 } }
             }
         }
 

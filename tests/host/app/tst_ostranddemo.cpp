@@ -49,6 +49,7 @@ void tst_OstrandDemo::demoRunsAgainstSimulator()
                      QStringLiteral(DEMO_DIR "/demo.xml"), QStringLiteral("--vary"), QStringLiteral("Demo.Temperature"),
                      QStringLiteral("--vary"), QStringLiteral("Demo.Pressure"), QStringLiteral("--vary"),
                      QStringLiteral("Demo.Alarm"), QStringLiteral("--vary-interval"), QStringLiteral("100"),
+                     QStringLiteral("--event"), QStringLiteral("Demo.Events:1,4"), QStringLiteral("--event-time"),
                      QStringLiteral("--verbose")});
     QVERIFY(simulator.waitForStarted());
     // However the test ends, the simulator does not outlive it.

@@ -1,6 +1,7 @@
 // The demo GUI application inside the panel window, against an in-process
 // simulated control: live values arrive, the demo's own write reaches the
-// control, and soft key 0 beside the display changes the page.
+// control, a setpoint typed on the keys reaches the control, soft key 0 beside
+// the display changes the page and soft key 1 shows the control's events.
 
 #include "applicationview.h"
 #include "hosttestsupport.h"
@@ -25,6 +26,16 @@ bool shownOnScreen(QQuickItem *item)
 
 constexpr quint32 TemperatureHandle = 3001;
 constexpr quint32 PumpHandle = 3006;
+constexpr quint32 SetpointHandle = 3008;
+
+void pressSoftKey(QQuickWindow *view, int key)
+{
+    QQuickItem *softKey = findItem(view->contentItem(), QStringLiteral("softKey%1").arg(key));
+    QVERIFY(softKey);
+    const QPoint at = softKey->mapToScene(QPointF(softKey->width() / 2, softKey->height() / 2)).toPoint();
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, at);
+}
 } // namespace
 
 class tst_PanelDemo : public QObject
@@ -45,6 +56,10 @@ void tst_PanelDemo::demoInPanel()
     QVERIFY2(simulator.loadDefinitionXml(xml, &error), qPrintable(error));
     simulator.setInterfaceDefinition(PellexSimulator::zlibCompress(xml));
     QVERIFY(simulator.listen(QHostAddress::LocalHost, 0));
+    const quint32 eventList = simulator.eventListHandleOf(QStringLiteral("Demo.Events"));
+    QVERIFY(eventList != 0);
+    simulator.setActiveEvents(eventList, {{2, PellexSimulator::encodeTime(1000, 0)},
+                                          {3, PellexSimulator::encodeTime(2000, 0)}});
     QSignalSpy written(&simulator, &PellexSimulator::valueWritten);
 
     QTemporaryDir dir;
@@ -90,16 +105,57 @@ void tst_PanelDemo::demoInPanel()
     QVERIFY(!shownOnScreen(gauge));
     QVERIFY(shownOnScreen(display));
 
-    // Soft key 0 presses the page button in the display's top-left corner.
+    // However the test ends, a failed run leaves its last picture behind.
+    struct GrabOnFailure
+    {
+        QQuickWindow *window;
+        ~GrabOnFailure() { HostTest::keepGrabOnFailure(window, QStringLiteral("paneldemo")); }
+    } grabOnFailure{&view};
     QTRY_VERIFY(view.isExposed());
-    QQuickItem *softKey = findItem(view.contentItem(), QStringLiteral("softKey0"));
-    QVERIFY(softKey);
-    const QPoint at = softKey->mapToScene(QPointF(softKey->width() / 2, softKey->height() / 2)).toPoint();
-    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, at);
-    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, at);
+
+    // The setpoint editor: focused, Enter starts editing, the typed digits and
+    // Enter write the value to the control.
+    QQuickItem *setpoint = findItem(content(), QStringLiteral("setpoint"));
+    QVERIFY(setpoint);
+    QTRY_VERIFY_WITH_TIMEOUT(!setpoint->property("error").toBool(), 10000);
+    view.requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(&view, 10000));
+    setpoint->forceActiveFocus();
+    QTRY_VERIFY(setpoint->hasActiveFocus());
+    QTest::keyClick(&view, Qt::Key_Return);
+    QTRY_VERIFY(setpoint->property("editMode").toBool());
+    QTest::keyClick(&view, Qt::Key_5);
+    QTest::keyClick(&view, Qt::Key_7);
+    QTest::keyClick(&view, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(simulator.value(SetpointHandle), PellexSimulator::encodeInteger(57, 4), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!setpoint->property("writeInProgress").toBool(), 10000);
+    QVERIFY(!setpoint->property("error").toBool());
+
+    // Soft key 0 presses the page button in the display's top-left corner.
+    pressSoftKey(&view, 0);
     QTRY_VERIFY(shownOnScreen(gauge));
     QVERIFY(!shownOnScreen(display));
-    HostTest::keepGrabOnFailure(&view, QStringLiteral("paneldemo"));
+
+    // Back to the overview, then soft key 1 shows the control's active events.
+    pressSoftKey(&view, 0);
+    QTRY_VERIFY(shownOnScreen(display));
+    pressSoftKey(&view, 1);
+    QQuickItem *list = findItem(content(), QStringLiteral("eventList"));
+    QVERIFY(list);
+    QTRY_VERIFY(shownOnScreen(list));
+    QTRY_COMPARE_WITH_TIMEOUT(list->property("count").toInt(), 2, 10000);
+    simulator.setActiveEvents(eventList, {{4, PellexSimulator::encodeTime(3000, 0)},
+                                          {1, PellexSimulator::encodeTime(4000, 0)},
+                                          {2, PellexSimulator::encodeTime(5000, 0)}});
+    QTRY_COMPARE_WITH_TIMEOUT(list->property("count").toInt(), 3, 10000);
+    QQuickItem *row = nullptr;
+    QTRY_VERIFY((QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, 0)),
+                 row && shownOnScreen(row)));
+    // The rows are drawn: the first row's background shows in the grab.
+    const QImage shown = view.grabWindow();
+    QVERIFY(!shown.isNull());
+    const QPoint inRow = row->mapToScene(QPointF(row->width() - 4, row->height() / 2)).toPoint();
+    QCOMPARE(shown.pixelColor(inRow * shown.devicePixelRatio()).name(), QStringLiteral("#1a3048"));
 }
 
 HOST_TEST_MAIN(tst_PanelDemo)
