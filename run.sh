@@ -53,7 +53,7 @@ cp examples/demo/demo.xml "$demo/demo.xml"
 sim_log="$demo/simulator.log"
 "$build/bin/pellex-simulator" --host 127.0.0.1 --port "$port" --sid "$demo/demo.xml" \
     --vary Demo.Temperature --vary Demo.Pressure --vary Demo.Runs --vary Demo.Alarm \
-    --event Demo.Events:1,4 --event-time --verbose >"$sim_log" 2>&1 &
+    --event Demo.Events:1,4 --event-time --vary-events --verbose >"$sim_log" 2>&1 &
 sim_pid=$!
 stop_simulator() {
     if kill -0 "$sim_pid" 2>/dev/null; then

@@ -50,6 +50,7 @@ void tst_OstrandDemo::demoRunsAgainstSimulator()
                      QStringLiteral("--vary"), QStringLiteral("Demo.Pressure"), QStringLiteral("--vary"),
                      QStringLiteral("Demo.Alarm"), QStringLiteral("--vary-interval"), QStringLiteral("100"),
                      QStringLiteral("--event"), QStringLiteral("Demo.Events:1,4"), QStringLiteral("--event-time"),
+                     QStringLiteral("--vary-events"),
                      QStringLiteral("--verbose")});
     QVERIFY(simulator.waitForStarted());
     // However the test ends, the simulator does not outlive it.

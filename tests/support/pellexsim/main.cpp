@@ -127,13 +127,17 @@ int main(int argc, char *argv[])
     const QCommandLineOption eventTimeOption(QStringLiteral("event-time"),
                                              QStringLiteral("Each active event of --event carries the start "
                                                             "time as its one non-constant attribute (a time)."));
+    const QCommandLineOption varyEventsOption(QStringLiteral("vary-events"),
+                                              QStringLiteral("Cycle the events of --event: every 10 steps of "
+                                                             "--vary-interval one of them goes, then all are "
+                                                             "back."));
     const QCommandLineOption verboseOption(QStringLiteral("verbose"),
                                            QStringLiteral("Print a line for every request and every write "
                                                           "(and the events --event sets)."));
     parser.addOptions({hostOption, portOption, sidOption, xmlOption, plainOption, controlOption,
                        applicationOption, levelOption, accountOption, multiplierOption, chunkOption,
                        noMultipleOption, varyOption, varyIntervalOption, eventOption, eventTimeOption,
-                       verboseOption});
+                       varyEventsOption, verboseOption});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -226,6 +230,37 @@ int main(int argc, char *argv[])
         }
         varied.append(handle);
     }
+    // The active events of one list: all of the given ones but the one left
+    // out (-1: none left out), each stamped with the time it became active.
+    const bool stampTime = parser.isSet(eventTimeOption);
+    const bool verbose = parser.isSet(verboseOption);
+    const auto setEvents = [&simulator, &out, stampTime, verbose](const QString &listName, quint32 listHandle,
+                                                                  const QList<qint16> &ids, int leftOut,
+                                                                  const QList<QDateTime> &since) {
+        QList<PellexSimulator::ActiveEvent> events;
+        QStringList shown;
+        for (int i = 0; i < ids.size(); ++i) {
+            if (i == leftOut)
+                continue;
+            PellexSimulator::ActiveEvent event;
+            event.identifier = ids.at(i);
+            if (stampTime)
+                event.attributeValues = PellexSimulator::encodeTime(quint32(since.at(i).toSecsSinceEpoch()), 0);
+            events.append(event);
+            shown.append(QString::number(ids.at(i)));
+        }
+        simulator.setActiveEvents(listHandle, events);
+        if (verbose)
+            out << "active events " << listName << ": " << shown.join(QLatin1Char(',')) << Qt::endl;
+    };
+    struct EventEntry
+    {
+        QString listName;
+        quint32 listHandle = 0;
+        QList<qint16> ids;
+        QList<QDateTime> since;
+    };
+    QList<EventEntry> eventLists;
     const QStringList eventEntries = parser.values(eventOption);
     const QDateTime started = QDateTime::currentDateTimeUtc();
     for (const QString &entry : eventEntries) {
@@ -240,21 +275,9 @@ int main(int argc, char *argv[])
             err << "--event: no event list " << listName << Qt::endl;
             return 1;
         }
-        QList<PellexSimulator::ActiveEvent> events;
-        for (qint16 id : std::as_const(ids)) {
-            PellexSimulator::ActiveEvent event;
-            event.identifier = id;
-            if (parser.isSet(eventTimeOption))
-                event.attributeValues = PellexSimulator::encodeTime(quint32(started.toSecsSinceEpoch()), 0);
-            events.append(event);
-        }
-        simulator.setActiveEvents(listHandle, events);
-        if (parser.isSet(verboseOption)) {
-            QStringList shown;
-            for (qint16 id : std::as_const(ids))
-                shown.append(QString::number(id));
-            out << "active events " << listName << ": " << shown.join(QLatin1Char(',')) << Qt::endl;
-        }
+        const QList<QDateTime> since(ids.size(), started);
+        setEvents(listName, listHandle, ids, -1, since);
+        eventLists.append(EventEntry{listName, listHandle, ids, since});
     }
     const int varyInterval = parser.value(varyIntervalOption).toInt(&ok);
     if (!ok || varyInterval < 10) {
@@ -268,6 +291,28 @@ int main(int argc, char *argv[])
         for (quint32 handle : std::as_const(varied))
             simulator.setValue(handle, variedValue(simulator, handle, tick));
     });
+    // Every 10 steps the next event of each list goes for a while; after the
+    // last one all are back, so a client sees events come and go.
+    QTimer eventTimer;
+    int eventStep = 0;
+    QObject::connect(&eventTimer, &QTimer::timeout, &simulator, [&eventLists, &eventStep, &setEvents] {
+        ++eventStep;
+        for (EventEntry &entry : eventLists) {
+            const int states = int(entry.ids.size()) + 1;
+            // The event left out by the previous step is active again from now.
+            const int comesBack = (eventStep - 1) % states - 1;
+            if (comesBack >= 0)
+                entry.since[comesBack] = QDateTime::currentDateTimeUtc();
+            setEvents(entry.listName, entry.listHandle, entry.ids, eventStep % states - 1, entry.since);
+        }
+    });
+    if (parser.isSet(varyEventsOption)) {
+        if (eventLists.isEmpty()) {
+            err << "--vary-events wants at least one --event" << Qt::endl;
+            return 1;
+        }
+        eventTimer.start(varyInterval * 10);
+    }
     if (!varied.isEmpty())
         varyTimer.start(varyInterval);
     if (parser.isSet(verboseOption)) {

@@ -116,7 +116,7 @@ class PellexSimSession;
  *     pellex-simulator --port N --sid FILE [--host 127.0.0.1] [--control-id X]
  *         [--application-id Y] [--level-password LEVEL:PASSWORD]...
  *         [--account USER:PASSWORD:LEVEL]... [--chunk-size N] [--no-read-multiple]
- *         [--vary NAME]... [--event LIST:ID[,ID...]]... [--event-time] [--verbose]
+ *         [--vary NAME]... [--event LIST:ID[,ID...]]... [--event-time] [--vary-events] [--verbose]
  * and prints one line "Pellex simulator listening on HOST:PORT (...)" on stdout
  * once it listens (with --port 0 the port is a free one).
  */

@@ -12,6 +12,7 @@ class tst_PellexSimulatorProgram : public QObject
 private Q_SLOTS:
     void eventOption_data();
     void eventOption();
+    void varyEventsCycles();
 };
 
 void tst_PellexSimulatorProgram::eventOption_data()
@@ -63,6 +64,37 @@ void tst_PellexSimulatorProgram::eventOption()
         QVERIFY2(!output.contains("listening on"), output.constData());
     }
     QVERIFY2(output.contains(expected.toUtf8()), output.constData());
+}
+
+void tst_PellexSimulatorProgram::varyEventsCycles()
+{
+    // Each step leaves the next event out; after the last one all are back.
+    QProcess simulator;
+    simulator.setProcessChannelMode(QProcess::MergedChannels);
+    simulator.start(QStringLiteral(SIMULATOR_BIN),
+                    {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--sid"),
+                     QStringLiteral(DATA_DIR "/definition.xml"), QStringLiteral("--event"),
+                     QStringLiteral("Pump.Alarms:7,8"), QStringLiteral("--event-time"), QStringLiteral("--vary-events"),
+                     QStringLiteral("--vary-interval"), QStringLiteral("10"), QStringLiteral("--verbose")});
+    QVERIFY(simulator.waitForStarted());
+    QByteArray output;
+    const QByteArray cycle = "active events Pump.Alarms: 7,8\n"
+                             "active events Pump.Alarms: 8\n"
+                             "active events Pump.Alarms: 7\n"
+                             "active events Pump.Alarms: 7,8\n";
+    QTRY_VERIFY_WITH_TIMEOUT((output += simulator.readAll(), output.replace("\r\n", "\n").contains(cycle)), 20000);
+    simulator.kill();
+    QVERIFY(simulator.waitForFinished(20000));
+
+    // Without --event there is nothing to vary.
+    QProcess refused;
+    refused.setProcessChannelMode(QProcess::MergedChannels);
+    refused.start(QStringLiteral(SIMULATOR_BIN),
+                  {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--sid"),
+                   QStringLiteral(DATA_DIR "/definition.xml"), QStringLiteral("--vary-events")});
+    QVERIFY(refused.waitForFinished(20000));
+    QCOMPARE(refused.exitCode(), 1);
+    QVERIFY(refused.readAll().contains("--vary-events wants at least one --event"));
 }
 
 QTEST_GUILESS_MAIN(tst_PellexSimulatorProgram)
