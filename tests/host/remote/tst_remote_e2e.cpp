@@ -3,7 +3,9 @@
 // the host connects, lists the applications, starts one, and the started
 // application's files and the control's event log are served from the mirror
 // while the control answers over Pellex at the address the application came
-// from.
+// from. A control whose FTP server admits one user only is mirrored with that
+// control's stored credentials and with no others.
+#include "credentialstore.h"
 #include "kmsimulator.h"
 #include "messagelog.h"
 #include "qblockingftp.h"
@@ -17,6 +19,7 @@
 #include "remotecontrolmanager.h"
 #include "remotetestsupport.h"
 
+#include <QDirIterator>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -25,6 +28,19 @@ using namespace RemoteTest;
 namespace {
 
 const QString kAddress = QStringLiteral("10.77.0.1");
+const QString kSecondAddress = QStringLiteral("10.77.0.2");
+
+// Every file in the host's mirrors, relative to the cache folder.
+QStringList mirroredFiles()
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    QStringList files;
+    QDirIterator it(cache, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(cache).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
 
 class PanelConnection : public QZPellexConnection
 {
@@ -139,6 +155,71 @@ private Q_SLOTS:
 
         QVERIFY(app->stop());
         QVERIFY(!QFile::exists("/DSK0A/App/ae_eventlog.csv"));
+        QVERIFY(control->disconnect());
+    }
+
+    // The control's stored user is the one the FTP server sees: a server with
+    // one user and no anonymous access serves the mirror only to the stored
+    // name and password. No secret store is reachable here, so the
+    // credentials are kept for the session.
+    void storedUserReachesFtpServer()
+    {
+        KmSimulator km;
+        km.name = QStringLiteral("Press 5");
+        QVERIFY(km.listen(kSecondAddress, 667));
+        FtpServerFixture::Options options;
+        options.address = kSecondAddress;
+        options.port = 21;
+        options.user = QStringLiteral("operator");
+        options.password = QStringLiteral("Pa55-word");
+        auto ftp = startServer(FtpServerFixture::PyFtpdlib, fillGuiTree, options);
+        QVERIFY(ftp);
+
+        const QStringList before = mirroredFiles();
+        {
+            RemoteControlManager manager;
+            RemoteControl *control = manager.addControl(kSecondAddress);
+            QVERIFY(control);
+            QTRY_COMPARE(control->name(), QStringLiteral("Press 5"));
+
+            // Wrong password, wrong user, anonymous: refused, nothing mirrored.
+            const QList<QPair<QString, QString>> refused = {
+                {QStringLiteral("operator"), QStringLiteral("wrong")},
+                {QStringLiteral("service"), QStringLiteral("Pa55-word")},
+                {QStringLiteral("anonymous"), QStringLiteral("guest@")},
+            };
+            for (const auto &credentials : refused) {
+                control->setCredentials(credentials.first, credentials.second);
+                QVERIFY2(!control->connect(), qPrintable(credentials.first));
+                QVERIFY(!control->isConnected());
+                QCOMPARE(control->applicationCount(), 0);
+                QCOMPARE(mirroredFiles(), before);
+            }
+
+            control->setCredentials(QStringLiteral("operator"), QStringLiteral("Pa55-word"));
+            QVERIFY(!CredentialStore::lastStoreWasPersistent());
+        }
+
+        // A new manager reads the stored control back; it connects with the
+        // stored user alone.
+        RemoteControlManager manager;
+        RemoteControl *control = manager.control(QStringLiteral("010.077.000.002"));
+        if (!control)
+            control = manager.control(kSecondAddress);
+        QVERIFY(control);
+        QCOMPARE(control->user(), QStringLiteral("operator"));
+        QVERIFY(control->hasCredentials());
+        QVERIFY(control->connect());
+        QCOMPARE(control->applicationCount(), 2);
+        RemoteApplication *app = control->application(QStringLiteral("Panel"));
+        QVERIFY(app);
+        QVERIFY(app->start());
+        auto *handler = qobject_cast<RemoteControlFtpFileEngineHandler *>(control->fileEngineHandler());
+        QVERIFY(handler);
+        const QString mirrored = handler->cache()->localPath("/DSK0A/Zarvel/GUI/Panel/Panel.zgui");
+        QCOMPARE(readFile(mirrored), QByteArray("zgui of Panel"));
+        QVERIFY(mirroredFiles() != before);
+        QVERIFY(app->stop());
         QVERIFY(control->disconnect());
     }
 };
