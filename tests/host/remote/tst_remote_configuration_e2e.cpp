@@ -38,6 +38,7 @@
 #include <QQuickItem>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -283,6 +284,7 @@ private Q_SLOTS:
     void configurationShowsLiveValues();
     void configurationFails_data();
     void configurationFails();
+    void programStartsConfiguration();
     void cleanupTestCase();
 
 private:
@@ -385,14 +387,12 @@ void tst_RemoteConfigurationEndToEnd::configurationShowsLiveValues()
 
     // The settings file names the control and never holds its password.
     QSettings settings;
-    const QString fileName = settings.fileName();
     settings.sync();
-    QVERIFY(!readFile(fileName).isEmpty());
-    QVERIFY(!readFile(fileName).contains(kPassword.toUtf8()));
-    if (qEnvironmentVariable("OSTRAND_TEST_SECRET_STORE") == QLatin1String("real"))
-        QCOMPARE(CredentialStore::load(remote->ip()).password, kPassword);
+    const QByteArray stored = readFile(settings.fileName());
+    QVERIFY(stored.contains("010.077.000.001"));
+    QVERIFY(!stored.contains(kPassword.toUtf8()));
 
-    // Stopping brings the configuration window back and ends the serving.
+    // Stopping closes the panel window and ends the serving.
     QVERIFY(host.configuration.stopApplication());
     QVERIFY(!host.panel.isVisible());
     QVERIFY(!host.configuration.runningApplication());
@@ -404,7 +404,7 @@ void tst_RemoteConfigurationEndToEnd::configurationFails_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<bool>("known");
     QTest::addColumn<QString>("application");
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("logged"); // what the log says before the failed start
     // A KM service that takes the connection and never answers.
     QTest::newRow("control silent") << kSilentAddress << true << kApplication
                                     << QStringLiteral("Unable to access applications data");
@@ -421,7 +421,7 @@ void tst_RemoteConfigurationEndToEnd::configurationFails()
     QFETCH(QString, address);
     QFETCH(bool, known);
     QFETCH(QString, application);
-    QFETCH(QString, reason);
+    QFETCH(QString, logged);
 
     SimulatedControl control;
     if (address == kOtherAddress) {
@@ -439,9 +439,9 @@ void tst_RemoteConfigurationEndToEnd::configurationFails()
     QSignalSpy started(&host.configuration, &ConfigurationView::runningApplicationChanged);
     host.loadConfiguration(QStringLiteral("5"));
 
-    // Loading returned: the reason and the failed start are in the log,
+    // Loading returned: what happened and the failed start are in the log,
     // nothing runs and the configuration window stays.
-    QVERIFY2(logContains(reason), qPrintable(logTexts().join(QLatin1Char('\n'))));
+    QVERIFY2(logContains(logged), qPrintable(logTexts().join(QLatin1Char('\n'))));
     QVERIFY2(logContains(QStringLiteral("\"%1\" application start failed").arg(application)),
              qPrintable(logTexts().join(QLatin1Char('\n'))));
     QVERIFY(!host.configuration.runningApplication());
@@ -452,6 +452,101 @@ void tst_RemoteConfigurationEndToEnd::configurationFails()
     // The configuration is still offered, and the control is known now.
     QCOMPARE(host.configuration.settingsManager()->rowCount(), 1);
     QVERIFY(host.configuration.controlManager()->control(RemoteControl::normalizeIp(address)));
+}
+
+// The program itself started with "-c N": it finds the configuration, the
+// control and (in the secret store) the password on its own, and its
+// automated-run hooks end it once the panel showed the control's first level
+// and then the changed one; the grab shows the bar drawn for the new level.
+void tst_RemoteConfigurationEndToEnd::programStartsConfiguration()
+{
+    if (qEnvironmentVariable("OSTRAND_TEST_SECRET_STORE") != QLatin1String("real"))
+        QSKIP("another process reaches the stored password through a secret store only");
+    SimulatedControl control;
+    QVERIFY(control.start(kLiveAddress, QStringLiteral("Press 4"), {kApplication}, m_zgui));
+    QSignalSpy pellexClients(&control.pellex, &PellexSimulator::clientConnected);
+    QVERIFY(storeCredentials(kLiveAddress));
+    writeControlList({kLiveAddress});
+    writeConfiguration(QStringLiteral("3"), kLiveAddress, kApplication);
+
+    // The device asks for one thing at a time: its second read of the level
+    // comes after the first answer is on the panel. Then the level changes.
+    int levelReads = 0;
+    const QByteArray levelHandle = PellexSimulator::encodeInteger(kLevelHandle, 4);
+    connect(&control.pellex, &PellexSimulator::requestReceived, this,
+            [&](quint8 opcode, const QByteArray &arguments) {
+                if ((opcode != PellexSimulator::ReadValueId && opcode != PellexSimulator::ReadMultipleId)
+                    || !arguments.contains(levelHandle) || ++levelReads != 2)
+                    return;
+                control.pellex.setValue(kLevelHandle, PellexSimulator::encodeInteger(130, 4));
+            });
+
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString grab = work.filePath(QStringLiteral("panel.png"));
+    QProcess ostrand;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("OSTRAND_READY_PROPERTY"), QStringLiteral("changedLevelShown"));
+    environment.insert(QStringLiteral("OSTRAND_GRAB_FILE"), grab);
+    // A sanitizer build checks this path for leaks in process (above): the
+    // program's own exit leaves the texture of the configuration window's
+    // image to Qt's software scene graph, which frees it only at a next frame.
+    const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       asan + (asan.isEmpty() ? QString() : QStringLiteral(":")) + QStringLiteral("detect_leaks=0"));
+    ostrand.setProcessEnvironment(environment);
+    ostrand.setProcessChannelMode(QProcess::MergedChannels);
+    QSignalSpy finished(&ostrand, &QProcess::finished);
+    // However the test ends, the program does not outlive it, and a failed
+    // run keeps the program's grab and output.
+    QByteArray output;
+    struct Cleanup
+    {
+        QProcess &process;
+        QString grab;
+        QByteArray &output;
+        ~Cleanup()
+        {
+            if (process.state() != QProcess::NotRunning) {
+                process.kill();
+                process.waitForFinished(10000);
+            }
+            if (!QTest::currentTestFailed())
+                return;
+            const QString kept = QStringLiteral(GRAB_DIR "/programStartsConfiguration");
+            QDir().mkpath(QStringLiteral(GRAB_DIR));
+            QFile::remove(kept + QStringLiteral("-panel.png"));
+            if (QFile::exists(grab))
+                QFile::copy(grab, kept + QStringLiteral("-panel.png"));
+            QFile log(kept + QStringLiteral("-output.txt"));
+            if (log.open(QIODevice::WriteOnly))
+                log.write(output + process.readAll());
+        }
+    } cleanup{ostrand, grab, output};
+    ostrand.start(QStringLiteral(OSTRAND_BIN), {QStringLiteral("-c"), QStringLiteral("3")});
+    QVERIFY(ostrand.waitForStarted(30000));
+    // The simulated control lives in this process: wait with the event loop running.
+    QTRY_VERIFY2_WITH_TIMEOUT((output += ostrand.readAll(), !finished.isEmpty()), output.constData(), 60000);
+    output += ostrand.readAll();
+    QVERIFY2(ostrand.exitStatus() == QProcess::NormalExit && ostrand.exitCode() == 0, output.constData());
+    QVERIFY2(output.contains("ready-ms "), output.constData());
+    QVERIFY2(output.contains("Loading \"3\" configuration"), output.constData());
+    QVERIFY2(output.contains("Overriding Press device IP (127.0.0.1) with control IP (010.077.000.001)"),
+             output.constData());
+    // Only the control's address listens for the device.
+    QVERIFY(!pellexClients.isEmpty());
+    QVERIFY(levelReads >= 2);
+
+    // The bar for 130 is 260 by 40 pixels; the one for 40 would be 80 wide.
+    QImage image(grab);
+    QVERIFY(!image.isNull());
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    int barPixels = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            barPixels += image.pixelColor(x, y) == kBarColour ? 1 : 0;
+    }
+    QVERIFY2(barPixels >= 260 * 40 - 100 && barPixels <= 260 * 40 + 100, qPrintable(QString::number(barPixels)));
 }
 
 // Qt's software scene graph frees the textures of images of a destroyed

@@ -13,6 +13,10 @@ Application {
 
     property int connectionState: pellex.state
     property bool levelShown: level.text !== "" && !level.error
+    // For a run of the program that waits for a change: true once the
+    // control's first level (40) was shown and then its next one (130).
+    property bool firstLevelShown: false
+    property bool changedLevelShown: firstLevelShown && levelShown && level.text === "130"
 
     devices: [
         Device {
@@ -36,6 +40,7 @@ Application {
         objectName: "level"
         x: 10; y: 10; width: 120; height: 30
         sidVariable: press.getInteger("Station.Level")
+        onTextChanged: if (station.levelShown && text === "40") station.firstLevelShown = true
         Text { anchors.fill: parent; text: level.text; color: "white"; font.pixelSize: 20 }
     }
 
