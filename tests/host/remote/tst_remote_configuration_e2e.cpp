@@ -1,0 +1,584 @@
+// End to end from a saved configuration, the way "ostrand -c N" starts: in a
+// private network namespace a simulated control (KM service, FTP server with
+// one user and a GUI application tree, Pellex control serving its interface
+// definition) listens on its own address; the per-user settings hold the
+// control in the control list, its credentials in the secret store and a
+// configuration naming one of its applications. The host's two windows are
+// built as the program builds them and the configuration is loaded: the
+// application is mirrored from the control and runs in the panel window, its
+// device written for 127.0.0.1 talks to the control's address, and the
+// panel shows the control's value and follows it when it changes. A
+// configuration whose control does not answer, or which names an
+// application the control no longer has, ends with a clear message and
+// nothing running.
+#include "applicationview.h"
+#include "configurationview.h"
+#include "credentialstore.h"
+#include "kmsimulator.h"
+#include "messagebox.h"
+#include "messagelog.h"
+#include "pellexsimulator.h"
+#include "recordtypes.h"
+#include "remoteapplication.h"
+#include "remotecontrol.h"
+#include "remotecontrolfileenginehandler.h"
+#include "remotecontrolftpfileenginecache.h"
+#include "remotetestsupport.h"
+#include "settingsmanager.h"
+#include "simulatorapplication.h"
+#include "usersettings.h"
+#include "viewproperties.h"
+#include "zguifixtures.h"
+
+#include <qzdeviceconnection.h>
+#include <qzpellexproxy.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QQuickItem>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace RemoteTest;
+
+namespace {
+
+const QString kLiveAddress = QStringLiteral("10.77.0.1");
+const QString kOtherAddress = QStringLiteral("10.77.0.2");
+const QString kSilentAddress = QStringLiteral("10.77.0.3");
+const QString kNoControlAddress = QStringLiteral("10.77.0.4"); // no interface has it
+const QString kUser = QStringLiteral("operator");
+const QString kPassword = QStringLiteral("Pa55-word");
+const QString kGuiDir = QStringLiteral("/DSK0A/Zarvel/GUI");
+const QString kApplication = QStringLiteral("Station");
+// The port the application's device names; the namespace is the test's own.
+constexpr quint16 kPellexPort = 20611;
+constexpr quint32 kLevelHandle = 4001;
+const QColor kBarColour(QStringLiteral("#e05020"));
+const QColor kBackgroundColour(QStringLiteral("#102030"));
+
+const QByteArray kInterfaceDefinition = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ServiceInterfaceDefinition Identifier="STATION-1">
+  <Namespace Name="Station">
+    <DataItem Name="Level" Access="ReadOnly">
+      <Integer Size="32"/>
+      <CommunicationProperties><Pellex Handle="4001"/></CommunicationProperties>
+      <InitialValue>40</InitialValue>
+    </DataItem>
+  </Namespace>
+</ServiceInterfaceDefinition>
+)";
+
+// The GUI definition file of the station application (built from
+// data/stationapp by the resource compiler).
+QByteArray stationZgui()
+{
+    QFile rcc(QStringLiteral(STATIONAPP_RCC));
+    return rcc.open(QIODevice::ReadOnly) ? ZguiFixtures::toGuiDefinition(rcc.readAll()) : QByteArray();
+}
+
+// The message log's rows from the start of the current test on.
+int g_logStart = 0;
+
+QStringList logTexts()
+{
+    QStringList texts;
+    MessageLog *log = MessageLog::instance();
+    for (int row = g_logStart; row < log->rowCount(); ++row)
+        texts << log->index(row, 0).data().toString();
+    return texts;
+}
+
+bool logContains(const QString &text)
+{
+    const QStringList texts = logTexts();
+    return std::any_of(texts.cbegin(), texts.cend(), [&text](const QString &line) { return line.contains(text); });
+}
+
+// A control on its own address: KM service on 667, FTP server on 21 that
+// admits the one stored user, Pellex control on the port the application's
+// device names.
+struct SimulatedControl
+{
+    KmSimulator km;
+    std::unique_ptr<Server> ftp;
+    PellexSimulator pellex;
+
+    bool start(const QString &address, const QString &name, const QStringList &applications, const QByteArray &zgui)
+    {
+        km.name = name;
+        if (!km.listen(address, 667))
+            return false;
+        FtpServerFixture::Options options;
+        options.address = address;
+        options.port = 21;
+        options.user = kUser;
+        options.password = kPassword;
+        ftp = startServer(
+            FtpServerFixture::PyFtpdlib,
+            [&](Server &server) {
+                for (const QString &application : applications) {
+                    const QString dir = kGuiDir + QLatin1Char('/') + application + QLatin1Char('/');
+                    writeFile(server.path(dir + application + QStringLiteral(".zgui")), zgui);
+                    writeFile(server.path(dir + application + QStringLiteral(".ini")),
+                              "[General]\nTitle=" + application.toUtf8() + "\n");
+                    writeFile(server.path(dir + QStringLiteral("custom_tags.ini")), "[Tags]\nLevel=Tank level\n");
+                }
+                writeFile(server.path(QStringLiteral("/DSK0A/App/ae_eventlog.csv")), "2026-12-17;1;Started\n");
+            },
+            options);
+        if (!ftp)
+            return false;
+        QString error;
+        if (!pellex.loadDefinitionXml(kInterfaceDefinition, &error)) {
+            qWarning() << error;
+            return false;
+        }
+        pellex.setInterfaceDefinition(PellexSimulator::zlibCompress(kInterfaceDefinition));
+        return pellex.listen(QHostAddress(address), kPellexPort);
+    }
+};
+
+// The known controls as the configuration window keeps them.
+void writeControlList(const QStringList &addresses)
+{
+    QSettings settings;
+    settings.remove(QStringLiteral("ControlList"));
+    settings.beginGroup(QStringLiteral("ControlList"));
+    settings.beginWriteArray(QStringLiteral("control"));
+    for (int i = 0; i < addresses.size(); ++i) {
+        settings.setArrayIndex(i);
+        settings.setValue(QStringLiteral("Control/Type"), int(RecordTypes::RemoteControlKMServiceNonCyberSecureType));
+        settings.setValue(QStringLiteral("Control/IP"), RemoteControl::normalizeIp(addresses.at(i)));
+    }
+    settings.endArray();
+    settings.endGroup();
+    settings.sync();
+}
+
+// A saved configuration that runs the application of that control.
+void writeConfiguration(const QString &id, const QString &address, const QString &application)
+{
+    const QString control = RemoteControl::normalizeIp(address);
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("Configurations/") + id);
+    settings.setValue(QStringLiteral("Description"),
+                      control + QLatin1Char('/') + application + QStringLiteral(", Tamber Default, Sound disabled"));
+    settings.setValue(QStringLiteral("Mode"), 1);
+    settings.setValue(QStringLiteral("Application/Type"), int(RecordTypes::RemoteApplicationType));
+    settings.setValue(QStringLiteral("Application/Description"), control + QLatin1Char('/') + application);
+    settings.setValue(QStringLiteral("Application/Name"), application);
+    settings.setValue(QStringLiteral("Application/FilePath"), QLatin1Char('/') + control + kGuiDir + QLatin1Char('/')
+                                                                   + application + QLatin1Char('/') + application
+                                                                   + QStringLiteral(".zgui"));
+    settings.setValue(QStringLiteral("Application/MainFilePath"), QString());
+    settings.setValue(QStringLiteral("Control/Type"), int(RecordTypes::RemoteControlKMServiceNonCyberSecureType));
+    settings.setValue(QStringLiteral("Control/IP"), control);
+    settings.setValue(QStringLiteral("Display/Platform"), QStringLiteral("Tamber"));
+    settings.setValue(QStringLiteral("Display/PanelType"), QStringLiteral("Default"));
+    settings.setValue(QStringLiteral("Display/Scale"), 1.0);
+    settings.setValue(QStringLiteral("Display/MaxScale"), 2.0);
+    settings.setValue(QStringLiteral("Display/Grid"), false);
+    settings.setValue(QStringLiteral("Display/SoundEnable"), false);
+    settings.endGroup();
+    settings.sync();
+}
+
+// The credentials of a control as an earlier session of the host left them:
+// stored by a process of their own, so that this one reads them from the
+// secret store. Without a secret store they can only live in this session.
+bool storeCredentials(const QString &address)
+{
+    const QString control = RemoteControl::normalizeIp(address);
+    if (qEnvironmentVariable("OSTRAND_TEST_SECRET_STORE") != QLatin1String("real")) {
+        CredentialStore::store(control, {kUser, kPassword});
+        return true;
+    }
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("OSTRAND_E2E_STORE_CREDENTIALS"), control);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    return child.waitForFinished(60000) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+}
+
+// The host's windows, built and joined as the program builds them.
+struct Host
+{
+    ApplicationView panel;
+    ConfigurationView configuration;
+
+    Host()
+    {
+        configuration.setApplicationView(&panel);
+        panel.setConfigurationView(&configuration);
+        configuration.setSource(QUrl::fromLocalFile(QDir(QCoreApplication::applicationDirPath())
+                                                        .absoluteFilePath(QStringLiteral("../qml/qmlpanelhost/ConfigurationView.qml"))));
+    }
+    ~Host()
+    {
+        // A failed run leaves the last picture of both windows behind.
+        if (!QTest::currentTestFailed())
+            return;
+        QDir().mkpath(QStringLiteral(GRAB_DIR));
+        QString name = QString::fromLatin1(QTest::currentTestFunction());
+        if (const char *tag = QTest::currentDataTag())
+            name += QLatin1Char('-') + QString::fromLatin1(tag).replace(QLatin1Char(' '), QLatin1Char('_'));
+        if (panel.isVisible())
+            panel.grabWindow().save(QStringLiteral(GRAB_DIR "/") + name + QStringLiteral("-panel.png"));
+        if (configuration.isVisible())
+            configuration.grabWindow().save(QStringLiteral(GRAB_DIR "/") + name + QStringLiteral("-configuration.png"));
+    }
+
+    // What "-c id" does once the windows exist.
+    bool loadConfiguration(const QString &id)
+    {
+        configuration.show();
+        return configuration.settingsManager()->loadSetting(id);
+    }
+
+    QQuickItem *content() const
+    {
+        QQuickItem *loader = panel.loader();
+        return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+    }
+};
+
+QQuickItem *findItem(QQuickItem *item, const QString &name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// The colour drawn at a point of the application's root item.
+QColor pixelAt(QQuickWindow *window, QQuickItem *item, const QPointF &point)
+{
+    const QImage image = window->grabWindow();
+    if (image.isNull())
+        return {};
+    const QPoint at = (item->mapToScene(point) * image.devicePixelRatio()).toPoint();
+    return image.rect().contains(at) ? image.pixelColor(at) : QColor();
+}
+
+} // namespace
+
+class tst_RemoteConfigurationEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void configurationShowsLiveValues();
+    void configurationFails_data();
+    void configurationFails();
+    void programStartsConfiguration();
+    void cleanupTestCase();
+
+private:
+    QByteArray m_zgui;
+};
+
+void tst_RemoteConfigurationEndToEnd::initTestCase()
+{
+    if (qEnvironmentVariable("OSTRAND_TEST_NETNS") != QLatin1String("1"))
+        QSKIP("needs a private network namespace (unshare -rn)");
+    REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
+    m_zgui = stationZgui();
+    QVERIFY(!m_zgui.isEmpty());
+}
+
+void tst_RemoteConfigurationEndToEnd::init()
+{
+    QSettings settings;
+    settings.remove(QStringLiteral("Configurations"));
+    settings.remove(QStringLiteral("ControlList"));
+    settings.remove(QStringLiteral("Overrides"));
+    settings.sync();
+    g_logStart = MessageLog::instance()->rowCount();
+    QZPellexProxy::clearProxyDefinitions();
+}
+
+void tst_RemoteConfigurationEndToEnd::configurationShowsLiveValues()
+{
+    SimulatedControl control;
+    QVERIFY(control.start(kLiveAddress, QStringLiteral("Press 4"), {kApplication, QStringLiteral("Service")}, m_zgui));
+    QSignalSpy pellexClients(&control.pellex, &PellexSimulator::clientConnected);
+    QVERIFY(storeCredentials(kLiveAddress));
+    writeControlList({kLiveAddress});
+    writeConfiguration(QStringLiteral("2"), kLiveAddress, kApplication);
+
+    Host host;
+    QCOMPARE(host.configuration.settingsManager()->rowCount(), 1);
+    QVERIFY(host.loadConfiguration(QStringLiteral("2")));
+
+    // The configuration's application of the known control runs, with the
+    // control logged in with the stored user (the FTP server admits no other).
+    auto *application = qobject_cast<RemoteApplication *>(host.configuration.runningApplication());
+    QVERIFY(application);
+    QCOMPARE(application->name(), kApplication);
+    RemoteControl *remote = application->control();
+    QVERIFY(remote);
+    QCOMPARE(remote->ip(), QStringLiteral("010.077.000.001"));
+    QTRY_COMPARE(remote->name(), QStringLiteral("Press 4"));
+    QCOMPARE(host.configuration.controlManager()->count(), 1);
+    QCOMPARE(host.configuration.controlManager()->control(0), remote);
+    QVERIFY(remote->isConnected());
+    QCOMPARE(remote->user(), kUser);
+    QCOMPARE(remote->applicationCount(), 2);
+    QCOMPARE(host.configuration.mode(), ConfigurationView::Remote);
+
+    // Its files came from the control into the mirror.
+    auto *handler = qobject_cast<RemoteControlFtpFileEngineHandler *>(remote->fileEngineHandler());
+    QVERIFY(handler);
+    const QString zguiPath = kGuiDir + QLatin1Char('/') + kApplication + QLatin1Char('/') + kApplication
+        + QStringLiteral(".zgui");
+    QCOMPARE(readFile(handler->cache()->localPath(zguiPath)), m_zgui);
+    QCOMPARE(readFile(application->filePath()), m_zgui);
+    QCOMPARE(readFile(application->path() + QStringLiteral("/custom_tags.ini")),
+             QByteArray("[Tags]\nLevel=Tank level\n"));
+    QCOMPARE(readFile(QStringLiteral("/DSK0A/App/ae_eventlog.csv")), QByteArray("2026-12-17;1;Started\n"));
+
+    // The panel window shows the application; the configuration window made way.
+    QTRY_VERIFY_WITH_TIMEOUT(host.panel.isVisible(), 20000);
+    QVERIFY(!host.configuration.isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(host.content(), 20000);
+    QQuickItem *station = host.content();
+    QCOMPARE(station->objectName(), QStringLiteral("station"));
+
+    // Its device, written for 127.0.0.1, was sent to the control's address
+    // without asking, and is connected there (nothing listens on 127.0.0.1).
+    QVERIFY(!host.panel.overridesFailed());
+    QVERIFY(!host.panel.overridesPopup()->isVisible());
+    QCOMPARE(QZPellexProxy::getNewIP(QStringLiteral("127.0.0.1")), kLiveAddress);
+    QVERIFY(logContains(QStringLiteral("Overriding Press device IP (127.0.0.1) with control IP (010.077.000.001)")));
+    QTRY_COMPARE_WITH_TIMEOUT(station->property("connectionState").toInt(), int(QZDeviceConnection::Connected),
+                              30000);
+    QVERIFY(!pellexClients.isEmpty());
+
+    // The control's value is shown, as text and as the bar drawn for it.
+    QQuickItem *level = findItem(station, QStringLiteral("level"));
+    QVERIFY(level);
+    QTRY_COMPARE_WITH_TIMEOUT(level->property("text").toString(), QStringLiteral("40"), 30000);
+    QVERIFY(!level->property("error").toBool());
+    QTRY_VERIFY(host.panel.isExposed());
+    // Bar from x = 10, twice the value wide, 40 high from y = 80.
+    QTRY_COMPARE_WITH_TIMEOUT(pixelAt(&host.panel, station, QPointF(10 + 76, 100)), kBarColour, 10000);
+    QCOMPARE(pixelAt(&host.panel, station, QPointF(10 + 84, 100)), kBackgroundColour);
+
+    // The value changes on the control; the panel follows.
+    QVERIFY(control.pellex.setValue(kLevelHandle, PellexSimulator::encodeInteger(130, 4)));
+    QTRY_COMPARE_WITH_TIMEOUT(level->property("text").toString(), QStringLiteral("130"), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(pixelAt(&host.panel, station, QPointF(10 + 256, 100)), kBarColour, 10000);
+    QCOMPARE(pixelAt(&host.panel, station, QPointF(10 + 264, 100)), kBackgroundColour);
+    QCOMPARE(station->property("connectionState").toInt(), int(QZDeviceConnection::Connected));
+
+    // The settings file names the control and never holds its password.
+    QSettings settings;
+    settings.sync();
+    const QByteArray stored = readFile(settings.fileName());
+    QVERIFY(stored.contains("010.077.000.001"));
+    QVERIFY(!stored.contains(kPassword.toUtf8()));
+
+    // Stopping closes the panel window and ends the serving.
+    QVERIFY(host.configuration.stopApplication());
+    QVERIFY(!host.panel.isVisible());
+    QVERIFY(!host.configuration.runningApplication());
+    QVERIFY(!QFile::exists(QStringLiteral("/DSK0A/App/ae_eventlog.csv")));
+}
+
+void tst_RemoteConfigurationEndToEnd::configurationFails_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("known");
+    QTest::addColumn<QString>("application");
+    QTest::addColumn<QString>("logged"); // what the log says before the failed start
+    // A KM service that takes the connection and never answers.
+    QTest::newRow("control silent") << kSilentAddress << true << kApplication
+                                    << QStringLiteral("Unable to access applications data");
+    // Nothing at the address, and the control is not in the list either.
+    QTest::newRow("control unreachable") << kNoControlAddress << false << kApplication
+                                         << QStringLiteral("Unable to access applications data");
+    // The control answers but no longer has the application.
+    QTest::newRow("application gone") << kOtherAddress << true << QStringLiteral("Retired")
+                                      << QStringLiteral("Loaded 2 applications");
+}
+
+void tst_RemoteConfigurationEndToEnd::configurationFails()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, known);
+    QFETCH(QString, application);
+    QFETCH(QString, logged);
+
+    SimulatedControl control;
+    if (address == kOtherAddress) {
+        QVERIFY(control.start(address, QStringLiteral("Press 5"), {kApplication, QStringLiteral("Service")}, m_zgui));
+    } else if (address == kSilentAddress) {
+        for (const int command : {3, 18, 35, 1000})
+            control.km.setFault(command, KmSimulator::WithholdReply);
+        QVERIFY(control.km.listen(address, 667));
+    }
+    QVERIFY(storeCredentials(address));
+    writeControlList(known ? QStringList{address} : QStringList{});
+    writeConfiguration(QStringLiteral("5"), address, application);
+
+    Host host;
+    QSignalSpy started(&host.configuration, &ConfigurationView::runningApplicationChanged);
+    host.loadConfiguration(QStringLiteral("5"));
+
+    // Loading returned: what happened and the failed start are in the log,
+    // nothing runs and the configuration window stays.
+    QVERIFY2(logContains(logged), qPrintable(logTexts().join(QLatin1Char('\n'))));
+    QVERIFY2(logContains(QStringLiteral("\"%1\" application start failed").arg(application)),
+             qPrintable(logTexts().join(QLatin1Char('\n'))));
+    QVERIFY(!host.configuration.runningApplication());
+    QVERIFY(started.isEmpty());
+    QVERIFY(host.configuration.isVisible());
+    QVERIFY(!host.panel.isVisible());
+    QVERIFY(!host.content());
+    // The configuration is still offered, and the control is known now.
+    QCOMPARE(host.configuration.settingsManager()->rowCount(), 1);
+    QVERIFY(host.configuration.controlManager()->control(RemoteControl::normalizeIp(address)));
+}
+
+// The program itself started with "-c N": it finds the configuration, the
+// control and (in the secret store) the password on its own, and its
+// automated-run hooks end it once the panel showed the control's first level
+// and then the changed one; the grab shows the bar drawn for the new level.
+void tst_RemoteConfigurationEndToEnd::programStartsConfiguration()
+{
+    if (qEnvironmentVariable("OSTRAND_TEST_SECRET_STORE") != QLatin1String("real"))
+        QSKIP("another process reaches the stored password through a secret store only");
+    SimulatedControl control;
+    QVERIFY(control.start(kLiveAddress, QStringLiteral("Press 4"), {kApplication}, m_zgui));
+    QSignalSpy pellexClients(&control.pellex, &PellexSimulator::clientConnected);
+    QVERIFY(storeCredentials(kLiveAddress));
+    writeControlList({kLiveAddress});
+    writeConfiguration(QStringLiteral("3"), kLiveAddress, kApplication);
+
+    // The device asks for one thing at a time: its second read of the level
+    // comes after the first answer is on the panel. Then the level changes.
+    int levelReads = 0;
+    const QByteArray levelHandle = PellexSimulator::encodeInteger(kLevelHandle, 4);
+    connect(&control.pellex, &PellexSimulator::requestReceived, this,
+            [&](quint8 opcode, const QByteArray &arguments) {
+                if ((opcode != PellexSimulator::ReadValueId && opcode != PellexSimulator::ReadMultipleId)
+                    || !arguments.contains(levelHandle) || ++levelReads != 2)
+                    return;
+                control.pellex.setValue(kLevelHandle, PellexSimulator::encodeInteger(130, 4));
+            });
+
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString grab = work.filePath(QStringLiteral("panel.png"));
+    QProcess ostrand;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("OSTRAND_READY_PROPERTY"), QStringLiteral("changedLevelShown"));
+    environment.insert(QStringLiteral("OSTRAND_GRAB_FILE"), grab);
+    // A sanitizer build checks this path for leaks in process (above): the
+    // program's own exit leaves the texture of the configuration window's
+    // image to Qt's software scene graph, which frees it only at a next frame.
+    const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       asan + (asan.isEmpty() ? QString() : QStringLiteral(":")) + QStringLiteral("detect_leaks=0"));
+    ostrand.setProcessEnvironment(environment);
+    ostrand.setProcessChannelMode(QProcess::MergedChannels);
+    QSignalSpy finished(&ostrand, &QProcess::finished);
+    // However the test ends, the program does not outlive it, and a failed
+    // run keeps the program's grab and output.
+    QByteArray output;
+    struct Cleanup
+    {
+        QProcess &process;
+        QString grab;
+        QByteArray &output;
+        ~Cleanup()
+        {
+            if (process.state() != QProcess::NotRunning) {
+                process.kill();
+                process.waitForFinished(10000);
+            }
+            if (!QTest::currentTestFailed())
+                return;
+            const QString kept = QStringLiteral(GRAB_DIR "/programStartsConfiguration");
+            QDir().mkpath(QStringLiteral(GRAB_DIR));
+            QFile::remove(kept + QStringLiteral("-panel.png"));
+            if (QFile::exists(grab))
+                QFile::copy(grab, kept + QStringLiteral("-panel.png"));
+            QFile log(kept + QStringLiteral("-output.txt"));
+            if (log.open(QIODevice::WriteOnly))
+                log.write(output + process.readAll());
+        }
+    } cleanup{ostrand, grab, output};
+    ostrand.start(QStringLiteral(OSTRAND_BIN), {QStringLiteral("-c"), QStringLiteral("3")});
+    QVERIFY(ostrand.waitForStarted(30000));
+    // The simulated control lives in this process: wait with the event loop running.
+    QTRY_VERIFY2_WITH_TIMEOUT((output += ostrand.readAll(), !finished.isEmpty()), output.constData(), 60000);
+    output += ostrand.readAll();
+    QVERIFY2(ostrand.exitStatus() == QProcess::NormalExit && ostrand.exitCode() == 0, output.constData());
+    QVERIFY2(output.contains("ready-ms "), output.constData());
+    QVERIFY2(output.contains("Loading \"3\" configuration"), output.constData());
+    QVERIFY2(output.contains("Overriding Press device IP (127.0.0.1) with control IP (010.077.000.001)"),
+             output.constData());
+    // Only the control's address listens for the device.
+    QVERIFY(!pellexClients.isEmpty());
+    QVERIFY(levelReads >= 2);
+
+    // The bar for 130 is 260 by 40 pixels; the one for 40 would be 80 wide.
+    QImage image(grab);
+    QVERIFY(!image.isNull());
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    int barPixels = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            barPixels += image.pixelColor(x, y) == kBarColour ? 1 : 0;
+    }
+    QVERIFY2(barPixels >= 260 * 40 - 100 && barPixels <= 260 * 40 + 100, qPrintable(QString::number(barPixels)));
+}
+
+// Qt's software scene graph frees the textures of images of a destroyed
+// window at its next invalidation only; one more window shown and destroyed
+// lets it do so before the leak check at exit.
+void tst_RemoteConfigurationEndToEnd::cleanupTestCase()
+{
+    QQuickWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+}
+
+// A child run of this program (see storeCredentials) stores one control's
+// credentials in the secret store and exits: 0 when they reached it.
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
+    const QString storeFor = qEnvironmentVariable("OSTRAND_E2E_STORE_CREDENTIALS");
+    if (!storeFor.isEmpty()) {
+        QCoreApplication app(argc, argv);
+        UserSettings::applyApplicationNames();
+        return CredentialStore::store(storeFor, {kUser, kPassword}) ? 0 : 1;
+    }
+    SimulatorApplication app(argc, argv);
+    UserSettings::applyApplicationNames();
+    app.setHelpOpener([](const QUrl &) {});
+    // A headless run cannot answer a modal box: its text goes to the output.
+    setMessageBoxHandler([](const QString &text) { qWarning().noquote() << "message box:" << text; });
+    tst_RemoteConfigurationEndToEnd test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_remote_configuration_e2e.moc"
