@@ -1,0 +1,44 @@
+#ifndef QZSIDEVENT_P_H
+#define QZSIDEVENT_P_H
+
+#include "qzsidevent.h"
+
+#include <QtCore/private/qobject_p.h>
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QVariant>
+
+class QZSidEvent::EventPrivate
+{
+public:
+    QList<QVariant> values;
+    const QZSidEventConstData::EventConstData *record = nullptr;
+};
+
+// Extends QObject's own private, so an event object and its state take one
+// allocation each.
+class QZSidEventPrivate : public QObjectPrivate
+{
+public:
+    explicit QZSidEventPrivate(const QExplicitlySharedDataPointer<QZSidEventConstData> &record,
+                               const QList<QZSidEvent::Event *> &entries = {});
+
+    // The attribute definition at position; null outside the list.
+    const QZSidEventConstData::AttributeConstData *attributeAt(int position) const;
+
+    QExplicitlySharedDataPointer<QZSidEventConstData> data;
+    // Owned.
+    QList<QZSidEvent::Event *> events;
+    QList<QZSidEvent::Event *> activeEvents;
+    // Identifier -> first entry with it; built on the first lookup (the event
+    // list never changes after construction).
+    QHash<uint, QZSidEvent::Event *> eventIndex;
+    // Owned.
+    QZSidInteger *stateVariable = nullptr;
+    QZSidError error;
+    QPointer<QZDevice> device;
+};
+
+#endif // QZSIDEVENT_P_H
