@@ -1,5 +1,5 @@
 #include "qzsidbitvector.h"
-#include "qzsidbitvector_p.h"
+#include "qzsidvariable_p.h"
 #include "qzsidwire_p.h"
 
 #include "qzsidbitvectorconstdata.h"

@@ -1,5 +1,5 @@
 #include "qzsidfloat.h"
-#include "qzsidfloat_p.h"
+#include "qzsidvariable_p.h"
 #include "qzsidwire_p.h"
 
 #include "qzsidfloatconstdata.h"

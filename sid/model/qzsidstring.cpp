@@ -1,5 +1,5 @@
 #include "qzsidstring.h"
-#include "qzsidstring_p.h"
+#include "qzsidvariable_p.h"
 #include "qzsidwire_p.h"
 
 #include "qzsidstringconstdata.h"

@@ -1,17 +1,25 @@
 #ifndef QZSIDVARIABLE_P_H
 #define QZSIDVARIABLE_P_H
 
+#include "qzsidbitvector.h"
+#include "qzsidfloat.h"
+#include "qzsidstring.h"
 #include "qzsidvariable.h"
 #include "qzsidvariableconstdata.h"
+#include "qzsidzgtime.h"
 
 #include <QtCore/private/qobject_p.h>
 
+#include <QByteArray>
 #include <QPointer>
+#include <QString>
 
 /*
  * The live state of a variable object. It extends QObject's own private, so
  * an object and its state take one allocation each, as a plain QObject does;
- * each kind's private derives from this one and adds the value.
+ * each kind's private derives from this one and adds the value and the value
+ * the control last confirmed (a failed write goes back to it). The integer
+ * kinds' private is with their template (qzsidintegerkind_p.h).
  */
 class QZSidVariablePrivate : public QObjectPrivate
 {
@@ -32,6 +40,47 @@ public:
     quint16 writeInProgress = 0;
     QZSidError error;
     QPointer<QZDevice> device;
+};
+
+class QZSidFloatPrivate : public QZSidVariablePrivate
+{
+public:
+    using QZSidVariablePrivate::QZSidVariablePrivate;
+
+    // Kept as a double whatever the wire precision.
+    double confirmedValue = 0.0;
+    double value = 0.0;
+};
+
+class QZSidStringPrivate : public QZSidVariablePrivate
+{
+public:
+    using QZSidVariablePrivate::QZSidVariablePrivate;
+
+    QString confirmedValue;
+    QString value;
+};
+
+class QZSidZgTimePrivate : public QZSidVariablePrivate
+{
+public:
+    using QZSidVariablePrivate::QZSidVariablePrivate;
+
+    quint32 confirmedSeconds = 0;
+    quint32 confirmedUSeconds = 0;
+    quint32 seconds = 0;
+    quint32 useconds = 0;
+};
+
+class QZSidBitVectorPrivate : public QZSidVariablePrivate
+{
+public:
+    // record is a bit-vector record: the confirmed value starts as the
+    // record's byte count of zero bytes.
+    explicit QZSidBitVectorPrivate(const QExplicitlySharedDataPointer<QZSidVariableConstData> &record);
+
+    QByteArray confirmedBits;
+    QByteArray bits;
 };
 
 #endif // QZSIDVARIABLE_P_H

@@ -1,5 +1,5 @@
 #include "qzsidzgtime.h"
-#include "qzsidzgtime_p.h"
+#include "qzsidvariable_p.h"
 #include "qzsidwire_p.h"
 
 #include "qzsidzgtimeconstdata.h"
