@@ -189,44 +189,37 @@ void QZSidEvent::connectStateVariable()
 
 QString QZSidEvent::getName() const
 {
-    const QZSidEventConstData *data = d_func()->data.data();
-    return data ? data->m_name : QString();
+    return d_func()->recordField(&QZSidEventConstData::m_name);
 }
 
 QString QZSidEvent::getCommandName() const
 {
-    const QZSidEventConstData *data = d_func()->data.data();
-    return data ? data->m_commandName : QString();
+    return d_func()->recordField(&QZSidEventConstData::m_commandName);
 }
 
 QString QZSidEvent::getCommandAllName() const
 {
-    const QZSidEventConstData *data = d_func()->data.data();
-    return data ? data->m_commandAllName : QString();
+    return d_func()->recordField(&QZSidEventConstData::m_commandAllName);
 }
 
 uint QZSidEvent::getCommunicationProperties() const
 {
-    const QZSidEventConstData *data = d_func()->data.data();
-    return data ? data->m_listHandle : 0;
+    return d_func()->recordField(&QZSidEventConstData::m_listHandle);
 }
 
 uint QZSidEvent::getStateCommunicationProperties() const
 {
-    const QZSidEventConstData *data = d_func()->data.data();
-    return data ? data->m_stateHandle : 0;
+    return d_func()->recordField(&QZSidEventConstData::m_stateHandle);
 }
 
 uint QZSidEvent::getCommandCommunicationProperties() const
 {
-    const QZSidEventConstData *data = d_func()->data.data();
-    return data ? data->m_commandHandle : 0;
+    return d_func()->recordField(&QZSidEventConstData::m_commandHandle);
 }
 
 uint QZSidEvent::getSelectorCommunicationProperties() const
 {
-    const QZSidEventConstData *data = d_func()->data.data();
-    return data ? data->m_selectorHandle : 0;
+    return d_func()->recordField(&QZSidEventConstData::m_selectorHandle);
 }
 
 uint QZSidEvent::getStateCommunicationValue() const
@@ -237,26 +230,22 @@ uint QZSidEvent::getStateCommunicationValue() const
 
 int QZSidEvent::getReadSecurityLevel() const
 {
-    const QZSidInteger *stateVariable = d_func()->stateVariable;
-    return stateVariable ? stateVariable->getReadSecurityLevel() : 0;
+    return d_func()->fromStateVariable(&QZSidVariable::getReadSecurityLevel, 0);
 }
 
 bool QZSidEvent::getReadSecurityLock() const
 {
-    const QZSidInteger *stateVariable = d_func()->stateVariable;
-    return stateVariable ? stateVariable->getReadSecurityLock() : true;
+    return d_func()->fromStateVariable(&QZSidVariable::getReadSecurityLock, true);
 }
 
 int QZSidEvent::getWriteSecurityLevel() const
 {
-    const QZSidInteger *stateVariable = d_func()->stateVariable;
-    return stateVariable ? stateVariable->getWriteSecurityLevel() : 0;
+    return d_func()->fromStateVariable(&QZSidVariable::getWriteSecurityLevel, 0);
 }
 
 bool QZSidEvent::getWriteSecurityLock() const
 {
-    const QZSidInteger *stateVariable = d_func()->stateVariable;
-    return stateVariable ? stateVariable->getWriteSecurityLock() : false;
+    return d_func()->fromStateVariable(&QZSidVariable::getWriteSecurityLock, false);
 }
 
 QList<QZSidEvent::Event *> QZSidEvent::getActiveEventList() const
@@ -266,8 +255,7 @@ QList<QZSidEvent::Event *> QZSidEvent::getActiveEventList() const
 
 bool QZSidEvent::getActive() const
 {
-    const QZSidInteger *stateVariable = d_func()->stateVariable;
-    return stateVariable ? stateVariable->getActive() : false;
+    return d_func()->fromStateVariable(&QZSidVariable::getActive, false);
 }
 
 void QZSidEvent::setActive(bool active)
@@ -282,8 +270,7 @@ QString QZSidEvent::getErrorSource() const { return d_func()->error.getSource();
 
 bool QZSidEvent::getValid() const
 {
-    const QZSidEventConstData *data = d_func()->data.data();
-    return data ? data->m_valid : false;
+    return d_func()->recordField(&QZSidEventConstData::m_valid);
 }
 
 int QZSidEvent::getNumberOfEvents() const

@@ -2,6 +2,7 @@
 #define QZSIDEVENT_P_H
 
 #include "qzsidevent.h"
+#include "qzsidinteger.h"
 
 #include <QtCore/private/qobject_p.h>
 
@@ -27,6 +28,20 @@ public:
 
     // The attribute definition at position; null outside the list.
     const QZSidEventConstData::AttributeConstData *attributeAt(int position) const;
+
+    // A field of the record; the type's empty value without a record.
+    template<typename T>
+    T recordField(T QZSidEventConstData::*field) const
+    {
+        return data ? data.data()->*field : T();
+    }
+
+    // What the state variable says; fallback without one.
+    template<typename T>
+    T fromStateVariable(T (QZSidVariable::*getter)() const, T fallback) const
+    {
+        return stateVariable ? (stateVariable->*getter)() : fallback;
+    }
 
     QExplicitlySharedDataPointer<QZSidEventConstData> data;
     // Owned.
