@@ -64,8 +64,7 @@ QExplicitlySharedDataPointer<QZSidVariableConstData> QZSidVariable::getConstData
 
 bool QZSidVariable::getActive() const
 {
-    Q_D(const QZSidVariable);
-    return d->active && d->data->m_valid && !d->readSecurityLock;
+    return d_func()->effectiveActive();
 }
 
 void QZSidVariable::setActive(bool active)
@@ -73,9 +72,9 @@ void QZSidVariable::setActive(bool active)
     Q_D(QZSidVariable);
     if (active == d->active)
         return;
-    const bool wasActive = getActive();
+    const bool wasActive = d->effectiveActive();
     d->active = active;
-    if (getActive() != wasActive)
+    if (d->effectiveActive() != wasActive)
         Q_EMIT activeChanged(this);
 }
 
@@ -202,7 +201,7 @@ void QZSidVariable::onSecurityLevelChanged(int from)
     Q_D(QZSidVariable);
     const bool oldReadLock = d->readSecurityLock;
     const bool oldWriteLock = d->writeSecurityLock;
-    const bool oldActive = getActive();
+    const bool oldActive = d->effectiveActive();
 
     int level = -1;
     if (!d->device) {
@@ -220,7 +219,7 @@ void QZSidVariable::onSecurityLevelChanged(int from)
     d->writeSecurityLock = level < d->data->m_writeSecurityLevel;
     d->readSecurityLock = level < d->data->m_readSecurityLevel;
 
-    if (getActive() != oldActive)
+    if (d->effectiveActive() != oldActive)
         Q_EMIT activeChanged(this);
     if (d->writeSecurityLock != oldWriteLock)
         Q_EMIT writeSecurityLockChanged();

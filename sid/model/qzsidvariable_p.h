@@ -29,6 +29,9 @@ public:
     // A null record is replaced by an empty one of the base kind.
     explicit QZSidVariablePrivate(const QExplicitlySharedDataPointer<QZSidVariableConstData> &record);
 
+    // Effective activity: requested, valid and not read-locked.
+    bool effectiveActive() const { return active && data->m_valid && !readSecurityLock; }
+
     // Follows the device's current connection (state and security level).
     void connectConnection();
     void disconnectConnection();
