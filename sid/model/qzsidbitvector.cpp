@@ -1,4 +1,5 @@
 #include "qzsidbitvector.h"
+#include "qzsidvariable_p.h"
 #include "qzsidwire_p.h"
 
 #include "qzsidbitvectorconstdata.h"
@@ -19,21 +20,31 @@ QZSidBitVector::QZSidBitVector(const QString &name, QObject *parent)
 }
 
 QZSidBitVector::QZSidBitVector(const QExplicitlySharedDataPointer<QZSidBitVectorConstData> &data, QObject *parent)
-    : QZSidVariable(
-          QExplicitlySharedDataPointer<QZSidVariableConstData>(data ? data.data() : new QZSidBitVectorConstData()),
-          parent)
-    , m_confirmedBits(byteCount(), '\0')
+    : QZSidVariable(*new QZSidBitVectorPrivate(QExplicitlySharedDataPointer<QZSidVariableConstData>(
+                        data ? data.data() : new QZSidBitVectorConstData())),
+                    parent)
+{
+}
+
+QZSidBitVectorPrivate::QZSidBitVectorPrivate(const QExplicitlySharedDataPointer<QZSidVariableConstData> &record)
+    : QZSidVariablePrivate(record)
+    , confirmedBits((static_cast<const QZSidBitVectorConstData *>(data.data())->m_size + 7) / 8, '\0')
 {
 }
 
 const QZSidBitVectorConstData *QZSidBitVector::record() const
 {
-    return static_cast<const QZSidBitVectorConstData *>(m_data.data());
+    return static_cast<const QZSidBitVectorConstData *>(d_func()->data.data());
 }
 
 int QZSidBitVector::byteCount() const
 {
     return (record()->m_size + 7) / 8;
+}
+
+QByteArray QZSidBitVector::getBitValues() const
+{
+    return d_func()->bits;
 }
 
 int QZSidBitVector::getSize() const { return record()->m_size; }
@@ -54,11 +65,12 @@ void QZSidBitVector::notifyValueStored()
 
 void QZSidBitVector::setBitValues(const QByteArray &bits)
 {
-    if (bits.size() != m_confirmedBits.size())
+    Q_D(QZSidBitVector);
+    if (bits.size() != d->confirmedBits.size())
         return;
     if (!refuseLockedWrite()) {
         // Stored and written also when equal: the same value is sent again.
-        m_bits = bits;
+        d->bits = bits;
         notifyValueStored();
     }
     notifyValueChanged();
@@ -82,9 +94,10 @@ bool QZSidBitVector::getBitVisibility(int n) const
 
 bool QZSidBitVector::getBitValue(int n) const
 {
-    if (getReadSecurityLock() || n < 0 || n >= record()->m_size || qsizetype(n / 8) >= m_bits.size())
+    const QByteArray &bits = d_func()->bits;
+    if (getReadSecurityLock() || n < 0 || n >= record()->m_size || qsizetype(n / 8) >= bits.size())
         return false;
-    return (quint8(m_bits.at(n / 8)) >> (n % 8)) & 1;
+    return (quint8(bits.at(n / 8)) >> (n % 8)) & 1;
 }
 
 void QZSidBitVector::setBitValue(int n, bool value)
@@ -92,15 +105,16 @@ void QZSidBitVector::setBitValue(int n, bool value)
     if (n < 0 || n >= record()->m_size)
         return;
     if (!refuseLockedWrite()) {
-        const bool current = qsizetype(n / 8) < m_bits.size() && ((quint8(m_bits.at(n / 8)) >> (n % 8)) & 1);
+        QByteArray &bits = d_func()->bits;
+        const bool current = qsizetype(n / 8) < bits.size() && ((quint8(bits.at(n / 8)) >> (n % 8)) & 1);
         if (current != value) {
-            if (m_bits.size() < byteCount())
-                m_bits.append(QByteArray(byteCount() - m_bits.size(), '\0'));
+            if (bits.size() < byteCount())
+                bits.append(QByteArray(byteCount() - bits.size(), '\0'));
             const char mask = char(1 << (n % 8));
             if (value)
-                m_bits[n / 8] = char(m_bits.at(n / 8) | mask);
+                bits[n / 8] = char(bits.at(n / 8) | mask);
             else
-                m_bits[n / 8] = char(m_bits.at(n / 8) & ~mask);
+                bits[n / 8] = char(bits.at(n / 8) & ~mask);
             notifyValueStored();
         }
     }
@@ -124,7 +138,7 @@ quint8 QZSidBitVector::getTypeIdentifier() const
 
 QVariant QZSidBitVector::getValueAsQVariant() const
 {
-    return QVariant(m_bits);
+    return QVariant(d_func()->bits);
 }
 
 void QZSidBitVector::setValueFromQVariant(const QVariant &value)
@@ -135,10 +149,11 @@ void QZSidBitVector::setValueFromQVariant(const QVariant &value)
 void QZSidBitVector::getValueToDataStream(QDataStream &stream) const
 {
     // Highest byte index first; a byte past the end of the current bits is 0.
+    const QByteArray &bits = d_func()->bits;
     const int count = byteCount();
     QByteArray wire(count, '\0');
     for (int i = 0; i < count; ++i)
-        wire[count - 1 - i] = i < m_bits.size() ? m_bits.at(i) : '\0';
+        wire[count - 1 - i] = i < bits.size() ? bits.at(i) : '\0';
     stream.writeRawData(wire.constData(), count);
 }
 
@@ -158,13 +173,14 @@ bool QZSidBitVector::setValueFromDataStream(QDataStream &stream)
     }
     bool stored = false;
     if (!getWriteInProgress()) {
+        QByteArray &bits = d_func()->bits;
         for (int i = 0; i < count; ++i) {
             const char byte = wire.at(count - 1 - i);
-            if (i < m_bits.size() && m_bits.at(i) == byte)
+            if (i < bits.size() && bits.at(i) == byte)
                 continue;
-            if (i >= m_bits.size())
-                m_bits.append(QByteArray(i + 1 - m_bits.size(), '\0'));
-            m_bits[i] = byte;
+            if (i >= bits.size())
+                bits.append(QByteArray(i + 1 - bits.size(), '\0'));
+            bits[i] = byte;
             stored = true;
         }
     }
@@ -177,10 +193,11 @@ bool QZSidBitVector::setValueFromDataStream(QDataStream &stream)
 
 void QZSidBitVector::resetValue()
 {
-    if (m_bits.count('\0') == m_bits.size())
+    QByteArray &bits = d_func()->bits;
+    if (bits.count('\0') == bits.size())
         return;
     if (!refuseLockedWrite()) {
-        m_bits.fill('\0');
+        bits.fill('\0');
         notifyValueStored();
     }
     notifyValueChanged();
@@ -205,9 +222,10 @@ QString QZSidBitVector::toFormattedString(const QString &format) const
         base = 10;
         width = 3;
     }
+    const QByteArray &bits = d_func()->bits;
     QStringList parts;
-    parts.reserve(m_bits.size());
-    for (char byte : m_bits)
+    parts.reserve(bits.size());
+    for (char byte : bits)
         parts.append(QStringLiteral("%1").arg(uint(quint8(byte)), width, base, QLatin1Char('0')));
     return parts.join(QLatin1Char('.'));
 }
@@ -220,13 +238,15 @@ QZSidWireLayout QZSidBitVector::getWireLayout() const
 
 void QZSidBitVector::writeProgressDone(bool success)
 {
-    QZSidValueSteps::finishWrite(this, success, m_confirmedBits, m_bits);
+    Q_D(QZSidBitVector);
+    QZSidValueSteps::finishWrite(this, success, d->confirmedBits, d->bits);
 }
 
 void QZSidBitVector::clearValueWithNoStore()
 {
-    if (m_bits.count('\0') != m_bits.size()) {
-        m_bits.fill('\0');
+    QByteArray &bits = d_func()->bits;
+    if (bits.count('\0') != bits.size()) {
+        bits.fill('\0');
         notifyValueChanged();
     }
 }

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class QZSidBitVectorConstData;
+class QZSidBitVectorPrivate;
 
 /*
  * A bit-field control variable of a fixed number of bits. Bit n lives in byte
@@ -30,7 +31,7 @@ public:
     int getSize() const;
     QByteArray getBitVisibility() const;
     QStringList getBitNames() const;
-    QByteArray getBitValues() const { return m_bits; }
+    QByteArray getBitValues() const;
     void setBitValues(const QByteArray &bits);
 
     Q_INVOKABLE QString getBitName(int n) const;
@@ -60,13 +61,12 @@ protected:
 
     const QZSidBitVectorConstData *record() const;
 
-    QByteArray m_confirmedBits;
-    QByteArray m_bits;
-
 private:
     int byteCount() const;
     void notifyValueChanged();
     void notifyValueStored();
+
+    Q_DECLARE_PRIVATE(QZSidBitVector)
 
     friend class QZSidBitVectorConstData;
     friend struct QZSidValueSteps;

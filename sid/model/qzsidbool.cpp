@@ -32,6 +32,11 @@ void QZSidBool::notifyValueStored()
     Q_EMIT intValueStored(this);
 }
 
+bool QZSidBool::getValue() const
+{
+    return QZSidInteger::getValue() != 0;
+}
+
 void QZSidBool::setValue(bool value)
 {
     QZSidInteger::setValue(value ? 1 : 0);

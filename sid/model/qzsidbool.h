@@ -22,7 +22,7 @@ public:
     explicit QZSidBool(QObject *parent = nullptr);
     QZSidBool(const QString &name, QObject *parent = nullptr);
 
-    bool getValue() const { return m_value != 0; }
+    bool getValue() const;
     void setValue(bool value);
 
     quint8 getTypeIdentifier() const override;

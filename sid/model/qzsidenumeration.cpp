@@ -1,6 +1,5 @@
 #include "qzsidenumeration.h"
-
-#include "qzsidenumerationconstdata.h"
+#include "qzsidenumeration_p.h"
 
 QZSidEnumeration::QZSidEnumeration(QObject *parent)
     : QZSidEnumeration(QExplicitlySharedDataPointer<QZSidEnumerationConstData>(new QZSidEnumerationConstData()),
@@ -16,33 +15,39 @@ QZSidEnumeration::QZSidEnumeration(const QString &name, QObject *parent)
 
 QZSidEnumeration::QZSidEnumeration(const QExplicitlySharedDataPointer<QZSidEnumerationConstData> &data,
                                    QObject *parent)
-    : QObject(parent)
-    , m_data(data ? data : QExplicitlySharedDataPointer<QZSidEnumerationConstData>(new QZSidEnumerationConstData()))
+    : QObject(*new QZSidEnumerationPrivate(data), parent)
+{
+}
+
+QZSidEnumerationPrivate::QZSidEnumerationPrivate(const QExplicitlySharedDataPointer<QZSidEnumerationConstData> &record)
+    : data(record ? record : QExplicitlySharedDataPointer<QZSidEnumerationConstData>(new QZSidEnumerationConstData()))
 {
 }
 
 QZSidEnumeration::~QZSidEnumeration() = default;
 
-QString QZSidEnumeration::getName() const { return m_data->m_name; }
-QString QZSidEnumeration::getElseName() const { return m_data->m_elseName; }
-bool QZSidEnumeration::getValid() const { return m_data->m_valid; }
-int QZSidEnumeration::getEnumerationSize() const { return int(m_data->m_elements.size()); }
+QString QZSidEnumeration::getName() const { return d_func()->data->m_name; }
+QString QZSidEnumeration::getElseName() const { return d_func()->data->m_elseName; }
+bool QZSidEnumeration::getValid() const { return d_func()->data->m_valid; }
+int QZSidEnumeration::getEnumerationSize() const { return int(d_func()->data->m_elements.size()); }
 
 QString QZSidEnumeration::getElementName(int position) const
 {
-    if (position < 0 || position >= m_data->m_elements.size())
+    const auto &elements = d_func()->data->m_elements;
+    if (position < 0 || position >= elements.size())
         return QString();
-    return m_data->m_elements.at(position)->m_name;
+    return elements.at(position)->m_name;
 }
 
 int QZSidEnumeration::getElementValue(int position) const
 {
-    if (position < 0 || position >= m_data->m_elements.size())
+    const auto &elements = d_func()->data->m_elements;
+    if (position < 0 || position >= elements.size())
         return 0;
-    return m_data->m_elements.at(position)->m_value;
+    return elements.at(position)->m_value;
 }
 
 QString QZSidEnumeration::toString() const
 {
-    return QStringLiteral("QZSidEnumeration (name: %1").arg(m_data->m_name);
+    return QStringLiteral("QZSidEnumeration (name: %1").arg(d_func()->data->m_name);
 }

@@ -8,6 +8,7 @@
 #include <QString>
 
 class QZSidEnumerationConstData;
+class QZSidEnumerationPrivate;
 
 // A named list of integer values with texts, as the interface definition gives
 // it; walked by position.
@@ -39,8 +40,7 @@ protected:
     QZSidEnumeration(const QExplicitlySharedDataPointer<QZSidEnumerationConstData> &data, QObject *parent);
 
 private:
-    QExplicitlySharedDataPointer<QZSidEnumerationConstData> m_data;
-
+    Q_DECLARE_PRIVATE(QZSidEnumeration)
     friend class QZSidEnumerationConstData;
     friend class QZSidDocument;
 };

@@ -1,4 +1,5 @@
 #include "qzsidevent.h"
+#include "qzsidevent_p.h"
 
 #include "qzdevice.h"
 
@@ -38,67 +39,98 @@ void storeIfChanged(QVariant *stored, T value)
 
 } // namespace
 
-QZSidEvent::Event::Event(const QList<QVariant> &values, const QZSidEventConstData::EventConstData *record)
-    : m_values(values)
-    , m_record(record)
+QZSidEvent::Event::Event()
+    : d_ptr(std::make_unique<EventPrivate>())
 {
 }
 
+QZSidEvent::Event::Event(const QList<QVariant> &values, const QZSidEventConstData::EventConstData *record)
+    : d_ptr(std::make_unique<EventPrivate>(EventPrivate{values, record}))
+{
+}
+
+QZSidEvent::Event::Event(const Event &other)
+    : d_ptr(std::make_unique<EventPrivate>(*other.d_ptr))
+{
+}
+
+QZSidEvent::Event &QZSidEvent::Event::operator=(const Event &other)
+{
+    *d_ptr = *other.d_ptr;
+    return *this;
+}
+
+QZSidEvent::Event::~Event() = default;
+
 uint QZSidEvent::Event::getId() const
 {
-    return m_record ? m_record->m_identifier : 0;
+    Q_D(const Event);
+    return d->record ? d->record->m_identifier : 0;
 }
 
 QString QZSidEvent::Event::getDescription() const
 {
-    return m_record ? m_record->m_description : QString();
+    Q_D(const Event);
+    return d->record ? d->record->m_description : QString();
 }
 
 QString QZSidEvent::Event::getConstantDescription() const
 {
-    return m_record ? m_record->m_constantDescription : QString();
+    Q_D(const Event);
+    return d->record ? d->record->m_constantDescription : QString();
+}
+
+QList<QVariant> *QZSidEvent::Event::getAttributesList()
+{
+    return &d_func()->values;
 }
 
 QVariant QZSidEvent::Event::getConstAttributeValue(int index) const
 {
-    if (!m_record || index < 0 || index >= m_record->m_constantAttributeValues.size())
+    Q_D(const Event);
+    if (!d->record || index < 0 || index >= d->record->m_constantAttributeValues.size())
         return QVariant();
-    return m_record->m_constantAttributeValues.at(index);
+    return d->record->m_constantAttributeValues.at(index);
+}
+
+QZSidEventPrivate::QZSidEventPrivate(const QExplicitlySharedDataPointer<QZSidEventConstData> &record,
+                                     const QList<QZSidEvent::Event *> &entries)
+    : data(record)
+    , events(entries)
+{
 }
 
 QZSidEvent::QZSidEvent(QObject *parent)
-    : QObject(parent)
+    : QObject(*new QZSidEventPrivate({}), parent)
 {
     createStateVariable();
 }
 
 QZSidEvent::QZSidEvent(const QString &name, QObject *parent)
-    : QObject(parent)
-    , m_data(new QZSidEventConstData(name))
+    : QObject(*new QZSidEventPrivate(QExplicitlySharedDataPointer<QZSidEventConstData>(new QZSidEventConstData(name))),
+              parent)
 {
-    m_stateVariable = new QZSidInteger(stateVariableName, nullptr);
+    d_func()->stateVariable = new QZSidInteger(stateVariableName, nullptr);
     connectStateVariable();
 }
 
 QZSidEvent::QZSidEvent(const QExplicitlySharedDataPointer<QZSidEventConstData> &data, const QList<Event *> &events,
                        QObject *parent)
-    : QObject(parent)
-    , m_data(data)
-    , m_events(events)
+    : QObject(*new QZSidEventPrivate(data, events), parent)
 {
     createStateVariable();
 }
 
 QZSidEvent::QZSidEvent(const QExplicitlySharedDataPointer<QZSidEventConstData> &data, QObject *parent)
-    : QObject(parent)
-    , m_data(data)
+    : QObject(*new QZSidEventPrivate(data), parent)
 {
+    Q_D(QZSidEvent);
     createStateVariable();
-    if (!m_data)
+    if (!d->data)
         return;
     // Every entry starts from its own copy of one template of attribute values.
     QList<QVariant> values;
-    for (const QZSidEventConstData::AttributeConstData *attribute : std::as_const(m_data->m_attributes)) {
+    for (const QZSidEventConstData::AttributeConstData *attribute : std::as_const(d->data->m_attributes)) {
         if (attribute->m_isConst)
             continue;
         if (attribute->m_type == QLatin1String("Integer"))
@@ -110,168 +142,230 @@ QZSidEvent::QZSidEvent(const QExplicitlySharedDataPointer<QZSidEventConstData> &
         else if (attribute->m_type == QLatin1String("ZGTime"))
             values.append(QVariant(QDateTime()));
     }
-    m_events.reserve(m_data->m_events.size());
-    for (const QZSidEventConstData::EventConstData *record : std::as_const(m_data->m_events))
-        m_events.append(new Event(values, record));
+    d->events.reserve(d->data->m_events.size());
+    for (const QZSidEventConstData::EventConstData *record : std::as_const(d->data->m_events))
+        d->events.append(new Event(values, record));
 }
 
 QZSidEvent::~QZSidEvent()
 {
-    if (m_stateVariable) {
-        m_stateVariable->setActive(false);
-        delete m_stateVariable;
-        m_stateVariable = nullptr;
+    Q_D(QZSidEvent);
+    if (d->stateVariable) {
+        d->stateVariable->setActive(false);
+        delete d->stateVariable;
+        d->stateVariable = nullptr;
     }
-    m_activeEvents.clear();
-    m_eventIndex.clear();
-    qDeleteAll(m_events);
-    m_events.clear();
+    d->activeEvents.clear();
+    d->eventIndex.clear();
+    qDeleteAll(d->events);
+    d->events.clear();
 }
 
 void QZSidEvent::createStateVariable()
 {
-    if (m_data) {
+    Q_D(QZSidEvent);
+    if (const QZSidEventConstData *data = d->data.data()) {
         const QExplicitlySharedDataPointer<QZSidIntegerConstData> record(new QZSidIntegerConstData(
-            stateVariableName, QStringLiteral(""), QStringLiteral(""), m_data->m_stateHandle,
-            m_data->m_readSecurityLevel, m_data->m_writeSecurityLevel, QZSidVariable::ReadOnly, m_data->m_valid, 0,
+            stateVariableName, QStringLiteral(""), QStringLiteral(""), data->m_stateHandle,
+            data->m_readSecurityLevel, data->m_writeSecurityLevel, QZSidVariable::ReadOnly, data->m_valid, 0,
             std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), 4, true, true, true, 0, false,
             false));
-        m_stateVariable = static_cast<QZSidInteger *>(record->createObject());
+        d->stateVariable = static_cast<QZSidInteger *>(record->createObject());
     } else {
-        m_stateVariable = new QZSidInteger(stateVariableName, nullptr);
+        d->stateVariable = new QZSidInteger(stateVariableName, nullptr);
     }
     connectStateVariable();
 }
 
 void QZSidEvent::connectStateVariable()
 {
-    connect(m_stateVariable, &QZSidVariable::valueChanged, this, &QZSidEvent::onStateVariableValueChanged);
-    connect(m_stateVariable, &QZSidVariable::errorChanged, this, &QZSidEvent::onErrorChanged);
-    connect(m_stateVariable, &QZSidVariable::readSecurityLockChanged, this, &QZSidEvent::onReadSecurityLockChanged);
-    connect(m_stateVariable, &QZSidVariable::writeSecurityLockChanged, this, &QZSidEvent::writeSecurityLockChanged);
-    connect(m_stateVariable, &QZSidVariable::activeChanged, this, &QZSidEvent::activeChanged);
+    QZSidInteger *stateVariable = d_func()->stateVariable;
+    connect(stateVariable, &QZSidVariable::valueChanged, this, &QZSidEvent::onStateVariableValueChanged);
+    connect(stateVariable, &QZSidVariable::errorChanged, this, &QZSidEvent::onErrorChanged);
+    connect(stateVariable, &QZSidVariable::readSecurityLockChanged, this, &QZSidEvent::onReadSecurityLockChanged);
+    connect(stateVariable, &QZSidVariable::writeSecurityLockChanged, this, &QZSidEvent::writeSecurityLockChanged);
+    connect(stateVariable, &QZSidVariable::activeChanged, this, &QZSidEvent::activeChanged);
 }
 
-QString QZSidEvent::getName() const { return m_data ? m_data->m_name : QString(); }
-QString QZSidEvent::getCommandName() const { return m_data ? m_data->m_commandName : QString(); }
-QString QZSidEvent::getCommandAllName() const { return m_data ? m_data->m_commandAllName : QString(); }
-uint QZSidEvent::getCommunicationProperties() const { return m_data ? m_data->m_listHandle : 0; }
-uint QZSidEvent::getStateCommunicationProperties() const { return m_data ? m_data->m_stateHandle : 0; }
-uint QZSidEvent::getCommandCommunicationProperties() const { return m_data ? m_data->m_commandHandle : 0; }
-uint QZSidEvent::getSelectorCommunicationProperties() const { return m_data ? m_data->m_selectorHandle : 0; }
+QString QZSidEvent::getName() const
+{
+    return d_func()->recordField(&QZSidEventConstData::m_name);
+}
+
+QString QZSidEvent::getCommandName() const
+{
+    return d_func()->recordField(&QZSidEventConstData::m_commandName);
+}
+
+QString QZSidEvent::getCommandAllName() const
+{
+    return d_func()->recordField(&QZSidEventConstData::m_commandAllName);
+}
+
+uint QZSidEvent::getCommunicationProperties() const
+{
+    return d_func()->recordField(&QZSidEventConstData::m_listHandle);
+}
+
+uint QZSidEvent::getStateCommunicationProperties() const
+{
+    return d_func()->recordField(&QZSidEventConstData::m_stateHandle);
+}
+
+uint QZSidEvent::getCommandCommunicationProperties() const
+{
+    return d_func()->recordField(&QZSidEventConstData::m_commandHandle);
+}
+
+uint QZSidEvent::getSelectorCommunicationProperties() const
+{
+    return d_func()->recordField(&QZSidEventConstData::m_selectorHandle);
+}
 
 uint QZSidEvent::getStateCommunicationValue() const
 {
-    return m_stateVariable ? uint(m_stateVariable->getValue()) : 0;
+    const QZSidInteger *stateVariable = d_func()->stateVariable;
+    return stateVariable ? uint(stateVariable->getValue()) : 0;
 }
 
 int QZSidEvent::getReadSecurityLevel() const
 {
-    return m_stateVariable ? m_stateVariable->getReadSecurityLevel() : 0;
+    return d_func()->fromStateVariable(&QZSidVariable::getReadSecurityLevel, 0);
 }
 
 bool QZSidEvent::getReadSecurityLock() const
 {
-    return m_stateVariable ? m_stateVariable->getReadSecurityLock() : true;
+    return d_func()->fromStateVariable(&QZSidVariable::getReadSecurityLock, true);
 }
 
 int QZSidEvent::getWriteSecurityLevel() const
 {
-    return m_stateVariable ? m_stateVariable->getWriteSecurityLevel() : 0;
+    return d_func()->fromStateVariable(&QZSidVariable::getWriteSecurityLevel, 0);
 }
 
 bool QZSidEvent::getWriteSecurityLock() const
 {
-    return m_stateVariable ? m_stateVariable->getWriteSecurityLock() : false;
+    return d_func()->fromStateVariable(&QZSidVariable::getWriteSecurityLock, false);
+}
+
+QList<QZSidEvent::Event *> QZSidEvent::getActiveEventList() const
+{
+    return d_func()->activeEvents;
 }
 
 bool QZSidEvent::getActive() const
 {
-    return m_stateVariable ? m_stateVariable->getActive() : false;
+    return d_func()->fromStateVariable(&QZSidVariable::getActive, false);
 }
 
 void QZSidEvent::setActive(bool active)
 {
-    if (m_stateVariable)
-        m_stateVariable->setActive(active);
+    if (QZSidInteger *stateVariable = d_func()->stateVariable)
+        stateVariable->setActive(active);
 }
 
-int QZSidEvent::getErrorCode() const { return int(m_error.getCode()); }
-QString QZSidEvent::getErrorMessage() const { return m_error.getMessage(); }
-QString QZSidEvent::getErrorSource() const { return m_error.getSource(); }
+int QZSidEvent::getErrorCode() const { return int(d_func()->error.getCode()); }
+QString QZSidEvent::getErrorMessage() const { return d_func()->error.getMessage(); }
+QString QZSidEvent::getErrorSource() const { return d_func()->error.getSource(); }
 
 bool QZSidEvent::getValid() const
 {
-    return m_data ? m_data->m_valid : false;
+    return d_func()->recordField(&QZSidEventConstData::m_valid);
+}
+
+int QZSidEvent::getNumberOfEvents() const
+{
+    return int(d_func()->events.size());
+}
+
+QList<QZSidEvent::Event *> QZSidEvent::getEventList() const
+{
+    return d_func()->events;
 }
 
 QZSidEvent::Event *QZSidEvent::findEvent(uint identifier)
 {
-    if (m_eventIndex.isEmpty() && !m_events.isEmpty()) {
-        m_eventIndex.reserve(m_events.size());
-        for (Event *event : std::as_const(m_events)) {
-            if (!m_eventIndex.contains(event->getId()))
-                m_eventIndex.insert(event->getId(), event);
+    Q_D(QZSidEvent);
+    if (d->eventIndex.isEmpty() && !d->events.isEmpty()) {
+        d->eventIndex.reserve(d->events.size());
+        for (Event *event : std::as_const(d->events)) {
+            if (!d->eventIndex.contains(event->getId()))
+                d->eventIndex.insert(event->getId(), event);
         }
     }
-    return m_eventIndex.value(identifier, nullptr);
+    return d->eventIndex.value(identifier, nullptr);
+}
+
+QZSidInteger *QZSidEvent::getStateVariable() const
+{
+    return d_func()->stateVariable;
+}
+
+const QZSidEventConstData::AttributeConstData *QZSidEventPrivate::attributeAt(int position) const
+{
+    if (!data || position < 0 || position >= data->m_attributes.size())
+        return nullptr;
+    return data->m_attributes.at(position);
 }
 
 QString QZSidEvent::getAttributeName(int position) const
 {
-    if (!m_data || position < 0 || position >= m_data->m_attributes.size())
-        return QString();
-    return m_data->m_attributes.at(position)->m_name;
+    const auto *attribute = d_func()->attributeAt(position);
+    return attribute ? attribute->m_name : QString();
 }
 
 bool QZSidEvent::getAttributeIsConst(int position) const
 {
-    if (!m_data || position < 0 || position >= m_data->m_attributes.size())
-        return false;
-    return m_data->m_attributes.at(position)->m_isConst;
+    const auto *attribute = d_func()->attributeAt(position);
+    return attribute ? attribute->m_isConst : false;
 }
 
 QString QZSidEvent::getAttributeType(int position) const
 {
-    if (!m_data || position < 0 || position >= m_data->m_attributes.size())
-        return QString();
-    return m_data->m_attributes.at(position)->m_type;
+    const auto *attribute = d_func()->attributeAt(position);
+    return attribute ? attribute->m_type : QString();
 }
 
 uint QZSidEvent::getAttributeSize(int position) const
 {
-    if (!m_data || position < 0 || position >= m_data->m_attributes.size())
-        return 0;
-    return m_data->m_attributes.at(position)->m_size;
+    const auto *attribute = d_func()->attributeAt(position);
+    return attribute ? attribute->m_size : 0;
 }
 
 void QZSidEvent::setDevice(QZDevice *device)
 {
-    if (device == m_device.data())
+    Q_D(QZSidEvent);
+    if (device == d->device.data())
         return;
-    m_device = device;
-    if (m_stateVariable)
-        m_stateVariable->setDevice(device);
+    d->device = device;
+    if (d->stateVariable)
+        d->stateVariable->setDevice(device);
+}
+
+QZSidError QZSidEvent::getError() const
+{
+    return d_func()->error;
 }
 
 void QZSidEvent::setError(const QZSidError &error)
 {
-    m_error = error;
+    d_func()->error = error;
     Q_EMIT errorChanged();
 }
 
 void QZSidEvent::clearError(QZSidError::ErrorCode code)
 {
-    if (clearMatchingSidError(m_error, code))
+    if (clearMatchingSidError(d_func()->error, code))
         Q_EMIT errorChanged();
 }
 
 bool QZSidEvent::setValueFromDataStream(QDataStream &stream)
 {
-    m_activeEvents.clear();
+    Q_D(QZSidEvent);
+    d->activeEvents.clear();
 
     const QList<QZSidEventConstData::AttributeConstData *> attributes =
-        m_data ? m_data->m_attributes : QList<QZSidEventConstData::AttributeConstData *>();
+        d->data ? d->data->m_attributes : QList<QZSidEventConstData::AttributeConstData *>();
 
     QString failure;
     // An "Integer" of another size has no known byte count: no entry of this
@@ -376,7 +470,7 @@ bool QZSidEvent::setValueFromDataStream(QDataStream &stream)
                 stored[index] = value;
             }
         }
-        m_activeEvents.append(entry);
+        d->activeEvents.append(entry);
     }
 
     Q_EMIT activeEventListChanged();
@@ -394,9 +488,10 @@ void QZSidEvent::getValueToDataStream(QDataStream &) const
 QString QZSidEvent::toString() const
 {
     const QString text = QStringLiteral("QZSidEvent (name: %1 ; commandName: %2 ; commandAllName: %3)");
-    if (!m_data)
+    const QZSidEventConstData *data = d_func()->data.data();
+    if (!data)
         return text;
-    return text.arg(m_data->m_name).arg(m_data->m_commandName).arg(m_data->m_commandAllName);
+    return text.arg(data->m_name).arg(data->m_commandName).arg(data->m_commandAllName);
 }
 
 void QZSidEvent::onStateVariableValueChanged()
@@ -406,15 +501,17 @@ void QZSidEvent::onStateVariableValueChanged()
 
 void QZSidEvent::onErrorChanged()
 {
-    if (m_stateVariable)
-        m_error = m_stateVariable->getError();
+    Q_D(QZSidEvent);
+    if (d->stateVariable)
+        d->error = d->stateVariable->getError();
     Q_EMIT errorChanged();
 }
 
 void QZSidEvent::onReadSecurityLockChanged()
 {
-    if (!m_stateVariable || m_stateVariable->getReadSecurityLock()) {
-        m_activeEvents.clear();
+    Q_D(QZSidEvent);
+    if (!d->stateVariable || d->stateVariable->getReadSecurityLock()) {
+        d->activeEvents.clear();
         Q_EMIT activeEventListChanged();
     }
     Q_EMIT readSecurityLockChanged();

@@ -6,14 +6,15 @@
 #include "qzsideventconstdata.h"
 
 #include <QExplicitlySharedDataPointer>
-#include <QHash>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QVariant>
+
+#include <memory>
 
 class QDataStream;
 class QZDevice;
+class QZSidEventPrivate;
 class QZSidInteger;
 class QZSidVariable;
 
@@ -27,26 +28,31 @@ class QTZARVELSID_EXPORT QZSidEvent : public QObject
 {
     Q_OBJECT
 
+    class EventPrivate;
+
 public:
     // One event of the list: its definition record (not owned) and the values
     // of the non-const attributes of type "Integer", "Boolean", "String" and
-    // "ZGTime", in attribute order.
+    // "ZGTime", in attribute order. A copy has values of its own.
     class QTZARVELSID_EXPORT Event
     {
     public:
-        Event() = default;
+        Event();
         Event(const QList<QVariant> &values, const QZSidEventConstData::EventConstData *record);
+        Event(const Event &other);
+        Event &operator=(const Event &other);
+        ~Event();
 
         uint getId() const;
         QString getDescription() const;
         QString getConstantDescription() const;
         // The entry's attribute values, modifiable in place.
-        QList<QVariant> *getAttributesList() { return &m_values; }
+        QList<QVariant> *getAttributesList();
         QVariant getConstAttributeValue(int index) const;
 
     private:
-        QList<QVariant> m_values;
-        const QZSidEventConstData::EventConstData *m_record = nullptr;
+        std::unique_ptr<EventPrivate> d_ptr;
+        Q_DECLARE_PRIVATE(Event)
     };
 
 private:
@@ -87,17 +93,17 @@ public:
     bool getReadSecurityLock() const;
     int getWriteSecurityLevel() const;
     bool getWriteSecurityLock() const;
-    QList<Event *> getActiveEventList() const { return m_activeEvents; }
+    QList<Event *> getActiveEventList() const;
     bool getActive() const;
     void setActive(bool active);
     int getErrorCode() const;
     QString getErrorMessage() const;
 
     bool getValid() const;
-    int getNumberOfEvents() const { return int(m_events.size()); }
-    QList<Event *> getEventList() const { return m_events; }
+    int getNumberOfEvents() const;
+    QList<Event *> getEventList() const;
     Event *findEvent(uint identifier);
-    QZSidInteger *getStateVariable() const { return m_stateVariable; }
+    QZSidInteger *getStateVariable() const;
 
     QString getAttributeName(int position) const;
     bool getAttributeIsConst(int position) const;
@@ -106,7 +112,7 @@ public:
 
     void setDevice(QZDevice *device);
 
-    QZSidError getError() const { return m_error; }
+    QZSidError getError() const;
     void setError(const QZSidError &error);
     void clearError(QZSidError::ErrorCode code);
 
@@ -152,16 +158,7 @@ private:
     void createStateVariable();
     void connectStateVariable();
 
-    QExplicitlySharedDataPointer<QZSidEventConstData> m_data;
-    QList<Event *> m_events;
-    QList<Event *> m_activeEvents;
-    // Identifier -> first entry with it; built on the first lookup (the event
-    // list never changes after construction).
-    QHash<uint, Event *> m_eventIndex;
-    QZSidInteger *m_stateVariable = nullptr;
-    QZSidError m_error;
-    QPointer<QZDevice> m_device;
-
+    Q_DECLARE_PRIVATE(QZSidEvent)
     friend class QZSidEventConstData;
     friend class QZSidDocument;
 };

@@ -1,4 +1,5 @@
 #include "qzsidfloat.h"
+#include "qzsidvariable_p.h"
 #include "qzsidwire_p.h"
 
 #include "qzsidfloatconstdata.h"
@@ -54,14 +55,20 @@ QZSidFloat::QZSidFloat(const QString &name, QObject *parent)
 }
 
 QZSidFloat::QZSidFloat(const QExplicitlySharedDataPointer<QZSidFloatConstData> &data, QObject *parent)
-    : QZSidNumber(QExplicitlySharedDataPointer<QZSidVariableConstData>(data ? data.data() : new QZSidFloatConstData()),
+    : QZSidNumber(*new QZSidFloatPrivate(QExplicitlySharedDataPointer<QZSidVariableConstData>(
+                      data ? data.data() : new QZSidFloatConstData())),
                   parent)
 {
 }
 
 const QZSidFloatConstData *QZSidFloat::record() const
 {
-    return static_cast<const QZSidFloatConstData *>(m_data.data());
+    return static_cast<const QZSidFloatConstData *>(d_func()->data.data());
+}
+
+double QZSidFloat::getValue() const
+{
+    return d_func()->value;
 }
 
 double QZSidFloat::getInitialValue() const { return record()->m_initialValue; }
@@ -95,7 +102,7 @@ void QZSidFloat::notifyValueUpdated()
 void QZSidFloat::setValue(double value)
 {
     const QZSidFloatConstData *r = record();
-    QZSidValueSteps::storeLimited(this, m_value, value, r->m_minValue, r->m_maxValue);
+    QZSidValueSteps::storeLimited(this, d_func()->value, value, r->m_minValue, r->m_maxValue);
 }
 
 quint8 QZSidFloat::getTypeIdentifier() const
@@ -113,7 +120,7 @@ quint8 QZSidFloat::getTypeIdentifier() const
 
 QVariant QZSidFloat::getValueAsQVariant() const
 {
-    return QVariant(m_value);
+    return QVariant(d_func()->value);
 }
 
 void QZSidFloat::setValueFromQVariant(const QVariant &value)
@@ -123,14 +130,15 @@ void QZSidFloat::setValueFromQVariant(const QVariant &value)
 
 void QZSidFloat::getValueToDataStream(QDataStream &stream) const
 {
+    const double value = d_func()->value;
     switch (record()->m_precision) {
     case SinglePrecision:
         stream.setFloatingPointPrecision(QDataStream::SinglePrecision);
-        stream << narrowToFloat(m_value);
+        stream << narrowToFloat(value);
         return;
     case DoublePrecision:
         stream.setFloatingPointPrecision(QDataStream::DoublePrecision);
-        stream << m_value;
+        stream << value;
         return;
     }
     qCWarning(lcZarvelSid).nospace() << "QZSidFloat::getValueToDataStream - unsupported precision: "
@@ -139,6 +147,7 @@ void QZSidFloat::getValueToDataStream(QDataStream &stream) const
 
 bool QZSidFloat::setValueFromDataStream(QDataStream &stream)
 {
+    Q_D(QZSidFloat);
     double received = 0.0;
     bool same = false;
     switch (record()->m_precision) {
@@ -150,16 +159,16 @@ bool QZSidFloat::setValueFromDataStream(QDataStream &stream)
         // travel, so every change the control can send is shown, while a value
         // set locally (kept as a double) is not replaced by its own narrowed
         // echo. A NaN never compares equal.
-        same = f == narrowToFloat(m_value);
+        same = f == narrowToFloat(d->value);
         received = double(f);
         break;
     }
     case DoublePrecision: {
-        double d = 0.0;
-        if (!readIeee(stream, QDataStream::DoublePrecision, &d))
+        double v = 0.0;
+        if (!readIeee(stream, QDataStream::DoublePrecision, &v))
             return rejectReadValue(tr("Value cut short by the end of the reply"));
-        same = d == m_value || qFuzzyCompare(d + 1.0, m_value + 1.0);
-        received = d;
+        same = v == d->value || qFuzzyCompare(v + 1.0, d->value + 1.0);
+        received = v;
         break;
     }
     default:
@@ -167,7 +176,7 @@ bool QZSidFloat::setValueFromDataStream(QDataStream &stream)
                                          << int(record()->m_precision);
         return rejectReadValue(tr("Unsupported value precision %1").arg(int(record()->m_precision)));
     }
-    return QZSidValueSteps::takeReadValue(this, m_value, received, !same);
+    return QZSidValueSteps::takeReadValue(this, d->value, received, !same);
 }
 
 void QZSidFloat::resetValue()
@@ -177,9 +186,10 @@ void QZSidFloat::resetValue()
 
 QString QZSidFloat::toFormattedString(const QString &format) const
 {
+    const double value = d_func()->value;
     if (format.isEmpty() || format.contains(QLatin1Char('s')))
-        return QString::asprintf("%.3f", m_value);
-    return QZSidValueFormat::formatFloat(format, m_value, "%.3f");
+        return QString::asprintf("%.3f", value);
+    return QZSidValueFormat::formatFloat(format, value, "%.3f");
 }
 
 QZSidWireLayout QZSidFloat::getWireLayout() const
@@ -195,10 +205,11 @@ QZSidWireLayout QZSidFloat::getWireLayout() const
 
 void QZSidFloat::writeProgressDone(bool success)
 {
-    QZSidValueSteps::finishWrite(this, success, m_confirmedValue, m_value);
+    Q_D(QZSidFloat);
+    QZSidValueSteps::finishWrite(this, success, d->confirmedValue, d->value);
 }
 
 void QZSidFloat::clearValueWithNoStore()
 {
-    QZSidValueSteps::clearWithNoStore(this, m_value, 0.0);
+    QZSidValueSteps::clearWithNoStore(this, d_func()->value, 0.0);
 }

@@ -5,6 +5,7 @@
 #include "qzsidnumber.h"
 
 class QZSidFloatConstData;
+class QZSidFloatPrivate;
 
 /*
  * A floating-point control variable. The value is kept as a double whatever
@@ -37,7 +38,7 @@ public:
     explicit QZSidFloat(QObject *parent = nullptr);
     QZSidFloat(const QString &name, QObject *parent = nullptr);
 
-    double getValue() const { return m_value; }
+    double getValue() const;
     void setValue(double value);
 
     double getInitialValue() const;
@@ -72,13 +73,12 @@ protected:
 
     const QZSidFloatConstData *record() const;
 
-    double m_confirmedValue = 0.0;
-    double m_value = 0.0;
-
 private:
     void notifyValueChanged();
     void notifyValueStored();
     void notifyValueUpdated();
+
+    Q_DECLARE_PRIVATE(QZSidFloat)
 
     friend class QZSidFloatConstData;
     friend struct QZSidValueSteps;

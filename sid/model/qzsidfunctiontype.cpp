@@ -1,7 +1,6 @@
 #include "qzsidfunctiontype.h"
+#include "qzsidfunctiontype_p.h"
 
-#include "qzsidfunctiontypeconstdata.h"
-#include "qzsidvariable.h"
 #include "qzsidvariableconstdata.h"
 
 QZSidFunctionType::QZSidFunctionType(QObject *parent)
@@ -18,14 +17,12 @@ QZSidFunctionType::QZSidFunctionType(const QString &name, QObject *parent)
 
 QZSidFunctionType::QZSidFunctionType(const QExplicitlySharedDataPointer<QZSidFunctionTypeConstData> &data,
                                      QObject *parent)
-    : QObject(parent)
-    , m_data(data ? data : QExplicitlySharedDataPointer<QZSidFunctionTypeConstData>(new QZSidFunctionTypeConstData()))
-    , m_active(false)
-    , m_isRunning(false)
+    : QObject(*new QZSidFunctionTypePrivate(data), parent)
 {
-    if (m_data->m_invokeDataItemData)
-        m_invokeDataItem.reset(m_data->m_invokeDataItemData->createObject());
-    if (QZSidVariable *item = m_invokeDataItem.get()) {
+    Q_D(QZSidFunctionType);
+    if (d->data->m_invokeDataItemData)
+        d->invokeDataItem.reset(d->data->m_invokeDataItemData->createObject());
+    if (QZSidVariable *item = d->invokeDataItem.get()) {
         connect(item, &QZSidVariable::valueChanged, this, [this, item] { onInvokeDataItemValueChanged(item); });
         connect(item, &QZSidVariable::readSecurityLockChanged, this,
                 &QZSidFunctionType::functionReadSecurityLockChanged);
@@ -34,87 +31,111 @@ QZSidFunctionType::QZSidFunctionType(const QExplicitlySharedDataPointer<QZSidFun
     }
 }
 
+QZSidFunctionTypePrivate::QZSidFunctionTypePrivate(
+    const QExplicitlySharedDataPointer<QZSidFunctionTypeConstData> &record)
+    : data(record ? record : QExplicitlySharedDataPointer<QZSidFunctionTypeConstData>(new QZSidFunctionTypeConstData()))
+    , active(false)
+    , isRunning(false)
+{
+}
+
 QZSidFunctionType::~QZSidFunctionType()
 {
     // The item goes first (it may announce that it leaves polling), then the
     // record.
-    m_invokeDataItem.reset();
+    d_func()->invokeDataItem.reset();
 }
 
-QString QZSidFunctionType::getName() const { return m_data->m_name; }
-QVariant QZSidFunctionType::getInvokeValue() const { return m_data->m_invokeValue; }
+QString QZSidFunctionType::getName() const { return d_func()->data->m_name; }
+QVariant QZSidFunctionType::getInvokeValue() const { return d_func()->data->m_invokeValue; }
+QZSidVariable *QZSidFunctionType::getInvokeDataItem() const { return d_func()->invokeDataItem.get(); }
 
 int QZSidFunctionType::getReadSecurityLevel() const
 {
-    return m_invokeDataItem ? m_invokeDataItem->getReadSecurityLevel() : 0;
+    const QZSidVariable *item = getInvokeDataItem();
+    return item ? item->getReadSecurityLevel() : 0;
 }
 
 int QZSidFunctionType::getWriteSecurityLevel() const
 {
-    return m_invokeDataItem ? m_invokeDataItem->getWriteSecurityLevel() : 0;
+    const QZSidVariable *item = getInvokeDataItem();
+    return item ? item->getWriteSecurityLevel() : 0;
 }
 
 uint QZSidFunctionType::getPellexHandle() const
 {
-    return m_invokeDataItem ? m_invokeDataItem->getPellexHandle() : 0;
+    const QZSidVariable *item = getInvokeDataItem();
+    return item ? item->getPellexHandle() : 0;
 }
 
 bool QZSidFunctionType::getValid() const
 {
-    return m_invokeDataItem && m_data->m_valid && m_invokeDataItem->getValid();
+    const QZSidVariable *item = getInvokeDataItem();
+    return item && d_func()->data->m_valid && item->getValid();
 }
 
 bool QZSidFunctionType::getActive() const
 {
-    return m_invokeDataItem && m_active && m_data->m_valid && m_invokeDataItem->getActive();
+    Q_D(const QZSidFunctionType);
+    const QZSidVariable *item = d->invokeDataItem.get();
+    return item && d->active && d->data->m_valid && item->getActive();
 }
 
 void QZSidFunctionType::setActive(bool active)
 {
-    if (active == m_active)
+    Q_D(QZSidFunctionType);
+    if (active == d->active)
         return;
-    m_active = active;
-    if (m_invokeDataItem)
-        m_invokeDataItem->setActive(active);
+    d->active = active;
+    if (d->invokeDataItem)
+        d->invokeDataItem->setActive(active);
     Q_EMIT activeChanged(this);
 }
 
 bool QZSidFunctionType::getReadSecurityLock() const
 {
-    return m_invokeDataItem ? m_invokeDataItem->getReadSecurityLock() : true;
+    const QZSidVariable *item = getInvokeDataItem();
+    return item ? item->getReadSecurityLock() : true;
 }
 
 bool QZSidFunctionType::getWriteSecurityLock() const
 {
-    return m_invokeDataItem ? m_invokeDataItem->getWriteSecurityLock() : true;
+    const QZSidVariable *item = getInvokeDataItem();
+    return item ? item->getWriteSecurityLock() : true;
 }
+
+bool QZSidFunctionType::getIsRunning() const { return d_func()->isRunning; }
+QZSidError QZSidFunctionType::getError() const { return d_func()->error; }
 
 bool QZSidFunctionType::startFunction()
 {
-    if (!m_invokeDataItem || m_isRunning)
+    Q_D(QZSidFunctionType);
+    QZSidVariable *item = d->invokeDataItem.get();
+    if (!item || d->isRunning)
         return false;
-    const bool locked = m_invokeDataItem->getWriteSecurityLock();
+    const bool locked = item->getWriteSecurityLock();
     // A locked item refuses the value itself and carries error 10.
-    m_invokeDataItem->setValueFromQVariant(m_data->m_invokeValue);
+    item->setValueFromQVariant(d->data->m_invokeValue);
     return !locked;
 }
 
 QString QZSidFunctionType::toString() const
 {
-    return QStringLiteral("QZSidFunctionType (name: %1)").arg(m_data->m_name);
+    return QStringLiteral("QZSidFunctionType (name: %1)").arg(d_func()->data->m_name);
 }
 
 void QZSidFunctionType::onInvokeDataItemValueChanged(QZSidVariable *item)
 {
+    Q_D(QZSidFunctionType);
     if (!item)
         return;
     const bool running = item->getValueAsQVariant().toBool();
-    if (running != m_isRunning) {
-        m_isRunning = running;
+    if (running != d->isRunning) {
+        d->isRunning = running;
         Q_EMIT isRunningChanged();
     }
 }
 
-quint16 QZSidFunctionType::getErrorCode() const { return quint16(m_error.getCode()); }
-QString QZSidFunctionType::getErrorMessage() const { return m_error.getMessage(); }
-QString QZSidFunctionType::getErrorSource() const { return m_error.getSource(); }
+quint16 QZSidFunctionType::getErrorCode() const { return quint16(d_func()->error.getCode()); }
+QString QZSidFunctionType::getErrorMessage() const { return d_func()->error.getMessage(); }
+QString QZSidFunctionType::getErrorSource() const { return d_func()->error.getSource(); }

@@ -9,9 +9,8 @@
 #include <QString>
 #include <QVariant>
 
-#include <memory>
-
 class QZSidFunctionTypeConstData;
+class QZSidFunctionTypePrivate;
 class QZSidVariable;
 
 /*
@@ -45,7 +44,7 @@ public:
 
     QString getName() const;
     QVariant getInvokeValue() const;
-    QZSidVariable *getInvokeDataItem() const { return m_invokeDataItem.get(); }
+    QZSidVariable *getInvokeDataItem() const;
     // The invoke data item's levels and handle; 0 without an item.
     int getReadSecurityLevel() const;
     int getWriteSecurityLevel() const;
@@ -56,8 +55,8 @@ public:
     // The invoke data item's locks; true without an item.
     bool getReadSecurityLock() const;
     bool getWriteSecurityLock() const;
-    bool getIsRunning() const { return m_isRunning; }
-    QZSidError getError() const { return m_error; }
+    bool getIsRunning() const;
+    QZSidError getError() const;
 
     // Writes the invoke value. False when there is no invoke data item, the
     // function is running already, or the item is write-locked (the item then
@@ -76,8 +75,6 @@ Q_SIGNALS:
 protected:
     QZSidFunctionType(const QExplicitlySharedDataPointer<QZSidFunctionTypeConstData> &data, QObject *parent);
 
-    QExplicitlySharedDataPointer<QZSidFunctionTypeConstData> m_data;
-
 private Q_SLOTS:
     void onInvokeDataItemValueChanged(QZSidVariable *item);
 
@@ -86,11 +83,7 @@ private:
     QString getErrorMessage() const;
     QString getErrorSource() const;
 
-    bool m_active : 1;
-    bool m_isRunning : 1;
-    std::unique_ptr<QZSidVariable> m_invokeDataItem;
-    QZSidError m_error;
-
+    Q_DECLARE_PRIVATE(QZSidFunctionType)
     friend class QZSidFunctionTypeConstData;
 };
 

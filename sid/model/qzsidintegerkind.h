@@ -7,6 +7,8 @@
 class QZSidIntegerConstData;
 class QZSidUIntegerConstData;
 struct QZSidValueSteps;
+template<typename Value>
+class QZSidIntegerKindPrivate;
 
 /*
  * The one implementation of the two integer kinds, QZSidInteger (Value
@@ -18,7 +20,7 @@ template<typename Value, typename Record>
 class QZSidIntegerKind : public QZSidNumber
 {
 public:
-    Value getValue() const { return m_value; }
+    Value getValue() const;
     void setValue(Value value);
 
     Value getInitialValue() const;
@@ -56,9 +58,17 @@ protected:
     // The kind's class name, for messages and translations.
     static const char *kindName();
 
-    Value m_confirmedValue = 0;
-    Value m_value = 0;
+private:
+    QZSidIntegerKindPrivate<Value> *d_func()
+    {
+        Q_CAST_IGNORE_ALIGN(return reinterpret_cast<QZSidIntegerKindPrivate<Value> *>(qGetPtrHelper(d_ptr));)
+    }
+    const QZSidIntegerKindPrivate<Value> *d_func() const
+    {
+        Q_CAST_IGNORE_ALIGN(return reinterpret_cast<const QZSidIntegerKindPrivate<Value> *>(qGetPtrHelper(d_ptr));)
+    }
 
+    friend class QZSidIntegerKindPrivate<Value>;
     friend struct QZSidValueSteps;
 };
 

@@ -1,21 +1,33 @@
 #ifndef QZSIDINTEGERKIND_P_H
 #define QZSIDINTEGERKIND_P_H
 
-// Member definitions of QZSidIntegerKind, instantiated once per kind in the
-// kind's own source file.
+// The state of an integer kind and the member definitions of
+// QZSidIntegerKind, instantiated once per kind in the kind's own source file.
 
 #include "qzsidintegerkind.h"
 #include "qzsidvalueformat_p.h"
 #include "qzsidvaluesteps_p.h"
+#include "qzsidvariable_p.h"
 
 #include <QDataStream>
 
 #include <type_traits>
 
+template<typename Value>
+class QZSidIntegerKindPrivate : public QZSidVariablePrivate
+{
+public:
+    using QZSidVariablePrivate::QZSidVariablePrivate;
+
+    Value confirmedValue = 0;
+    Value value = 0;
+};
+
 template<typename Value, typename Record>
 QZSidIntegerKind<Value, Record>::QZSidIntegerKind(const QExplicitlySharedDataPointer<Record> &data,
                                                   QObject *parent)
-    : QZSidNumber(QExplicitlySharedDataPointer<QZSidVariableConstData>(data ? data.data() : new Record()),
+    : QZSidNumber(*new QZSidIntegerKindPrivate<Value>(
+                      QExplicitlySharedDataPointer<QZSidVariableConstData>(data ? data.data() : new Record())),
                   parent)
 {
 }
@@ -23,7 +35,13 @@ QZSidIntegerKind<Value, Record>::QZSidIntegerKind(const QExplicitlySharedDataPoi
 template<typename Value, typename Record>
 const Record *QZSidIntegerKind<Value, Record>::record() const
 {
-    return static_cast<const Record *>(m_data.data());
+    return static_cast<const Record *>(d_func()->data.data());
+}
+
+template<typename Value, typename Record>
+Value QZSidIntegerKind<Value, Record>::getValue() const
+{
+    return d_func()->value;
 }
 
 template<typename Value, typename Record>
@@ -60,7 +78,7 @@ template<typename Value, typename Record>
 void QZSidIntegerKind<Value, Record>::setValue(Value value)
 {
     const Record *r = record();
-    QZSidValueSteps::storeLimited(this, m_value, value, Value(r->m_minValue), Value(r->m_maxValue));
+    QZSidValueSteps::storeLimited(this, d_func()->value, value, Value(r->m_minValue), Value(r->m_maxValue));
 }
 
 template<typename Value, typename Record>
@@ -73,9 +91,9 @@ template<typename Value, typename Record>
 QVariant QZSidIntegerKind<Value, Record>::getValueAsQVariant() const
 {
     if constexpr (std::is_signed_v<Value>)
-        return QVariant(int(m_value));
+        return QVariant(int(d_func()->value));
     else
-        return QVariant(uint(m_value));
+        return QVariant(uint(d_func()->value));
 }
 
 template<typename Value, typename Record>
@@ -90,13 +108,13 @@ void QZSidIntegerKind<Value, Record>::setValueFromQVariant(const QVariant &value
 template<typename Value, typename Record>
 void QZSidIntegerKind<Value, Record>::getValueToDataStream(QDataStream &stream) const
 {
-    QZSidValueSteps::writeInteger(this, stream, record()->m_size, quint32(m_value));
+    QZSidValueSteps::writeInteger(this, stream, record()->m_size, quint32(d_func()->value));
 }
 
 template<typename Value, typename Record>
 bool QZSidIntegerKind<Value, Record>::setValueFromDataStream(QDataStream &stream)
 {
-    return QZSidValueSteps::readInteger(this, stream, record()->m_size, m_value);
+    return QZSidValueSteps::readInteger(this, stream, record()->m_size, d_func()->value);
 }
 
 template<typename Value, typename Record>
@@ -108,15 +126,16 @@ void QZSidIntegerKind<Value, Record>::resetValue()
 template<typename Value, typename Record>
 QString QZSidIntegerKind<Value, Record>::toFormattedString(const QString &format) const
 {
+    const Value value = d_func()->value;
     const bool plain = format.isEmpty() || format.contains(QLatin1Char('s'));
     if constexpr (std::is_signed_v<Value>) {
         if (plain)
-            return QString::asprintf("%d", m_value);
-        return QZSidValueFormat::formatInteger(format, m_value, "%d");
+            return QString::asprintf("%d", value);
+        return QZSidValueFormat::formatInteger(format, value, "%d");
     } else {
         if (plain)
-            return QString::asprintf("%u", m_value);
-        return QZSidValueFormat::formatUnsigned(format, m_value, "%u");
+            return QString::asprintf("%u", value);
+        return QZSidValueFormat::formatUnsigned(format, value, "%u");
     }
 }
 
@@ -129,13 +148,14 @@ QZSidWireLayout QZSidIntegerKind<Value, Record>::getWireLayout() const
 template<typename Value, typename Record>
 void QZSidIntegerKind<Value, Record>::writeProgressDone(bool success)
 {
-    QZSidValueSteps::finishWrite(this, success, m_confirmedValue, m_value);
+    auto *const d = d_func();
+    QZSidValueSteps::finishWrite(this, success, d->confirmedValue, d->value);
 }
 
 template<typename Value, typename Record>
 void QZSidIntegerKind<Value, Record>::clearValueWithNoStore()
 {
-    QZSidValueSteps::clearWithNoStore(this, m_value, Value(0));
+    QZSidValueSteps::clearWithNoStore(this, d_func()->value, Value(0));
 }
 
 #endif // QZSIDINTEGERKIND_P_H

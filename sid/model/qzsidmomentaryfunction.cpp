@@ -1,5 +1,6 @@
 #include "qzsidmomentaryfunction.h"
 
+#include "qzsidfunctiontype_p.h"
 #include "qzsidmomentaryfunctionconstdata.h"
 #include "qzsidvariable.h"
 
@@ -27,7 +28,8 @@ QZSidMomentaryFunction::QZSidMomentaryFunction(
 
 float QZSidMomentaryFunction::getTimeoutTime() const
 {
-    return static_cast<const QZSidMomentaryFunctionConstData *>(m_data.data())->m_timeoutTime;
+    const QZSidFunctionTypeConstData *record = QZSidFunctionTypePrivate::get(this)->data.data();
+    return static_cast<const QZSidMomentaryFunctionConstData *>(record)->m_timeoutTime;
 }
 
 void QZSidMomentaryFunction::stopFunction()

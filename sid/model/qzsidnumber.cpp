@@ -14,3 +14,8 @@ QZSidNumber::QZSidNumber(const QExplicitlySharedDataPointer<QZSidVariableConstDa
     : QZSidVariable(data, parent)
 {
 }
+
+QZSidNumber::QZSidNumber(QZSidVariablePrivate &dd, QObject *parent)
+    : QZSidVariable(dd, parent)
+{
+}

@@ -15,6 +15,7 @@ public:
 
 protected:
     QZSidNumber(const QExplicitlySharedDataPointer<QZSidVariableConstData> &data, QObject *parent);
+    QZSidNumber(QZSidVariablePrivate &dd, QObject *parent);
 };
 
 #endif // QZSIDNUMBER_H

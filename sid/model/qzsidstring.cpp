@@ -1,4 +1,5 @@
 #include "qzsidstring.h"
+#include "qzsidvariable_p.h"
 #include "qzsidwire_p.h"
 
 #include "qzsidstringconstdata.h"
@@ -26,14 +27,20 @@ QZSidString::QZSidString(const QString &name, QObject *parent)
 }
 
 QZSidString::QZSidString(const QExplicitlySharedDataPointer<QZSidStringConstData> &data, QObject *parent)
-    : QZSidVariable(QExplicitlySharedDataPointer<QZSidVariableConstData>(data ? data.data() : new QZSidStringConstData()),
+    : QZSidVariable(*new QZSidStringPrivate(QExplicitlySharedDataPointer<QZSidVariableConstData>(
+                        data ? data.data() : new QZSidStringConstData())),
                     parent)
 {
 }
 
 const QZSidStringConstData *QZSidString::record() const
 {
-    return static_cast<const QZSidStringConstData *>(m_data.data());
+    return static_cast<const QZSidStringConstData *>(d_func()->data.data());
+}
+
+QString QZSidString::getValue() const
+{
+    return d_func()->value;
 }
 
 QString QZSidString::getInitialValue() const { return record()->m_initialValue; }
@@ -65,11 +72,12 @@ void QZSidString::notifyValueChanged()
 
 void QZSidString::setValue(const QString &value)
 {
+    Q_D(QZSidString);
     // A null and an empty text count as equal.
-    if (value == m_value)
+    if (value == d->value)
         return;
     if (!refuseLockedWrite()) {
-        m_value = value;
+        d->value = value;
         Q_EMIT valueStored(this);
         Q_EMIT stringValueStored(this);
     }
@@ -83,7 +91,7 @@ quint8 QZSidString::getTypeIdentifier() const
 
 QVariant QZSidString::getValueAsQVariant() const
 {
-    return QVariant(m_value);
+    return QVariant(d_func()->value);
 }
 
 void QZSidString::setValueFromQVariant(const QVariant &value)
@@ -95,7 +103,7 @@ void QZSidString::getValueToDataStream(QDataStream &stream) const
 {
     // Latin-1 (other characters become '?'), cut at the first 0 byte, then
     // one 0 byte. The maximum size is not applied to writes.
-    QByteArray bytes = m_value.toLatin1();
+    QByteArray bytes = d_func()->value.toLatin1();
     const qsizetype zero = bytes.indexOf('\0');
     if (zero >= 0)
         bytes.truncate(zero);
@@ -130,8 +138,9 @@ bool QZSidString::setValueFromDataStream(QDataStream &stream)
     if (!terminated)
         bytes.chop(1);
     const QString value = QString::fromLatin1(bytes);
-    if (value != m_value && !getWriteInProgress()) {
-        m_value = value;
+    Q_D(QZSidString);
+    if (value != d->value && !getWriteInProgress()) {
+        d->value = value;
         notifyValueChanged();
     }
     return true;
@@ -146,7 +155,7 @@ QString QZSidString::toFormattedString(const QString &) const
 {
     if (!getValid())
         return QStringLiteral("???");
-    return m_value;
+    return d_func()->value;
 }
 
 QZSidWireLayout QZSidString::getWireLayout() const
@@ -157,10 +166,11 @@ QZSidWireLayout QZSidString::getWireLayout() const
 
 void QZSidString::writeProgressDone(bool success)
 {
-    QZSidValueSteps::finishWrite(this, success, m_confirmedValue, m_value);
+    Q_D(QZSidString);
+    QZSidValueSteps::finishWrite(this, success, d->confirmedValue, d->value);
 }
 
 void QZSidString::clearValueWithNoStore()
 {
-    QZSidValueSteps::clearWithNoStore(this, m_value, QString());
+    QZSidValueSteps::clearWithNoStore(this, d_func()->value, QString());
 }

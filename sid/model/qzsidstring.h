@@ -5,6 +5,7 @@
 #include "qzsidvariable.h"
 
 class QZSidStringConstData;
+class QZSidStringPrivate;
 
 /*
  * A text control variable. On the wire the value is its Latin-1 bytes and a 0
@@ -39,7 +40,7 @@ public:
     explicit QZSidString(QObject *parent = nullptr);
     QZSidString(const QString &name, QObject *parent = nullptr);
 
-    QString getValue() const { return m_value; }
+    QString getValue() const;
     void setValue(const QString &value);
 
     QString getInitialValue() const;
@@ -71,11 +72,10 @@ protected:
 
     const QZSidStringConstData *record() const;
 
-    QString m_confirmedValue;
-    QString m_value;
-
 private:
     void notifyValueChanged();
+
+    Q_DECLARE_PRIVATE(QZSidString)
 
     friend class QZSidStringConstData;
     friend struct QZSidValueSteps;

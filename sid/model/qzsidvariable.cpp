@@ -1,9 +1,9 @@
 #include "qzsidvariable.h"
+#include "qzsidvariable_p.h"
 
 #include "qzdevice.h"
 #include "qzdeviceconnection.h"
 #include "qzsiderror_p.h"
-#include "qzsidvariableconstdata.h"
 
 #include <iterator>
 
@@ -24,11 +24,20 @@ QZSidVariable::QZSidVariable(const QString &name, QObject *parent)
 }
 
 QZSidVariable::QZSidVariable(const QExplicitlySharedDataPointer<QZSidVariableConstData> &data, QObject *parent)
-    : QObject(parent)
-    , m_data(data ? data : QExplicitlySharedDataPointer<QZSidVariableConstData>(new QZSidVariableConstData()))
-    , m_active(false)
-    , m_readSecurityLock(false)
-    , m_writeSecurityLock(false)
+    : QZSidVariable(*new QZSidVariablePrivate(data), parent)
+{
+}
+
+QZSidVariable::QZSidVariable(QZSidVariablePrivate &dd, QObject *parent)
+    : QObject(dd, parent)
+{
+}
+
+QZSidVariablePrivate::QZSidVariablePrivate(const QExplicitlySharedDataPointer<QZSidVariableConstData> &record)
+    : data(record ? record : QExplicitlySharedDataPointer<QZSidVariableConstData>(new QZSidVariableConstData()))
+    , active(false)
+    , readSecurityLock(false)
+    , writeSecurityLock(false)
 {
 }
 
@@ -39,173 +48,183 @@ QZSidVariable::~QZSidVariable()
     setActive(false);
 }
 
-QString QZSidVariable::getName() const { return m_data->m_name; }
-QString QZSidVariable::getUnit() const { return m_data->m_unit; }
-QString QZSidVariable::getDescription() const { return m_data->m_description; }
-quint32 QZSidVariable::getPellexHandle() const { return m_data->m_pellexHandle; }
-int QZSidVariable::getReadSecurityLevel() const { return m_data->m_readSecurityLevel; }
-int QZSidVariable::getWriteSecurityLevel() const { return m_data->m_writeSecurityLevel; }
-QZSidVariable::AccessType QZSidVariable::getAccessType() const { return m_data->m_accessType; }
-bool QZSidVariable::getValid() const { return m_data->m_valid; }
+QString QZSidVariable::getName() const { return d_func()->data->m_name; }
+QString QZSidVariable::getUnit() const { return d_func()->data->m_unit; }
+QString QZSidVariable::getDescription() const { return d_func()->data->m_description; }
+quint32 QZSidVariable::getPellexHandle() const { return d_func()->data->m_pellexHandle; }
+int QZSidVariable::getReadSecurityLevel() const { return d_func()->data->m_readSecurityLevel; }
+int QZSidVariable::getWriteSecurityLevel() const { return d_func()->data->m_writeSecurityLevel; }
+QZSidVariable::AccessType QZSidVariable::getAccessType() const { return d_func()->data->m_accessType; }
+bool QZSidVariable::getValid() const { return d_func()->data->m_valid; }
 
 QExplicitlySharedDataPointer<QZSidVariableConstData> QZSidVariable::getConstData() const
 {
-    return m_data;
+    return d_func()->data;
 }
 
 bool QZSidVariable::getActive() const
 {
-    return m_active && m_data->m_valid && !m_readSecurityLock;
+    return d_func()->effectiveActive();
 }
 
 void QZSidVariable::setActive(bool active)
 {
-    if (active == m_active)
+    Q_D(QZSidVariable);
+    if (active == d->active)
         return;
-    const bool wasActive = getActive();
-    m_active = active;
-    if (getActive() != wasActive)
+    const bool wasActive = d->effectiveActive();
+    d->active = active;
+    if (d->effectiveActive() != wasActive)
         Q_EMIT activeChanged(this);
 }
 
+bool QZSidVariable::getReadSecurityLock() const { return d_func()->readSecurityLock; }
+bool QZSidVariable::getWriteSecurityLock() const { return d_func()->writeSecurityLock; }
+bool QZSidVariable::getWriteInProgress() const { return d_func()->writeInProgress != 0; }
+
 void QZSidVariable::setWriteInProgress(bool inProgress, bool success)
 {
+    Q_D(QZSidVariable);
     if (inProgress) {
-        ++m_writeInProgress;
-        if (m_writeInProgress == 1)
+        ++d->writeInProgress;
+        if (d->writeInProgress == 1)
             Q_EMIT writeInProgressChanged();
         return;
     }
-    if (m_writeInProgress == 0)
+    if (d->writeInProgress == 0)
         return;
-    --m_writeInProgress;
-    if (m_writeInProgress == 0) {
+    --d->writeInProgress;
+    if (d->writeInProgress == 0) {
         writeProgressDone(success);
         Q_EMIT writeInProgressChanged();
     }
 }
 
+QZSidError QZSidVariable::getError() const { return d_func()->error; }
+
 void QZSidVariable::setError(const QZSidError &error)
 {
-    m_error = error;
+    d_func()->error = error;
     Q_EMIT errorChanged();
 }
 
 void QZSidVariable::clearError(QZSidError::ErrorCode code)
 {
-    if (clearMatchingSidError(m_error, code))
+    if (clearMatchingSidError(d_func()->error, code))
         Q_EMIT errorChanged();
 }
 
 QZDevice *QZSidVariable::getDevice() const
 {
-    return m_device.data();
+    return d_func()->device.data();
 }
 
-void QZSidVariable::clearErrorSilentlyChanged()
+void QZSidVariablePrivate::connectConnection()
 {
-    clearError(QZSidError::NoError);
-}
-
-void QZSidVariable::connectConnection()
-{
-    QZDeviceConnection *connection = m_device ? m_device->getConnection() : nullptr;
+    Q_Q(QZSidVariable);
+    QZDeviceConnection *connection = device ? device->getConnection() : nullptr;
     if (!connection)
         return;
-    connect(connection, &QZDeviceConnection::stateChanged, this, &QZSidVariable::onConnectionStateChanged,
-            Qt::UniqueConnection);
-    connect(connection, &QZDeviceConnection::securityLevelChanged, this, &QZSidVariable::onSecurityLevelChanged,
-            Qt::UniqueConnection);
+    QObject::connect(connection, &QZDeviceConnection::stateChanged, q, &QZSidVariable::onConnectionStateChanged,
+                     Qt::UniqueConnection);
+    QObject::connect(connection, &QZDeviceConnection::securityLevelChanged, q,
+                     &QZSidVariable::onSecurityLevelChanged, Qt::UniqueConnection);
 }
 
-void QZSidVariable::disconnectConnection()
+void QZSidVariablePrivate::disconnectConnection()
 {
-    QZDeviceConnection *connection = m_device ? m_device->getConnection() : nullptr;
+    Q_Q(QZSidVariable);
+    QZDeviceConnection *connection = device ? device->getConnection() : nullptr;
     if (!connection)
         return;
-    disconnect(connection, &QZDeviceConnection::stateChanged, this, &QZSidVariable::onConnectionStateChanged);
-    disconnect(connection, &QZDeviceConnection::securityLevelChanged, this, &QZSidVariable::onSecurityLevelChanged);
+    QObject::disconnect(connection, &QZDeviceConnection::stateChanged, q, &QZSidVariable::onConnectionStateChanged);
+    QObject::disconnect(connection, &QZDeviceConnection::securityLevelChanged, q,
+                        &QZSidVariable::onSecurityLevelChanged);
 }
 
 void QZSidVariable::setDevice(QZDevice *device)
 {
-    if (device == m_device.data())
+    Q_D(QZSidVariable);
+    if (device == d->device.data())
         return;
-    if (m_device) {
-        disconnect(m_device.data(), &QZDevice::connectionAboutToChange, this,
+    if (d->device) {
+        disconnect(d->device.data(), &QZDevice::connectionAboutToChange, this,
                    &QZSidVariable::onDeviceConnectionAboutToChange);
-        disconnect(m_device.data(), &QZDevice::connectionChanged, this, &QZSidVariable::onDeviceConnectionChanged);
-        disconnectConnection();
+        disconnect(d->device.data(), &QZDevice::connectionChanged, this, &QZSidVariable::onDeviceConnectionChanged);
+        d->disconnectConnection();
     }
-    clearErrorSilentlyChanged();
-    m_device = device;
+    clearError(QZSidError::NoError);
+    d->device = device;
     if (!device)
         return;
     connect(device, &QZDevice::connectionAboutToChange, this, &QZSidVariable::onDeviceConnectionAboutToChange);
     connect(device, &QZDevice::connectionChanged, this, &QZSidVariable::onDeviceConnectionChanged);
     if (device->getConnection()) {
-        connectConnection();
+        d->connectConnection();
         onSecurityLevelChanged(-1);
     }
 }
 
 void QZSidVariable::onDeviceConnectionAboutToChange()
 {
-    disconnectConnection();
+    d_func()->disconnectConnection();
 }
 
 void QZSidVariable::onDeviceConnectionChanged()
 {
-    clearErrorSilentlyChanged();
-    if (m_device && m_device->getConnection()) {
-        connectConnection();
+    Q_D(QZSidVariable);
+    clearError(QZSidError::NoError);
+    if (d->device && d->device->getConnection()) {
+        d->connectConnection();
         onSecurityLevelChanged(-1);
     }
 }
 
 void QZSidVariable::onConnectionStateChanged()
 {
-    QZDeviceConnection *connection = m_device ? m_device->getConnection() : nullptr;
+    Q_D(QZSidVariable);
+    QZDeviceConnection *connection = d->device ? d->device->getConnection() : nullptr;
     if (!connection)
         return;
     const QZDeviceConnection::ConnectionState state = connection->getState();
     if ((state == QZDeviceConnection::Closed || state == QZDeviceConnection::Disconnected)
-        && m_writeInProgress != 0) {
+        && d->writeInProgress != 0) {
         // The answers will never come: forget the writes without confirming or
         // rolling back the value.
-        m_writeInProgress = 0;
+        d->writeInProgress = 0;
         Q_EMIT writeInProgressChanged();
     }
 }
 
 void QZSidVariable::onSecurityLevelChanged(int from)
 {
-    const bool oldReadLock = m_readSecurityLock;
-    const bool oldWriteLock = m_writeSecurityLock;
-    const bool oldActive = getActive();
+    Q_D(QZSidVariable);
+    const bool oldReadLock = d->readSecurityLock;
+    const bool oldWriteLock = d->writeSecurityLock;
+    const bool oldActive = d->effectiveActive();
 
     int level = -1;
-    if (!m_device) {
+    if (!d->device) {
         // The device is gone: stop following its connection.
         if (auto *connection = qobject_cast<QZDeviceConnection *>(sender()))
             disconnect(connection, &QZDeviceConnection::securityLevelChanged, this,
                        &QZSidVariable::onSecurityLevelChanged);
-    } else if (QZDeviceConnection *connection = m_device->getConnection()) {
+    } else if (QZDeviceConnection *connection = d->device->getConnection()) {
         level = connection->getSecurityLevel();
     }
 
     if (from == -1)
-        clearErrorSilentlyChanged();
+        clearError(QZSidError::NoError);
 
-    m_writeSecurityLock = level < m_data->m_writeSecurityLevel;
-    m_readSecurityLock = level < m_data->m_readSecurityLevel;
+    d->writeSecurityLock = level < d->data->m_writeSecurityLevel;
+    d->readSecurityLock = level < d->data->m_readSecurityLevel;
 
-    if (getActive() != oldActive)
+    if (d->effectiveActive() != oldActive)
         Q_EMIT activeChanged(this);
-    if (m_writeSecurityLock != oldWriteLock)
+    if (d->writeSecurityLock != oldWriteLock)
         Q_EMIT writeSecurityLockChanged();
-    if (m_readSecurityLock != oldReadLock) {
-        if (m_readSecurityLock)
+    if (d->readSecurityLock != oldReadLock) {
+        if (d->readSecurityLock)
             clearValueWithNoStore();
         Q_EMIT readSecurityLockChanged();
     }
@@ -230,13 +249,15 @@ QZSidVariable::AccessType QZSidVariable::stringToAccessType(const QString &text)
 
 QString QZSidVariable::toString() const
 {
+    Q_D(const QZSidVariable);
+    const QZSidVariableConstData *data = d->data.data();
     return QStringLiteral("QZSidVariable (name: %1 ; description: %2 ; unit: %3 ; handle: %4 ; "
                           "readSecurityLevel: %5 ; writeSecurityLevel: %6 ; accessType: %7 ; valid: %8 ; "
                           "active: %9)")
-        .arg(m_data->m_name, m_data->m_description, m_data->m_unit, QString::number(m_data->m_pellexHandle),
-             QString::number(m_data->m_readSecurityLevel), QString::number(m_data->m_writeSecurityLevel),
-             QString::number(int(m_data->m_accessType)), QString::number(m_data->m_valid ? 1 : 0),
-             QString::number(m_active ? 1 : 0));
+        .arg(data->m_name, data->m_description, data->m_unit, QString::number(data->m_pellexHandle),
+             QString::number(data->m_readSecurityLevel), QString::number(data->m_writeSecurityLevel),
+             QString::number(int(data->m_accessType)), QString::number(data->m_valid ? 1 : 0),
+             QString::number(d->active ? 1 : 0));
 }
 
 void QZSidVariable::writeProgressDone(bool)
@@ -251,12 +272,12 @@ bool QZSidVariable::rejectReadValue(const QString &reason)
 
 bool QZSidVariable::refuseLockedWrite()
 {
-    if (!m_writeSecurityLock)
+    if (!d_func()->writeSecurityLock)
         return false;
     setError(QZSidError(QZSidError::WriteSecurityLockout, QString()));
     return true;
 }
 
-int QZSidVariable::getErrorCode() const { return int(m_error.getCode()); }
-QString QZSidVariable::getErrorMessage() const { return m_error.getMessage(); }
-QString QZSidVariable::getErrorSource() const { return m_error.getSource(); }
+int QZSidVariable::getErrorCode() const { return int(d_func()->error.getCode()); }
+QString QZSidVariable::getErrorMessage() const { return d_func()->error.getMessage(); }
+QString QZSidVariable::getErrorSource() const { return d_func()->error.getSource(); }

@@ -7,13 +7,13 @@
 
 #include <QExplicitlySharedDataPointer>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QVariant>
 
 class QDataStream;
 class QZDevice;
 class QZSidVariableConstData;
+class QZSidVariablePrivate;
 
 /*
  * One use of a control variable: the shared, immutable record of the data item
@@ -99,16 +99,16 @@ public:
     bool getActive() const;
     void setActive(bool active);
 
-    bool getReadSecurityLock() const { return m_readSecurityLock; }
-    bool getWriteSecurityLock() const { return m_writeSecurityLock; }
+    bool getReadSecurityLock() const;
+    bool getWriteSecurityLock() const;
 
     // True while writes sent to the control are unanswered.
-    bool getWriteInProgress() const { return m_writeInProgress != 0; }
+    bool getWriteInProgress() const;
     // true: a write starts (second argument unused). false: one ends with the
     // given success flag; the last one confirms or rolls back the value.
     void setWriteInProgress(bool inProgress, bool success);
 
-    QZSidError getError() const { return m_error; }
+    QZSidError getError() const;
     // Stores the error and always emits errorChanged().
     void setError(const QZSidError &error);
     // Clears the error when code is 0 or equals the current code.
@@ -158,14 +158,15 @@ protected:
     explicit QZSidVariable(QObject *parent = nullptr);
     QZSidVariable(const QString &name, QObject *parent);
     QZSidVariable(const QExplicitlySharedDataPointer<QZSidVariableConstData> &data, QObject *parent);
+    // For the kinds: the object's state lives in dd, a private derived from
+    // the variable's own, which the object owns from here on.
+    QZSidVariable(QZSidVariablePrivate &dd, QObject *parent);
 
     // Records a value that could not be decoded (error code 3) and returns false.
     bool rejectReadValue(const QString &reason);
     // Shared step of the local writes: true when the write is refused because
     // of the write lock (error 10 is then set).
     bool refuseLockedWrite();
-
-    QExplicitlySharedDataPointer<QZSidVariableConstData> m_data;
 
 private Q_SLOTS:
     void onDeviceConnectionAboutToChange();
@@ -177,16 +178,8 @@ private:
     int getErrorCode() const;
     QString getErrorMessage() const;
     QString getErrorSource() const;
-    void connectConnection();
-    void disconnectConnection();
-    void clearErrorSilentlyChanged();
 
-    bool m_active : 1;
-    bool m_readSecurityLock : 1;
-    bool m_writeSecurityLock : 1;
-    quint16 m_writeInProgress = 0;
-    QZSidError m_error;
-    QPointer<QZDevice> m_device;
+    Q_DECLARE_PRIVATE(QZSidVariable)
 };
 
 #endif // QZSIDVARIABLE_H

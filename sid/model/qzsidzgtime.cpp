@@ -1,4 +1,5 @@
 #include "qzsidzgtime.h"
+#include "qzsidvariable_p.h"
 #include "qzsidwire_p.h"
 
 #include "qzsidzgtimeconstdata.h"
@@ -17,14 +18,25 @@ QZSidZgTime::QZSidZgTime(const QString &name, QObject *parent)
 }
 
 QZSidZgTime::QZSidZgTime(const QExplicitlySharedDataPointer<QZSidZgTimeConstData> &data, QObject *parent)
-    : QZSidVariable(QExplicitlySharedDataPointer<QZSidVariableConstData>(data ? data.data() : new QZSidZgTimeConstData()),
+    : QZSidVariable(*new QZSidZgTimePrivate(QExplicitlySharedDataPointer<QZSidVariableConstData>(
+                        data ? data.data() : new QZSidZgTimeConstData())),
                     parent)
 {
 }
 
 const QZSidZgTimeConstData *QZSidZgTime::record() const
 {
-    return static_cast<const QZSidZgTimeConstData *>(m_data.data());
+    return static_cast<const QZSidZgTimeConstData *>(d_func()->data.data());
+}
+
+quint32 QZSidZgTime::getSeconds() const
+{
+    return d_func()->seconds;
+}
+
+quint32 QZSidZgTime::getUSeconds() const
+{
+    return d_func()->useconds;
 }
 
 QZSidZgTime::TimeType QZSidZgTime::getTimeType() const
@@ -63,7 +75,8 @@ QDateTime QZSidZgTime::toDateTime(quint32 seconds, quint32 useconds)
 
 QDateTime QZSidZgTime::getValue() const
 {
-    return toDateTime(m_seconds, m_useconds);
+    Q_D(const QZSidZgTime);
+    return toDateTime(d->seconds, d->useconds);
 }
 
 void QZSidZgTime::notifyValueChanged()
@@ -74,11 +87,12 @@ void QZSidZgTime::notifyValueChanged()
 
 void QZSidZgTime::storePair(quint32 seconds, quint32 useconds, bool compareSecondsOnly)
 {
-    if (seconds == m_seconds && (compareSecondsOnly || useconds == m_useconds))
+    Q_D(QZSidZgTime);
+    if (seconds == d->seconds && (compareSecondsOnly || useconds == d->useconds))
         return;
     if (!refuseLockedWrite()) {
-        m_seconds = seconds;
-        m_useconds = useconds;
+        d->seconds = seconds;
+        d->useconds = useconds;
         Q_EMIT valueStored(this);
         Q_EMIT timeValueStored(this);
     }
@@ -108,16 +122,18 @@ void QZSidZgTime::setValue(const QDateTime &value)
 
 void QZSidZgTime::setSeconds(quint32 seconds)
 {
-    if (seconds == m_seconds)
+    Q_D(QZSidZgTime);
+    if (seconds == d->seconds)
         return;
-    storePair(seconds, m_useconds, false);
+    storePair(seconds, d->useconds, false);
 }
 
 void QZSidZgTime::setUSeconds(quint32 useconds)
 {
-    if (useconds == m_useconds)
+    Q_D(QZSidZgTime);
+    if (useconds == d->useconds)
         return;
-    storePair(m_seconds, useconds, false);
+    storePair(d->seconds, useconds, false);
 }
 
 quint8 QZSidZgTime::getTypeIdentifier() const
@@ -137,7 +153,8 @@ void QZSidZgTime::setValueFromQVariant(const QVariant &value)
 
 void QZSidZgTime::getValueToDataStream(QDataStream &stream) const
 {
-    stream << m_seconds << m_useconds;
+    Q_D(const QZSidZgTime);
+    stream << d->seconds << d->useconds;
 }
 
 bool QZSidZgTime::setValueFromDataStream(QDataStream &stream)
@@ -149,9 +166,10 @@ bool QZSidZgTime::setValueFromDataStream(QDataStream &stream)
     stream >> seconds >> useconds;
     if (stream.status() != QDataStream::Ok)
         return rejectReadValue(tr("Value cut short by the end of the reply"));
-    if ((seconds != m_seconds || useconds != m_useconds) && !getWriteInProgress()) {
-        m_seconds = seconds;
-        m_useconds = useconds;
+    Q_D(QZSidZgTime);
+    if ((seconds != d->seconds || useconds != d->useconds) && !getWriteInProgress()) {
+        d->seconds = seconds;
+        d->useconds = useconds;
         notifyValueChanged();
     }
     Q_EMIT valueUpdated();
@@ -178,14 +196,15 @@ QZSidWireLayout QZSidZgTime::getWireLayout() const
 
 void QZSidZgTime::writeProgressDone(bool success)
 {
-    if (m_confirmedSeconds == m_seconds && m_confirmedUSeconds == m_useconds)
+    Q_D(QZSidZgTime);
+    if (d->confirmedSeconds == d->seconds && d->confirmedUSeconds == d->useconds)
         return;
     if (success) {
-        m_confirmedSeconds = m_seconds;
-        m_confirmedUSeconds = m_useconds;
+        d->confirmedSeconds = d->seconds;
+        d->confirmedUSeconds = d->useconds;
     } else {
-        m_seconds = m_confirmedSeconds;
-        m_useconds = m_confirmedUSeconds;
+        d->seconds = d->confirmedSeconds;
+        d->useconds = d->confirmedUSeconds;
         notifyValueChanged();
     }
 }
@@ -193,8 +212,9 @@ void QZSidZgTime::writeProgressDone(bool success)
 void QZSidZgTime::clearValueWithNoStore()
 {
     if (getValue() != toDateTime(0, 0)) {
-        m_seconds = 0;
-        m_useconds = 0;
+        Q_D(QZSidZgTime);
+        d->seconds = 0;
+        d->useconds = 0;
         notifyValueChanged();
     }
 }

@@ -7,6 +7,7 @@
 #include <QDateTime>
 
 class QZSidZgTimeConstData;
+class QZSidZgTimePrivate;
 
 /*
  * A time control variable: whole seconds since 1970-01-01 00:00:00 and
@@ -44,9 +45,9 @@ public:
     // seconds) or an invalid one is refused with error 7 and changes nothing.
     void setValue(const QDateTime &value);
 
-    quint32 getSeconds() const { return m_seconds; }
+    quint32 getSeconds() const;
     void setSeconds(quint32 seconds);
-    quint32 getUSeconds() const { return m_useconds; }
+    quint32 getUSeconds() const;
     void setUSeconds(quint32 useconds);
 
     TimeType getTimeType() const;
@@ -80,14 +81,11 @@ protected:
 
     const QZSidZgTimeConstData *record() const;
 
-    quint32 m_confirmedSeconds = 0;
-    quint32 m_confirmedUSeconds = 0;
-    quint32 m_seconds = 0;
-    quint32 m_useconds = 0;
-
 private:
     void storePair(quint32 seconds, quint32 useconds, bool compareSecondsOnly);
     void notifyValueChanged();
+
+    Q_DECLARE_PRIVATE(QZSidZgTime)
 
     friend class QZSidZgTimeConstData;
 };

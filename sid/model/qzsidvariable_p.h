@@ -1,0 +1,89 @@
+#ifndef QZSIDVARIABLE_P_H
+#define QZSIDVARIABLE_P_H
+
+#include "qzsidbitvector.h"
+#include "qzsidfloat.h"
+#include "qzsidstring.h"
+#include "qzsidvariable.h"
+#include "qzsidvariableconstdata.h"
+#include "qzsidzgtime.h"
+
+#include <QtCore/private/qobject_p.h>
+
+#include <QByteArray>
+#include <QPointer>
+#include <QString>
+
+/*
+ * The live state of a variable object. It extends QObject's own private, so
+ * an object and its state take one allocation each, as a plain QObject does;
+ * each kind's private derives from this one and adds the value and the value
+ * the control last confirmed (a failed write goes back to it). The integer
+ * kinds' private is with their template (qzsidintegerkind_p.h).
+ */
+class QZSidVariablePrivate : public QObjectPrivate
+{
+    Q_DECLARE_PUBLIC(QZSidVariable)
+
+public:
+    // A null record is replaced by an empty one of the base kind.
+    explicit QZSidVariablePrivate(const QExplicitlySharedDataPointer<QZSidVariableConstData> &record);
+
+    // Effective activity: requested, valid and not read-locked.
+    bool effectiveActive() const { return active && data->m_valid && !readSecurityLock; }
+
+    // Follows the device's current connection (state and security level).
+    void connectConnection();
+    void disconnectConnection();
+
+    QExplicitlySharedDataPointer<QZSidVariableConstData> data;
+    bool active : 1;
+    bool readSecurityLock : 1;
+    bool writeSecurityLock : 1;
+    quint16 writeInProgress = 0;
+    QZSidError error;
+    QPointer<QZDevice> device;
+};
+
+class QZSidFloatPrivate : public QZSidVariablePrivate
+{
+public:
+    using QZSidVariablePrivate::QZSidVariablePrivate;
+
+    // Kept as a double whatever the wire precision.
+    double confirmedValue = 0.0;
+    double value = 0.0;
+};
+
+class QZSidStringPrivate : public QZSidVariablePrivate
+{
+public:
+    using QZSidVariablePrivate::QZSidVariablePrivate;
+
+    QString confirmedValue;
+    QString value;
+};
+
+class QZSidZgTimePrivate : public QZSidVariablePrivate
+{
+public:
+    using QZSidVariablePrivate::QZSidVariablePrivate;
+
+    quint32 confirmedSeconds = 0;
+    quint32 confirmedUSeconds = 0;
+    quint32 seconds = 0;
+    quint32 useconds = 0;
+};
+
+class QZSidBitVectorPrivate : public QZSidVariablePrivate
+{
+public:
+    // record is a bit-vector record: the confirmed value starts as the
+    // record's byte count of zero bytes.
+    explicit QZSidBitVectorPrivate(const QExplicitlySharedDataPointer<QZSidVariableConstData> &record);
+
+    QByteArray confirmedBits;
+    QByteArray bits;
+};
+
+#endif // QZSIDVARIABLE_P_H
