@@ -25,7 +25,12 @@ QAtomicInteger<qint64> s_gets;
 QAtomicInteger<qint64> s_puts;
 QAtomicInteger<qint64> s_lists;
 QAtomicInteger<qint64> s_stats;
+QAtomicInteger<qint64> s_fullWaits;
 QAtomicInt s_defaultTimeout = 20000;
+
+// The longest a wait sleeps before it looks at the clock and the thread's
+// events again.
+constexpr int kWaitStepMs = 10;
 
 void globalCurlInit()
 {
@@ -97,7 +102,7 @@ struct QBlockingFtpCallbacks
     {
         auto *request = static_cast<QBlockingFtp::Request *>(user);
         const size_t bytes = size * count;
-        request->owner->m_lastActivity.restart();
+        request->owner->noteActivity();
         if (request->listing) {
             // A listing larger than this is not a control's folder.
             if (request->listing->size() + qint64(bytes) > 64 * 1024 * 1024)
@@ -115,7 +120,7 @@ struct QBlockingFtpCallbacks
     static size_t read(char *buffer, size_t size, size_t count, void *user)
     {
         auto *request = static_cast<QBlockingFtp::Request *>(user);
-        request->owner->m_lastActivity.restart();
+        request->owner->noteActivity();
         if (!request->upload)
             return 0;
         const qint64 got = request->upload->read(buffer, qint64(size * count));
@@ -126,7 +131,7 @@ struct QBlockingFtpCallbacks
     {
         auto *request = static_cast<QBlockingFtp::Request *>(user);
         const size_t bytes = size * count;
-        request->owner->m_lastActivity.restart();
+        request->owner->noteActivity();
         QByteArray line(data, int(bytes));
         while (line.endsWith('\n') || line.endsWith('\r'))
             line.chop(1);
@@ -176,6 +181,7 @@ QBlockingFtp::Counts QBlockingFtp::operationCounts()
     counts.puts = s_puts.loadRelaxed();
     counts.lists = s_lists.loadRelaxed();
     counts.stats = s_stats.loadRelaxed();
+    counts.fullWaits = s_fullWaits.loadRelaxed();
     return counts;
 }
 
@@ -397,6 +403,7 @@ bool QBlockingFtp::perform(Request &request)
     QElapsedTimer sinceEvents;
     sinceEvents.start();
     for (;;) {
+        const quint64 callbacksBefore = m_callbacks;
         int running = 0;
         curl_multi_perform(m_curl->multi, &running);
         if (!running)
@@ -405,12 +412,24 @@ bool QBlockingFtp::perform(Request &request)
             timedOut = true;
             break;
         }
-        // Sleeps until the socket is ready or 10 ms pass. This thread's own
+        // After a reply or data, libcurl gets another turn at once instead of
+        // a poll: it can stop with nothing to wait for on its sockets (a
+        // passive-mode reply that came in together with the reply before it
+        // leaves the data connection unopened until the next call), and a
+        // poll would then sleep the whole step for every file. Otherwise this
+        // sleeps until a socket is ready or 10 ms pass. This thread's own
         // events run every 10 ms: often enough for a responsive window, and
         // not on every socket wake-up of a busy transfer.
-        int ready = 0;
-        curl_multi_poll(m_curl->multi, nullptr, 0, 10, &ready);
-        if (ready == 0 || sinceEvents.elapsed() >= 10) {
+        bool slept = false;
+        if (m_callbacks == callbacksBefore) {
+            int ready = 0;
+            const qint64 pollStart = sinceEvents.elapsed();
+            curl_multi_poll(m_curl->multi, nullptr, 0, kWaitStepMs, &ready);
+            slept = ready == 0 && sinceEvents.elapsed() - pollStart >= kWaitStepMs - 1;
+            if (slept)
+                s_fullWaits.fetchAndAddRelaxed(1);
+        }
+        if (slept || sinceEvents.elapsed() >= kWaitStepMs) {
             QCoreApplication::processEvents(QEventLoop::AllEvents);
             sinceEvents.restart();
             if (!m_curl) { // the connection was dropped from an event handler

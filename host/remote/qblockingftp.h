@@ -72,6 +72,9 @@ public:
         qint64 puts = 0;
         qint64 lists = 0;
         qint64 stats = 0;
+        // Not network operations: waits that slept a whole step without
+        // socket activity.
+        qint64 fullWaits = 0;
         qint64 total() const { return connects + gets + puts + lists + stats; }
     };
     static Counts operationCounts();
@@ -94,6 +97,11 @@ private:
     QString urlFor(const QString &path) const;
     void logError(const QString &text);
     void onKeepAliveTimer();
+    void noteActivity()
+    {
+        m_lastActivity.restart();
+        ++m_callbacks;
+    }
 
     QString m_host;
     QString m_user;
@@ -110,6 +118,7 @@ private:
     QStringList m_rawReplies;
     QTimer *m_keepAliveTimer = nullptr;
     QElapsedTimer m_lastActivity;
+    quint64 m_callbacks = 0; // data and reply callbacks, for the wait loop
     QElapsedTimer m_progressShown;
     qint64 m_lastDone = -1;
 

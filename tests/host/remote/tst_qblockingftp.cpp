@@ -313,6 +313,7 @@ private Q_SLOTS:
         // The wait sleeps between its checks: it does not spin the CPU.
         timespec cpuBefore{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuBefore);
+        const qint64 waitsBefore = QBlockingFtp::operationCounts().fullWaits;
         QElapsedTimer wall;
         wall.start();
         QVERIFY(!ftp->get(QStringLiteral("/stall.txt"), &buffer));
@@ -323,6 +324,11 @@ private Q_SLOTS:
         QVERIFY2(cpuMs < 0.5 * double(wall.elapsed()),
                  qPrintable(QStringLiteral("%1 ms CPU in %2 ms").arg(cpuMs).arg(wall.elapsed())));
         QVERIFY(wall.elapsed() >= 1500);
+        // It ends once the time-out has passed, not much later (the margin
+        // allows for a loaded machine).
+        QVERIFY2(wall.elapsed() < 1500 + 8000, qPrintable(QString::number(wall.elapsed())));
+        // The idle wait slept in whole steps, and the counter saw them.
+        QVERIFY(QBlockingFtp::operationCounts().fullWaits > waitsBefore);
         QVERIFY(!secondResult);
         QCOMPARE(ftp->status(), int(QBlockingFtp::Idle));
         QVERIFY(!ftp->isLoggedIn());
