@@ -3,8 +3,10 @@
 #include "messagelog.h"
 
 #include <QAtomicInt>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileDevice>
 #include <QHostAddress>
 #include <QIODevice>
 #include <QLoggingCategory>
@@ -88,6 +90,8 @@ struct QBlockingFtp::Request
     QString customRequest;    // replaces the listing command
     bool noBody = false;
     QIODevice *download = nullptr;
+    qint64 expectedSize = -1; // download: the listed size, -1 when unknown
+    qint64 received = 0;      // download: bytes written to the device
     QIODevice *upload = nullptr;
     QByteArray *listing = nullptr;
     QStringList replies;      // final reply lines seen during the operation
@@ -112,6 +116,8 @@ struct QBlockingFtpCallbacks
         }
         if (request->download) {
             const qint64 written = request->download->write(data, qint64(bytes));
+            if (written > 0)
+                request->received += written;
             return written == qint64(bytes) ? bytes : 0;
         }
         return bytes;
@@ -148,7 +154,9 @@ struct QBlockingFtpCallbacks
     {
         auto *request = static_cast<QBlockingFtp::Request *>(user);
         const qint64 done = request->upload ? ulnow : dlnow;
-        const qint64 total = request->upload ? ultotal : dltotal;
+        qint64 total = request->upload ? ultotal : dltotal;
+        if (total <= 0 && request->download && request->expectedSize >= 0)
+            total = request->expectedSize;
         if (done != request->owner->m_lastDone && (request->download || request->upload)) {
             request->owner->m_lastDone = done;
             request->owner->onDataTransferProgress(done, total);
@@ -385,6 +393,10 @@ bool QBlockingFtp::perform(Request &request)
         curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, custom.constData());
     if (request.noBody)
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    // The size is known from a listing: no SIZE before the RETR. It also
+    // stops libcurl checking the length, which get() then does itself.
+    if (request.download && request.expectedSize >= 0)
+        curl_easy_setopt(easy, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
     if (request.upload) {
         curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(easy, CURLOPT_READFUNCTION, &QBlockingFtpCallbacks::read);
@@ -522,16 +534,53 @@ bool QBlockingFtp::keepAlive()
     return true;
 }
 
-bool QBlockingFtp::get(const QString &remoteFile, QIODevice *device)
+namespace {
+
+// Puts a device back to where a download into it started, dropping what the
+// download wrote; false for a device that cannot go back.
+bool rewindDownload(QIODevice *device, qint64 start)
+{
+    if (auto *file = qobject_cast<QFileDevice *>(device))
+        return file->flush() && file->resize(start) && file->seek(start);
+    if (auto *buffer = qobject_cast<QBuffer *>(device)) {
+        buffer->buffer().truncate(int(start));
+        return buffer->seek(start);
+    }
+    return false;
+}
+
+} // namespace
+
+bool QBlockingFtp::get(const QString &remoteFile, QIODevice *device, qint64 expectedSize)
 {
     if (!isSafeRemotePath(remoteFile) || !device || !device->isWritable() || !m_loggedIn
         || !beginCommand())
         return false;
+    // Only a device that can go back takes the short way: it may have to
+    // take the download a second time.
+    const qint64 start = device->isSequential() ? -1 : device->pos();
+    const bool rewindable = start >= 0
+        && (qobject_cast<QFileDevice *>(device) || qobject_cast<QBuffer *>(device));
     Request request;
     request.url = urlFor(remoteFile);
     request.download = device;
+    request.expectedSize = rewindable ? expectedSize : -1;
     s_gets.fetchAndAddRelaxed(1);
-    const bool ok = perform(request);
+    bool ok = perform(request);
+    if (ok && request.expectedSize >= 0 && request.received != request.expectedSize) {
+        qCDebug(lcFtp) << "FTP" << m_host << remoteFile << "came with" << request.received
+                       << "bytes, listed with" << request.expectedSize << "- fetching it again";
+        ok = false;
+        if (rewindDownload(device, start)) {
+            Request again;
+            again.url = request.url;
+            again.download = device;
+            s_gets.fetchAndAddRelaxed(1);
+            ok = perform(again);
+        } else {
+            m_status = Failed;
+        }
+    }
     endCommand();
     return ok;
 }

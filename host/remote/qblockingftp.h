@@ -30,7 +30,12 @@ public:
     ~QBlockingFtp() override;
 
     bool connectToHost();
-    bool get(const QString &remoteFile, QIODevice *device);
+    // expectedSize: the file's size as a listing just reported it, or -1.
+    // Given, the download goes without the SIZE round trip and shows it as
+    // the total; should the length differ (the file changed since it was
+    // listed, or the transfer was cut short), the file is fetched once more
+    // the ordinary way, which checks the length against SIZE.
+    bool get(const QString &remoteFile, QIODevice *device, qint64 expectedSize = -1);
     bool put(const QString &remoteFile, QIODevice *device);
     QList<FtpUrlInfo> list(const QString &directory);
     FtpUrlInfo statRemotePath(const QString &path);
