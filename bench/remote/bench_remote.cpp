@@ -11,6 +11,9 @@
 // are taken per round (mirror against the reference of the same round) and
 // summarised the same way.
 //
+// The loops send SIZE before every RETR (libcurl's way); the mirror takes each
+// file's size from its folder's listing and sends none.
+//
 // Usage: bench_remote [--rounds N] [--easy-rounds M]
 #include "ftpserverfixture.h"
 #include "qblockingftp.h"
@@ -362,6 +365,8 @@ int main(int argc, char *argv[])
                "nothing to wait for, after a passive-mode reply that came in early)"
             << Qt::endl;
     }
+    out << "  (the loops send SIZE before every RETR; the mirror has the sizes from the listings)"
+        << Qt::endl;
     out << "ratio mirror/plain multi loop, per round: "
         << spread(perRoundRatios(mirror.values, multi.values), 2, QString())
         << " (target <= 1.30)" << Qt::endl;
@@ -372,6 +377,19 @@ int main(int argc, char *argv[])
     if (!easy.values.isEmpty()) {
         out << "ratio mirror/plain easy loop, per round: "
             << spread(perRoundRatios(mirror.values, easy.values), 2, QString()) << Qt::endl;
+    }
+
+    // A round more than twice as slow as the fastest of its variant means the
+    // machine was busy during part of the run.
+    bool noisy = false;
+    for (const Series *series : {&multi, &prompt, &client, &mirror}) {
+        const auto [low, high] = std::minmax_element(series->values.cbegin(), series->values.cend());
+        noisy = noisy || *high > 2 * *low;
+    }
+    if (noisy) {
+        out << "note: some rounds ran more than twice as long as the fastest of their kind: the "
+               "machine was busy; the medians hold, the extremes do not"
+            << Qt::endl;
     }
 
     // Refresh passes over the unchanged, fully mirrored tree.
