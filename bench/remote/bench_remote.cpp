@@ -14,7 +14,14 @@
 // The loops send SIZE before every RETR (libcurl's way); the mirror takes each
 // file's size from its folder's listing and sends none.
 //
-// Usage: bench_remote [--rounds N] [--easy-rounds M]
+// Every file is a data connection that leaves a socket in TIME_WAIT for a
+// minute. With tens of thousands of them on loopback (earlier runs of this
+// benchmark, tests of other programs) each new connection costs milliseconds
+// more and whole rounds run several times slower. So the benchmark runs in a
+// network namespace of its own (unshare -rn) when the system allows it, and
+// says which network it used.
+//
+// Usage: bench_remote [--rounds N] [--easy-rounds M] [--shared-network]
 #include "ftpserverfixture.h"
 #include "qblockingftp.h"
 #include "remotecontrol.h"
@@ -26,6 +33,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -269,6 +277,31 @@ QList<double> perRoundRatios(const QList<double> &mirror, const QList<double> &r
     return ratios;
 }
 
+const char *const kNetnsVariable = "ZARVEL_BENCH_NETNS";
+
+// Runs this program again in a private network namespace with loopback up;
+// -1 when that is not possible, otherwise its exit code.
+int runInOwnNetwork(const QStringList &arguments)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"), {QStringLiteral("-rn"), QStringLiteral("true")});
+    if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit
+        || probe.exitCode() != 0)
+        return -1;
+    QProcess inner;
+    inner.setProcessChannelMode(QProcess::ForwardedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kNetnsVariable), QStringLiteral("1"));
+    inner.setProcessEnvironment(environment);
+    inner.start(QStringLiteral("unshare"),
+                QStringList{QStringLiteral("-rn"), QStringLiteral("sh"), QStringLiteral("-c"),
+                            QStringLiteral("ip link set lo up && exec \"$0\" \"$@\"")}
+                    + arguments);
+    if (!inner.waitForFinished(-1) || inner.exitStatus() != QProcess::NormalExit)
+        return 1;
+    return inner.exitCode();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -283,8 +316,17 @@ int main(int argc, char *argv[])
         QStringLiteral("easy-rounds"),
         QStringLiteral("Rounds that also run the curl_easy_perform loop (default 3)."),
         QStringLiteral("n"), QStringLiteral("3"));
-    parser.addOptions({roundsOption, easyOption});
+    const QCommandLineOption sharedOption(
+        QStringLiteral("shared-network"),
+        QStringLiteral("Stay in the system's network instead of a private namespace."));
+    parser.addOptions({roundsOption, easyOption, sharedOption});
     parser.process(app);
+    const bool inOwnNetwork = qEnvironmentVariableIsSet(kNetnsVariable);
+    if (!inOwnNetwork && !parser.isSet(sharedOption)) {
+        const int code = runInOwnNetwork(app.arguments());
+        if (code >= 0)
+            return code;
+    }
     const int rounds = std::max(1, parser.value(roundsOption).toInt());
     const int easyRounds = std::clamp(parser.value(easyOption).toInt(), 0, rounds);
 
@@ -340,7 +382,8 @@ int main(int argc, char *argv[])
     }
 
     out << "tree: " << files.size() << " files, " << (files.size() * kFileSize) / 1024 << " KiB in "
-        << kFolders << " folders; " << rounds << " interleaved rounds" << Qt::endl;
+        << kFolders << " folders; " << rounds << " interleaved rounds; network: "
+        << (inOwnNetwork ? "private namespace" : "shared with the system") << Qt::endl;
     if (!easy.values.isEmpty()) {
         out << "plain libcurl easy loop (curl_easy_perform, one connection): "
             << spread(easy.values, 1, QStringLiteral(" ms")) << "; transfers stalled >= 0.5 s: "
@@ -380,9 +423,10 @@ int main(int argc, char *argv[])
     }
 
     // A round more than twice as slow as the fastest of its variant means the
-    // machine was busy during part of the run.
+    // machine was busy during part of the run. (The plain multi loop's rounds
+    // also differ by its 10 ms stalls, counted above.)
     bool noisy = false;
-    for (const Series *series : {&multi, &prompt, &client, &mirror}) {
+    for (const Series *series : {&prompt, &client, &mirror}) {
         const auto [low, high] = std::minmax_element(series->values.cbegin(), series->values.cend());
         noisy = noisy || *high > 2 * *low;
     }
