@@ -423,16 +423,17 @@ int main(int argc, char *argv[])
     }
 
     // A round more than twice as slow as the fastest of its variant means the
-    // machine was busy during part of the run. (The plain multi loop's rounds
-    // also differ by its 10 ms stalls, counted above.)
+    // machine was busy during part of the run, or the variant stalled. (The
+    // plain multi loop stalls by design; its stalls are counted above.)
     bool noisy = false;
     for (const Series *series : {&prompt, &client, &mirror}) {
         const auto [low, high] = std::minmax_element(series->values.cbegin(), series->values.cend());
         noisy = noisy || *high > 2 * *low;
     }
     if (noisy) {
-        out << "note: some rounds ran more than twice as long as the fastest of their kind: the "
-               "machine was busy; the medians hold, the extremes do not"
+        out << "note: some rounds ran more than twice as long as the fastest of their kind (a "
+               "busy machine, or the 10 ms stalls counted above): the medians hold, the "
+               "extremes do not"
             << Qt::endl;
     }
 
