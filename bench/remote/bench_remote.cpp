@@ -1,19 +1,39 @@
 // Figures for the remote file layer:
 //  1. mirroring a GUI application tree (200 files, 5 MB) from pyftpdlib on
-//     loopback through the mirror cache, against a plain libcurl loop that
-//     fetches the same files over one connection;
+//     loopback through the mirror cache, against plain libcurl loops that
+//     fetch the same files over one connection;
 //  2. the traffic of a refresh pass over the unchanged tree;
 //  3. the cost of serving mirrored paths through the file-engine layer.
+//
+// The variants run interleaved, round after round, each round in a rotated
+// order, so that a busy moment of the machine hits all of them alike. Each
+// figure is the median over the rounds with its spread (min-max); the ratios
+// are taken per round (mirror against the reference of the same round) and
+// summarised the same way.
+//
+// The loops send SIZE before every RETR (libcurl's way); the mirror takes each
+// file's size from its folder's listing and sends none.
+//
+// Every file is a data connection that leaves a socket in TIME_WAIT for a
+// minute. With tens of thousands of them on loopback (earlier runs of this
+// benchmark, tests of other programs) each new connection costs milliseconds
+// more and whole rounds run several times slower. So the benchmark runs in a
+// network namespace of its own (unshare -rn) when the system allows it, and
+// says which network it used.
+//
+// Usage: bench_remote [--rounds N] [--easy-rounds M] [--shared-network]
 #include "ftpserverfixture.h"
 #include "qblockingftp.h"
 #include "remotecontrol.h"
 #include "remotecontrolfileenginehandler.h"
 #include "remotecontrolftpfileenginecache.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -21,13 +41,14 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
 constexpr int kFolders = 10;
 constexpr int kFilesPerFolder = 20;
 constexpr int kFileSize = 5 * 1024 * 1024 / (kFolders * kFilesPerFolder);
-constexpr int kRounds = 5;
+constexpr int kPollMs = 10;
 
 QStringList makeTree(const QString &root)
 {
@@ -46,14 +67,54 @@ QStringList makeTree(const QString &root)
     return files;
 }
 
+// What a plain loop writes to and how often libcurl called back.
+struct Sink
+{
+    QFile *file = nullptr;
+    qint64 callbacks = 0;
+};
+
 size_t writeToFile(char *data, size_t size, size_t count, void *user)
 {
-    return size_t(static_cast<QFile *>(user)->write(data, qint64(size * count)));
+    auto *sink = static_cast<Sink *>(user);
+    ++sink->callbacks;
+    return size_t(sink->file->write(data, qint64(size * count)));
 }
 
-// Every file over one connection, written to disk like the mirror does.
-double plainCurlLoop(quint16 port, const QStringList &files, const QString &target)
+size_t countHeader(char *, size_t size, size_t count, void *user)
 {
+    ++static_cast<Sink *>(user)->callbacks;
+    return size * count;
+}
+
+QByteArray urlOf(quint16 port, const QString &path)
+{
+    return (QStringLiteral("ftp://127.0.0.1:%1/").arg(port) + QStringLiteral("%2F") + path.mid(1))
+        .toUtf8();
+}
+
+void setUp(CURL *easy, const QByteArray &url, Sink *sink)
+{
+    curl_easy_setopt(easy, CURLOPT_URL, url.constData());
+    curl_easy_setopt(easy, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD));
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &writeToFile);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, sink);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &countHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, sink);
+}
+
+struct LoopResult
+{
+    double ms = 0;
+    int stalls = 0; // easy: transfers of 0.5 s or more; multi: polls that slept the whole step
+    double stalledMs = 0; // easy: time spent in the stalled transfers
+};
+
+// Every file over one connection with curl_easy_perform, written to disk like
+// the mirror does.
+LoopResult plainCurlLoop(quint16 port, const QStringList &files, const QString &target)
+{
+    LoopResult result;
     QElapsedTimer timer;
     timer.start();
     CURL *easy = curl_easy_init();
@@ -62,22 +123,30 @@ double plainCurlLoop(quint16 port, const QStringList &files, const QString &targ
         QDir().mkpath(QFileInfo(local).absolutePath());
         QFile file(local);
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        const QByteArray url = (QStringLiteral("ftp://127.0.0.1:%1/").arg(port) + QStringLiteral("%2F") + path.mid(1)).toUtf8();
-        curl_easy_setopt(easy, CURLOPT_URL, url.constData());
-        curl_easy_setopt(easy, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD));
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &writeToFile);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &file);
+        Sink sink{&file};
+        const QByteArray url = urlOf(port, path);
+        setUp(easy, url, &sink);
+        QElapsedTimer one;
+        one.start();
         if (curl_easy_perform(easy) != CURLE_OK)
             qFatal("plain libcurl transfer of %s failed", qPrintable(path));
+        if (one.elapsed() >= 500) {
+            ++result.stalls;
+            result.stalledMs += double(one.nsecsElapsed()) / 1e6;
+        }
     }
     curl_easy_cleanup(easy);
-    return double(timer.nsecsElapsed()) / 1e6;
+    result.ms = double(timer.nsecsElapsed()) / 1e6;
+    return result;
 }
 
-// The same loop on libcurl's multi interface, driven the way the blocking
-// client drives it (poll at most 10 ms, perform again), still one connection.
-double plainCurlMultiLoop(quint16 port, const QStringList &files, const QString &target)
+// The same loop on libcurl's multi interface, one connection: perform, then
+// poll for at most 10 ms. With prompt set, libcurl gets another turn at once
+// after any callback instead of a poll (the blocking client's way of waiting).
+LoopResult plainCurlMultiLoop(quint16 port, const QStringList &files, const QString &target,
+                              bool prompt)
 {
+    LoopResult result;
     QElapsedTimer timer;
     timer.start();
     CURLM *multi = curl_multi_init();
@@ -87,17 +156,24 @@ double plainCurlMultiLoop(quint16 port, const QStringList &files, const QString 
         QDir().mkpath(QFileInfo(local).absolutePath());
         QFile file(local);
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        const QByteArray url = (QStringLiteral("ftp://127.0.0.1:%1/").arg(port) + QStringLiteral("%2F") + path.mid(1)).toUtf8();
-        curl_easy_setopt(easy, CURLOPT_URL, url.constData());
-        curl_easy_setopt(easy, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD));
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &writeToFile);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &file);
+        Sink sink{&file};
+        const QByteArray url = urlOf(port, path);
+        setUp(easy, url, &sink);
         curl_multi_add_handle(multi, easy);
         int running = 1;
         while (running) {
+            const qint64 before = sink.callbacks;
             curl_multi_perform(multi, &running);
-            if (running)
-                curl_multi_poll(multi, nullptr, 0, 10, nullptr);
+            if (!running)
+                break;
+            if (prompt && sink.callbacks != before)
+                continue;
+            QElapsedTimer waited;
+            waited.start();
+            int ready = 0;
+            curl_multi_poll(multi, nullptr, 0, kPollMs, &ready);
+            if (ready == 0 && waited.elapsed() >= kPollMs - 1)
+                ++result.stalls;
         }
         int queued = 0;
         while (CURLMsg *message = curl_multi_info_read(multi, &queued)) {
@@ -108,13 +184,122 @@ double plainCurlMultiLoop(quint16 port, const QStringList &files, const QString 
     }
     curl_easy_cleanup(easy);
     curl_multi_cleanup(multi);
-    return double(timer.nsecsElapsed()) / 1e6;
+    result.ms = double(timer.nsecsElapsed()) / 1e6;
+    return result;
 }
+
+// The blocking client alone, files written straight to disk.
+LoopResult clientLoop(const QStringList &files, const QString &target)
+{
+    LoopResult result;
+    const qint64 waitsBefore = QBlockingFtp::operationCounts().fullWaits;
+    QElapsedTimer timer;
+    timer.start();
+    QBlockingFtp client(QStringLiteral("127.000.000.001"), QString(), QString(), 0, false);
+    if (!client.connectToHost())
+        qFatal("client cannot connect");
+    for (const QString &path : files) {
+        const QString local = target + path;
+        QDir().mkpath(QFileInfo(local).absolutePath());
+        QFile file(local);
+        file.open(QIODevice::WriteOnly);
+        if (!client.get(path, &file))
+            qFatal("client get failed");
+    }
+    result.ms = double(timer.nsecsElapsed()) / 1e6;
+    result.stalls = int(QBlockingFtp::operationCounts().fullWaits - waitsBefore);
+    return result;
+}
+
+// The whole tree into a fresh mirror, the connection included.
+LoopResult mirrorTree()
+{
+    LoopResult result;
+    const qint64 waitsBefore = QBlockingFtp::operationCounts().fullWaits;
+    RemoteControlFtpFileEngineCache cache(QStringLiteral("127.000.000.001"), 0, 0);
+    QElapsedTimer timer;
+    timer.start();
+    if (!cache.connectToHost({}, {}) || !cache.fetchTree(QStringLiteral("/GUI/App"), {}, true))
+        qFatal("mirroring failed");
+    result.ms = double(timer.nsecsElapsed()) / 1e6;
+    result.stalls = int(QBlockingFtp::operationCounts().fullWaits - waitsBefore);
+    return result;
+}
+
+struct Series
+{
+    QList<double> values;
+    QList<int> stalls;
+    QList<double> unstalled; // the time less the stalled transfers
+
+    void add(const LoopResult &r)
+    {
+        values << r.ms;
+        stalls << r.stalls;
+        unstalled << r.ms - r.stalledMs;
+    }
+};
 
 double median(QList<double> values)
 {
+    if (values.isEmpty())
+        return 0;
     std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
+    const int n = int(values.size());
+    return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
+}
+
+QString spread(const QList<double> &values, int decimals, const QString &unit)
+{
+    const auto [low, high] = std::minmax_element(values.cbegin(), values.cend());
+    return QStringLiteral("median %1%4 (min %2, max %3, %5 rounds)")
+        .arg(median(values), 0, 'f', decimals)
+        .arg(*low, 0, 'f', decimals)
+        .arg(*high, 0, 'f', decimals)
+        .arg(unit)
+        .arg(values.size());
+}
+
+QString stallText(const QList<int> &stalls)
+{
+    QList<double> values;
+    for (int s : stalls)
+        values << s;
+    const auto [low, high] = std::minmax_element(values.cbegin(), values.cend());
+    return QStringLiteral("%1 (min %2, max %3)").arg(median(values)).arg(*low).arg(*high);
+}
+
+QList<double> perRoundRatios(const QList<double> &mirror, const QList<double> &reference)
+{
+    QList<double> ratios;
+    for (int i = 0; i < std::min(mirror.size(), reference.size()); ++i)
+        ratios << mirror.at(i) / reference.at(i);
+    return ratios;
+}
+
+const char *const kNetnsVariable = "ZARVEL_BENCH_NETNS";
+
+// Runs this program again in a private network namespace with loopback up;
+// -1 when that is not possible, otherwise its exit code.
+int runInOwnNetwork(const QStringList &arguments)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"), {QStringLiteral("-rn"), QStringLiteral("true")});
+    if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit
+        || probe.exitCode() != 0)
+        return -1;
+    QProcess inner;
+    inner.setProcessChannelMode(QProcess::ForwardedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kNetnsVariable), QStringLiteral("1"));
+    inner.setProcessEnvironment(environment);
+    inner.start(QStringLiteral("unshare"),
+                QStringList{QStringLiteral("-rn"), QStringLiteral("sh"), QStringLiteral("-c"),
+                            QStringLiteral("ip link set lo up && exec \"$0\" \"$@\"")}
+                    + arguments);
+    if (!inner.waitForFinished(-1) || inner.exitStatus() != QProcess::NormalExit)
+        return 1;
+    return inner.exitCode();
 }
 
 } // namespace
@@ -122,6 +307,29 @@ double median(QList<double> values)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption roundsOption(QStringLiteral("rounds"),
+                                          QStringLiteral("Rounds of every variant (default 9)."),
+                                          QStringLiteral("n"), QStringLiteral("9"));
+    const QCommandLineOption easyOption(
+        QStringLiteral("easy-rounds"),
+        QStringLiteral("Rounds that also run the curl_easy_perform loop (default 3)."),
+        QStringLiteral("n"), QStringLiteral("3"));
+    const QCommandLineOption sharedOption(
+        QStringLiteral("shared-network"),
+        QStringLiteral("Stay in the system's network instead of a private namespace."));
+    parser.addOptions({roundsOption, easyOption, sharedOption});
+    parser.process(app);
+    const bool inOwnNetwork = qEnvironmentVariableIsSet(kNetnsVariable);
+    if (!inOwnNetwork && !parser.isSet(sharedOption)) {
+        const int code = runInOwnNetwork(app.arguments());
+        if (code >= 0)
+            return code;
+    }
+    const int rounds = std::max(1, parser.value(roundsOption).toInt());
+    const int easyRounds = std::clamp(parser.value(easyOption).toInt(), 0, rounds);
+
     QStandardPaths::setTestModeEnabled(true);
     QTextStream out(stdout);
     const QString missing = FtpServerFixture::missingReason(FtpServerFixture::PyFtpdlib);
@@ -139,94 +347,150 @@ int main(int argc, char *argv[])
     }
     QBlockingFtp::setDefaultPort(server.port());
     curl_global_init(CURL_GLOBAL_DEFAULT);
+    const quint16 port = server.port();
 
-    QList<double> plain;
-    QList<double> plainMulti;
-    QList<double> clientOnly;
-    QList<double> mirror;
-    for (int round = 0; round < kRounds; ++round) {
-        QTemporaryDir target;
-        if (round < 2) // slow and steady: two rounds tell enough
-            plain << plainCurlLoop(server.port(), files, target.path());
-        QTemporaryDir targetMulti;
-        plainMulti << plainCurlMultiLoop(server.port(), files, targetMulti.path());
-
-        {
-            // The blocking client alone, files written straight to disk.
-            QTemporaryDir clientTarget;
-            QElapsedTimer clientTimer;
-            clientTimer.start();
-            QBlockingFtp client(QStringLiteral("127.000.000.001"), QString(), QString(), 0, false);
-            if (!client.connectToHost())
-                qFatal("client cannot connect");
-            for (const QString &path : files) {
-                const QString local = clientTarget.path() + path;
-                QDir().mkpath(QFileInfo(local).absolutePath());
-                QFile file(local);
-                file.open(QIODevice::WriteOnly);
-                if (!client.get(path, &file))
-                    qFatal("client get failed");
-            }
-            clientOnly << double(clientTimer.nsecsElapsed()) / 1e6;
+    Series easy;
+    Series multi;
+    Series prompt;
+    Series client;
+    Series mirror;
+    for (int round = 0; round < rounds; ++round) {
+        QList<std::function<void()>> variants{
+            [&] {
+                QTemporaryDir target;
+                multi.add(plainCurlMultiLoop(port, files, target.path(), false));
+            },
+            [&] {
+                QTemporaryDir target;
+                prompt.add(plainCurlMultiLoop(port, files, target.path(), true));
+            },
+            [&] {
+                QTemporaryDir target;
+                client.add(clientLoop(files, target.path()));
+            },
+            [&] { mirror.add(mirrorTree()); },
+        };
+        if (round < easyRounds) {
+            variants.append([&] {
+                QTemporaryDir target;
+                easy.add(plainCurlLoop(port, files, target.path()));
+            });
         }
-        RemoteControlFtpFileEngineCache cache(QStringLiteral("127.000.000.001"), 0, 0);
-        QElapsedTimer timer;
-        timer.start();
-        if (!cache.connectToHost({}, {}) || !cache.fetchTree(QStringLiteral("/GUI/App"), {}, true))
-            qFatal("mirroring failed");
-        mirror << double(timer.nsecsElapsed()) / 1e6;
+        std::rotate(variants.begin(), variants.begin() + round % variants.size(), variants.end());
+        for (const auto &variant : std::as_const(variants))
+            variant();
     }
-    const double plainMs = median(plainMulti);
-    const double plainEasyMs = median(plain);
-    const double mirrorMs = median(mirror);
-    out << "tree: " << files.size() << " files, " << (files.size() * kFileSize) / 1024 << " KiB in "
-        << kFolders << " folders" << Qt::endl;
-    out << "plain libcurl easy loop (one connection, curl_easy_perform): "
-        << QString::number(plainEasyMs, 'f', 1) << " ms" << Qt::endl;
-    out << "plain libcurl multi loop (one connection): " << QString::number(plainMs, 'f', 1)
-        << " ms (median of " << kRounds << ")" << Qt::endl;
-    out << "blocking FTP client loop (one connection): " << QString::number(median(clientOnly), 'f', 1)
-        << " ms" << Qt::endl;
-    out << "mirror cache fetchTree (connect included): " << QString::number(mirrorMs, 'f', 1) << " ms"
-        << Qt::endl;
-    out << "ratio mirror/plain multi loop: " << QString::number(mirrorMs / plainMs, 'f', 2)
-        << " (target <= 1.30); mirror/plain easy loop: " << QString::number(mirrorMs / plainEasyMs, 'f', 2)
-        << Qt::endl;
 
-    // A refresh pass over the unchanged, fully mirrored tree.
+    out << "tree: " << files.size() << " files, " << (files.size() * kFileSize) / 1024 << " KiB in "
+        << kFolders << " folders; " << rounds << " interleaved rounds; network: "
+        << (inOwnNetwork ? "private namespace" : "shared with the system") << Qt::endl;
+    if (!easy.values.isEmpty()) {
+        out << "plain libcurl easy loop (curl_easy_perform, one connection): "
+            << spread(easy.values, 1, QStringLiteral(" ms")) << "; transfers stalled >= 0.5 s: "
+            << stallText(easy.stalls) << Qt::endl;
+        out << "  the same less the stalled transfers: "
+            << spread(easy.unstalled, 1, QStringLiteral(" ms")) << Qt::endl;
+    }
+    out << "plain libcurl multi loop (poll <= 10 ms, one connection): "
+        << spread(multi.values, 1, QStringLiteral(" ms")) << "; full 10 ms polls: "
+        << stallText(multi.stalls) << Qt::endl;
+    out << "plain libcurl multi loop (another turn at once after a callback): "
+        << spread(prompt.values, 1, QStringLiteral(" ms")) << "; full 10 ms polls: "
+        << stallText(prompt.stalls) << Qt::endl;
+    out << "blocking FTP client loop (one connection): "
+        << spread(client.values, 1, QStringLiteral(" ms")) << "; full 10 ms waits: "
+        << stallText(client.stalls) << Qt::endl;
+    out << "mirror cache fetchTree (connect included): "
+        << spread(mirror.values, 1, QStringLiteral(" ms")) << "; full 10 ms waits: "
+        << stallText(mirror.stalls) << Qt::endl;
+    if (!easy.values.isEmpty()) {
+        out << "  (curl_easy_perform sleeps up to 1 s whenever libcurl parks a transfer with "
+               "nothing to wait for, after a passive-mode reply that came in early)"
+            << Qt::endl;
+    }
+    out << "  (the loops send SIZE before every RETR; the mirror has the sizes from the listings)"
+        << Qt::endl;
+    out << "ratio mirror/plain multi loop, per round: "
+        << spread(perRoundRatios(mirror.values, multi.values), 2, QString())
+        << " (target <= 1.30)" << Qt::endl;
+    out << "ratio mirror/prompt multi loop, per round: "
+        << spread(perRoundRatios(mirror.values, prompt.values), 2, QString()) << Qt::endl;
+    out << "ratio mirror/client loop, per round: "
+        << spread(perRoundRatios(mirror.values, client.values), 2, QString()) << Qt::endl;
+    if (!easy.values.isEmpty()) {
+        out << "ratio mirror/plain easy loop, per round: "
+            << spread(perRoundRatios(mirror.values, easy.values), 2, QString()) << Qt::endl;
+    }
+
+    // A round more than twice as slow as the fastest of its variant means the
+    // machine was busy during part of the run, or the variant stalled. (The
+    // plain multi loop stalls by design; its stalls are counted above.)
+    bool noisy = false;
+    for (const Series *series : {&prompt, &client, &mirror}) {
+        const auto [low, high] = std::minmax_element(series->values.cbegin(), series->values.cend());
+        noisy = noisy || *high > 2 * *low;
+    }
+    if (noisy) {
+        out << "note: some rounds ran more than twice as long as the fastest of their kind (a "
+               "busy machine, or the 10 ms stalls counted above): the medians hold, the "
+               "extremes do not"
+            << Qt::endl;
+    }
+
+    // Refresh passes over the unchanged, fully mirrored tree.
     RemoteControl control(QStringLiteral("127.0.0.1"), QStringLiteral("/GUI"));
     auto *handler = new RemoteControlFtpFileEngineHandler(&control, 0, 0);
     control.setFileEngineHandler(handler);
     handler->addRoot(QStringLiteral("/GUI"));
-    if (!handler->connectToHost({}, {}) || !handler->cache()->fetchTree(QStringLiteral("/GUI/App"), {}, true))
+    if (!handler->connectToHost({}, {})
+        || !handler->cache()->fetchTree(QStringLiteral("/GUI/App"), {}, true))
         qFatal("mirroring failed");
-    const QBlockingFtp::Counts before = QBlockingFtp::operationCounts();
-    QElapsedTimer refreshTimer;
-    refreshTimer.start();
-    handler->cache()->refreshCache();
-    const double refreshMs = double(refreshTimer.nsecsElapsed()) / 1e6;
-    const QBlockingFtp::Counts after = QBlockingFtp::operationCounts();
-    out << "refresh of the unchanged tree: " << QString::number(refreshMs, 'f', 1) << " ms, "
-        << (after.lists - before.lists) << " listings for " << kFolders << " folders, "
-        << (after.gets - before.gets) << " downloads, " << (after.stats - before.stats) << " probes"
-        << Qt::endl;
+    // Files are re-checked on every pass; every third pass also re-checks the
+    // folder entries, which lists the folders above the tree's too.
+    QList<double> refreshMs;
+    QStringList listings;
+    qint64 refreshGets = 0;
+    qint64 refreshStats = 0;
+    qint64 refreshConnects = 0;
+    for (int pass = 0; pass < 3; ++pass) {
+        const QBlockingFtp::Counts before = QBlockingFtp::operationCounts();
+        QElapsedTimer refreshTimer;
+        refreshTimer.start();
+        if (!handler->cache()->refreshCache())
+            qFatal("refresh failed");
+        refreshMs << double(refreshTimer.nsecsElapsed()) / 1e6;
+        const QBlockingFtp::Counts after = QBlockingFtp::operationCounts();
+        listings << QString::number(after.lists - before.lists);
+        refreshGets += after.gets - before.gets;
+        refreshStats += after.stats - before.stats;
+        refreshConnects += after.connects - before.connects;
+    }
+    out << "refresh of the unchanged tree: " << spread(refreshMs, 1, QStringLiteral(" ms"))
+        << "; listings per pass: " << listings.join(QStringLiteral(", ")) << " (" << kFolders
+        << " folders hold the files; the third pass adds /, /GUI and /GUI/App); in all passes "
+        << refreshGets << " downloads, " << refreshStats << " probes, " << refreshConnects
+        << " logins" << Qt::endl;
 
     // Serving every mirrored file through QFile.
-    const qint64 opsBefore = QBlockingFtp::operationCounts().total();
-    QElapsedTimer serveTimer;
-    serveTimer.start();
+    QList<double> servePerFile;
     qint64 bytes = 0;
-    for (const QString &path : files) {
-        QFile file(QStringLiteral("/127.000.000.001") + path);
-        if (!file.open(QIODevice::ReadOnly))
-            qFatal("serving %s failed", qPrintable(path));
-        bytes += file.readAll().size();
+    const qint64 opsBefore = QBlockingFtp::operationCounts().total();
+    for (int pass = 0; pass < 3; ++pass) {
+        bytes = 0;
+        QElapsedTimer serveTimer;
+        serveTimer.start();
+        for (const QString &path : files) {
+            QFile file(QStringLiteral("/127.000.000.001") + path);
+            if (!file.open(QIODevice::ReadOnly))
+                qFatal("serving %s failed", qPrintable(path));
+            bytes += file.readAll().size();
+        }
+        servePerFile << double(serveTimer.nsecsElapsed()) / 1e3 / files.size();
     }
-    const double serveMs = double(serveTimer.nsecsElapsed()) / 1e6;
     out << "serving " << files.size() << " mirrored files through QFile: "
-        << QString::number(serveMs * 1000 / files.size(), 'f', 1) << " us per file, " << bytes / 1024
-        << " KiB, " << (QBlockingFtp::operationCounts().total() - opsBefore) << " network operations"
-        << Qt::endl;
+        << spread(servePerFile, 1, QStringLiteral(" us per file")) << ", " << bytes / 1024
+        << " KiB a pass, " << (QBlockingFtp::operationCounts().total() - opsBefore)
+        << " network operations in all passes" << Qt::endl;
     curl_global_cleanup();
     return 0;
 }

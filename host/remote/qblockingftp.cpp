@@ -3,8 +3,10 @@
 #include "messagelog.h"
 
 #include <QAtomicInt>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileDevice>
 #include <QHostAddress>
 #include <QIODevice>
 #include <QLoggingCategory>
@@ -25,7 +27,12 @@ QAtomicInteger<qint64> s_gets;
 QAtomicInteger<qint64> s_puts;
 QAtomicInteger<qint64> s_lists;
 QAtomicInteger<qint64> s_stats;
+QAtomicInteger<qint64> s_fullWaits;
 QAtomicInt s_defaultTimeout = 20000;
+
+// The longest a wait sleeps before it looks at the clock and the thread's
+// events again.
+constexpr int kWaitStepMs = 10;
 
 void globalCurlInit()
 {
@@ -83,6 +90,8 @@ struct QBlockingFtp::Request
     QString customRequest;    // replaces the listing command
     bool noBody = false;
     QIODevice *download = nullptr;
+    qint64 expectedSize = -1; // download: the listed size, -1 when unknown
+    qint64 received = 0;      // download: bytes written to the device
     QIODevice *upload = nullptr;
     QByteArray *listing = nullptr;
     QStringList replies;      // final reply lines seen during the operation
@@ -97,7 +106,7 @@ struct QBlockingFtpCallbacks
     {
         auto *request = static_cast<QBlockingFtp::Request *>(user);
         const size_t bytes = size * count;
-        request->owner->m_lastActivity.restart();
+        request->owner->noteActivity();
         if (request->listing) {
             // A listing larger than this is not a control's folder.
             if (request->listing->size() + qint64(bytes) > 64 * 1024 * 1024)
@@ -107,6 +116,8 @@ struct QBlockingFtpCallbacks
         }
         if (request->download) {
             const qint64 written = request->download->write(data, qint64(bytes));
+            if (written > 0)
+                request->received += written;
             return written == qint64(bytes) ? bytes : 0;
         }
         return bytes;
@@ -115,7 +126,7 @@ struct QBlockingFtpCallbacks
     static size_t read(char *buffer, size_t size, size_t count, void *user)
     {
         auto *request = static_cast<QBlockingFtp::Request *>(user);
-        request->owner->m_lastActivity.restart();
+        request->owner->noteActivity();
         if (!request->upload)
             return 0;
         const qint64 got = request->upload->read(buffer, qint64(size * count));
@@ -126,7 +137,7 @@ struct QBlockingFtpCallbacks
     {
         auto *request = static_cast<QBlockingFtp::Request *>(user);
         const size_t bytes = size * count;
-        request->owner->m_lastActivity.restart();
+        request->owner->noteActivity();
         QByteArray line(data, int(bytes));
         while (line.endsWith('\n') || line.endsWith('\r'))
             line.chop(1);
@@ -143,7 +154,9 @@ struct QBlockingFtpCallbacks
     {
         auto *request = static_cast<QBlockingFtp::Request *>(user);
         const qint64 done = request->upload ? ulnow : dlnow;
-        const qint64 total = request->upload ? ultotal : dltotal;
+        qint64 total = request->upload ? ultotal : dltotal;
+        if (total <= 0 && request->download && request->expectedSize >= 0)
+            total = request->expectedSize;
         if (done != request->owner->m_lastDone && (request->download || request->upload)) {
             request->owner->m_lastDone = done;
             request->owner->onDataTransferProgress(done, total);
@@ -176,6 +189,7 @@ QBlockingFtp::Counts QBlockingFtp::operationCounts()
     counts.puts = s_puts.loadRelaxed();
     counts.lists = s_lists.loadRelaxed();
     counts.stats = s_stats.loadRelaxed();
+    counts.fullWaits = s_fullWaits.loadRelaxed();
     return counts;
 }
 
@@ -379,6 +393,10 @@ bool QBlockingFtp::perform(Request &request)
         curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, custom.constData());
     if (request.noBody)
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    // The size is known from a listing: no SIZE before the RETR. It also
+    // stops libcurl checking the length, which get() then does itself.
+    if (request.download && request.expectedSize >= 0)
+        curl_easy_setopt(easy, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
     if (request.upload) {
         curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(easy, CURLOPT_READFUNCTION, &QBlockingFtpCallbacks::read);
@@ -397,6 +415,7 @@ bool QBlockingFtp::perform(Request &request)
     QElapsedTimer sinceEvents;
     sinceEvents.start();
     for (;;) {
+        const quint64 callbacksBefore = m_callbacks;
         int running = 0;
         curl_multi_perform(m_curl->multi, &running);
         if (!running)
@@ -405,12 +424,24 @@ bool QBlockingFtp::perform(Request &request)
             timedOut = true;
             break;
         }
-        // Sleeps until the socket is ready or 10 ms pass. This thread's own
+        // After a reply or data, libcurl gets another turn at once instead of
+        // a poll: it can stop with nothing to wait for on its sockets (a
+        // passive-mode reply that came in together with the reply before it
+        // leaves the data connection unopened until the next call), and a
+        // poll would then sleep the whole step for every file. Otherwise this
+        // sleeps until a socket is ready or 10 ms pass. This thread's own
         // events run every 10 ms: often enough for a responsive window, and
         // not on every socket wake-up of a busy transfer.
-        int ready = 0;
-        curl_multi_poll(m_curl->multi, nullptr, 0, 10, &ready);
-        if (ready == 0 || sinceEvents.elapsed() >= 10) {
+        bool slept = false;
+        if (m_callbacks == callbacksBefore) {
+            int ready = 0;
+            const qint64 pollStart = sinceEvents.elapsed();
+            curl_multi_poll(m_curl->multi, nullptr, 0, kWaitStepMs, &ready);
+            slept = ready == 0 && sinceEvents.elapsed() - pollStart >= kWaitStepMs - 1;
+            if (slept)
+                s_fullWaits.fetchAndAddRelaxed(1);
+        }
+        if (slept || sinceEvents.elapsed() >= kWaitStepMs) {
             QCoreApplication::processEvents(QEventLoop::AllEvents);
             sinceEvents.restart();
             if (!m_curl) { // the connection was dropped from an event handler
@@ -503,16 +534,53 @@ bool QBlockingFtp::keepAlive()
     return true;
 }
 
-bool QBlockingFtp::get(const QString &remoteFile, QIODevice *device)
+namespace {
+
+// Puts a device back to where a download into it started, dropping what the
+// download wrote; false for a device that cannot go back.
+bool rewindDownload(QIODevice *device, qint64 start)
+{
+    if (auto *file = qobject_cast<QFileDevice *>(device))
+        return file->flush() && file->resize(start) && file->seek(start);
+    if (auto *buffer = qobject_cast<QBuffer *>(device)) {
+        buffer->buffer().truncate(int(start));
+        return buffer->seek(start);
+    }
+    return false;
+}
+
+} // namespace
+
+bool QBlockingFtp::get(const QString &remoteFile, QIODevice *device, qint64 expectedSize)
 {
     if (!isSafeRemotePath(remoteFile) || !device || !device->isWritable() || !m_loggedIn
         || !beginCommand())
         return false;
+    // Only a device that can go back takes the short way: it may have to
+    // take the download a second time.
+    const qint64 start = device->isSequential() ? -1 : device->pos();
+    const bool rewindable = start >= 0
+        && (qobject_cast<QFileDevice *>(device) || qobject_cast<QBuffer *>(device));
     Request request;
     request.url = urlFor(remoteFile);
     request.download = device;
+    request.expectedSize = rewindable ? expectedSize : -1;
     s_gets.fetchAndAddRelaxed(1);
-    const bool ok = perform(request);
+    bool ok = perform(request);
+    if (ok && request.expectedSize >= 0 && request.received != request.expectedSize) {
+        qCDebug(lcFtp) << "FTP" << m_host << remoteFile << "came with" << request.received
+                       << "bytes, listed with" << request.expectedSize << "- fetching it again";
+        ok = false;
+        if (rewindDownload(device, start)) {
+            Request again;
+            again.url = request.url;
+            again.download = device;
+            s_gets.fetchAndAddRelaxed(1);
+            ok = perform(again);
+        } else {
+            m_status = Failed;
+        }
+    }
     endCommand();
     return ok;
 }

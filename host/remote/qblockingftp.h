@@ -30,7 +30,12 @@ public:
     ~QBlockingFtp() override;
 
     bool connectToHost();
-    bool get(const QString &remoteFile, QIODevice *device);
+    // expectedSize: the file's size as a listing just reported it, or -1.
+    // Given, the download goes without the SIZE round trip and shows it as
+    // the total; should the length differ (the file changed since it was
+    // listed, or the transfer was cut short), the file is fetched once more
+    // the ordinary way, which checks the length against SIZE.
+    bool get(const QString &remoteFile, QIODevice *device, qint64 expectedSize = -1);
     bool put(const QString &remoteFile, QIODevice *device);
     QList<FtpUrlInfo> list(const QString &directory);
     FtpUrlInfo statRemotePath(const QString &path);
@@ -72,6 +77,9 @@ public:
         qint64 puts = 0;
         qint64 lists = 0;
         qint64 stats = 0;
+        // Not network operations: waits that slept a whole step without
+        // socket activity.
+        qint64 fullWaits = 0;
         qint64 total() const { return connects + gets + puts + lists + stats; }
     };
     static Counts operationCounts();
@@ -94,6 +102,11 @@ private:
     QString urlFor(const QString &path) const;
     void logError(const QString &text);
     void onKeepAliveTimer();
+    void noteActivity()
+    {
+        m_lastActivity.restart();
+        ++m_callbacks;
+    }
 
     QString m_host;
     QString m_user;
@@ -110,6 +123,7 @@ private:
     QStringList m_rawReplies;
     QTimer *m_keepAliveTimer = nullptr;
     QElapsedTimer m_lastActivity;
+    quint64 m_callbacks = 0; // data and reply callbacks, for the wait loop
     QElapsedTimer m_progressShown;
     qint64 m_lastDone = -1;
 

@@ -406,7 +406,16 @@ bool RemoteControlFtpFileEngineCache::download(QBlockingFtp *ftp, const QString 
         // An existing local copy stays in use.
         return true;
     }
-    if (!ftp->get(remotePath, &file)) {
+    // The size the last probe or listing reported for the file (every caller
+    // stores it first) spares the download its own size query.
+    qint64 listedSize = -1;
+    {
+        QMutexLocker lock(&m_mutex);
+        const FtpUrlInfo info = m_infos.value(remotePath.toLower());
+        if (info.isValid() && info.isFile())
+            listedSize = info.size();
+    }
+    if (!ftp->get(remotePath, &file, listedSize)) {
         file.close();
         file.remove();
         unvalidate(remotePath);

@@ -232,6 +232,83 @@ private Q_SLOTS:
         QVERIFY(ftp->keepAlive());
     }
 
+    // A download told the listed size skips the size query; a size that no
+    // longer fits (the file changed since it was listed) still ends with the
+    // whole file, from where the device stood, in a file or a buffer.
+    void getWithListedSize_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<qint64>("listedSize");
+        QTest::addColumn<bool>("toFile");
+        QTest::addColumn<QByteArray>("before");
+        const QList<QPair<const char *, Kind>> kinds{{"pyftpdlib", FtpServerFixture::PyFtpdlib},
+                                                     {"vsftpd", FtpServerFixture::Vsftpd}};
+        for (const auto &[name, kind] : kinds) {
+            for (const bool toFile : {false, true}) {
+                const QByteArray device = toFile ? "file" : "buffer";
+                QTest::addRow("%s, %s, exact", name, device.constData())
+                    << kind << qint64(3000) << toFile << QByteArray();
+                QTest::addRow("%s, %s, listed smaller", name, device.constData())
+                    << kind << qint64(1000) << toFile << QByteArray();
+                QTest::addRow("%s, %s, listed larger", name, device.constData())
+                    << kind << qint64(5000) << toFile << QByteArray();
+                QTest::addRow("%s, %s, listed empty", name, device.constData())
+                    << kind << qint64(0) << toFile << QByteArray();
+                QTest::addRow("%s, %s, listed smaller after a head", name, device.constData())
+                    << kind << qint64(10) << toFile << QByteArray("head:");
+            }
+        }
+    }
+    void getWithListedSize()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(qint64, listedSize);
+        QFETCH(bool, toFile);
+        QFETCH(QByteArray, before);
+        START_SERVER(server, kind);
+        auto ftp = client(*server);
+        QVERIFY(ftp->connectToHost());
+        const QByteArray expected = before + QByteArray(3000, 'b');
+
+        QTemporaryDir local;
+        QFile file(local.filePath(QStringLiteral("b.txt")));
+        QBuffer buffer;
+        QIODevice *device = toFile ? static_cast<QIODevice *>(&file) : &buffer;
+        QVERIFY(device->open(QIODevice::WriteOnly | QIODevice::Truncate));
+        device->write(before);
+        QVERIFY(ftp->get(QStringLiteral("/apps/sub/b.txt"), device, listedSize));
+        device->close();
+        QCOMPARE(toFile ? readFile(file.fileName()) : buffer.data(), expected);
+        QVERIFY(ftp->isLoggedIn());
+
+        // A missing file fails as without a size.
+        QBuffer missing;
+        missing.open(QIODevice::WriteOnly);
+        QVERIFY(!ftp->get(QStringLiteral("/apps/none.txt"), &missing, listedSize));
+        QVERIFY(ftp->isLoggedIn());
+    }
+
+    // The listed size is the total the progress shows, as the size query's
+    // answer is without it.
+    void getProgressWithListedSize()
+    {
+        START_SERVER(server, FtpServerFixture::PyFtpdlib);
+        auto ftp = client(*server, false);
+        QVERIFY(ftp->connectToHost());
+        for (const qint64 listedSize : {qint64(-1), qint64(3000)}) {
+            QStringList shown;
+            MessageLog *log = MessageLog::instance();
+            const auto connection = connect(log, &MessageLog::progressChanged, this,
+                                            [&] { shown << log->progressMessage(); });
+            QBuffer buffer;
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(ftp->get(QStringLiteral("/apps/sub/b.txt"), &buffer, listedSize));
+            disconnect(connection);
+            QVERIFY2(shown.contains(QStringLiteral("Transferred 2.93 of 2.93 KB")),
+                     qPrintable(shown.join(QStringLiteral(" | "))));
+        }
+    }
+
     void put_data() { addServerRows(); }
     void put()
     {
@@ -313,6 +390,7 @@ private Q_SLOTS:
         // The wait sleeps between its checks: it does not spin the CPU.
         timespec cpuBefore{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuBefore);
+        const qint64 waitsBefore = QBlockingFtp::operationCounts().fullWaits;
         QElapsedTimer wall;
         wall.start();
         QVERIFY(!ftp->get(QStringLiteral("/stall.txt"), &buffer));
@@ -323,6 +401,11 @@ private Q_SLOTS:
         QVERIFY2(cpuMs < 0.5 * double(wall.elapsed()),
                  qPrintable(QStringLiteral("%1 ms CPU in %2 ms").arg(cpuMs).arg(wall.elapsed())));
         QVERIFY(wall.elapsed() >= 1500);
+        // It ends once the time-out has passed, not much later (the margin
+        // allows for a loaded machine).
+        QVERIFY2(wall.elapsed() < 1500 + 8000, qPrintable(QString::number(wall.elapsed())));
+        // The idle wait slept in whole steps, and the counter saw them.
+        QVERIFY(QBlockingFtp::operationCounts().fullWaits > waitsBefore);
         QVERIFY(!secondResult);
         QCOMPARE(ftp->status(), int(QBlockingFtp::Idle));
         QVERIFY(!ftp->isLoggedIn());

@@ -5,6 +5,7 @@
 #include "remotetestsupport.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QStandardPaths>
 
@@ -393,6 +394,38 @@ private Q_SLOTS:
         // Connecting again builds a new session.
         QVERIFY(cache.connectToHost({}, {}));
         QVERIFY(cache.isConnected());
+    }
+
+    // A download that the listing sized and the server then never answers
+    // ends with the inactivity time-out, on time, and leaves no partial copy.
+    void serverStopsAnsweringInTree()
+    {
+        REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
+        FtpServerFixture::Options options;
+        options.stall = QStringLiteral("stall");
+        auto server = startServer(
+            FtpServerFixture::PyFtpdlib,
+            [](Server &s) {
+                writeFile(s.path("/apps/a.txt"), "alpha");
+                writeFile(s.path("/apps/stall.txt"), "never");
+            },
+            options);
+        QVERIFY(server);
+        QBlockingFtp::setDefaultPort(server->fixture->port());
+        QBlockingFtp::setDefaultTimeout(1500);
+        RemoteControlFtpFileEngineCache cache(kKey, 0, 0);
+        QVERIFY(cache.connectToHost({}, {}));
+        QElapsedTimer wall;
+        wall.start();
+        QVERIFY(!cache.fetchTree("/apps", {}, false));
+        const qint64 elapsed = wall.elapsed();
+        QBlockingFtp::setDefaultTimeout(20000);
+        QVERIFY2(elapsed >= 1500 && elapsed < 1500 + 8000, qPrintable(QString::number(elapsed)));
+        QVERIFY(!cache.isConnected());
+        QVERIFY(!QFileInfo::exists(cache.localPath("/apps/stall.txt")));
+        QDirIterator it(cache.root(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            QVERIFY2(!it.next().endsWith(QLatin1String(".cachedtmp")), qPrintable(it.filePath()));
     }
 };
 
