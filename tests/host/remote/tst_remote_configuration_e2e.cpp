@@ -14,6 +14,7 @@
 #include "applicationview.h"
 #include "configurationview.h"
 #include "credentialstore.h"
+#include "hosttestsupport.h"
 #include "kmsimulator.h"
 #include "messagebox.h"
 #include "messagelog.h"
@@ -248,19 +249,6 @@ struct Host
     }
 };
 
-QQuickItem *findItem(QQuickItem *item, const QString &name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    const QList<QQuickItem *> children = item->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 // The colour drawn at a point of the application's root item.
 QColor pixelAt(QQuickWindow *window, QQuickItem *item, const QPointF &point)
@@ -369,7 +357,7 @@ void tst_RemoteConfigurationEndToEnd::configurationShowsLiveValues()
     QVERIFY(!pellexClients.isEmpty());
 
     // The control's value is shown, as text and as the bar drawn for it.
-    QQuickItem *level = findItem(station, QStringLiteral("level"));
+    QQuickItem *level = HostTest::findItem(station, QStringLiteral("level"));
     QVERIFY(level);
     QTRY_COMPARE_WITH_TIMEOUT(level->property("text").toString(), QStringLiteral("40"), 30000);
     QVERIFY(!level->property("error").toBool());
