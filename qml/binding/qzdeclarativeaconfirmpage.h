@@ -48,6 +48,7 @@ protected:
 private:
     void restartTimer();
     void dropReceivers();
+    void disconnectAnswer();
     void show();
     void answer(int response);
 
