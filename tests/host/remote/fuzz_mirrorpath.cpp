@@ -77,8 +77,13 @@ void checkPath(RemoteControlFtpFileEngineCache &cache, const QString &path)
         check(isUnder(local, cache.root()));
         check(QDir::cleanPath(local) == local);
         check(cache.remotePathOf(local) == clean);
-        // A download's temporary copy lies beside the file, in the mirror.
-        check(isUnder(QDir::cleanPath(local + QStringLiteral(".1.cachedtmp")), cache.root()));
+    }
+    // A download's temporary copy lies beside the file, inside the mirror.
+    const QString temporary = cache.temporaryPath(path);
+    if (!temporary.isNull()) {
+        check(!local.isNull() && local != cache.root());
+        check(temporary.startsWith(local + QLatin1Char('.')));
+        check(isUnder(QDir::cleanPath(temporary), cache.root()) && QDir::cleanPath(temporary) != cache.root());
     }
     // A name from a listing joined to its folder is a direct child of it.
     const QString name = path.section(QLatin1Char('/'), -1);
