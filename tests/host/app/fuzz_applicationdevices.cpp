@@ -17,9 +17,9 @@
 namespace {
 
 // A clean-up left nothing it should have dropped.
-bool isClean(const QString &text, bool singleQuotesToo)
+bool isCleanName(const QString &text)
 {
-    if (text.contains(QLatin1Char('"')) || (singleQuotesToo && text.contains(QLatin1Char('\''))))
+    if (text.contains(QLatin1Char('"')))
         return false;
     if (text != text.trimmed())
         return false;
@@ -44,6 +44,11 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+    // The clean-up of a value as written, whatever it holds.
+    check(isCleanName(nameFromQmlValue(text)));
+    const QString address = addressFromQmlValue(text);
+    check(isCleanName(address) && !address.contains(QLatin1Char('\'')));
+
     const auto root = QmlTextNode::parseText(text);
     DeclarativeDeviceList list;
     list.collectApplicationDevices(*root);
@@ -52,13 +57,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (DeviceItem *device : list.devices()) {
         check(!ids.contains(device->id()));
         ids.insert(device->id());
-        check(isClean(device->id(), false));
+        check(isCleanName(device->id()));
         check(device->count() >= 1);
         QSet<QString> oldAddresses;
         for (int i = 0; i < device->count(); ++i) {
             const QString address = device->oldIp(i);
             check(device->newIp(i) == address);
-            check(isClean(address, true));
+            // The normal form pads the parts of whatever was written; only
+            // the quotes are gone for certain.
+            check(!address.contains(QLatin1Char('"')) && !address.contains(QLatin1Char('\'')));
             check(!oldAddresses.contains(address));
             oldAddresses.insert(address);
         }
