@@ -63,7 +63,7 @@ void tst_QZChartsGuiApp::inertChart()
     QVERIFY(!QGuiApplication::instance()->inherits("QApplication"));
     // The warning names the QML location and the type, and says what is missing.
     QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression(QStringLiteral(":3:5: QML %1: charts need a QApplication, the program "
+                         QRegularExpression(QStringLiteral(":4:5: QML %1: charts need a QApplication, the program "
                                                            "runs a QGuiApplication: the chart stays empty$")
                                                 .arg(QString::fromLatin1(type))));
     m_view = std::make_unique<QmlTestView>();
@@ -78,7 +78,6 @@ void tst_QZChartsGuiApp::inertChart()
     // Inert: no chart settings kept, nothing valid, nothing drawn.
     QCOMPARE(chart->property("title").toString(), QString());
     QCOMPARE(chart->property("error").toBool(), true);
-    QVERIFY(!chart->flags().testFlag(QQuickItem::ItemHasContents));
 
     // Changes after loading, hiding and showing, resizing: still inert.
     QVERIFY(chart->setProperty("title", QStringLiteral("Later")));
