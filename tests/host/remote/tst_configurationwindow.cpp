@@ -1,6 +1,6 @@
 // The configuration window driven by mouse and keys against a simulated
-// control in a private network namespace (its KM service and an FTP server
-// that admits one user), once with a real secret store and once with none:
+// control in a private network namespace (its KM service, an FTP server that
+// admits one user and its Pellex control), once with a real secret store and once with none:
 // a control is added by its address, connected with a typed user and
 // password, its applications are listed, scrolled, picked and run; only a
 // password the control accepted is ever stored. Saved configurations that
@@ -10,13 +10,13 @@
 #include "configurationview.h"
 #include "credentialstore.h"
 #include "hosttestsupport.h"
-#include "kmsimulator.h"
 #include "messagebox.h"
 #include "messagelog.h"
 #include "recordtypes.h"
 #include "remoteapplication.h"
 #include "remotecontrol.h"
 #include "remotecontrolmanager.h"
+#include "hostwindowstestsupport.h"
 #include "remotetestsupport.h"
 #include "simulatorapplication.h"
 #include "usersettings.h"
@@ -38,15 +38,6 @@ namespace {
 
 const QString kAddress = QStringLiteral("10.77.0.1");
 const QString kControlKey = QStringLiteral("010.077.000.001");
-const QString kUser = QStringLiteral("operator");
-const QString kPassword = QStringLiteral("Pa55-word");
-const QString kGuiDir = QStringLiteral("/DSK0A/Zarvel/GUI");
-
-QByteArray stationZgui()
-{
-    QFile rcc(QStringLiteral(STATIONAPP_RCC));
-    return rcc.open(QIODevice::ReadOnly) ? ZguiFixtures::toGuiDefinition(rcc.readAll()) : QByteArray();
-}
 
 bool realStore()
 {
@@ -70,63 +61,11 @@ CredentialStore::Credentials storedCredentials()
     return lines.size() >= 2 ? CredentialStore::Credentials{lines.at(0), lines.at(1)} : CredentialStore::Credentials{};
 }
 
-// A control at kAddress: KM service on 667, FTP server on 21 for one user
-// with the GUI applications named.
-struct SimulatedControl
-{
-    KmSimulator km;
-    std::unique_ptr<Server> ftp;
-
-    bool start(const QStringList &applications, const QByteArray &zgui)
-    {
-        km.name = QStringLiteral("Press 4");
-        if (!km.listen(kAddress, 667))
-            return false;
-        FtpServerFixture::Options options;
-        options.address = kAddress;
-        options.port = 21;
-        options.user = kUser;
-        options.password = kPassword;
-        ftp = startServer(
-            FtpServerFixture::PyFtpdlib,
-            [&](Server &server) {
-                for (const QString &application : applications) {
-                    const QString dir = kGuiDir + QLatin1Char('/') + application + QLatin1Char('/');
-                    writeFile(server.path(dir + application + QStringLiteral(".zgui")), zgui);
-                }
-                writeFile(server.path(QStringLiteral("/DSK0A/App/ae_eventlog.csv")), "2026-12-17;1;Started\n");
-            },
-            options);
-        return bool(ftp);
-    }
-};
-
 // The host's two windows as the program builds them, the configuration
-// window at its smallest size.
-struct Host
+// window at its smallest size, driven by mouse and keys.
+struct Host : HostWindows
 {
-    ApplicationView panel;
-    ConfigurationView configuration;
-
-    Host()
-    {
-        configuration.setApplicationView(&panel);
-        panel.setConfigurationView(&configuration);
-        configuration.setSource(QUrl::fromLocalFile(QDir(QCoreApplication::applicationDirPath())
-                                                        .absoluteFilePath(QStringLiteral("../qml/qmlpanelhost/ConfigurationView.qml"))));
-        configuration.resize(configuration.minimumSize());
-    }
-    ~Host()
-    {
-        if (!QTest::currentTestFailed())
-            return;
-        QDir().mkpath(QStringLiteral(GRAB_DIR));
-        QString name = QString::fromLatin1(QTest::currentTestFunction());
-        if (const char *tag = QTest::currentDataTag())
-            name += QLatin1Char('-') + QString::fromLatin1(tag).replace(QLatin1Char(' '), QLatin1Char('_'));
-        if (configuration.isVisible())
-            configuration.grabWindow().save(QStringLiteral(GRAB_DIR "/") + name + QStringLiteral("-configuration.png"));
-    }
+    Host() { configuration.resize(configuration.minimumSize()); }
 
     bool show()
     {
@@ -208,11 +147,7 @@ void tst_ConfigurationWindow::initTestCase()
 
 void tst_ConfigurationWindow::init()
 {
-    QSettings settings;
-    settings.remove(QStringLiteral("Configurations"));
-    settings.remove(QStringLiteral("ControlList"));
-    settings.remove(QStringLiteral("Overrides"));
-    settings.sync();
+    clearHostSettings();
     CredentialStore::remove(kControlKey);
     g_logStart = MessageLog::instance()->rowCount();
 }
@@ -225,7 +160,7 @@ void tst_ConfigurationWindow::cleanup()
 void tst_ConfigurationWindow::connectWithTypedCredentials()
 {
     SimulatedControl simulated;
-    QVERIFY(simulated.start({QStringLiteral("Station")}, m_zgui));
+    QVERIFY(simulated.start(kAddress, QStringLiteral("Press 4"), {QStringLiteral("Station")}, m_zgui));
     Host host;
     QVERIFY(host.show());
     QVERIFY(host.addControl());
@@ -288,7 +223,7 @@ void tst_ConfigurationWindow::applicationsScrolledPickedAndRun()
     for (int i = 1; i <= 14; ++i)
         names << QStringLiteral("Line%1").arg(i, 2, 10, QLatin1Char('0'));
     SimulatedControl simulated;
-    QVERIFY(simulated.start(names, m_zgui));
+    QVERIFY(simulated.start(kAddress, QStringLiteral("Press 4"), names, m_zgui));
     Host host;
     QVERIFY(host.show());
     QVERIFY(host.addControl());
@@ -374,7 +309,7 @@ void tst_ConfigurationWindow::savedApplicationOwned()
     QFETCH(bool, selected);
     QFETCH(bool, controlsOwn);
     SimulatedControl simulated;
-    QVERIFY(simulated.start({QStringLiteral("Station"), QStringLiteral("Other")}, m_zgui));
+    QVERIFY(simulated.start(kAddress, QStringLiteral("Press 4"), {QStringLiteral("Station"), QStringLiteral("Other")}, m_zgui));
     QVERIFY(CredentialStore::store(kControlKey, {kUser, kPassword}) || !realStore());
     QSettings settings;
     if (listed) {
@@ -427,13 +362,9 @@ void tst_ConfigurationWindow::savedApplicationOwned()
              1);
 }
 
-// Qt's software scene graph frees the textures of a destroyed window's
-// images at its next invalidation only: one more window before the leak check.
 void tst_ConfigurationWindow::cleanupTestCase()
 {
-    QQuickWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(releaseSceneGraphTextures());
 }
 
 // A child run of this program reads one control's stored credentials from
