@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
+#include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
@@ -142,6 +143,25 @@ struct HostWindows
         return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
     }
 };
+
+// Runs this test program once more with the variable set (its main() then
+// does that one job, such as reaching the secret store as another process
+// of the host would) and waits for it; true when it ended with 0. Its
+// standard output goes to output when given, else to this one's.
+inline bool runChildJob(const QString &variable, const QString &value, QByteArray *output = nullptr)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(variable, value);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(output ? QProcess::ForwardedErrorChannel : QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    const bool ok = child.waitForFinished(60000) && child.exitStatus() == QProcess::NormalExit
+        && child.exitCode() == 0;
+    if (output)
+        *output = child.readAllStandardOutput();
+    return ok;
+}
 
 // Qt's software scene graph frees the textures of images of a destroyed
 // window at its next invalidation only; one more window shown and destroyed

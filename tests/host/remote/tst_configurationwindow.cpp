@@ -23,7 +23,6 @@
 #include "zguifixtures.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QQuickItem>
 #include <QSettings>
 #include <QSignalSpy>
@@ -50,14 +49,10 @@ CredentialStore::Credentials storedCredentials()
 {
     if (!realStore())
         return CredentialStore::load(kControlKey);
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("OSTRAND_CW_READ_CREDENTIALS"), kControlKey);
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(), {});
-    if (!child.waitForFinished(60000) || child.exitCode() != 0)
+    QByteArray output;
+    if (!runChildJob(QStringLiteral("OSTRAND_CW_READ_CREDENTIALS"), kControlKey, &output))
         return {};
-    const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'));
+    const QStringList lines = QString::fromUtf8(output).split(QLatin1Char('\n'));
     return lines.size() >= 2 ? CredentialStore::Credentials{lines.at(0), lines.at(1)} : CredentialStore::Credentials{};
 }
 

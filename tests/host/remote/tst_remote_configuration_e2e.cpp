@@ -130,13 +130,7 @@ bool storeCredentials(const QString &address)
         CredentialStore::store(control, {kUser, kPassword});
         return true;
     }
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("OSTRAND_E2E_STORE_CREDENTIALS"), control);
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {});
-    return child.waitForFinished(60000) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    return runChildJob(QStringLiteral("OSTRAND_E2E_STORE_CREDENTIALS"), control);
 }
 
 // The host's windows, built and joined as the program builds them.
