@@ -8,6 +8,8 @@
 #include "qzsidvariableconstdata.h"
 #include "qzsidzgtime.h"
 
+#include <qzfollower.h>
+
 #include <QtCore/private/qobject_p.h>
 
 #include <QByteArray>
@@ -21,13 +23,15 @@
  * the control last confirmed (a failed write goes back to it). The integer
  * kinds' private is with their template (qzsidintegerkind_p.h).
  */
-class QZSidVariablePrivate : public QObjectPrivate
+class QZSidVariablePrivate : public QObjectPrivate, public QZFollower
 {
     Q_DECLARE_PUBLIC(QZSidVariable)
 
 public:
     // A null record is replaced by an empty one of the base kind.
     explicit QZSidVariablePrivate(const QExplicitlySharedDataPointer<QZSidVariableConstData> &record);
+
+    static QZSidVariablePrivate *get(QZSidVariable *variable) { return variable->d_func(); }
 
     // Effective activity: requested, valid and not read-locked.
     bool effectiveActive() const { return active && data->m_valid && !readSecurityLock; }
@@ -36,6 +40,17 @@ public:
     void connectConnection();
     void disconnectConnection();
 
+    // The device's connection when the device relays its variables.
+    QZDeviceConnection *relayConnection() const;
+    // activeChanged(), then the same to a relaying device's connection.
+    void announceActive();
+    // valueStored(), then the same to a relaying device's connection; the
+    // kind emits its typed stored signal after this.
+    void announceStored();
+
+    // The device's and its connection's changes, through the links.
+    void followedObjectChanged(Change change, int from) override;
+
     QExplicitlySharedDataPointer<QZSidVariableConstData> data;
     bool active : 1;
     bool readSecurityLock : 1;
@@ -43,6 +58,10 @@ public:
     quint16 writeInProgress = 0;
     QZSidError error;
     QPointer<QZDevice> device;
+    // Bound: the device, and the device's connection if it has one. Calls
+    // through these take the place of signal connections per variable.
+    QZFollowerLink deviceLink{this};
+    QZFollowerLink connectionLink{this};
 };
 
 class QZSidFloatPrivate : public QZSidVariablePrivate
