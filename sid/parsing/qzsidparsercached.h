@@ -60,8 +60,10 @@ private:
         void append(const Ptr &record)
         {
             records.append(record);
-            if (!firstByName.contains(record->m_name))
-                firstByName.insert(record->m_name, record);
+            // One hash lookup: records are never null, so a null entry is new.
+            Ptr &first = firstByName[record->m_name];
+            if (!first)
+                first = record;
         }
         void clear()
         {
