@@ -16,8 +16,10 @@
 // Every round measures each figure and its floor one right after the other
 // for every N, in an order that rotates from round to round; the medians and
 // spreads are over the rounds, and the growth per decade is the median of
-// the per-round ratios. BENCH_ROUNDS sets the rounds, BENCH_MAX_N the largest
-// N.
+// the per-round ratios. BENCH_ROUNDS sets the rounds, BENCH_MIN_N and
+// BENCH_MAX_N the smallest and largest N (one N alone, under callgrind
+// --toggle-collect='*activateAll*' for instance, counts the instructions per
+// variable at that N).
 
 #include "roundstats.h"
 
@@ -220,13 +222,16 @@ int main(int argc, char **argv)
     int maxN = 100000;
     if (const char *text = std::getenv("BENCH_MAX_N"))
         maxN = std::max(1000, std::atoi(text));
+    int minN = 1000;
+    if (const char *text = std::getenv("BENCH_MIN_N"))
+        minN = std::max(1000, std::atoi(text));
     std::vector<int> sizes;
-    for (int n = 1000; n <= maxN; n *= 10)
+    for (int n = minN; n <= maxN; n *= 10)
         sizes.push_back(n);
     const std::vector<Record> records = makeRecords(sizes.back());
     const int roundCount = rounds(9);
 
-    reportHeap(records, 10000);
+    reportHeap(records, std::min(10000, sizes.back()));
 
     // A first untimed pass warms the allocator and the code.
     {

@@ -35,6 +35,7 @@ QZSidVariable::QZSidVariable(QZSidVariablePrivate &dd, QObject *parent)
 
 QZSidVariablePrivate::QZSidVariablePrivate(const QExplicitlySharedDataPointer<QZSidVariableConstData> &record)
     : data(record ? record : QExplicitlySharedDataPointer<QZSidVariableConstData>(new QZSidVariableConstData()))
+    , valid(data->m_valid)
     , active(false)
     , readSecurityLock(false)
     , writeSecurityLock(false)
@@ -101,7 +102,7 @@ void QZSidVariablePrivate::announceStored()
 {
     Q_Q(QZSidVariable);
     Q_EMIT q->valueStored(q);
-    if (!data->m_valid)
+    if (!valid)
         return;
     if (QZDeviceConnection *connection = relayConnection())
         connection->valueChanged(q);

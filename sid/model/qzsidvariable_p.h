@@ -34,7 +34,7 @@ public:
     static QZSidVariablePrivate *get(QZSidVariable *variable) { return variable->d_func(); }
 
     // Effective activity: requested, valid and not read-locked.
-    bool effectiveActive() const { return active && data->m_valid && !readSecurityLock; }
+    bool effectiveActive() const { return active && valid && !readSecurityLock; }
 
     // Follows the device's current connection (state and security level).
     void connectConnection();
@@ -52,6 +52,9 @@ public:
     void followedObjectChanged(Change change, int from) override;
 
     QExplicitlySharedDataPointer<QZSidVariableConstData> data;
+    // The record's validity, kept beside the flags: activity is asked for
+    // often, and the record is elsewhere in memory.
+    bool valid : 1;
     bool active : 1;
     bool readSecurityLock : 1;
     bool writeSecurityLock : 1;
