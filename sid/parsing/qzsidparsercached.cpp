@@ -207,6 +207,7 @@ bool QZSidParserCached::parse()
 template<typename Ptr, typename Record>
 Ptr QZSidParserCached::lookup(RecordList<Ptr> &list, const QString &name)
 {
+    list.index();
     if (const auto it = list.firstByName.constFind(name); it != list.firstByName.cend())
         return it.value();
     Ptr record(new Record(name));
