@@ -22,6 +22,7 @@
 // variable at that N).
 
 #include "roundstats.h"
+#include "upconnection.h"
 
 #include "qzdevice.h"
 #include "qzdeviceconnection.h"
@@ -43,24 +44,7 @@ using namespace BenchRounds;
 
 namespace {
 
-// A connection that is up at level 0 and only counts what its variables tell it.
-class CountingConnection : public QZDeviceConnection
-{
-public:
-    CountingConnection() { setState(Connected); }
-    bool open() override { return true; }
-    void close() override {}
-    void login(quint8, const QString &) override {}
-    void login(const QString &, const QString &) override {}
-    void requestEventsUpdate(QZSidEvent *) override {}
-    void requestInterfaceDefinition(QByteArray *) override {}
-    QString getReadableName() const override { return QStringLiteral("bench"); }
-    void valueChanged(QZSidVariable *) override { ++stored; }
-    void activeChanged(QZSidVariable *) override { ++activityChanges; }
-
-    long long stored = 0;
-    long long activityChanges = 0;
-};
+using CountingConnection = UpConnection;
 
 // The protocol connection, brought to Connected without a link so that its
 // read list takes the activations; it sends nothing.

@@ -13,6 +13,7 @@
 #include <qzsidfloat.h>
 
 #include "roundstats.h"
+#include "upconnection.h"
 
 #include <QDataStream>
 #include <QElapsedTimer>
@@ -37,24 +38,7 @@ constexpr int GaugesPerKind = 100;
 constexpr int Variables = 2 * GaugesPerKind;
 
 // A connection that is simply there: connected at level 0, never sending.
-class QuietConnection : public QZDeviceConnection
-{
-public:
-    QuietConnection()
-    {
-        setState(Connected);
-        setSecurityLevel(0);
-    }
-    bool open() override { return true; }
-    void close() override {}
-    void login(quint8, const QString &) override {}
-    void login(const QString &, const QString &) override {}
-    void requestEventsUpdate(QZSidEvent *) override {}
-    void requestInterfaceDefinition(QByteArray *) override {}
-    QString getReadableName() const override { return QStringLiteral("bench"); }
-    void valueChanged(QZSidVariable *) override {}
-    void activeChanged(QZSidVariable *) override {}
-};
+using QuietConnection = UpConnection;
 
 // One bound number for the plain panel, as a control variable is for the gauges.
 class PlainValue : public QObject
