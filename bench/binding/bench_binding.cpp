@@ -247,9 +247,28 @@ int main(int argc, char **argv)
                     perVariable(f.pellexToggle, n).text(1).constData(),
                     perVariable(f.unboundToggle, n).text(1).constData());
     }
+    // Round by round: a figure's growth per decade, and that growth over its
+    // floor's growth in the same round, which takes out what the machine
+    // itself adds at larger N (caches, a busy memory bus).
+    auto growth = [](const Series &lo, const Series &hi) {
+        Series out;
+        for (size_t i = 0; i < lo.values().size() && i < hi.values().size(); ++i)
+            out.add(lo.values()[i] > 0 ? hi.values()[i] / lo.values()[i] : 0);
+        return out;
+    };
     for (size_t k = 1; k < sizes.size(); ++k) {
         const Figures &lo = figures[sizes[k - 1]];
         const Figures &hi = figures[sizes[k]];
+        const Series bindGrowth = growth(lo.bind, hi.bind);
+        const Series makeGrowth = growth(lo.create, hi.create);
+        const Series countingGrowth = growth(lo.countingToggle, hi.countingToggle);
+        const Series pellexGrowth = growth(lo.pellexToggle, hi.pellexToggle);
+        const Series unboundGrowth = growth(lo.unboundToggle, hi.unboundToggle);
+        std::printf("growth %d -> %d over the floor's growth (1 is as linear as the machine): bind %s; "
+                    "activate+deactivate counting %s, protocol %s\n",
+                    sizes[k - 1], sizes[k], bindGrowth.over(makeGrowth).text(2).constData(),
+                    countingGrowth.over(unboundGrowth).text(2).constData(),
+                    pellexGrowth.over(unboundGrowth).text(2).constData());
         std::printf("growth %d -> %d (x10 is linear): bind x%s (floor x%s); activate+deactivate counting x%s, "
                     "protocol x%s (floor x%s)\n",
                     sizes[k - 1], sizes[k], hi.bind.over(lo.bind).text(1).constData(),
