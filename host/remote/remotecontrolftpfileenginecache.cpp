@@ -169,6 +169,17 @@ QString RemoteControlFtpFileEngineCache::remotePathOf(const QString &local) cons
     return clean.mid(m_root.size());
 }
 
+QString RemoteControlFtpFileEngineCache::temporaryPath(const QString &remotePath) const
+{
+    const QString local = localPath(remotePath);
+    // A control calling "/" a file would have its copy written beside the
+    // mirror folder, and the folder replaced by it.
+    if (local.isEmpty() || local == root())
+        return QString();
+    return local + QLatin1Char('.') + QString::number(s_downloadNumber.fetchAndAddRelaxed(1))
+        + QStringLiteral(".cachedtmp");
+}
+
 bool RemoteControlFtpFileEngineCache::isConnected() const
 {
     QMutexLocker lock(&m_mutex);
@@ -212,6 +223,12 @@ void RemoteControlFtpFileEngineCache::onConnectionStateChanged(bool connected)
     setCombinedState(enabled, connected);
 }
 
+QString RemoteControlFtpFileEngineCache::errorString() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_errorString;
+}
+
 bool RemoteControlFtpFileEngineCache::connectToHost(const QString &user, const QString &password)
 {
     if (isConnected())
@@ -235,7 +252,12 @@ bool RemoteControlFtpFileEngineCache::connectToHost(const QString &user, const Q
     connect(m_ftp, &QBlockingFtp::connectionStateChanged, this,
             &RemoteControlFtpFileEngineCache::onConnectionStateChanged);
     QPointer<QBlockingFtp> ftp(m_ftp);
-    if (ftp->connectToHost() && ftp) {
+    const bool reached = ftp->connectToHost();
+    {
+        QMutexLocker lock(&m_mutex);
+        m_errorString = ftp ? ftp->errorString() : QString();
+    }
+    if (reached && ftp) {
         synchronize(ftp);
         if (!m_validateTimer && m_validateInterval > 0)
             m_validateTimer = startTimer(m_validateInterval);
@@ -396,11 +418,10 @@ bool RemoteControlFtpFileEngineCache::isChanged(const FtpUrlInfo &probe, const F
 bool RemoteControlFtpFileEngineCache::download(QBlockingFtp *ftp, const QString &remotePath)
 {
     const QString local = localPath(remotePath);
-    if (local.isEmpty())
+    const QString temporary = temporaryPath(remotePath);
+    if (local.isEmpty() || temporary.isEmpty())
         return false;
     QDir().mkpath(QFileInfo(local).absolutePath());
-    const QString temporary = local + QLatin1Char('.')
-        + QString::number(s_downloadNumber.fetchAndAddRelaxed(1)) + QStringLiteral(".cachedtmp");
     QFile file(temporary);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         // An existing local copy stays in use.

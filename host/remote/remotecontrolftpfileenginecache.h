@@ -34,6 +34,8 @@ public:
     bool connectToHost(const QString &user, const QString &password);
     bool disconnectFromHost();
     bool isConnected() const;
+    // Why the last connectToHost failed, in words; empty after a success.
+    QString errorString() const;
 
     bool fetch(const QString &remotePath, bool revalidate);
     bool fetchTree(const QString &remotePath, const QStringList &nameFilters, bool revalidate);
@@ -43,6 +45,11 @@ public:
                           const QStringList &nameFilters);
     QString localPath(const QString &remotePath) const;
     QString remotePathOf(const QString &localPath) const;
+    // The file a download of remotePath is written to before it takes the
+    // mirrored copy's place: beside that copy, inside the mirror, numbered
+    // apart from other downloads running at the same time. Null when the path
+    // is refused or names the mirror folder itself, which is never a file.
+    QString temporaryPath(const QString &remotePath) const;
     bool clear();
 
     QString key() const { return m_key; }
@@ -91,6 +98,7 @@ private:
     QString m_key;
     QString m_user;
     QString m_password;
+    QString m_errorString;
     QString m_root;
     QBlockingFtp *m_ftp = nullptr;
     // Clients of other threads (the QML loader's): one per thread, as a
