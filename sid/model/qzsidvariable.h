@@ -121,6 +121,7 @@ public:
 
     static QString accessTypeToString(AccessType accessType);
     static AccessType stringToAccessType(const QString &text);
+    static AccessType stringToAccessType(QStringView text);
 
     // The wire type code of the value (0 for an unsupported size or precision).
     virtual quint8 getTypeIdentifier() const = 0;
