@@ -4,6 +4,8 @@
 
 #include <QIODevice>
 
+#include <cstring>
+
 namespace QZPellexInternal {
 
 namespace QZPXReplyValue {
@@ -39,6 +41,34 @@ bool take(QDataStream &stream, const QZSidWireLayout &layout, QByteArray *bytes)
         break;
     }
     return false;
+}
+
+qsizetype valueLength(const char *data, qsizetype size, const QZSidWireLayout &layout)
+{
+    switch (layout.getKind()) {
+    case QZSidWireLayout::Fixed: {
+        const qsizetype length = qMax(0, layout.getSize());
+        return length <= size ? length : -1;
+    }
+    case QZSidWireLayout::Terminated: {
+        const int limit = layout.getSize();
+        const qsizetype window = limit > 0 ? qMin<qsizetype>(size, limit) : size;
+        const void *end = std::memchr(data, 0, size_t(window));
+        if (end)
+            return static_cast<const char *>(end) - data + 1;
+        // Without its 0 byte a value ends only at its limit.
+        return limit > 0 && window == limit ? window : -1;
+    }
+    case QZSidWireLayout::Unsupported:
+        break;
+    }
+    return -1;
+}
+
+bool textFits(const char *data, qsizetype size)
+{
+    const void *end = std::memchr(data, 0, size_t(size));
+    return !end || static_cast<const char *>(end) == data + size - 1;
 }
 
 bool apply(QZSidVariable *variable, const QByteArray &bytes, int streamVersion)

@@ -22,6 +22,14 @@ namespace QZPXReplyValue {
 // is then not aligned on a value any more.
 bool take(QDataStream &stream, const QZSidWireLayout &layout, QByteArray *bytes);
 
+// The length of the value of the given layout at the start of data, or -1
+// when the layout cannot be sized or the data ends first.
+qsizetype valueLength(const char *data, qsizetype size, const QZSidWireLayout &layout);
+
+// Whether data can be the whole of an identifier text: it holds no 0 byte,
+// or its first 0 byte is its last.
+bool textFits(const char *data, qsizetype size);
+
 // Hands one value's bytes to the variable on a stream of its own, so a
 // variable that misreads its value cannot shift the values behind it.
 // Returns the variable's verdict.

@@ -72,6 +72,32 @@ void ReadMultiple::ReadReplyArguments(QDataStream &stream)
     stream.resetStatus();
 }
 
+bool ReadMultiple::judgesReplyLength() const
+{
+    for (const Entry &entry : m_entries) {
+        if (!entry.layout.isSupported())
+            return false;
+    }
+    return true;
+}
+
+bool ReadMultiple::argumentsFit(const char *data, qsizetype size) const
+{
+    qsizetype position = 0;
+    for (const Entry &entry : m_entries) {
+        if (position >= size)
+            return false;
+        const quint8 status = quint8(data[position++]);
+        if (status != 0)
+            continue;
+        const qsizetype length = QZPXReplyValue::valueLength(data + position, size - position, entry.layout);
+        if (length < 0)
+            return false;
+        position += length;
+    }
+    return position == size;
+}
+
 bool ReadMultiple::interpretResultCode()
 {
     const bool ok = applyResultMap({{UnsupportedResult, QZPellexError::UnsupportedFunction}});

@@ -35,6 +35,16 @@ void ReadValue::ReadReplyArguments(QDataStream &stream)
         m_valueRejected = true; // the variable carries its own error now
 }
 
+bool ReadValue::judgesReplyLength() const
+{
+    return m_layout.isSupported();
+}
+
+bool ReadValue::argumentsFit(const char *data, qsizetype size) const
+{
+    return QZPXReplyValue::valueLength(data, size, m_layout) == size;
+}
+
 bool ReadValue::interpretResultCode()
 {
     const bool ok = applyResultMap({{1, QZPellexError::UnrecognizedHandle},
