@@ -10,6 +10,7 @@
 #include "setsecuritylevel.h"
 #include "writevalue.h"
 
+#include <QBuffer>
 #include <QDataStream>
 #include <QIODevice>
 
@@ -127,7 +128,11 @@ void QZPellexConnectionPrivate::readPacket()
     if (m_pendingRequests.isEmpty() || m_pendingRequests.first() != request)
         return; // closed from the handler: the reply answers nothing now
 
-    QDataStream in(payload);
+    // Unbuffered: the reply is read in place, value by value, with no copy
+    // into the device's own read buffer.
+    QBuffer device(&payload);
+    device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    QDataStream in(&device);
     in.setVersion(streamVersion);
     // The request's finished() handlers run inside; they may close the
     // connection, which releases the request (later, never here).

@@ -4,6 +4,8 @@
 #include "qzsidvariable.h"
 
 #include <QDataStream>
+#include <QVarLengthArray>
+#include <QtEndian>
 
 namespace QZPellexInternal {
 
@@ -26,19 +28,28 @@ ReadMultiple::ReadMultiple(const QList<QZSidVariable *> *variables, int timeout)
 
 void ReadMultiple::WriteRequestArguments(QDataStream &stream)
 {
-    for (const Entry &entry : std::as_const(m_entries))
-        stream << entry.handle;
+    // The handles, big-endian, in one write.
+    QVarLengthArray<char, 4 * 32> handles(4 * m_entries.size());
+    char *out = handles.data();
+    for (const Entry &entry : std::as_const(m_entries)) {
+        qToBigEndian(entry.handle, out);
+        out += 4;
+    }
+    stream.writeRawData(handles.constData(), int(handles.size()));
 }
 
 void ReadMultiple::ReadReplyArguments(QDataStream &stream)
 {
-    QByteArray bytes;
+    QZPXReplyValue::ReplyCursor reply(stream);
     for (int i = 0; i < m_entries.size(); ++i) {
         const Entry &entry = m_entries.at(i);
         quint8 status = 0;
-        bool complete = stream.readRawData(reinterpret_cast<char *>(&status), 1) == 1;
-        if (complete && status == 0)
-            complete = QZPXReplyValue::take(stream, entry.layout, &bytes);
+        bool complete = reply.takeByte(&status);
+        QZPXReplyValue::Outcome outcome = QZPXReplyValue::Outcome::Taken;
+        if (complete && status == 0) {
+            outcome = reply.takeValue(entry.layout, entry.variable.data());
+            complete = outcome != QZPXReplyValue::Outcome::Missing;
+        }
         if (!complete) {
             // Nothing from here on can be placed: fail every remaining entry.
             const QZPellexError cause(QZPellexError::ResultNotKnown,
@@ -56,7 +67,7 @@ void ReadMultiple::ReadReplyArguments(QDataStream &stream)
         if (!variable)
             continue;
         if (status == 0) {
-            if (QZPXReplyValue::apply(variable, bytes, stream.version()))
+            if (outcome == QZPXReplyValue::Outcome::Taken)
                 QZPXReplyValue::clearReadErrors(variable);
             continue;
         }
@@ -106,6 +117,8 @@ bool ReadMultiple::interpretResultCode()
         if (!variable)
             continue;
         if (ok) {
+            if (variable->getError().getCode() == QZSidError::NoError)
+                continue;
             variable->clearError(QZSidError::ReadMultipleValuesFailed);
             variable->clearError(QZSidError::ReadMultipleValuesTimeout);
         } else {

@@ -99,6 +99,8 @@ private Q_SLOTS:
     void readValueOfDestroyedVariable();
     void replyFits_data();
     void replyFits();
+    void valuesDecodedInPlace_data();
+    void valuesDecodedInPlace();
 };
 
 void tst_PellexRequests::requestBytes_data()
@@ -591,6 +593,51 @@ void tst_PellexRequests::replyFits()
     QFETCH(bool, fits);
     std::unique_ptr<Request> request(make());
     QCOMPARE(request->replyFits(reply), fits);
+}
+
+void tst_PellexRequests::valuesDecodedInPlace_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("isSigned");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<qint64>("expected");
+    QTest::newRow("signed 8: -1") << 1 << true << hex("FF") << qint64(-1);
+    QTest::newRow("signed 8: 127") << 1 << true << hex("7F") << qint64(127);
+    QTest::newRow("unsigned 8: 255") << 1 << false << hex("FF") << qint64(255);
+    QTest::newRow("signed 16: -2") << 2 << true << hex("FF FE") << qint64(-2);
+    QTest::newRow("signed 16: 0x1234") << 2 << true << hex("12 34") << qint64(0x1234);
+    QTest::newRow("unsigned 16: 0xFFFE") << 2 << false << hex("FF FE") << qint64(0xFFFE);
+    QTest::newRow("signed 32: -2") << 4 << true << hex("FF FF FF FE") << qint64(-2);
+    QTest::newRow("signed 32: 0x01020304") << 4 << true << hex("01 02 03 04") << qint64(0x01020304);
+    QTest::newRow("unsigned 32: 0xFFFFFFFE") << 4 << false << hex("FF FF FF FE") << qint64(0xFFFFFFFEu);
+}
+
+// Each value is decoded from the reply's bytes by its variable's layout,
+// between neighbours of other layouts, and lands on its own variable only.
+void tst_PellexRequests::valuesDecodedInPlace()
+{
+    QFETCH(int, size);
+    QFETCH(bool, isSigned);
+    QFETCH(QByteArray, value);
+    QFETCH(qint64, expected);
+    QObject owner;
+    QZSidVariable *before = makeInteger(QStringLiteral("a"), 1, 2);
+    QZSidVariable *subject = isSigned ? makeInteger(QStringLiteral("s"), 2, size, true)
+                                      : makeUnsigned(QStringLiteral("u"), 2, size);
+    QZSidVariable *after = makeString(QStringLiteral("t"), 3, 6);
+    QList<QZSidVariable *> list{before, subject, after};
+    for (QZSidVariable *v : list)
+        v->setParent(&owner);
+    ReadMultiple request(&list, 1000);
+    serialize(request);
+    const QByteArray reply = hex("00 00 0102 00") + value + hex("00 41 42 00");
+    QVERIFY(request.replyFits(reply));
+    QVERIFY(answer(request, reply));
+    QCOMPARE(intValue(before), 0x0102);
+    QCOMPARE(subject->getValueAsQVariant().toLongLong(), expected);
+    QCOMPARE(after->getValueAsQVariant().toString(), QStringLiteral("AB"));
+    for (QZSidVariable *v : list)
+        QCOMPARE(int(v->getError().getCode()), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_PellexRequests)
