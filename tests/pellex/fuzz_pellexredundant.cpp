@@ -291,13 +291,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     for (int i = 0; i < MemberCount; ++i)
         g_listeners[size_t(i)] = FuzzPeer::openListener(&g_ports[size_t(i)]);
 
-    static QZSidDocument document;
-    document.setCached(true);
-    auto *input = new QBuffer;
-    input->setData(QByteArray(FuzzDefinition::xml));
-    if (document.setInterfaceDefinition(input) != 0)
-        __builtin_trap();
-    g_document = &document;
+    g_document = FuzzDefinition::document();
     return 0;
 }
 
@@ -327,34 +321,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const quint8 command = script.byte();
             Peer &peer = *peers[size_t((command >> 3) % MemberCount)];
             switch (command % 8) {
-            case 0:
-                peer.send(script.bytes(script.byte()));
-                break;
-            case 1: {
-                const QByteArray payload = script.bytes(script.byte());
-                (void)peer.takeRequest();
-                peer.send(Peer::frame(1, payload));
-                break;
-            }
-            case 2: {
-                const QByteArray request = peer.takeRequest();
-                peer.send(Peer::frame(1, FuzzPeer::plausibleReply(request, script)));
-                break;
-            }
             case 3:
                 g_dispatcher->advance(qint64(script.byte()) * 25);
                 break;
             case 4:
                 client.act(script.byte(), script);
                 break;
-            case 5:
-                peer.hangUp();
-                break;
-            case 6:
-                peer.send(Peer::frame(0, QByteArray::fromHex("00800080")));
-                break;
             case 7:
                 overrideTable(script.byte(), script);
+                break;
+            default:
+                FuzzPeer::peerStep(command % 8, peer, script);
                 break;
             }
             settle();

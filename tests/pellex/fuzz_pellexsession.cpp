@@ -59,7 +59,6 @@ namespace {
 using FuzzDefinition::applicationId;
 using FuzzPeer::Peer;
 using FuzzPeer::Script;
-using FuzzPeer::plausibleReply;
 
 FuzzEventDispatcher *g_dispatcher = nullptr;
 QZSidDocument *g_document = nullptr;
@@ -268,14 +267,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
     g_listener = FuzzPeer::openListener(&g_port);
 
-    // The definition is read once; each input gets fresh variables from it.
-    static QZSidDocument document;
-    document.setCached(true);
-    auto *input = new QBuffer;
-    input->setData(QByteArray(FuzzDefinition::xml));
-    if (document.setInterfaceDefinition(input) != 0)
-        __builtin_trap();
-    g_document = &document;
+    g_document = FuzzDefinition::document();
     return 0;
 }
 
@@ -299,37 +291,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (int steps = 0; !script.atEnd() && steps < 512; ++steps) {
             const quint8 command = script.byte();
             switch (command % 8) {
-            case 0:
-                peer.send(script.bytes(script.byte()));
-                break;
-            case 1: {
-                const QByteArray payload = script.bytes(script.byte());
-                (void)peer.takeRequest();
-                peer.send(Peer::frame(1, payload));
-                break;
-            }
-            case 2: {
-                const QByteArray request = peer.takeRequest();
-                peer.send(Peer::frame(1, plausibleReply(request, script)));
-                break;
-            }
             case 3:
                 g_dispatcher->advance(qint64(script.byte()) * 25);
                 break;
             case 4:
                 client.act(script.byte(), script);
                 break;
-            case 5:
-                peer.hangUp();
-                break;
-            case 6:
-                peer.send(Peer::frame(0, QByteArray::fromHex("00800080")));
-                break;
             case 7: {
                 const int high = script.byte();
                 peer.send(script.bytes(size_t(high << 8 | script.byte())));
                 break;
             }
+            default:
+                FuzzPeer::peerStep(command % 8, peer, script);
+                break;
             }
             settle();
             if (g_trace)

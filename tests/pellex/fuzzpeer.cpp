@@ -81,6 +81,34 @@ void Peer::hangUp()
     m_requests.clear();
 }
 
+bool peerStep(quint8 command, Peer &peer, Script &script)
+{
+    switch (command) {
+    case 0:
+        peer.send(script.bytes(script.byte()));
+        return true;
+    case 1: {
+        const QByteArray payload = script.bytes(script.byte());
+        (void)peer.takeRequest();
+        peer.send(Peer::frame(1, payload));
+        return true;
+    }
+    case 2: {
+        const QByteArray request = peer.takeRequest();
+        peer.send(Peer::frame(1, plausibleReply(request, script)));
+        return true;
+    }
+    case 5:
+        peer.hangUp();
+        return true;
+    case 6:
+        peer.send(Peer::frame(0, QByteArray::fromHex("00800080")));
+        return true;
+    default:
+        return false;
+    }
+}
+
 QByteArray be32(quint32 value)
 {
     QByteArray out;

@@ -60,6 +60,16 @@ private:
     QList<QByteArray> m_requests;
 };
 
+// The peer's part of a script step, for the commands the targets share:
+//   0 raw     bytes as they are (length byte, bytes)
+//   1 reply   one service frame with the bytes as payload, after the oldest
+//             request not yet answered (length byte, bytes)
+//   2 answer  a plausible reply to the oldest open request
+//   5 hangup  the peer closes its end
+//   6 hello   the link handshake reply
+// False for any other command.
+bool peerStep(quint8 command, Peer &peer, Script &script);
+
 QByteArray be32(quint32 value);
 
 // A well-formed answer, with values drawn from the script, so the client gets
