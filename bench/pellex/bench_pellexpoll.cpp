@@ -1,6 +1,6 @@
 // Client user-space CPU per polled value, Pellex connection against its floor.
 //
-// N variables (default 10,000; first argument) are polled without pause by a
+// N variables (default 10,000; first argument; then rounds and passes) are polled without pause by a
 // QZPellexConnection over its TCP link from a simulator on a thread of its
 // own, so the client thread's CPU time is the client's alone. The floor is a
 // bare client in the same thread and event loop: a plain socket watched by a
@@ -291,7 +291,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? std::max(30, std::atoi(argv[1])) : 10000;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
-    const int passes = std::max(2, 100000 / count);
+    // Long enough that the scheduler's split of user and system time settles.
+    const int passes = argc > 3 ? std::max(1, std::atoi(argv[3])) : std::max(2, 300000 / count);
 
     Simulator sim(count);
     LibraryClient library(count, sim.port);
