@@ -39,11 +39,12 @@ void QZPellexConnectionPrivate::adopt(Request *request)
 
 void QZPellexConnectionPrivate::discardRequest(Request *request)
 {
-    Q_Q(QZPellexConnection);
     if (!request)
         return;
     request->cancel();
-    QObject::disconnect(request, nullptr, q, nullptr);
+    // Nothing it emits from now on reaches anyone (cheaper than undoing
+    // each connection, and the same to its receivers).
+    request->blockSignals(true);
     // Never delete here: the request may be in the middle of emitting.
     request->deleteLater();
 }

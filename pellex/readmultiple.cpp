@@ -18,11 +18,11 @@ ReadMultiple::ReadMultiple(const QList<QZSidVariable *> *variables, int timeout)
     for (QZSidVariable *variable : *variables) {
         if (!variable)
             continue;
-        Entry entry;
+        // Made in place: one guard taken per entry, none copied.
+        Entry &entry = m_entries.emplaceBack();
         entry.variable = variable;
         entry.handle = variable->getPellexHandle();
         entry.layout = variable->getWireLayout();
-        m_entries.append(entry);
     }
 }
 
