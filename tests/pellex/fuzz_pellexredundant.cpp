@@ -305,15 +305,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         peers[size_t(i)] = std::make_unique<Peer>(g_listeners[size_t(i)]);
     {
         Client client(script);
-        const auto settle = [&]() {
-            for (int i = 0; i < 64; ++i) {
-                const bool quiet = g_dispatcher->settle();
-                for (auto &peer : peers)
-                    peer->pump();
-                if (quiet && g_dispatcher->settle())
-                    break;
-            }
-        };
+        QList<Peer *> all;
+        for (auto &peer : peers)
+            all.append(peer.get());
+        const auto settle = [&]() { FuzzPeer::settle(g_dispatcher, all); };
         client.group.open();
         settle();
 
@@ -353,10 +348,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     for (auto &peer : peers)
         peer.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    g_dispatcher->settle();
+    FuzzPeer::checkNothingLeft(g_dispatcher);
     QZPellexProxy::clearProxyDefinitions();
-    if (g_dispatcher->timerCount() != 0)
-        __builtin_trap();
     return 0;
 }

@@ -277,14 +277,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Peer peer(g_listener);
     {
         Client client;
-        const auto settle = [&]() {
-            for (int i = 0; i < 64; ++i) {
-                const bool quiet = g_dispatcher->settle();
-                peer.pump();
-                if (quiet && g_dispatcher->settle())
-                    break;
-            }
-        };
+        const auto settle = [&]() { FuzzPeer::settle(g_dispatcher, {&peer}); };
         client.connection.open();
         settle();
 
@@ -328,11 +321,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (client.downloaded)
             openDownloaded(client.download);
     }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    g_dispatcher->settle();
-    // Everything the client made is gone with it: a timer still registered
-    // belongs to an object that outlived its owner.
-    if (g_dispatcher->timerCount() != 0)
-        __builtin_trap();
+    // Everything the client made is gone with it.
+    FuzzPeer::checkNothingLeft(g_dispatcher);
     return 0;
 }

@@ -1,6 +1,9 @@
 #include "fuzzpeer.h"
 
 #include "fuzzdefinition.h"
+#include "fuzzeventdispatcher.h"
+
+#include <QCoreApplication>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -107,6 +110,25 @@ bool peerStep(quint8 command, Peer &peer, Script &script)
     default:
         return false;
     }
+}
+
+void settle(FuzzEventDispatcher *dispatcher, const QList<Peer *> &peers)
+{
+    for (int i = 0; i < 64; ++i) {
+        const bool quiet = dispatcher->settle();
+        for (Peer *peer : peers)
+            peer->pump();
+        if (quiet && dispatcher->settle())
+            break;
+    }
+}
+
+void checkNothingLeft(FuzzEventDispatcher *dispatcher)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    dispatcher->settle();
+    if (dispatcher->timerCount() != 0)
+        __builtin_trap();
 }
 
 QByteArray be32(quint32 value)

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class FuzzEventDispatcher;
+
 namespace FuzzPeer {
 
 // Reads the input front to back; past the end every read gives 0.
@@ -69,6 +71,14 @@ private:
 //   6 hello   the link handshake reply
 // False for any other command.
 bool peerStep(quint8 command, Peer &peer, Script &script);
+
+// Runs the client's events and the peers' reading in turn until both are
+// quiet (bounded).
+void settle(FuzzEventDispatcher *dispatcher, const QList<Peer *> &peers);
+
+// After an input, once the client is gone: its deferred deletions run, and a
+// timer still registered belongs to an object that outlived its owner (trap).
+void checkNothingLeft(FuzzEventDispatcher *dispatcher);
 
 QByteArray be32(quint32 value);
 
