@@ -299,6 +299,14 @@ void QZSidVariable::writeProgressDone(bool)
 {
 }
 
+bool QZSidVariable::setValueFromBytes(const char *data, qsizetype size)
+{
+    const QByteArray bytes = QByteArray::fromRawData(data, size);
+    QDataStream stream(bytes);
+    stream.setVersion(QDataStream::Qt_6_0);
+    return setValueFromDataStream(stream);
+}
+
 bool QZSidVariable::rejectReadValue(const QString &reason)
 {
     setError(QZSidError(QZSidError::ReadWrongResponse, reason, QString()));
