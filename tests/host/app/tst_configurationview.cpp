@@ -1,6 +1,7 @@
 #include "application.h"
 #include "applicationview.h"
 #include "configurationview.h"
+#include "hostpaths.h"
 #include "hosttestsupport.h"
 #include "messagelog.h"
 #include "settingsmanager.h"
@@ -183,8 +184,7 @@ void tst_ConfigurationView::stopOtherRecordRefused()
 
 void tst_ConfigurationView::qmlWindowDrivesRun()
 {
-    m_window->setSource(QUrl::fromLocalFile(QDir(QCoreApplication::applicationDirPath())
-                                                .absoluteFilePath(QStringLiteral("../qml/qmlpanelhost/ConfigurationView.qml"))));
+    m_window->setSource(QUrl::fromLocalFile(HostPaths::hostQmlFolder() + QStringLiteral("/ConfigurationView.qml")));
     QCOMPARE(m_window->status(), QQuickView::Ready);
     m_window->show();
     QTRY_VERIFY(m_window->isExposed());

@@ -13,6 +13,7 @@
 // nothing running.
 #include "applicationview.h"
 #include "configurationview.h"
+#include "hostpaths.h"
 #include "credentialstore.h"
 #include "hosttestsupport.h"
 #include "kmsimulator.h"
@@ -217,8 +218,8 @@ struct Host
     {
         configuration.setApplicationView(&panel);
         panel.setConfigurationView(&configuration);
-        configuration.setSource(QUrl::fromLocalFile(QDir(QCoreApplication::applicationDirPath())
-                                                        .absoluteFilePath(QStringLiteral("../qml/qmlpanelhost/ConfigurationView.qml"))));
+        configuration.setSource(
+            QUrl::fromLocalFile(HostPaths::hostQmlFolder() + QStringLiteral("/ConfigurationView.qml")));
     }
     ~Host()
     {
