@@ -122,8 +122,8 @@ void tst_InstalledOstrand::demoRunsFromTheRoot()
     QVERIFY2(ostrand.exitStatus() == QProcess::NormalExit && ostrand.exitCode() == 0, output.constData());
     QVERIFY2(output.contains("ready-ms "), output.constData());
     QVERIFY2(!output.contains("is not installed"), output.constData());
-    log += simulator.readAll();
-    QVERIFY2(log.count("request 0x") > 5, log.constData());
+    // The simulator saw the polls.
+    QTRY_VERIFY2_WITH_TIMEOUT((log += simulator.readAll(), log.count("request 0x") > 5), log.constData(), 10000);
 
     const QString problems = DemoRun::liveDemoProblems(QImage(grab));
     QVERIFY2(problems.isEmpty(), qPrintable(problems + QStringLiteral(" (grab: ") + grab + QLatin1Char(')')));
