@@ -5,6 +5,7 @@
 #include "declarativedevicelist.h"
 #include "deviceitem.h"
 #include "hostlogging.h"
+#include "hostpaths.h"
 #include "hoststyles.h"
 #include "messagebox.h"
 #include "messagelog.h"
@@ -53,10 +54,12 @@ ApplicationView::ApplicationView(QWindow *parent)
     setTitle(QStringLiteral("Zarvel Panel Host"));
     setFlags(Qt::Window | Qt::FramelessWindowHint);
     setColor(Qt::transparent);
-    // The Zarvel module lies beside the host's QML folder.
-    const QString qmlFolder = QDir::cleanPath(m_viewProperties->qmlRoot().toLocalFile() + QStringLiteral("/.."));
-    engine()->addImportPath(qmlFolder);
-    m_overridesPopup->engine()->addImportPath(qmlFolder);
+    // The Zarvel module where this program's build or installation put it.
+    const QString qmlFolder = HostPaths::qmlImportFolder();
+    if (!qmlFolder.isEmpty()) {
+        engine()->addImportPath(qmlFolder);
+        m_overridesPopup->engine()->addImportPath(qmlFolder);
+    }
     rootContext()->setContextProperty(QStringLiteral("applicationView"), m_viewProperties);
     m_baseWidth = width();
     m_baseHeight = height();
@@ -128,7 +131,10 @@ void ApplicationView::loadPlatformPanel()
     m_loader = root ? root->findChild<QQuickItem *>(QStringLiteral("simulationLoader")) : nullptr;
     if (!m_loader) {
         showMessageBox(QStringLiteral("Unsupported platform QML file format. simulationLoader object not found."));
-        QCoreApplication::exit(-1);
+        // Queued: at start-up this runs before the event loop, which an
+        // immediate exit() would not end.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(-1); },
+                                  Qt::QueuedConnection);
         return;
     }
     connect(m_loader, SIGNAL(statusChanged()), this, SLOT(onLoaderStatusChanged()), Qt::UniqueConnection);

@@ -3,6 +3,7 @@
 #include "application.h"
 #include "applicationview.h"
 #include "hostlogging.h"
+#include "hostpaths.h"
 #include "messagelog.h"
 #include "remoteapplication.h"
 #include "remotecontrol.h"
@@ -43,7 +44,8 @@ ConfigurationView::ConfigurationView(QWindow *parent)
     setResizeMode(QQuickView::SizeRootObjectToView);
     setTitle(QCoreApplication::applicationName() + QStringLiteral(" - Zarvel Control Application Configuration"));
     setIcon(QIcon(QStringLiteral(":/resource/configuration.ico")));
-    engine()->addImportPath(QDir::cleanPath(m_viewManager->qmlRoot().toLocalFile() + QStringLiteral("/..")));
+    if (const QString qmlFolder = HostPaths::qmlImportFolder(); !qmlFolder.isEmpty())
+        engine()->addImportPath(qmlFolder);
 
     connect(m_viewManager, &ViewProperties::panelChanged, this, &ConfigurationView::onPanelTypeChanged,
             Qt::QueuedConnection);

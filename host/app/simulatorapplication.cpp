@@ -4,6 +4,7 @@
 #include "configurationview.h"
 #include "declarativebuttons.h"
 #include "declarativedevicelist.h"
+#include "hostpaths.h"
 #include "remoteapplication.h"
 #include "remotecontrol.h"
 #include "remotecontrolkmservice.h"
@@ -66,7 +67,7 @@ void SimulatorApplication::registerTypes()
 
 QUrl SimulatorApplication::helpFileUrl()
 {
-    return QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/ostrand.html"));
+    return QUrl::fromLocalFile(HostPaths::helpFile());
 }
 
 void SimulatorApplication::setHelpOpener(HelpOpener opener)

@@ -1,5 +1,6 @@
 #include "credentialstore.h"
 
+#include "credentiallogging.h"
 #include "messagelog.h"
 
 #include <qt6keychain/keychain.h>
@@ -8,11 +9,9 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLoggingCategory>
 #include <QMutex>
 #include <QTimer>
 
-Q_LOGGING_CATEGORY(lcCredentials, "ostrand.remote.credentials", QtInfoMsg)
 
 namespace {
 

@@ -1,14 +1,14 @@
 #include "kmserviceconnection.h"
 
+#include "kmlogging.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QHostAddress>
-#include <QLoggingCategory>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QTimerEvent>
 
-Q_DECLARE_LOGGING_CATEGORY(lcKm)
 
 namespace {
 

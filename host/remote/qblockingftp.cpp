@@ -1,5 +1,6 @@
 #include "qblockingftp.h"
 
+#include "ftplogging.h"
 #include "messagelog.h"
 
 #include <QAtomicInt>
@@ -9,7 +10,6 @@
 #include <QFileDevice>
 #include <QHostAddress>
 #include <QIODevice>
-#include <QLoggingCategory>
 #include <QTimer>
 #include <QUrl>
 
@@ -17,7 +17,6 @@
 
 #include <mutex>
 
-Q_LOGGING_CATEGORY(lcFtp, "ostrand.remote.ftp", QtInfoMsg)
 
 namespace {
 

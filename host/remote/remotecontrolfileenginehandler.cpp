@@ -11,7 +11,7 @@ RemoteControlFileEngineHandler::RemoteControlFileEngineHandler(RemoteControl *co
 
 RemoteControlFileEngineHandler::~RemoteControlFileEngineHandler() = default;
 
-QAbstractFileEngine *RemoteControlFileEngineHandler::create(const QString &) const
+FileEnginePointer RemoteControlFileEngineHandler::create(const QString &) const
 {
     // Reached only while a derived handler is being destroyed, before Qt has
     // unregistered this one: claim nothing.
@@ -159,7 +159,7 @@ QString RemoteControlFtpFileEngineHandler::remotePath(const QString &path)
     return path.mid(prefix.size());
 }
 
-QAbstractFileEngine *RemoteControlFtpFileEngineHandler::create(const QString &fileName) const
+FileEnginePointer RemoteControlFtpFileEngineHandler::create(const QString &fileName) const
 {
     // The shared pointer is copied under the lock: the GUI thread may be
     // tearing the handler down.
@@ -176,5 +176,5 @@ QAbstractFileEngine *RemoteControlFtpFileEngineHandler::create(const QString &fi
     QString root;
     if (!match(fileName, &prefix, &root))
         return nullptr;
-    return new RemoteControlFtpFileEngine(cache, prefix, root, fileName);
+    return FileEnginePointer(new RemoteControlFtpFileEngine(cache, prefix, root, fileName));
 }

@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <memory>
 #include <QPointer>
 #include <QReadWriteLock>
 #include <QSharedPointer>
@@ -12,6 +13,15 @@
 
 class RemoteControl;
 class RemoteControlFtpFileEngineCache;
+
+// What a file-engine handler returns: Qt 6.8 hands the engine over in a
+// std::unique_ptr, earlier versions as a raw pointer the caller takes. The
+// handler is private Qt API, so the build follows the version it is built with.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+using FileEnginePointer = std::unique_ptr<QAbstractFileEngine>;
+#else
+using FileEnginePointer = QAbstractFileEngine *;
+#endif
 
 // Makes a control's files readable by ordinary paths: registered with Qt's
 // file-engine mechanism, it claims path names that begin with one of its
@@ -37,7 +47,7 @@ public:
     virtual void activate() = 0;
     virtual void deactivate() = 0;
 
-    QAbstractFileEngine *create(const QString &fileName) const override;
+    FileEnginePointer create(const QString &fileName) const override;
 
 Q_SIGNALS:
     void connectionStateChanged(bool connected);
@@ -72,7 +82,7 @@ public:
     void activate() override;
     void deactivate() override;
 
-    QAbstractFileEngine *create(const QString &fileName) const override;
+    FileEnginePointer create(const QString &fileName) const override;
 
     QSharedPointer<RemoteControlFtpFileEngineCache> cache() const { return m_cache; }
     QStringList prefixes() const;

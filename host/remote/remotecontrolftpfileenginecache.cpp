@@ -1,5 +1,6 @@
 #include "remotecontrolftpfileenginecache.h"
 
+#include "mirrorlogging.h"
 #include "messagelog.h"
 #include "qblockingftp.h"
 
@@ -8,7 +9,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QMap>
 #include <QMutex>
 #include <QPointer>
@@ -20,7 +20,6 @@
 
 #include <cstdio>
 
-Q_LOGGING_CATEGORY(lcCache, "ostrand.remote.cache", QtInfoMsg)
 
 namespace {
 
@@ -300,7 +299,7 @@ QBlockingFtp *RemoteControlFtpFileEngineCache::ftpForThisThread()
             it = m_threadClients.emplace(current, std::move(client)).first;
         // The client goes with its thread.
         connect(current, &QThread::finished, this, [this, current] {
-            QMutexLocker lock(&m_threadClientsMutex);
+            QMutexLocker clientsLock(&m_threadClientsMutex);
             m_threadClients.erase(current);
         }, Qt::DirectConnection);
     }

@@ -1,6 +1,7 @@
 #include "application.h"
 #include "messagelog.h"
 #include "recordtypes.h"
+#include "hostpaths.h"
 #include "simulatorapplication.h"
 #include "soundmanager.h"
 
@@ -135,7 +136,7 @@ void tst_SimulatorApplication::qmlModule()
 void tst_SimulatorApplication::helpFileUrl()
 {
     QCOMPARE(SimulatorApplication::helpFileUrl(),
-             QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/ostrand.html")));
+             QUrl::fromLocalFile(HostPaths::dataFolder() + QStringLiteral("/ostrand.html")));
 }
 
 void tst_SimulatorApplication::f1OpensHelpAndIsConsumed()

@@ -6,6 +6,7 @@
 // scene graph's last textures freed before the leak check.
 #include "applicationview.h"
 #include "configurationview.h"
+#include "hostpaths.h"
 #include "kmsimulator.h"
 #include "pellexsimulator.h"
 #include "remotetestsupport.h"
@@ -119,8 +120,7 @@ struct HostWindows
     {
         configuration.setApplicationView(&panel);
         panel.setConfigurationView(&configuration);
-        configuration.setSource(QUrl::fromLocalFile(QDir(QCoreApplication::applicationDirPath())
-                                                        .absoluteFilePath(QStringLiteral("../qml/qmlpanelhost/ConfigurationView.qml"))));
+        configuration.setSource(QUrl::fromLocalFile(HostPaths::hostQmlFolder() + QStringLiteral("/ConfigurationView.qml")));
     }
     ~HostWindows()
     {

@@ -13,6 +13,7 @@
 // nothing running.
 #include "applicationview.h"
 #include "configurationview.h"
+#include "hostpaths.h"
 #include "credentialstore.h"
 #include "hosttestsupport.h"
 #include "kmsimulator.h"
