@@ -17,6 +17,7 @@
 #include "tags.h"
 #include "viewproperties.h"
 
+#include <qzipaddress.h>
 #include <qzpellexproxy.h>
 
 #include <QCoreApplication>
@@ -93,23 +94,6 @@ void ApplicationView::setControl(const QString &controlIp, const QString &applic
 {
     m_controlIp = controlIp;
     m_applicationName = applicationName;
-}
-
-QString ApplicationView::plainIpAddress(const QString &address)
-{
-    static const QRegularExpression dotted(QStringLiteral("^\\d+(\\.\\d+){3}$"));
-    const QString trimmed = address.trimmed();
-    if (!dotted.match(trimmed).hasMatch())
-        return address;
-    QStringList parts = trimmed.split(QLatin1Char('.'));
-    for (QString &part : parts) {
-        bool ok = false;
-        const uint value = part.toUInt(&ok, 10);
-        if (!ok || value > 255)
-            return address;
-        part = QString::number(value);
-    }
-    return parts.join(QLatin1Char('.'));
 }
 
 void ApplicationView::setRootProperty(const char *name, const QVariant &value)
@@ -452,7 +436,7 @@ void ApplicationView::onOverridesCompleted(bool success)
             for (int i = 0; i < device->count(); ++i)
                 // The table's keys are padded, but a socket reads a padded
                 // part as octal: it gets the plain decimal form.
-                QZPellexProxy::addProxyDefinition(device->oldIp(i), plainIpAddress(device->newIp(i)));
+                QZPellexProxy::addProxyDefinition(device->oldIp(i), QZIpAddress::dialForm(device->newIp(i)));
         }
         if (!m_controlIp.isEmpty() && !m_applicationName.isEmpty()) {
             QSettings settings;

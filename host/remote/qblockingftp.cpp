@@ -2,6 +2,8 @@
 
 #include "messagelog.h"
 
+#include <qzipaddress.h>
+
 #include <QAtomicInt>
 #include <QBuffer>
 #include <QCoreApplication>
@@ -198,22 +200,6 @@ quint16 QBlockingFtp::defaultPort() { return quint16(s_defaultPort.loadRelaxed()
 void QBlockingFtp::setDefaultTimeout(int ms) { s_defaultTimeout.storeRelaxed(ms); }
 int QBlockingFtp::defaultTimeout() { return s_defaultTimeout.loadRelaxed(); }
 
-QString QBlockingFtp::dialAddress(const QString &host)
-{
-    const QStringList parts = host.split(QLatin1Char('.'));
-    if (parts.size() != 4)
-        return host;
-    QStringList plain;
-    for (const QString &part : parts) {
-        bool ok = false;
-        const uint value = part.toUInt(&ok, 10);
-        if (!ok || value > 255 || part.size() > 3)
-            return host;
-        plain.append(QString::number(value));
-    }
-    return plain.join(QLatin1Char('.'));
-}
-
 bool QBlockingFtp::isSafeRemotePath(const QString &path)
 {
     if (path.isEmpty())
@@ -261,7 +247,7 @@ QString QBlockingFtp::urlFor(const QString &path) const
     while (clean.startsWith(QLatin1Char('/')))
         clean.remove(0, 1);
     const QByteArray encoded = QUrl::toPercentEncoding(clean, "/");
-    return QStringLiteral("ftp://%1:%2/").arg(dialAddress(m_host)).arg(m_port)
+    return QStringLiteral("ftp://%1:%2/").arg(QZIpAddress::dialForm(m_host)).arg(m_port)
         + QStringLiteral("%2F") + QString::fromLatin1(encoded);
 }
 
@@ -503,7 +489,7 @@ bool QBlockingFtp::connectToHost()
     if (!m_quiet)
         MessageLog::logGlobalProgress(MessageLog::Busy, tr("Connecting to %1").arg(m_host), this);
     Request request;
-    request.url = QStringLiteral("ftp://%1:%2/").arg(dialAddress(m_host)).arg(m_port);
+    request.url = QStringLiteral("ftp://%1:%2/").arg(QZIpAddress::dialForm(m_host)).arg(m_port);
     request.noBody = true;
     request.quote << QStringLiteral("NOOP");
     s_connects.fetchAndAddRelaxed(1);
@@ -526,7 +512,7 @@ bool QBlockingFtp::keepAlive()
         return false;
     m_ignoreErrors = true;
     Request request;
-    request.url = QStringLiteral("ftp://%1:%2/").arg(dialAddress(m_host)).arg(m_port);
+    request.url = QStringLiteral("ftp://%1:%2/").arg(QZIpAddress::dialForm(m_host)).arg(m_port);
     request.noBody = true;
     request.quote << QStringLiteral("NOOP");
     perform(request);
@@ -602,7 +588,7 @@ bool QBlockingFtp::put(const QString &remoteFile, QIODevice *device)
         if (m_status == Failed) {
             m_ignoreErrors = true;
             Request cleanup;
-            cleanup.url = QStringLiteral("ftp://%1:%2/").arg(dialAddress(m_host)).arg(m_port);
+            cleanup.url = QStringLiteral("ftp://%1:%2/").arg(QZIpAddress::dialForm(m_host)).arg(m_port);
             cleanup.noBody = true;
             cleanup.quote << QStringLiteral("*DELE ") + temporary;
             perform(cleanup);
@@ -611,7 +597,7 @@ bool QBlockingFtp::put(const QString &remoteFile, QIODevice *device)
         return false;
     }
     Request rename;
-    rename.url = QStringLiteral("ftp://%1:%2/").arg(dialAddress(m_host)).arg(m_port);
+    rename.url = QStringLiteral("ftp://%1:%2/").arg(QZIpAddress::dialForm(m_host)).arg(m_port);
     rename.noBody = true;
     rename.quote << QStringLiteral("RNFR ") + temporary << QStringLiteral("RNTO ") + target;
     const bool ok = perform(rename);
@@ -633,7 +619,7 @@ QList<FtpUrlInfo> QBlockingFtp::list(const QString &directory)
         return {};
     QByteArray listing;
     Request request;
-    request.url = QStringLiteral("ftp://%1:%2/").arg(dialAddress(m_host)).arg(m_port);
+    request.url = QStringLiteral("ftp://%1:%2/").arg(QZIpAddress::dialForm(m_host)).arg(m_port);
     request.customRequest = QStringLiteral("LIST ") + QDir::cleanPath(directory);
     request.listing = &listing;
     s_lists.fetchAndAddRelaxed(1);
@@ -649,7 +635,7 @@ FtpUrlInfo QBlockingFtp::statRemotePath(const QString &pathIn)
     const QString path = QDir::cleanPath(pathIn);
     m_ignoreErrors = true;
     FtpUrlInfo result;
-    const QString base = QStringLiteral("ftp://%1:%2/").arg(dialAddress(m_host)).arg(m_port);
+    const QString base = QStringLiteral("ftp://%1:%2/").arg(QZIpAddress::dialForm(m_host)).arg(m_port);
 
     // A folder is a path the server can change into; "*" keeps a refused CWD
     // from ending the operation (and the connection). The second CWD puts the

@@ -61,10 +61,6 @@ public:
     // (total <= 0: unknown).
     static QString progressText(qint64 done, qint64 total, float *value);
 
-    // Host to dial for an address key: zero-padded dotted quads lose their
-    // padding, which resolvers would read as octal.
-    static QString dialAddress(const QString &host);
-
     // True for a path that can go into an FTP command unchanged.
     static bool isSafeRemotePath(const QString &path);
 

@@ -79,14 +79,6 @@ QVariant RemoteControl::data(const QModelIndex &index, int role) const
     return m_applications.at(index.row())->name();
 }
 
-QString RemoteControl::normalizeIp(const QString &ip)
-{
-    QStringList parts;
-    for (const QString &part : ip.split(QLatin1Char('.'), Qt::SkipEmptyParts))
-        parts << part.rightJustified(3, QLatin1Char('0'));
-    return parts.join(QLatin1Char('.'));
-}
-
 QString RemoteControl::description() const
 {
     return m_name.isEmpty() ? m_ip : m_ip + QStringLiteral(" (") + m_name + QLatin1Char(')');

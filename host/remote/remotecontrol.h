@@ -5,6 +5,8 @@
 #include <QList>
 #include <QPointer>
 
+#include <qzipaddress.h>
+
 class QSettings;
 class RemoteApplication;
 class RemoteControlFileEngineHandler;
@@ -78,9 +80,8 @@ public:
 
     QDir remoteApplicationDir() const;
 
-    // Address normal form: every dotted part left-padded with "0" to three
-    // characters, empty parts dropped.
-    static QString normalizeIp(const QString &ip);
+    // The form a control keeps its address in (QZIpAddress::normalForm).
+    static QString normalizeIp(const QString &ip) { return QZIpAddress::normalForm(ip); }
 
     // A control of the class the settings' "Control/Type" names, read from
     // them; null when the number names no control class. The caller owns it.

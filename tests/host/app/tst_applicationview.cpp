@@ -466,9 +466,6 @@ void tst_ApplicationView::overridesSavedChoiceAndPlainAddress()
     QCOMPARE(offered, QStringLiteral("127.000.000.010"));
     // Connected in decimal: 127.0.0.10, never the octal reading 127.0.0.8.
     QCOMPARE(QZPellexProxy::getNewIP(QStringLiteral("10.0.0.1")), QStringLiteral("127.0.0.10"));
-    QCOMPARE(ApplicationView::plainIpAddress(QStringLiteral("010.000.000.008")), QStringLiteral("10.0.0.8"));
-    QCOMPARE(ApplicationView::plainIpAddress(QStringLiteral("control.local")), QStringLiteral("control.local"));
-    QCOMPARE(ApplicationView::plainIpAddress(QStringLiteral("300.1.1.1")), QStringLiteral("300.1.1.1"));
     QSettings settings;
     QCOMPARE(settings.value(QStringLiteral("Overrides/010.000.000.009/saved/Pump/010.000.000.001")).toString(),
              QStringLiteral("127.000.000.010"));
