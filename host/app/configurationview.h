@@ -8,17 +8,19 @@
 #include "soundmanager.h"
 #include "viewproperties.h"
 
-#include <QList>
 #include <QMutex>
 #include <QPointer>
 #include <QQuickView>
 #include <QTranslator>
 
+#include <qzswitchoverevent.h>
+
+#include <deque>
+
 class Application;
 class ApplicationView;
 class MessageLog;
 class QSettings;
-class QZSwitchoverEvent;
 class RemoteControlManager;
 class SettingsManager;
 class ViewProperties;
@@ -103,7 +105,8 @@ private:
     SettingsManager *m_settingsManager;
     QPointer<Application> m_selectedApplication;
     QPointer<Application> m_runningApplication;
-    QList<QZSwitchoverEvent *> m_switchoverQueue;
+    // Copies of the switchover events still to be handled, oldest first.
+    std::deque<QZSwitchoverEvent> m_switchoverQueue;
     mutable QMutex m_queueMutex;
     Mode m_mode = Remote;
 };

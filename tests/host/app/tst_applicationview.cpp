@@ -20,17 +20,10 @@
 #include <functional>
 
 namespace {
+using HostTest::centreOf;
+using HostTest::clickItem;
 using HostTest::findItem;
-
-QQuickItem *findItem(QQuickWindow *window, const QString &name)
-{
-    return window ? findItem(window->contentItem(), name) : nullptr;
-}
-
-QPoint centreOf(QQuickItem *item)
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-}
+using HostTest::whenPopupShown;
 
 bool writeFile(const QString &path, const QByteArray &text)
 {
@@ -41,35 +34,6 @@ bool writeFile(const QString &path, const QByteArray &text)
     return true;
 }
 
-// Runs the action on the pop-up once it is shown (the panel window waits for
-// it in a nested event loop, so the test answers it from a timer).
-void whenPopupShown(ApplicationView *view, std::function<void(QQuickView *)> action)
-{
-    auto *timer = new QTimer(view);
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, view, [view, timer, action] {
-        QQuickView *popup = view->overridesPopup();
-        if (!popup->isVisible() || !popup->rootObject())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action(popup);
-    });
-    timer->start();
-}
-
-// Clicks the named item; a missing item closes the window instead, so that a
-// waiting panel window is never left waiting.
-bool clickItem(QQuickWindow *window, const QString &name)
-{
-    QQuickItem *item = findItem(window, name);
-    if (!item) {
-        window->close();
-        return false;
-    }
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(item));
-    return true;
-}
 } // namespace
 
 class tst_ApplicationView : public QObject
