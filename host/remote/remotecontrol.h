@@ -101,12 +101,18 @@ protected:
 
 private:
     void saveCredentials();
+    // Hands credentials read from an earlier "Control/ID" to the secret
+    // store; true once it took them (the entry may then leave the file).
+    bool movePendingCredentials();
 
     QString m_ip;
     QString m_name;
     QString m_user;
     QString m_password;
     QString m_remoteAppPath;
+    // Credentials in the earlier stored form ("Control/ID") that no secret
+    // store has taken yet: written back as they were until one does.
+    QString m_pendingId;
     RemoteControlFileEngineHandler *m_handler = nullptr;
     QList<RemoteApplication *> m_applications;
 };
