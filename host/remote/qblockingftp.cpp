@@ -94,6 +94,8 @@ struct QBlockingFtp::Request
     QIODevice *download = nullptr;
     qint64 expectedSize = -1; // download: the listed size, -1 when unknown
     qint64 received = 0;      // download: bytes written to the device
+    qint64 maxBytes = -1;     // download: the most it may write, -1 for no limit
+    bool overLimit = false;   // download: stopped at maxBytes
     QIODevice *upload = nullptr;
     QByteArray *listing = nullptr;
     QStringList replies;      // final reply lines seen during the operation
@@ -117,6 +119,13 @@ struct QBlockingFtpCallbacks
             return bytes;
         }
         if (request->download) {
+            if (request->maxBytes >= 0 && request->received + qint64(bytes) > request->maxBytes) {
+                // Stopping here makes libcurl end the transfer; the caller
+                // reports why.
+                request->overLimit = true;
+                request->owner->m_ignoreErrors = true;
+                return 0;
+            }
             const qint64 written = request->download->write(data, qint64(bytes));
             if (written > 0)
                 request->received += written;
@@ -537,8 +546,9 @@ bool rewindDownload(QIODevice *device, qint64 start)
 
 } // namespace
 
-bool QBlockingFtp::get(const QString &remoteFile, QIODevice *device, qint64 expectedSize)
+bool QBlockingFtp::get(const QString &remoteFile, QIODevice *device, qint64 expectedSize, qint64 maxBytes)
 {
+    m_sizeLimitExceeded = false;
     if (!isSafeRemotePath(remoteFile) || !device || !device->isWritable() || !m_loggedIn
         || !beginCommand())
         return false;
@@ -551,8 +561,10 @@ bool QBlockingFtp::get(const QString &remoteFile, QIODevice *device, qint64 expe
     request.url = urlFor(remoteFile);
     request.download = device;
     request.expectedSize = rewindable ? expectedSize : -1;
+    request.maxBytes = maxBytes;
     s_gets.fetchAndAddRelaxed(1);
     bool ok = perform(request);
+    m_sizeLimitExceeded = request.overLimit;
     if (ok && request.expectedSize >= 0 && request.received != request.expectedSize) {
         qCDebug(lcFtp) << "FTP" << m_host << remoteFile << "came with" << request.received
                        << "bytes, listed with" << request.expectedSize << "- fetching it again";
@@ -561,8 +573,10 @@ bool QBlockingFtp::get(const QString &remoteFile, QIODevice *device, qint64 expe
             Request again;
             again.url = request.url;
             again.download = device;
+            again.maxBytes = maxBytes;
             s_gets.fetchAndAddRelaxed(1);
             ok = perform(again);
+            m_sizeLimitExceeded = again.overLimit;
         } else {
             m_status = Failed;
         }
