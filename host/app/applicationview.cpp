@@ -180,7 +180,10 @@ bool ApplicationView::loadApplication(Application *application)
     }
     m_applicationName = application->name();
     loadApplicationFile(application->filePath());
-    return true;
+    // A cancelled address step has already brought up the configuration
+    // window. A load that waits for the old content to go reports a later
+    // cancel through applicationDeleted().
+    return !m_overridesFailed;
 }
 
 void ApplicationView::reloadApplication(Application *application)
@@ -425,6 +428,10 @@ void ApplicationView::onOverridesCompleted(bool success)
 
     if (!success) {
         m_filePath.clear();
+        // An application the configuration window already counts as running
+        // (its load waited for the old content to go) does not run.
+        if (Application *running = m_configurationView ? m_configurationView->runningApplication() : nullptr)
+            Q_EMIT applicationDeleted(running);
         Q_EMIT enterConfiguration(false);
         close();
         Q_EMIT overridesFinished();

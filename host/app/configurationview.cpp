@@ -188,6 +188,9 @@ bool ConfigurationView::runApplication(Application *application)
         Q_EMIT performSwitchover();
     } else {
         MessageLog::logGlobalMessage(QStringLiteral("Application definition not loaded"), MessageLog::Information);
+        // Started for nothing: a remote application's control stops serving
+        // its files under their bare paths.
+        application->stop();
     }
     return finish();
 }

@@ -1,5 +1,6 @@
 #include "application.h"
 #include "applicationview.h"
+#include "configurationview.h"
 #include "declarativedevicelist.h"
 #include "deviceitem.h"
 #include "hosttestsupport.h"
@@ -63,6 +64,8 @@ private Q_SLOTS:
     void overridesSavedChoiceAndPlainAddress();
     void overridesCancelled();
     void overridesPopupClosed();
+    void cancelledAddressStepIsFailedLoad_data();
+    void cancelledAddressStepIsFailedLoad();
     void overridesClearedForNextApplication();
 
 private:
@@ -462,6 +465,59 @@ void tst_ApplicationView::overridesPopupClosed()
     whenPopupShown(m_view.get(), [](QQuickView *popup) { QTest::keyClick(popup, Qt::Key_Escape); });
     startLocal(main);
     QVERIFY(m_view->overridesFailed());
+}
+
+// The configuration window runs an application whose address step the user
+// cancels: the load failed, and nothing counts as running.
+void tst_ApplicationView::cancelledAddressStepIsFailedLoad_data()
+{
+    QTest::addColumn<bool>("closeWindow");
+    QTest::newRow("cancel button") << false;
+    QTest::newRow("pop-up window closed") << true;
+}
+
+void tst_ApplicationView::cancelledAddressStepIsFailedLoad()
+{
+    QFETCH(bool, closeWindow);
+    const QString main = appFile(QStringLiteral("cancelrun.qml"),
+        "Application { devices: [ Device { name: \"Pump\"; connection: PellexTcp { ip: \"10.0.0.1\" } } ] }\n");
+    ConfigurationView configuration;
+    configuration.setApplicationView(m_view.get());
+    m_view->setConfigurationView(&configuration);
+    configuration.show();
+    Application application(QStringLiteral("cancelrun"), main);
+    QSignalSpy running(&configuration, &ConfigurationView::runningApplicationChanged);
+    whenPopupShown(m_view.get(), [closeWindow](QQuickView *popup) {
+        if (closeWindow)
+            popup->close();
+        else
+            clickItem(popup, QStringLiteral("cancelButton"));
+    });
+    MessageLog *log = MessageLog::instance();
+    const int firstRow = log->rowCount();
+    QVERIFY(!configuration.runApplication(&application));
+    QVERIFY(m_view->overridesFailed());
+    QVERIFY(!configuration.runningApplication());
+    QVERIFY(running.isEmpty());
+    QStringList logged;
+    for (int row = firstRow; row < log->rowCount(); ++row)
+        logged << log->index(row, 0).data().toString();
+    const auto loggedLine = [&logged](const QString &text) {
+        return std::any_of(logged.cbegin(), logged.cend(), [&text](const QString &line) { return line.endsWith(text); });
+    };
+    QVERIFY2(loggedLine(QStringLiteral("Application definition not loaded")), qPrintable(logged.join('\n')));
+    QVERIFY(!loggedLine(QStringLiteral("Application definition loaded")));
+    // The configuration window stays up, the panel window does not show.
+    QTRY_VERIFY(configuration.isVisible());
+    QVERIFY(!m_view->isVisible());
+    QVERIFY(!m_view->overridesPopup()->isVisible());
+    QCOMPARE(m_view->loader()->property("source").toUrl(), QUrl());
+    // It can be run again once the address is confirmed.
+    whenPopupShown(m_view.get(), [](QQuickView *popup) { clickItem(popup, QStringLiteral("confirmButton")); });
+    QVERIFY(configuration.runApplication(&application));
+    QCOMPARE(configuration.runningApplication(), &application);
+    QVERIFY(configuration.stopApplication());
+    m_view->setConfigurationView(nullptr);
 }
 
 void tst_ApplicationView::overridesClearedForNextApplication()
