@@ -14,10 +14,13 @@
 #include "remotecontrol.h"
 #include "remotetestsupport.h"
 
+#include <qzpellexproxy.h>
+
 #include <QColor>
 #include <QDir>
 #include <QImage>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QSettings>
 
 #include <algorithm>
@@ -209,6 +212,30 @@ inline QColor pixelAt(QQuickWindow *window, QQuickItem *item, const QPointF &poi
         return {};
     const QPoint at = (item->mapToScene(point) * image.devicePixelRatio()).toPoint();
     return image.rect().contains(at) ? image.pixelColor(at) : QColor();
+}
+
+// What an earlier test left behind goes: the configurations, the known
+// controls and the address choices of the per-user settings, and the
+// override table. The test's part of the message log starts now.
+inline void resetHostState()
+{
+    QSettings settings;
+    settings.remove(QStringLiteral("Configurations"));
+    settings.remove(QStringLiteral("ControlList"));
+    settings.remove(QStringLiteral("Overrides"));
+    settings.sync();
+    g_logStart = MessageLog::instance()->rowCount();
+    QZPellexProxy::clearProxyDefinitions();
+}
+
+// Qt's software scene graph frees the textures of images of a destroyed
+// window at its next invalidation only; one more window shown and destroyed
+// lets it do so before the leak check at exit.
+inline bool releaseWindowTextures()
+{
+    QQuickWindow window;
+    window.show();
+    return QTest::qWaitForWindowExposed(&window);
 }
 
 } // namespace RemoteTest

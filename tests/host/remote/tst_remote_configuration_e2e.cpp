@@ -113,13 +113,7 @@ void tst_RemoteConfigurationEndToEnd::initTestCase()
 
 void tst_RemoteConfigurationEndToEnd::init()
 {
-    QSettings settings;
-    settings.remove(QStringLiteral("Configurations"));
-    settings.remove(QStringLiteral("ControlList"));
-    settings.remove(QStringLiteral("Overrides"));
-    settings.sync();
-    g_logStart = MessageLog::instance()->rowCount();
-    QZPellexProxy::clearProxyDefinitions();
+    resetHostState();
 }
 
 void tst_RemoteConfigurationEndToEnd::configurationShowsLiveValues()
@@ -419,14 +413,9 @@ void tst_RemoteConfigurationEndToEnd::oldStoredPasswordOutlivesRunsWithoutStore(
     QVERIFY(!readFile(settings.fileName()).contains(kPassword.toUtf8()));
 }
 
-// Qt's software scene graph frees the textures of images of a destroyed
-// window at its next invalidation only; one more window shown and destroyed
-// lets it do so before the leak check at exit.
 void tst_RemoteConfigurationEndToEnd::cleanupTestCase()
 {
-    QQuickWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(releaseWindowTextures());
 }
 
 // A child run of this program (see storeCredentials) stores one control's

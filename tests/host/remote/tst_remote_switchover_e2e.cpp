@@ -17,7 +17,6 @@
 #include "usersettings.h"
 #include "zguifixtures.h"
 
-#include <qzpellexproxy.h>
 #include <qzswitchoverevent.h>
 
 #include <QTemporaryDir>
@@ -65,12 +64,7 @@ void tst_RemoteSwitchoverEndToEnd::initTestCase()
     REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
     m_zgui = pairZgui();
     QVERIFY(!m_zgui.isEmpty());
-    QSettings settings;
-    settings.remove(QStringLiteral("Configurations"));
-    settings.remove(QStringLiteral("ControlList"));
-    settings.remove(QStringLiteral("Overrides"));
-    g_logStart = MessageLog::instance()->rowCount();
-    QZPellexProxy::clearProxyDefinitions();
+    resetHostState();
 }
 
 void tst_RemoteSwitchoverEndToEnd::applicationMovesWithThePair()
@@ -165,14 +159,9 @@ void tst_RemoteSwitchoverEndToEnd::applicationMovesWithThePair()
     QVERIFY(!host.configuration.runningApplication());
 }
 
-// Qt's software scene graph frees the textures of images of a destroyed
-// window at its next invalidation only; one more window shown and destroyed
-// lets it do so before the leak check at exit.
 void tst_RemoteSwitchoverEndToEnd::cleanupTestCase()
 {
-    QQuickWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(releaseWindowTextures());
 }
 
 int main(int argc, char *argv[])

@@ -30,16 +30,6 @@ void fillTree(Server &server)
     QDir().mkpath(server.path("/rw"));
 }
 
-bool messageLogged(const QString &text)
-{
-    MessageLog *log = MessageLog::instance();
-    for (int i = 0; i < log->rowCount(); ++i) {
-        if (log->data(log->index(i), Qt::DisplayRole).toString().contains(text))
-            return true;
-    }
-    return false;
-}
-
 // Files of a mirror that a download left half written.
 QStringList partialFiles(const QString &root)
 {

@@ -26,16 +26,6 @@ namespace {
 const QString kAddress = QStringLiteral("10.77.0.1");
 const QString kNormal = QStringLiteral("010.077.000.001");
 
-bool messageLogged(const QString &text)
-{
-    MessageLog *log = MessageLog::instance();
-    for (int i = 0; i < log->rowCount(); ++i) {
-        if (log->data(log->index(i), Qt::DisplayRole).toString().contains(text))
-            return true;
-    }
-    return false;
-}
-
 void fillControl(Server &server)
 {
     writeFile(server.path("/DSK0A/Zarvel/GUI/App/App.zgui"), "zgui");
