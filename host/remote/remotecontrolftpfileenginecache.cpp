@@ -9,10 +9,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QLocale>
 #include <QMap>
 #include <QMutex>
 #include <QPointer>
-#include <QLocale>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
