@@ -116,8 +116,7 @@ void tst_RemoteSwitchoverEndToEnd::applicationMovesWithThePair()
     QCOMPARE(manager->count(), 1);
 
     // The first control stops answering: Pellex, FTP and KM service.
-    const QStringList firstSent = linesOf(first.transferLog);
-    QVERIFY(firstSent.contains(QStringLiteral("/DSK0A/Zarvel/GUI/Pair/Pair.zgui")));
+    QTRY_VERIFY(linesOf(first.transferLog).contains(QStringLiteral("/DSK0A/Zarvel/GUI/Pair/Pair.zgui")));
     QVERIFY(linesOf(second.transferLog).isEmpty());
     for (const int command : {3, 18, 35, 1000})
         first.km.setFault(command, KmSimulator::WithholdReply);
@@ -147,7 +146,8 @@ void tst_RemoteSwitchoverEndToEnd::applicationMovesWithThePair()
     // at the move, and what the application reads is the second control's.
     QTRY_VERIFY(linesOf(second.transferLog).contains(QStringLiteral("/DSK0A/App/ae_eventlog.csv")));
     QCOMPARE(readFile(application->path() + QStringLiteral("/custom_tags.ini")), second.tags);
-    QVERIFY(linesOf(second.transferLog).contains(QStringLiteral("/DSK0A/Zarvel/GUI/Pair/custom_tags.ini")));
+    // (The server notes a file once its transfer has ended.)
+    QTRY_VERIFY(linesOf(second.transferLog).contains(QStringLiteral("/DSK0A/Zarvel/GUI/Pair/custom_tags.ini")));
     QCOMPARE(readFile(application->filePath()), m_zgui);
 
     // The panel shows the second control's value.
