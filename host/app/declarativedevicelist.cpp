@@ -143,10 +143,11 @@ namespace {
 
 QString dropStatementEnd(QString text)
 {
+    // "ip: '10.0.0.1' ; ;" ends in two statements' semicolons.
     text = text.trimmed();
     while (text.endsWith(QLatin1Char(';')))
-        text.chop(1);
-    return text.trimmed();
+        text = text.chopped(1).trimmed();
+    return text;
 }
 
 } // namespace

@@ -147,3 +147,46 @@ KMServiceResponse KMServiceResponse::parse(const QByteArray &message)
     }
     return response;
 }
+
+int KMReplyReader::firstReplyLength(const QByteArray &bytes)
+{
+    // Each NUL closes a field; the shortest whole prefix is the reply. No
+    // reply needs more than three fields, so the third NUL ends one at the
+    // latest.
+    qsizetype end = -1;
+    for (int field = 0; field < 3; ++field) {
+        end = bytes.indexOf('\0', end + 1);
+        if (end < 0)
+            break;
+        if (KMServiceResponse::isComplete(QByteArray::fromRawData(bytes.constData(), end + 1)))
+            return int(end + 1);
+    }
+    return 0;
+}
+
+QList<QByteArray> KMReplyReader::append(const QByteArray &bytes)
+{
+    m_pending.append(bytes);
+    QList<QByteArray> replies;
+    qsizetype from = 0;
+    for (;;) {
+        const QByteArray rest = QByteArray::fromRawData(m_pending.constData() + from, m_pending.size() - from);
+        const int length = firstReplyLength(rest);
+        if (length == 0)
+            break;
+        replies.append(QByteArray(rest.constData(), length));
+        from += length;
+    }
+    m_pending.remove(0, from);
+    // Far more than any reply the service sends: not a reply still coming.
+    if (m_pending.size() > maxPending)
+        replies.append(takePending());
+    return replies;
+}
+
+QByteArray KMReplyReader::takePending()
+{
+    QByteArray pending;
+    pending.swap(m_pending);
+    return pending;
+}

@@ -141,5 +141,30 @@ public:
     static QList<QByteArray> fields(const QByteArray &message);
 };
 
+// The replies in the byte stream of one KM connection. The wire has no length
+// or end mark: a reply ends with the NUL after the last field its code needs
+// (KMServiceResponse::isComplete), so bytes that arrive in pieces are kept until
+// a reply is whole, and one read that holds several replies gives each one.
+// Bytes that never make a whole reply are taken as they stand once the peer
+// has gone quiet (takePending), or once they pass maxPending.
+class KMReplyReader
+{
+public:
+    static constexpr int maxPending = 64 * 1024;
+
+    // Adds bytes read from the stream; returns the replies now whole, in order.
+    QList<QByteArray> append(const QByteArray &bytes);
+    // What is left of an unfinished reply; the reader is empty afterwards.
+    QByteArray takePending();
+    bool hasPending() const { return !m_pending.isEmpty(); }
+    void clear() { m_pending.clear(); }
+
+    // The length of the first whole reply at the start of bytes; 0 when none.
+    static int firstReplyLength(const QByteArray &bytes);
+
+private:
+    QByteArray m_pending;
+};
+
 Q_DECLARE_METATYPE(KMServiceRequest)
 Q_DECLARE_METATYPE(KMServiceResponse)

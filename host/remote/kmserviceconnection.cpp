@@ -97,12 +97,12 @@ void KMServiceConnection::onSendFromQueue()
             return;
         qCDebug(lcKm) << "KMService connecting: " << m_ip;
         m_state = Connecting;
-        m_received.clear();
+        m_reader.clear();
         m_socket->connectToHost(QZIpAddress::dialForm(m_ip), m_port, QIODevice::ReadWrite);
         break;
     case Connected:
         m_current = m_queue.takeFirst();
-        m_received.clear();
+        m_reader.clear();
         stopTimer(m_timeoutTimerId);
         m_timeoutTimerId = startTimer(m_replyTimeout);
         m_socket->write(m_current.payload);
@@ -123,26 +123,33 @@ void KMServiceConnection::onReadData()
 {
     if (!m_socket || m_socket->bytesAvailable() <= 0)
         return;
-    m_received.append(m_socket->readAll());
+    const QByteArray bytes = m_socket->readAll();
     if (m_current.command == KMService::REQ_None) {
         // Nothing asked: whatever the peer says is dropped.
-        m_received.clear();
-        return;
-    }
-    // A reply far larger than any the service sends is not a reply.
-    if (m_received.size() > 64 * 1024 || KMServiceResponse::isComplete(m_received)) {
-        stopTimer(m_settleTimerId);
-        deliver(m_received);
+        m_reader.clear();
         return;
     }
     stopTimer(m_settleTimerId);
-    m_settleTimerId = startTimer(kSettleMs);
+    const QList<QByteArray> replies = m_reader.append(bytes);
+    // A receiver of the answer may delete this connection.
+    const QPointer<KMServiceConnection> alive(this);
+    for (const QByteArray &reply : replies) {
+        // Once the request in flight is answered, the rest of this read was
+        // not asked for.
+        if (m_current.command == KMService::REQ_None || !m_socket)
+            break;
+        deliver(reply);
+        if (!alive)
+            return;
+    }
+    if (m_current.command == KMService::REQ_None)
+        m_reader.clear();
+    else if (m_reader.hasPending())
+        m_settleTimerId = startTimer(kSettleMs);
 }
 
-void KMServiceConnection::deliver(const QByteArray &received)
+void KMServiceConnection::deliver(const QByteArray &message)
 {
-    const QByteArray message = received;
-    m_received.clear();
     const KMServiceResponse response = KMServiceResponse::parse(message);
     if (!response.errorString.isEmpty())
         qCInfo(lcKm) << response.errorString;
@@ -168,8 +175,8 @@ void KMServiceConnection::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() == m_settleTimerId) {
         stopTimer(m_settleTimerId);
-        if (!m_received.isEmpty() && m_current.command != KMService::REQ_None)
-            deliver(m_received);
+        if (m_reader.hasPending() && m_current.command != KMService::REQ_None)
+            deliver(m_reader.takePending());
         return;
     }
     if (event->timerId() == m_timeoutTimerId) {
@@ -183,7 +190,7 @@ void KMServiceConnection::timerEvent(QTimerEvent *event)
         response.errorString =
             QStringLiteral("No reply from the KM service to request %1").arg(m_current.command);
         const KMServiceRequest request = m_current;
-        m_received.clear();
+        m_reader.clear();
         finishRequest();
         Q_EMIT responseReady(this, request, response);
         return;
@@ -205,7 +212,7 @@ void KMServiceConnection::onError()
         m_socket->abort();
         m_state = NotConnected;
         m_queue.clear();
-        m_received.clear();
+        m_reader.clear();
         stopTimer(m_settleTimerId);
         finishRequest();
     }

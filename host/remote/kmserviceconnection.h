@@ -11,6 +11,8 @@ class QTcpSocket;
 // The request queue of one control's KM service: opens the TCP connection
 // when there is something to send, sends one request at a time, collects each
 // reply until it is whole and hands it out with the request it answers.
+// Replies that come in pieces are joined; several in one read are taken one
+// by one, so a late reply to an earlier request does not hide the one awaited.
 class KMServiceConnection : public QObject
 {
     Q_OBJECT
@@ -50,7 +52,7 @@ protected:
 
 private:
     void finishRequest();
-    void deliver(const QByteArray &received);
+    void deliver(const QByteArray &message);
     void stopTimer(int &id);
 
     QPointer<QTcpSocket> m_socket;
@@ -59,7 +61,7 @@ private:
     int m_state = NotConnected;
     QList<KMServiceRequest> m_queue;
     KMServiceRequest m_current;
-    QByteArray m_received;
+    KMReplyReader m_reader;
     int m_timeoutTimerId = 0;
     int m_settleTimerId = 0;
     int m_replyTimeout = 5000;

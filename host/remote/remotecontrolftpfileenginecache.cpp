@@ -181,6 +181,17 @@ QString RemoteControlFtpFileEngineCache::remotePathOf(const QString &local) cons
     return clean.mid(m_root.size());
 }
 
+QString RemoteControlFtpFileEngineCache::temporaryPath(const QString &remotePath) const
+{
+    const QString local = localPath(remotePath);
+    // A control calling "/" a file would have its copy written beside the
+    // mirror folder, and the folder replaced by it.
+    if (local.isEmpty() || local == root())
+        return QString();
+    return local + QLatin1Char('.') + QString::number(s_downloadNumber.fetchAndAddRelaxed(1))
+        + QStringLiteral(".cachedtmp");
+}
+
 bool RemoteControlFtpFileEngineCache::isConnected() const
 {
     QMutexLocker lock(&m_mutex);
@@ -408,11 +419,10 @@ bool RemoteControlFtpFileEngineCache::isChanged(const FtpUrlInfo &probe, const F
 bool RemoteControlFtpFileEngineCache::download(QBlockingFtp *ftp, const QString &remotePath)
 {
     const QString local = localPath(remotePath);
-    if (local.isEmpty())
+    const QString temporary = temporaryPath(remotePath);
+    if (local.isEmpty() || temporary.isEmpty())
         return false;
     QDir().mkpath(QFileInfo(local).absolutePath());
-    const QString temporary = local + QLatin1Char('.')
-        + QString::number(s_downloadNumber.fetchAndAddRelaxed(1)) + QStringLiteral(".cachedtmp");
     QFile file(temporary);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         // An existing local copy stays in use.

@@ -43,6 +43,11 @@ public:
                           const QStringList &nameFilters);
     QString localPath(const QString &remotePath) const;
     QString remotePathOf(const QString &localPath) const;
+    // The file a download of remotePath is written to before it takes the
+    // mirrored copy's place: beside that copy, inside the mirror, numbered
+    // apart from other downloads running at the same time. Null when the path
+    // is refused or names the mirror folder itself, which is never a file.
+    QString temporaryPath(const QString &remotePath) const;
     bool clear();
 
     // Downloads are bounded: a file larger than maxFileBytes(), or one that

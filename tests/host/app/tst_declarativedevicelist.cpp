@@ -50,6 +50,9 @@ void tst_DeclarativeDeviceList::discovery_data()
     QTest::newRow("address with the statement's semicolon")
         << "Application { devices: [ Device { name: 'P'\n connection: PellexTcp { ip: '127.0.0.1'; port: 6000 } } ] }"
         << QStringList{"'P'=127.000.000.001>127.000.000.001"};
+    QTest::newRow("semicolons apart")
+        << "Application { devices: [ Device { name: \"Pump\" ; ;\n connection: PellexTcp { ip: '127.0.0.1' ; ; } } ] }"
+        << QStringList{"Pump=127.000.000.001>127.000.000.001"};
     QTest::newRow("redundant connection list")
         << "Application { devices: [ Device { name: \"R\"; connection: RedundantConnection { connections: "
            "[ PellexTcp { ip: \"10.0.0.1\" }, PellexTcp { ip: \"10.0.0.2\" } ] } } ] }"

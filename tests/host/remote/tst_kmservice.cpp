@@ -164,6 +164,56 @@ private Q_SLOTS:
         QCOMPARE(KMServiceResponse::isComplete(bytes), complete);
     }
 
+    // The byte stream of a connection: pieces joined, several replies in one
+    // read taken one by one, an unfinished reply kept.
+    void reader_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("reads");
+        QTest::addColumn<QList<QByteArray>>("replies");
+        QTest::addColumn<QByteArray>("pending");
+        const QByteArray gui = message({"1000", "0", "/a"});
+        const QByteArray app = message({"3", "0", "/b"});
+        const QByteArray error = message({"3", "7"});
+        QTest::newRow("whole") << QList<QByteArray>{gui} << QList<QByteArray>{gui} << QByteArray();
+        QTest::newRow("cut inside a field")
+            << QList<QByteArray>{gui.left(2), gui.mid(2, 5), gui.mid(7)} << QList<QByteArray>{gui}
+            << QByteArray();
+        QTest::newRow("cut at every byte") << [&] {
+            QList<QByteArray> bytes;
+            for (char c : gui)
+                bytes << QByteArray(1, c);
+            return bytes;
+        }() << QList<QByteArray>{gui} << QByteArray();
+        QTest::newRow("two in one read") << QList<QByteArray>{app + gui} << QList<QByteArray>{app, gui}
+                                         << QByteArray();
+        QTest::newRow("error reply then more") << QList<QByteArray>{error + gui.left(4)}
+                                               << QList<QByteArray>{error} << gui.left(4);
+        QTest::newRow("reply and the start of the next")
+            << QList<QByteArray>{app + gui.left(6), gui.mid(6)} << QList<QByteArray>{app, gui}
+            << QByteArray();
+        QTest::newRow("garbage ends at its first NUL")
+            << QList<QByteArray>{QByteArray("x\0", 2) + app} << QList<QByteArray>{QByteArray("x\0", 2), app}
+            << QByteArray();
+        QTest::newRow("no final NUL") << QList<QByteArray>{message({"3", "0", "/b"}, false)}
+                                      << QList<QByteArray>{} << message({"3", "0", "/b"}, false);
+        const QByteArray flood(KMReplyReader::maxPending + 1, 'x');
+        QTest::newRow("flood") << QList<QByteArray>{flood} << QList<QByteArray>{flood} << QByteArray();
+    }
+    void reader()
+    {
+        QFETCH(QList<QByteArray>, reads);
+        QFETCH(QList<QByteArray>, replies);
+        QFETCH(QByteArray, pending);
+        KMReplyReader reader;
+        QList<QByteArray> got;
+        for (const QByteArray &bytes : reads)
+            got += reader.append(bytes);
+        QCOMPARE(got, replies);
+        QCOMPARE(reader.hasPending(), !pending.isEmpty());
+        QCOMPARE(reader.takePending(), pending);
+        QVERIFY(!reader.hasPending());
+    }
+
     void terminateAloneOpensNothing()
     {
         auto c = connection();
@@ -207,6 +257,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::newRow("split reply") << KmSimulator::SplitReply << 0 << "/DSK0A/Zarvel/GUI";
         QTest::newRow("no terminator") << KmSimulator::NoTerminator << 0 << "/DSK0A/Zarvel/GUI";
+        // Both replies in one read: the late one must not hide the one awaited.
+        QTest::newRow("stale reply first") << KmSimulator::StaleReplyFirst << 0 << "/DSK0A/Zarvel/GUI";
         QTest::newRow("withheld") << KmSimulator::WithholdReply << -1 << "";
         QTest::newRow("error code") << KmSimulator::ErrorCode << 7 << "";
         QTest::newRow("short reply") << KmSimulator::ShortReply << -2 << "";

@@ -110,6 +110,12 @@ private Q_SLOTS:
         QCOMPARE(cache.remotePathOf(root + "/a/b.qml"), QStringLiteral("/a/b.qml"));
         QCOMPARE(cache.remotePathOf(root + "x/a"), QString());
         QCOMPARE(cache.remotePathOf("/elsewhere"), QString());
+        // A download lands beside its file, never beside the mirror folder.
+        QVERIFY(cache.temporaryPath("/a/b.qml").startsWith(root + "/a/b.qml."));
+        QVERIFY(cache.temporaryPath("/a/b.qml") != cache.temporaryPath("/a/b.qml"));
+        QCOMPARE(cache.temporaryPath("/"), QString());
+        QCOMPARE(cache.temporaryPath("/a/.."), QString());
+        QCOMPARE(cache.temporaryPath("/../x"), QString());
         // Nothing is claimed or fetched while disconnected.
         QVERIFY(!cache.fetch("/a", false));
         QVERIFY(!cache.fetchTree("/a", {}, false));

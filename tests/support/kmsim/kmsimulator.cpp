@@ -117,6 +117,9 @@ void KmSimulator::answer(QTcpSocket *socket, int command)
     case NoTerminator:
         reply.chop(1);
         break;
+    case StaleReplyFirst:
+        reply.prepend(replyFor(command == 3 ? 1000 : 3));
+        break;
     case SplitReply: {
         // Cut the reply inside its last field and before the field
         // separators, each piece its own segment.

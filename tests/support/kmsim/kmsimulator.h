@@ -28,6 +28,7 @@ public:
         Garbage,        // bytes that are no reply
         WrongCode,      // the reply echoes another request's code
         NoTerminator,   // the last field is not closed by a NUL
+        StaleReplyFirst,// a late reply to another request goes out with the reply, in one write
     };
     Q_ENUM(Fault)
 
