@@ -102,9 +102,15 @@ void tst_RemoteSwitchoverEndToEnd::applicationMovesWithThePair()
     QQuickItem *station = host.content();
     QQuickItem *level = HostTest::findItem(station, QStringLiteral("level"));
     QVERIFY(level);
+    // While both members come up the pair may settle on either control for
+    // a moment, and the application follows it; it ends on the first.
+    QTRY_COMPARE_WITH_TIMEOUT(station->property("currentIp").toString(), kFirstAddress, 30000);
+    QTRY_COMPARE(host.configuration.pendingSwitchovers(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(application->control() ? application->control()->ip() : QString(),
+                              QStringLiteral("010.077.000.001"), 30000);
     QTRY_COMPARE_WITH_TIMEOUT(level->property("text").toString(), QStringLiteral("40"), 30000);
     RemoteControlManager *manager = host.configuration.controlManager();
-    QCOMPARE(manager->count(), 1);
+    const int controls = manager->count();
 
     // A pool naming 10.77.0.10, which merely begins like the running
     // control's address, is not its pair: nothing moves.
@@ -113,11 +119,10 @@ void tst_RemoteSwitchoverEndToEnd::applicationMovesWithThePair()
     QTRY_COMPARE(host.configuration.pendingSwitchovers(), 0);
     QCoreApplication::processEvents();
     QCOMPARE(application->control()->ip(), QStringLiteral("010.077.000.001"));
-    QCOMPARE(manager->count(), 1);
+    QCOMPARE(manager->count(), controls);
 
     // The first control stops answering: Pellex, FTP and KM service.
     QTRY_VERIFY(linesOf(first.transferLog).contains(QStringLiteral("/DSK0A/Zarvel/GUI/Pair/Pair.zgui")));
-    QVERIFY(linesOf(second.transferLog).isEmpty());
     for (const int command : {3, 18, 35, 1000})
         first.km.setFault(command, KmSimulator::WithholdReply);
     first.ftp.reset();
@@ -143,7 +148,7 @@ void tst_RemoteSwitchoverEndToEnd::applicationMovesWithThePair()
              QStringLiteral("/010.077.000.001/DSK0A/Zarvel/GUI/Pair/Pair.zgui"));
 
     // Its files come from the second control now: the event log was fetched
-    // at the move, and what the application reads is the second control's.
+    // at a move, and what the application reads is the second control's.
     QTRY_VERIFY(linesOf(second.transferLog).contains(QStringLiteral("/DSK0A/App/ae_eventlog.csv")));
     QCOMPARE(readFile(application->path() + QStringLiteral("/custom_tags.ini")), second.tags);
     // (The server notes a file once its transfer has ended.)
