@@ -137,11 +137,17 @@ Rectangle {
                     clip: true
                     model: eventManager.model
                     delegate: Rectangle {
-                        width: eventList.width; height: 34
+                        id: row
+                        // The row's index and the event model's roles it shows.
+                        required property int index
+                        required property string description
+                        required property var eventId
+                        required property var eventTime
+                        width: ListView.view.width; height: 34
                         color: index % 2 ? "#13263a" : "#1a3048"
                         Rectangle { x: 6; width: 4; height: parent.height - 8; anchors.verticalCenter: parent.verticalCenter; color: "#ffcc00" }
-                        Text { x: 16; y: 2; text: description; color: "white"; font.pixelSize: 13 }
-                        Text { x: 16; y: 18; text: "#" + eventId + "  " + eventTime; color: "#9fb4c8"; font.pixelSize: 10 }
+                        Text { x: 16; y: 2; text: row.description; color: "white"; font.pixelSize: 13 }
+                        Text { x: 16; y: 18; text: "#" + row.eventId + "  " + row.eventTime; color: "#9fb4c8"; font.pixelSize: 10 }
                     }
                 }
                 Text {

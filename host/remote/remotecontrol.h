@@ -23,6 +23,9 @@ class RemoteControl : public QAbstractListModel
     Q_PROPERTY(QString ip READ ip NOTIFY ipChanged)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(bool connected READ isConnected NOTIFY connectedChanged)
+    Q_PROPERTY(bool connecting READ isConnecting NOTIFY connectingChanged)
+    Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
+    Q_PROPERTY(QString user READ user NOTIFY credentialsChanged)
 public:
     RemoteControl();
     RemoteControl(const QString &ip, const QString &remoteAppPath);
@@ -48,6 +51,10 @@ public:
     QString name() const { return m_name; }
     void setName(const QString &name);
     QString user() const { return m_user; }
+    // True while connect() runs.
+    bool isConnecting() const { return m_connecting; }
+    // Why the last connect() failed, in words; empty after a success.
+    QString lastError() const { return m_lastError; }
     QString remoteAppPath() const { return m_remoteAppPath; }
     void setRemoteAppPath(const QString &path);
     RemoteControlFileEngineHandler *fileEngineHandler() const { return m_handler; }
@@ -67,6 +74,8 @@ public:
     RemoteApplication *takeApplication(const RemoteApplication *application);
     void reloadApplications();
 
+    // Takes other's credentials for the next connect(), which keeps them in
+    // the secret store once the control has accepted them.
     void copyCredentials(const RemoteControl *other);
     // Sets the credentials and keeps them in the secret store.
     void setCredentials(const QString &user, const QString &password);
@@ -91,6 +100,9 @@ Q_SIGNALS:
     void ipChanged();
     void nameChanged();
     void connectedChanged();
+    void connectingChanged();
+    void lastErrorChanged();
+    void credentialsChanged();
     void remoteAppPathChanged();
 
 protected Q_SLOTS:
@@ -104,6 +116,8 @@ private:
     // Hands credentials read from an earlier "Control/ID" to the secret
     // store; true once it took them (the entry may then leave the file).
     bool movePendingCredentials();
+    void setConnecting(bool connecting);
+    void setLastError(const QString &error);
 
     QString m_ip;
     QString m_name;
@@ -113,6 +127,10 @@ private:
     // Credentials in the earlier stored form ("Control/ID") that no secret
     // store has taken yet: written back as they were until one does.
     QString m_pendingId;
+    QString m_lastError;
+    bool m_connecting = false;
+    // The credentials in memory have not reached the secret store yet.
+    bool m_credentialsUnsaved = false;
     RemoteControlFileEngineHandler *m_handler = nullptr;
     QList<RemoteApplication *> m_applications;
 };

@@ -24,7 +24,8 @@
 #include "remotecontrol.h"
 #include "remotecontrolfileenginehandler.h"
 #include "remotecontrolftpfileenginecache.h"
-#include "remoteconfigurationsupport.h"
+#include "hostwindowstestsupport.h"
+#include "remotetestsupport.h"
 #include "settingsmanager.h"
 #include "simulatorapplication.h"
 #include "usersettings.h"
@@ -55,12 +56,22 @@ const QString kApplication = QStringLiteral("Station");
 const QColor kBarColour(QStringLiteral("#e05020"));
 const QColor kBackgroundColour(QStringLiteral("#102030"));
 
-// The GUI definition file of the station application (built from
-// data/stationapp by the resource compiler).
-QByteArray stationZgui()
+// The message log's rows from the start of the current test on.
+int g_logStart = 0;
+
+QStringList logTexts()
 {
-    QFile rcc(QStringLiteral(STATIONAPP_RCC));
-    return rcc.open(QIODevice::ReadOnly) ? ZguiFixtures::toGuiDefinition(rcc.readAll()) : QByteArray();
+    QStringList texts;
+    MessageLog *log = MessageLog::instance();
+    for (int row = g_logStart; row < log->rowCount(); ++row)
+        texts << log->index(row, 0).data().toString();
+    return texts;
+}
+
+bool logContains(const QString &text)
+{
+    const QStringList texts = logTexts();
+    return std::any_of(texts.cbegin(), texts.cend(), [&text](const QString &line) { return line.contains(text); });
 }
 
 // The credentials of a control as an earlier session of the host left them:
@@ -73,13 +84,29 @@ bool storeCredentials(const QString &address)
         CredentialStore::store(control, {kUser, kPassword});
         return true;
     }
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("OSTRAND_E2E_STORE_CREDENTIALS"), control);
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {});
-    return child.waitForFinished(60000) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    return runChildJob(QStringLiteral("OSTRAND_E2E_STORE_CREDENTIALS"), control);
+}
+
+// The host's windows, built and joined as the program builds them.
+struct Host : HostWindows
+{
+    // What "-c id" does once the windows exist.
+    bool loadConfiguration(const QString &id)
+    {
+        configuration.show();
+        return configuration.settingsManager()->loadSetting(id);
+    }
+};
+
+
+// The colour drawn at a point of the application's root item.
+QColor pixelAt(QQuickWindow *window, QQuickItem *item, const QPointF &point)
+{
+    const QImage image = window->grabWindow();
+    if (image.isNull())
+        return {};
+    const QPoint at = (item->mapToScene(point) * image.devicePixelRatio()).toPoint();
+    return image.rect().contains(at) ? image.pixelColor(at) : QColor();
 }
 
 } // namespace
@@ -113,7 +140,9 @@ void tst_RemoteConfigurationEndToEnd::initTestCase()
 
 void tst_RemoteConfigurationEndToEnd::init()
 {
-    resetHostState();
+    clearHostSettings();
+    g_logStart = MessageLog::instance()->rowCount();
+    QZPellexProxy::clearProxyDefinitions();
 }
 
 void tst_RemoteConfigurationEndToEnd::configurationShowsLiveValues()
@@ -415,7 +444,7 @@ void tst_RemoteConfigurationEndToEnd::oldStoredPasswordOutlivesRunsWithoutStore(
 
 void tst_RemoteConfigurationEndToEnd::cleanupTestCase()
 {
-    QVERIFY(releaseWindowTextures());
+    QVERIFY(releaseSceneGraphTextures());
 }
 
 // A child run of this program (see storeCredentials) stores one control's

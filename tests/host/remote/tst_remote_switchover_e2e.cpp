@@ -12,11 +12,13 @@
 #include "hosttestsupport.h"
 #include "remoteapplication.h"
 #include "remotecontrolmanager.h"
-#include "remoteconfigurationsupport.h"
+#include "settingsmanager.h"
+#include "hostwindowstestsupport.h"
 #include "simulatorapplication.h"
 #include "usersettings.h"
 #include "zguifixtures.h"
 
+#include <qzpellexproxy.h>
 #include <qzswitchoverevent.h>
 
 #include <QTemporaryDir>
@@ -64,7 +66,8 @@ void tst_RemoteSwitchoverEndToEnd::initTestCase()
     REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
     m_zgui = pairZgui();
     QVERIFY(!m_zgui.isEmpty());
-    resetHostState();
+    clearHostSettings();
+    QZPellexProxy::clearProxyDefinitions();
 }
 
 void tst_RemoteSwitchoverEndToEnd::applicationMovesWithThePair()
@@ -84,7 +87,7 @@ void tst_RemoteSwitchoverEndToEnd::applicationMovesWithThePair()
     writeControlList({kFirstAddress});
     writeConfiguration(QStringLiteral("7"), kFirstAddress, kApplication);
 
-    Host host;
+    HostWindows host;
     // The partner's address is offered in the address pop-up; the user
     // confirms it.
     bool offered = false;
@@ -92,7 +95,8 @@ void tst_RemoteSwitchoverEndToEnd::applicationMovesWithThePair()
         offered = true;
         HostTest::clickItem(popup, QStringLiteral("confirmButton"));
     });
-    QVERIFY(host.loadConfiguration(QStringLiteral("7")));
+    host.configuration.show();
+    QVERIFY(host.configuration.settingsManager()->loadSetting(QStringLiteral("7")));
     QVERIFY(offered);
     auto *application = qobject_cast<RemoteApplication *>(host.configuration.runningApplication());
     QVERIFY(application);
@@ -166,7 +170,7 @@ void tst_RemoteSwitchoverEndToEnd::applicationMovesWithThePair()
 
 void tst_RemoteSwitchoverEndToEnd::cleanupTestCase()
 {
-    QVERIFY(releaseWindowTextures());
+    QVERIFY(releaseSceneGraphTextures());
 }
 
 int main(int argc, char *argv[])

@@ -1,41 +1,37 @@
 #pragma once
-// Shared pieces of the end-to-end tests that run the host's two windows
-// against simulated controls in a private network namespace: a control (KM
-// service, FTP server, Pellex control) on its own address, the per-user
-// settings of a known control and a saved configuration, the host's windows
-// joined as the program joins them, and what the message log and the panel
-// show. The including target defines GRAB_DIR.
+// Shared pieces of the tests that run the host's two windows against
+// simulated controls: a control with the station application (KM service,
+// FTP server, Pellex control), the application's GUI definition file, a clean
+// per-user settings file, the windows as the program builds them, and the
+// scene graph's last textures freed before the leak check.
 #include "applicationview.h"
 #include "configurationview.h"
 #include "kmsimulator.h"
-#include "messagelog.h"
 #include "pellexsimulator.h"
 #include "recordtypes.h"
 #include "remotecontrol.h"
 #include "remotetestsupport.h"
+#include "zguifixtures.h"
 
-#include <qzpellexproxy.h>
-
-#include <QColor>
+#include <QCoreApplication>
 #include <QDir>
-#include <QImage>
+#include <QFile>
+#include <QHostAddress>
+#include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
-
-#include <algorithm>
-#include <memory>
+#include <QTest>
 
 namespace RemoteTest {
 
-const QString kUser = QStringLiteral("operator");
-const QString kPassword = QStringLiteral("Pa55-word");
-const QString kGuiDir = QStringLiteral("/DSK0A/Zarvel/GUI");
-// The port the application's device names; the namespace is the test's own.
-constexpr quint16 kPellexPort = 20611;
-constexpr quint32 kLevelHandle = 4001;
-
-const QByteArray kInterfaceDefinition = R"(<?xml version="1.0" encoding="UTF-8"?>
+// The one user the controls' FTP servers admit, and where their GUI
+// applications lie.
+inline const QString kUser = QStringLiteral("operator");
+inline const QString kPassword = QStringLiteral("Pa55-word");
+inline const QString kGuiDir = QStringLiteral("/DSK0A/Zarvel/GUI");
+// The station application's interface definition, served by the Pellex control.
+inline const QByteArray kInterfaceDefinition = R"(<?xml version="1.0" encoding="UTF-8"?>
 <ServiceInterfaceDefinition Identifier="STATION-1">
   <Namespace Name="Station">
     <DataItem Name="Level" Access="ReadOnly">
@@ -47,23 +43,10 @@ const QByteArray kInterfaceDefinition = R"(<?xml version="1.0" encoding="UTF-8"?
 </ServiceInterfaceDefinition>
 )";
 
-// The message log's rows from the start of the current test on.
-inline int g_logStart = 0;
-
-inline QStringList logTexts()
-{
-    QStringList texts;
-    MessageLog *log = MessageLog::instance();
-    for (int row = g_logStart; row < log->rowCount(); ++row)
-        texts << log->index(row, 0).data().toString();
-    return texts;
-}
-
-inline bool logContains(const QString &text)
-{
-    const QStringList texts = logTexts();
-    return std::any_of(texts.cbegin(), texts.cend(), [&text](const QString &line) { return line.contains(text); });
-}
+// The port the application's device names; the namespace is the test's own.
+inline constexpr quint16 kPellexPort = 20611;
+// The handle of the level the interface definition holds.
+inline constexpr quint32 kLevelHandle = 4001;
 
 // A control on its own address: KM service on 667, FTP server on 21 that
 // admits the one stored user, Pellex control on the port the application's
@@ -73,8 +56,8 @@ struct SimulatedControl
     KmSimulator km;
     std::unique_ptr<Server> ftp;
     PellexSimulator pellex;
-    // Set before start(): the level the control reports, and a file that
-    // gets the path of every file its FTP server sends.
+    // Set before start(): the level the control reports, a file that gets the
+    // path of every file its FTP server sends, and its applications' tags.
     int level = 40;
     QString transferLog;
     QByteArray tags = "[Tags]\nLevel=Tank level\n";
@@ -116,6 +99,15 @@ struct SimulatedControl
         return pellex.listen(QHostAddress(address), kPellexPort);
     }
 };
+
+
+// The GUI definition file of the station application (built from
+// data/stationapp by the resource compiler).
+inline QByteArray stationZgui()
+{
+    QFile rcc(QStringLiteral(STATIONAPP_RCC));
+    return rcc.open(QIODevice::ReadOnly) ? ZguiFixtures::toGuiDefinition(rcc.readAll()) : QByteArray();
+}
 
 // The known controls as the configuration window keeps them.
 inline void writeControlList(const QStringList &addresses)
@@ -162,22 +154,33 @@ inline void writeConfiguration(const QString &id, const QString &address, const 
     settings.sync();
 }
 
-// The host's windows, built and joined as the program builds them.
-struct Host
+// Forgets the configurations, controls and address choices an earlier test
+// left in the per-user settings.
+inline void clearHostSettings()
+{
+    QSettings settings;
+    settings.remove(QStringLiteral("Configurations"));
+    settings.remove(QStringLiteral("ControlList"));
+    settings.remove(QStringLiteral("Overrides"));
+    settings.sync();
+}
+
+// The host's windows, built and joined as the program builds them. A failed
+// test leaves the last picture of both windows behind.
+struct HostWindows
 {
     ApplicationView panel;
     ConfigurationView configuration;
 
-    Host()
+    HostWindows()
     {
         configuration.setApplicationView(&panel);
         panel.setConfigurationView(&configuration);
         configuration.setSource(QUrl::fromLocalFile(QDir(QCoreApplication::applicationDirPath())
                                                         .absoluteFilePath(QStringLiteral("../qml/qmlpanelhost/ConfigurationView.qml"))));
     }
-    ~Host()
+    ~HostWindows()
     {
-        // A failed run leaves the last picture of both windows behind.
         if (!QTest::currentTestFailed())
             return;
         QDir().mkpath(QStringLiteral(GRAB_DIR));
@@ -190,13 +193,7 @@ struct Host
             configuration.grabWindow().save(QStringLiteral(GRAB_DIR "/") + name + QStringLiteral("-configuration.png"));
     }
 
-    // What "-c id" does once the windows exist.
-    bool loadConfiguration(const QString &id)
-    {
-        configuration.show();
-        return configuration.settingsManager()->loadSetting(id);
-    }
-
+    // The running application's root item in the panel window.
     QQuickItem *content() const
     {
         QQuickItem *loader = panel.loader();
@@ -204,34 +201,29 @@ struct Host
     }
 };
 
-// The colour drawn at a point of the application's root item.
-inline QColor pixelAt(QQuickWindow *window, QQuickItem *item, const QPointF &point)
+// Runs this test program once more with the variable set (its main() then
+// does that one job, such as reaching the secret store as another process
+// of the host would) and waits for it; true when it ended with 0. Its
+// standard output goes to output when given, else to this one's.
+inline bool runChildJob(const QString &variable, const QString &value, QByteArray *output = nullptr)
 {
-    const QImage image = window->grabWindow();
-    if (image.isNull())
-        return {};
-    const QPoint at = (item->mapToScene(point) * image.devicePixelRatio()).toPoint();
-    return image.rect().contains(at) ? image.pixelColor(at) : QColor();
-}
-
-// What an earlier test left behind goes: the configurations, the known
-// controls and the address choices of the per-user settings, and the
-// override table. The test's part of the message log starts now.
-inline void resetHostState()
-{
-    QSettings settings;
-    settings.remove(QStringLiteral("Configurations"));
-    settings.remove(QStringLiteral("ControlList"));
-    settings.remove(QStringLiteral("Overrides"));
-    settings.sync();
-    g_logStart = MessageLog::instance()->rowCount();
-    QZPellexProxy::clearProxyDefinitions();
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(variable, value);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(output ? QProcess::ForwardedErrorChannel : QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    const bool ok = child.waitForFinished(60000) && child.exitStatus() == QProcess::NormalExit
+        && child.exitCode() == 0;
+    if (output)
+        *output = child.readAllStandardOutput();
+    return ok;
 }
 
 // Qt's software scene graph frees the textures of images of a destroyed
 // window at its next invalidation only; one more window shown and destroyed
 // lets it do so before the leak check at exit.
-inline bool releaseWindowTextures()
+inline bool releaseSceneGraphTextures()
 {
     QQuickWindow window;
     window.show();
