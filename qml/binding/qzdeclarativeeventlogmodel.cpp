@@ -1,4 +1,5 @@
 #include "qzdeclarativeeventlogmodel.h"
+#include "qzqmleventloglogging_p.h"
 
 #include <QFile>
 #include <QFileInfo>

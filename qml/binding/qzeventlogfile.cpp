@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-Q_LOGGING_CATEGORY(lcZarvelQmlEventLog, "zarvel.qml.eventlog", QtInfoMsg)
 
 namespace {
 

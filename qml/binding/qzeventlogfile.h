@@ -4,14 +4,11 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDateTime>
-#include <QLoggingCategory>
 #include <QString>
 
 #include <vector>
 
 class QIODevice;
-
-Q_DECLARE_LOGGING_CATEGORY(lcZarvelQmlEventLog)
 
 /*
  * The control's event-log file: UTF-8 text, one event per line, lines ending
