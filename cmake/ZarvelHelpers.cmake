@@ -131,6 +131,10 @@ function(zarvel_add_layer name)
         ${CMAKE_CURRENT_SOURCE_DIR} ${ARG_INTERNAL_INCLUDES} ${exportdir})
     target_link_libraries(${name} PUBLIC ${ARG_LINK} PRIVATE ${ARG_PRIVATE_LINK})
     target_link_libraries(${ARG_LIBRARY} PRIVATE ${name})
+    # moc's description of the layer's classes: the QML module reads it to
+    # describe the library objects it hands out.
+    qt6_extract_metatypes(${name} OUTPUT_FILES metatypes)
+    set_property(GLOBAL APPEND PROPERTY ZARVEL_LIBRARY_METATYPES ${metatypes})
     target_include_directories(${ARG_LIBRARY}Internals INTERFACE
         ${CMAKE_CURRENT_SOURCE_DIR} ${exportdir})
 endfunction()

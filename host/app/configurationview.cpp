@@ -130,6 +130,75 @@ bool ConfigurationView::selectLocalApplication(const QString &applicationPath)
     return true;
 }
 
+void ConfigurationView::setStartedApplication(const QString &filePath)
+{
+    const QFileInfo info(filePath);
+    auto *application = new Application(info.fileName(), info.filePath(), this);
+    selectApplication(application);
+    Application *const previous = m_runningApplication;
+    if (previous)
+        disconnect(previous, &Application::aboutToBeDeleted, this, &ConfigurationView::onApplicationDeleted);
+    m_runningApplication = application;
+    connect(application, &Application::aboutToBeDeleted, this, &ConfigurationView::onApplicationDeleted);
+    Q_EMIT runningApplicationChanged();
+}
+
+namespace {
+// Four decimal numbers 0-255 with dots between them, as a user types an
+// address; zero-padded parts ("010") count as decimal.
+bool isControlAddress(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return false;
+    for (const QString &part : parts) {
+        if (part.isEmpty() || part.size() > 3)
+            return false;
+        for (const QChar c : part) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+        }
+        if (part.toInt() > 255)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+RemoteControl *ConfigurationView::addControl(const QString &address)
+{
+    const QString text = address.trimmed();
+    if (!isControlAddress(text)) {
+        MessageLog::logGlobalMessage(tr("\"%1\" is not a control address").arg(text), MessageLog::Error);
+        return nullptr;
+    }
+    if (m_controlManager->control(RemoteControl::normalizeIp(text))) {
+        MessageLog::logGlobalMessage(tr("%1 is already in the list").arg(text), MessageLog::Warning);
+        return nullptr;
+    }
+    return m_controlManager->addControl(text);
+}
+
+bool ConfigurationView::removeControl(RemoteControl *control)
+{
+    if (!control || m_controlManager->controlIndex(control) < 0)
+        return false;
+    const auto belongs = [control](Application *application) {
+        auto *remote = qobject_cast<RemoteApplication *>(application);
+        return remote && remote->control() == control;
+    };
+    if (belongs(m_runningApplication)) {
+        MessageLog::logGlobalMessage(tr("%1 runs the application \"%2\": stop it first")
+                                         .arg(control->description(), m_runningApplication->name()),
+                                     MessageLog::Warning);
+        return false;
+    }
+    if (belongs(m_selectedApplication))
+        selectApplication(nullptr);
+    m_controlManager->removeControl(control);
+    return true;
+}
+
 bool ConfigurationView::runApplication(Application *application)
 {
     if (!application || !m_applicationView)
@@ -292,45 +361,52 @@ void ConfigurationView::serialize(QSettings *settings)
 
 void ConfigurationView::deserialize(QSettings *settings)
 {
-    Application *application = createApplication(settings);
-    if (application)
-        application->setParent(this);
-    if (auto *remote = qobject_cast<RemoteApplication *>(application)) {
-        std::unique_ptr<RemoteControl> created(RemoteControl::createRemoteControl(settings));
-        if (!created) {
-            delete application;
-            application = nullptr;
-        } else {
-            RemoteControl *control = m_controlManager->control(created.get());
-            if (control) {
-                if (!control->isConnected())
-                    control->unscrambleCredentials(created->scrambleCredentials());
-            } else {
-                control = m_controlManager->addControl(created.get());
-                if (control)
-                    created.release(); // the manager owns it now
-            }
-            if (control) {
-                control->connect();
-                if (RemoteApplication *held = control->application(remote)) {
-                    delete application;
-                    application = held;
-                } else {
-                    RemoteApplication *added = control->addApplication(remote);
-                    if (added != remote) {
-                        delete application;
-                        application = nullptr;
-                    }
-                }
-            } else {
-                delete application;
-                application = nullptr;
-            }
-        }
+    // The records read here belong to this function until the window or a
+    // control takes them; whatever is not taken goes with it.
+    std::unique_ptr<Application> record(createApplication(settings));
+    Application *application = nullptr;
+    if (qobject_cast<RemoteApplication *>(record.get())) {
+        application = placeRemoteApplication(
+            std::unique_ptr<RemoteApplication>(static_cast<RemoteApplication *>(record.release())), settings);
+    } else if (record) {
+        record->setParent(this);
+        application = record.release();
     }
     if (!settings->contains(QStringLiteral("Mode")))
         settings->setValue(QStringLiteral("Mode"), qobject_cast<RemoteApplication *>(application) ? 1 : 0);
     setMode(Mode(settings->value(QStringLiteral("Mode"), 1).toInt()));
     selectApplication(application);
     m_viewManager->deserialize(settings);
+}
+
+// The control of a saved remote application: the listed one with that
+// address (taking over the saved credentials while it is not connected), or
+// the saved one, which then joins the list. Once connected, the control's own
+// record of the application is used when it has one; otherwise the control
+// takes the saved record. Null when no control or record results.
+RemoteApplication *ConfigurationView::placeRemoteApplication(std::unique_ptr<RemoteApplication> record,
+                                                             QSettings *settings)
+{
+    std::unique_ptr<RemoteControl> created(RemoteControl::createRemoteControl(settings));
+    if (!created)
+        return nullptr;
+    QPointer<RemoteControl> control = m_controlManager->control(created.get());
+    if (control) {
+        if (!control->isConnected() && created->hasCredentials())
+            control->copyCredentials(created.get());
+    } else {
+        control = m_controlManager->addControl(created.get());
+        if (!control)
+            return nullptr;
+        created.release(); // the manager owns it now
+    }
+    control->connect();
+    // Connecting waits while events run: the control may have gone meanwhile.
+    if (!control)
+        return nullptr;
+    if (RemoteApplication *held = control->application(record.get()))
+        return held;
+    if (control->addApplication(record.get()) != record.get())
+        return nullptr;
+    return record.release(); // the control owns it now
 }

@@ -14,11 +14,15 @@
 #include <QQuickView>
 #include <QTranslator>
 
+#include <memory>
+
 class Application;
 class ApplicationView;
 class MessageLog;
 class QSettings;
 class QZSwitchoverEvent;
+class RemoteApplication;
+class RemoteControl;
 class RemoteControlManager;
 class SettingsManager;
 class ViewProperties;
@@ -67,6 +71,18 @@ public:
     Q_INVOKABLE bool selectLocalApplication(const QString &applicationPath);
     Q_INVOKABLE bool selectLocalApplication() { return selectLocalApplication(QString()); }
 
+    // The control list as the user edits it: an address typed by hand is
+    // checked first (four decimal numbers 0-255, dot-separated); a control
+    // whose application runs is not removed, and the selection is cleared
+    // when it belonged to the control removed. Both say why they refuse in
+    // the message log.
+    Q_INVOKABLE RemoteControl *addControl(const QString &address);
+    Q_INVOKABLE bool removeControl(RemoteControl *control);
+
+    // An application the program started from its command line, shown as
+    // selected and running so that the window names it and can stop it.
+    void setStartedApplication(const QString &filePath);
+
     virtual void serialize(QSettings *settings);
     virtual void deserialize(QSettings *settings);
 
@@ -94,6 +110,7 @@ private:
     void loadHostTranslation();
     void clearSwitchovers();
     void handleSwitchover(const QZSwitchoverEvent &event);
+    RemoteApplication *placeRemoteApplication(std::unique_ptr<RemoteApplication> record, QSettings *settings);
 
     QPointer<ApplicationView> m_applicationView;
     QTranslator m_translator;

@@ -103,8 +103,10 @@ int main(int argc, char *argv[])
             panel.setupViewer();
             // A cancelled address step has brought up the configuration
             // window instead; the empty panel stays hidden.
-            if (!panel.overridesFailed())
+            if (!panel.overridesFailed()) {
                 panel.show();
+                configuration.setStartedApplication(plan.sourceUrl.toLocalFile());
+            }
             break;
         case StartupPlan::LoadConfiguration:
             configuration.show();

@@ -407,6 +407,7 @@ bool QBlockingFtp::perform(Request &request)
     }
 
     m_status = Running;
+    m_errorString.clear();
     m_lastDone = -1;
     m_progressShown.invalidate();
     m_lastActivity.start();
@@ -462,8 +463,9 @@ bool QBlockingFtp::perform(Request &request)
     request.result = result;
 
     if (timedOut) {
+        m_errorString = tr("Connection timed out");
         if (!m_quiet)
-            MessageLog::logGlobalMessage(tr("Connection timed out"), MessageLog::Error);
+            MessageLog::logGlobalMessage(m_errorString, MessageLog::Error);
         qCInfo(lcFtp) << "FTP operation on" << m_host << "timed out";
         m_status = Aborted;
         setLoggedIn(false);
@@ -474,6 +476,7 @@ bool QBlockingFtp::perform(Request &request)
         const QString text = request.errorBuffer[0]
             ? QString::fromUtf8(request.errorBuffer)
             : QString::fromUtf8(curl_easy_strerror(result));
+        m_errorString = result == CURLE_LOGIN_DENIED ? tr("The control refused the user or password") : text;
         logError(text);
         qCDebug(lcFtp) << "FTP" << m_host << "error" << int(result) << text;
         if (isConnectionLost(result)) {

@@ -43,6 +43,9 @@ public:
 
     bool isLoggedIn() const { return m_loggedIn; }
     int status() const { return m_status; }
+    // Why the last operation failed, in words for the user; empty after a
+    // success.
+    QString errorString() const { return m_errorString; }
     QString host() const { return m_host; }
 
     quint16 port() const { return m_port; }
@@ -109,6 +112,7 @@ private:
     }
 
     QString m_host;
+    QString m_errorString;
     QString m_user;
     QString m_password;
     QMutex m_commandLock;

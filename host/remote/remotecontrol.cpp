@@ -156,23 +156,44 @@ bool RemoteControl::hasCredentials() const
 
 void RemoteControl::copyCredentials(const RemoteControl *other)
 {
-    if (!other)
+    if (!other || (other->m_user == m_user && other->m_password == m_password))
         return;
-    setCredentials(other->m_user, other->m_password);
+    setUserAndPassword(other->m_user, other->m_password);
+    m_credentialsUnsaved = true;
 }
 
 void RemoteControl::setUserAndPassword(const QString &user, const QString &password)
 {
+    const bool userChanged = user != m_user;
     m_user = user;
     m_password = password;
+    if (userChanged)
+        Q_EMIT credentialsChanged();
 }
 
 void RemoteControl::setCredentials(const QString &user, const QString &password)
 {
-    const bool changed = user != m_user || password != m_password;
+    const bool changed = user != m_user || password != m_password || m_credentialsUnsaved;
     setUserAndPassword(user, password);
+    m_credentialsUnsaved = false;
     if (changed)
         saveCredentials();
+}
+
+void RemoteControl::setConnecting(bool connecting)
+{
+    if (connecting == m_connecting)
+        return;
+    m_connecting = connecting;
+    Q_EMIT connectingChanged();
+}
+
+void RemoteControl::setLastError(const QString &error)
+{
+    if (error == m_lastError)
+        return;
+    m_lastError = error;
+    Q_EMIT lastErrorChanged();
 }
 
 void RemoteControl::saveCredentials()
@@ -198,7 +219,7 @@ bool RemoteControl::connect(const QString &user, const QString &password)
     const QString connecting = tr("Connecting to %1").arg(m_ip);
     MessageLog::logGlobalMessage(connecting, MessageLog::Information);
     MessageLog::logGlobalProgress(MessageLog::Busy, connecting, this);
-    setCredentials(user, password);
+    setConnecting(true);
     bool result = false;
     // Logging in and connecting wait while events run; the control may be
     // deleted meanwhile.
@@ -214,10 +235,19 @@ bool RemoteControl::connect(const QString &user, const QString &password)
         return false;
     }
     if (!loggedIn) {
-        MessageLog::logGlobalMessage(tr("Unable to access applications data"), MessageLog::Error);
+        const QString error = tr("Unable to access applications data");
+        MessageLog::logGlobalMessage(error, MessageLog::Error);
+        setLastError(error);
     } else if (!fileSystem) {
-        MessageLog::logGlobalMessage(tr("Unable to access applications"), MessageLog::Error);
+        const QString error = tr("Unable to access applications");
+        MessageLog::logGlobalMessage(error, MessageLog::Error);
+        const QString reason = m_handler ? m_handler->errorString() : QString();
+        setLastError(reason.isEmpty() ? error : error + QStringLiteral(": ") + reason);
     } else {
+        // Only credentials the control has accepted are kept: a mistyped
+        // password never replaces the stored one.
+        setCredentials(user, password);
+        setLastError(QString());
         const QString loading = tr("Loading applications");
         MessageLog::logGlobalMessage(loading, MessageLog::Information);
         MessageLog::logGlobalProgress(MessageLog::Busy, loading, this);
@@ -229,6 +259,7 @@ bool RemoteControl::connect(const QString &user, const QString &password)
                                      MessageLog::Information);
         result = true;
     }
+    setConnecting(false);
     MessageLog::logGlobalProgress(MessageLog::Done, QString(), this);
     MessageLog::endLogGlobalProgress(this);
     return result;

@@ -21,6 +21,9 @@ class RemoteControl : public QAbstractListModel
     Q_PROPERTY(QString ip READ ip NOTIFY ipChanged)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(bool connected READ isConnected NOTIFY connectedChanged)
+    Q_PROPERTY(bool connecting READ isConnecting NOTIFY connectingChanged)
+    Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
+    Q_PROPERTY(QString user READ user NOTIFY credentialsChanged)
 public:
     RemoteControl();
     RemoteControl(const QString &ip, const QString &remoteAppPath);
@@ -46,6 +49,10 @@ public:
     QString name() const { return m_name; }
     void setName(const QString &name);
     QString user() const { return m_user; }
+    // True while connect() runs.
+    bool isConnecting() const { return m_connecting; }
+    // Why the last connect() failed, in words; empty after a success.
+    QString lastError() const { return m_lastError; }
     QString remoteAppPath() const { return m_remoteAppPath; }
     void setRemoteAppPath(const QString &path);
     RemoteControlFileEngineHandler *fileEngineHandler() const { return m_handler; }
@@ -65,6 +72,8 @@ public:
     RemoteApplication *takeApplication(const RemoteApplication *application);
     void reloadApplications();
 
+    // Takes other's credentials for the next connect(), which keeps them in
+    // the secret store once the control has accepted them.
     void copyCredentials(const RemoteControl *other);
     // Sets the credentials and keeps them in the secret store.
     void setCredentials(const QString &user, const QString &password);
@@ -90,6 +99,9 @@ Q_SIGNALS:
     void ipChanged();
     void nameChanged();
     void connectedChanged();
+    void connectingChanged();
+    void lastErrorChanged();
+    void credentialsChanged();
     void remoteAppPathChanged();
 
 protected Q_SLOTS:
@@ -100,12 +112,18 @@ protected:
 
 private:
     void saveCredentials();
+    void setConnecting(bool connecting);
+    void setLastError(const QString &error);
 
     QString m_ip;
     QString m_name;
     QString m_user;
     QString m_password;
     QString m_remoteAppPath;
+    QString m_lastError;
+    bool m_connecting = false;
+    // The credentials in memory have not reached the secret store yet.
+    bool m_credentialsUnsaved = false;
     RemoteControlFileEngineHandler *m_handler = nullptr;
     QList<RemoteApplication *> m_applications;
 };

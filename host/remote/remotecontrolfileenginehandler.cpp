@@ -66,6 +66,11 @@ bool RemoteControlFtpFileEngineHandler::connectToHost(const QString &user, const
     return m_cache && m_cache->connectToHost(user, password);
 }
 
+QString RemoteControlFtpFileEngineHandler::errorString() const
+{
+    return m_cache ? m_cache->errorString() : QString();
+}
+
 bool RemoteControlFtpFileEngineHandler::disconnectFromHost()
 {
     return m_cache && m_cache->disconnectFromHost();

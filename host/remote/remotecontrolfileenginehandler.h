@@ -31,6 +31,8 @@ public:
     virtual bool connectToHost(const QString &user, const QString &password) = 0;
     virtual bool disconnectFromHost() = 0;
     virtual bool isConnected() = 0;
+    // Why the last connectToHost failed, in words; empty when unknown.
+    virtual QString errorString() const { return QString(); }
     virtual QString remotePath(const QString &path) = 0;
     virtual void activate() = 0;
     virtual void deactivate() = 0;
@@ -65,6 +67,7 @@ public:
     bool connectToHost(const QString &user, const QString &password) override;
     bool disconnectFromHost() override;
     bool isConnected() override;
+    QString errorString() const override;
     QString remotePath(const QString &path) override;
     void activate() override;
     void deactivate() override;

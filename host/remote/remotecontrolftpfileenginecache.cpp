@@ -223,6 +223,12 @@ void RemoteControlFtpFileEngineCache::onConnectionStateChanged(bool connected)
     setCombinedState(enabled, connected);
 }
 
+QString RemoteControlFtpFileEngineCache::errorString() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_errorString;
+}
+
 bool RemoteControlFtpFileEngineCache::connectToHost(const QString &user, const QString &password)
 {
     if (isConnected())
@@ -246,7 +252,12 @@ bool RemoteControlFtpFileEngineCache::connectToHost(const QString &user, const Q
     connect(m_ftp, &QBlockingFtp::connectionStateChanged, this,
             &RemoteControlFtpFileEngineCache::onConnectionStateChanged);
     QPointer<QBlockingFtp> ftp(m_ftp);
-    if (ftp->connectToHost() && ftp) {
+    const bool reached = ftp->connectToHost();
+    {
+        QMutexLocker lock(&m_mutex);
+        m_errorString = ftp ? ftp->errorString() : QString();
+    }
+    if (reached && ftp) {
         synchronize(ftp);
         if (!m_validateTimer && m_validateInterval > 0)
             m_validateTimer = startTimer(m_validateInterval);

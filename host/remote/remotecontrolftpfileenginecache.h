@@ -34,6 +34,8 @@ public:
     bool connectToHost(const QString &user, const QString &password);
     bool disconnectFromHost();
     bool isConnected() const;
+    // Why the last connectToHost failed, in words; empty after a success.
+    QString errorString() const;
 
     bool fetch(const QString &remotePath, bool revalidate);
     bool fetchTree(const QString &remotePath, const QStringList &nameFilters, bool revalidate);
@@ -96,6 +98,7 @@ private:
     QString m_key;
     QString m_user;
     QString m_password;
+    QString m_errorString;
     QString m_root;
     QBlockingFtp *m_ftp = nullptr;
     // Clients of other threads (the QML loader's): one per thread, as a

@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
 
 class QZDeclarativeEventListModel;
 
@@ -19,6 +20,7 @@ class QZDeclarativeEventListModel;
 class QTZARVELQML_TEST_EXPORT QZDeclarativeAAEventManager : public QQuickItem
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(AAEventManager)
     Q_PROPERTY(QZDeclarativeEventListModel *model READ getModel WRITE setModel NOTIFY modelChanged)
     Q_PROPERTY(bool securityLock READ getSecurityLock NOTIFY securityLockChanged)
     Q_PROPERTY(bool readOnly READ getReadOnly WRITE setReadOnly NOTIFY readOnlyChanged)

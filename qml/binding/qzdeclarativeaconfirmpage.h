@@ -8,6 +8,7 @@
 #include <QBasicTimer>
 #include <QJSValue>
 #include <QPointer>
+#include <QtQml/qqmlregistration.h>
 
 /*
  * A popup page that asks the user to confirm an action. confirm() hands it a
@@ -18,6 +19,7 @@
 class QTZARVELQML_TEST_EXPORT QZDeclarativeAConfirmPage : public QZDeclarativeAPage
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(AConfirmationPage)
     Q_PROPERTY(int timeout READ getTimeout WRITE setTimeout NOTIFY timeoutChanged)
 
 public:

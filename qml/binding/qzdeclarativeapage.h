@@ -6,6 +6,7 @@
 #include "qzdeclarativepage.h"
 
 #include <QPointer>
+#include <QtQml/qqmlregistration.h>
 
 /*
  * A page for front panels without a mouse: each time it is pushed or gains
@@ -16,6 +17,7 @@
 class QTZARVELQML_TEST_EXPORT QZDeclarativeAPage : public QZDeclarativePage
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(APage)
     Q_PROPERTY(QQuickItem *resetFocusItem READ getResetFocusItem WRITE setResetFocusItem NOTIFY
                    resetFocusItemChanged)
 

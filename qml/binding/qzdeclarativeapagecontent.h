@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
 
 class QZDeclarativePage;
 
@@ -16,6 +17,7 @@ class QZDeclarativePage;
 class QTZARVELQML_TEST_EXPORT QZDeclarativeAPageContent : public QQuickItem
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(APageContent)
     Q_PROPERTY(QZDeclarativePage *page READ getPage NOTIFY pageChanged)
     Q_PROPERTY(QQuickItem *resetFocusItem READ getResetFocusItem WRITE setResetFocusItem NOTIFY
                    resetFocusItemChanged)

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QQmlListProperty>
 #include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
 
 class QZDevice;
 class QZDeclarativeIndicator;
@@ -15,6 +16,7 @@ class QZDeclarativeIndicator;
 class QTZARVELQML_TEST_EXPORT QZDeclarativeApplication : public QQuickItem
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(Application)
     Q_PROPERTY(QQmlListProperty<QZDevice> devices READ devices)
     Q_PROPERTY(QQmlListProperty<QZDeclarativeIndicator> indicators READ indicators)
     Q_MOC_INCLUDE(<qzdevice.h>)

@@ -6,6 +6,7 @@
 #include "qzdeclarativepage.h"
 
 #include <QBasicTimer>
+#include <QtQml/qqmlregistration.h>
 
 /*
  * A popup page that pushes itself onto its stack after `timeout` seconds
@@ -15,6 +16,7 @@
 class QTZARVELQML_TEST_EXPORT QZDeclarativeAScreenSaver : public QZDeclarativePage
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(AScreenSaver)
     Q_PROPERTY(int timeout READ getTimeout WRITE setTimeout NOTIFY timeoutChanged)
 
 public:

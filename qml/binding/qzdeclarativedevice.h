@@ -28,6 +28,7 @@
 #include <qzsiduinteger.h>
 #include <qzsidvariable.h>
 #include <qzsidzgtime.h>
+#include <QtQml/qqmlregistration.h>
 
 /*
  * QZDeclarativeDevice (QML Device): one control as a GUI application sees it.
@@ -52,6 +53,7 @@
 class QTZARVELQML_EXPORT QZDeclarativeDevice : public QZDevice
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(Device)
     Q_PROPERTY(QString name READ getName WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(QZSidDocument *sid READ getSid WRITE setSid NOTIFY sidChanged)
     Q_PROPERTY(QZDeviceConnection *connection READ getConnection WRITE setConnection NOTIFY deviceConnectionChanged)

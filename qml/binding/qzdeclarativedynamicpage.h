@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QQmlComponent>
 #include <QUrl>
+#include <QtQml/qqmlregistration.h>
 
 class QZDeclarativeAPageContent;
 
@@ -19,6 +20,7 @@ class QZDeclarativeAPageContent;
 class QTZARVELQML_TEST_EXPORT QZDeclarativeDynamicPage : public QZDeclarativePage
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(DynamicPage)
     Q_PROPERTY(QUrl contentSource READ getContentSource WRITE setContentSource NOTIFY contentSourceChanged)
     Q_PROPERTY(bool destroyOnPop READ getDestroyOnPop WRITE setDestroyOnPop NOTIFY destroyOnPopChanged)
 

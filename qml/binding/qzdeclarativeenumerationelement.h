@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 /*
  * QZDeclarativeEnumerationElement (QML Enumeration): one (name, value) pair
@@ -13,6 +14,7 @@
 class QTZARVELQML_TEST_EXPORT QZDeclarativeEnumerationElement : public QObject
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(Enumeration)
     Q_PROPERTY(QString name READ getName WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(int value READ getValue WRITE setValue NOTIFY valueChanged)
 

@@ -13,6 +13,7 @@
 #include <QQmlParserStatus>
 #include <QString>
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
 
 /*
  * QZDeclarativeEnumerationListModel (QML EnumerationModel): (name, value) rows
@@ -24,6 +25,7 @@
 class QTZARVELQML_TEST_EXPORT QZDeclarativeEnumerationListModel : public QAbstractListModel, public QQmlParserStatus
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(EnumerationModel)
     Q_INTERFACES(QQmlParserStatus)
     Q_CLASSINFO("DefaultProperty", "enumeration")
     Q_PROPERTY(QString elseName READ getElseName WRITE setElseName NOTIFY elseNameChanged)

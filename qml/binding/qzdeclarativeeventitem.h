@@ -5,12 +5,14 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 // One event identifier of the control, to give it a description text or to
 // hide it from an event model.
 class QTZARVELQML_TEST_EXPORT QZDeclarativeEventItem : public QObject
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(Event)
     Q_PROPERTY(qint32 eventId READ getEventId WRITE setEventId NOTIFY eventIdChanged)
     Q_PROPERTY(QString description READ getDescription WRITE setDescription NOTIFY descriptionChanged)
 

@@ -4,6 +4,7 @@
 #include "qtzarvelqml_export.h"
 
 #include <QAbstractListModel>
+#include <QtQml/qqmlregistration.h>
 
 /*
  * The list model of control events that event views show: the active events
@@ -14,6 +15,7 @@
 class QTZARVELQML_TEST_EXPORT QZDeclarativeEventListModel : public QAbstractListModel
 {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(bool error READ getError NOTIFY errorChanged)
     Q_PROPERTY(QString errorMessage READ getErrorMessage NOTIFY errorChanged)
     Q_PROPERTY(bool securityLock READ getSecurityLock NOTIFY securityLockChanged)

@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <vector>
+#include <QtQml/qqmlregistration.h>
 
 /*
  * The control's event-log file as a list model, page by page: the file is
@@ -23,6 +24,7 @@
 class QTZARVELQML_TEST_EXPORT QZDeclarativeEventLogModel : public QZDeclarativeEventListModel
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(EventLogModel)
     Q_PROPERTY(QUrl logFile READ getLogFile WRITE setLogFile NOTIFY logFileChanged)
     Q_PROPERTY(bool reversedOrder READ getReversedOrder WRITE setReversedOrder NOTIFY reversedOrderChanged)
     Q_PROPERTY(int cacheSize READ getCacheSize WRITE setCacheSize NOTIFY cacheSizeChanged)

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 /*
  * An indicator lamp of the front panel, switched by a GUI application. A state
@@ -15,9 +16,10 @@
 class QTZARVELQML_TEST_EXPORT QZDeclarativeIndicator : public QObject
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(Indicator)
     Q_PROPERTY(int key READ getKey WRITE setKey NOTIFY keyChanged)
     Q_PROPERTY(bool state READ getState WRITE setState NOTIFY stateChanged)
-    Q_PROPERTY(QString text READ getText WRITE setText NOTIFY textChanged REVISION 1)
+    Q_PROPERTY(QString text READ getText WRITE setText NOTIFY textChanged REVISION(1, 1))
 
 public:
     explicit QZDeclarativeIndicator(QObject *parent = nullptr);
@@ -32,7 +34,7 @@ public:
 Q_SIGNALS:
     void keyChanged();
     void stateChanged(int key, bool state, const QString &text);
-    Q_REVISION(1) void textChanged();
+    Q_REVISION(1, 1) void textChanged();
 
 private:
     int m_key = 0;

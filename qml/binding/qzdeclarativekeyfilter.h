@@ -6,7 +6,7 @@
 #include <QKeyEvent>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqml.h>
+#include <QtQml/qqmlregistration.h>
 
 /*
  * QZDeclarativeKeyEvent: the key a KeyFilter handler receives, a copy of the
@@ -16,6 +16,7 @@
 class QTZARVELQML_TEST_EXPORT QZDeclarativeKeyEvent : public QObject
 {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(int key READ key CONSTANT)
     Q_PROPERTY(QString text READ text CONSTANT)
     Q_PROPERTY(int modifiers READ modifiers CONSTANT)
@@ -54,6 +55,8 @@ private:
 class QTZARVELQML_TEST_EXPORT QZDeclarativeKeyFilterAttached : public QObject
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(KeyFilter)
+    QML_ATTACHED(QZDeclarativeKeyFilterAttached)
 
 public:
     explicit QZDeclarativeKeyFilterAttached(QObject *parent = nullptr);
@@ -147,7 +150,5 @@ private:
     int m_windowEventKey = 0;
     quint64 m_windowEventTimestamp = 0;
 };
-
-QML_DECLARE_TYPEINFO(QZDeclarativeKeyFilterAttached, QML_HAS_ATTACHED_PROPERTIES)
 
 #endif // QZDECLARATIVEKEYFILTER_H

@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
 
 class QZDeclarativePageStack;
 
@@ -18,6 +19,7 @@ class QZDeclarativePageStack;
 class QTZARVELQML_TEST_EXPORT QZDeclarativePage : public QQuickItem
 {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(QZDeclarativePageStack *pageStack READ getPageStack WRITE setPageStack NOTIFY pageStackChanged)
     Q_PROPERTY(bool popup READ getPopup WRITE setPopup NOTIFY popupChanged)
     Q_MOC_INCLUDE("qzdeclarativepagestack.h")

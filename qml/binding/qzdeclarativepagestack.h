@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPointer>
 #include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
 
 class QZDeclarativePage;
 
@@ -18,6 +19,7 @@ class QZDeclarativePage;
 class QTZARVELQML_TEST_EXPORT QZDeclarativePageStack : public QQuickItem
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(PageStack)
     Q_PROPERTY(QZDeclarativePage *pushOnInit READ getPushOnInit WRITE setPushOnInit)
     Q_PROPERTY(MultiplePush multiplePush READ getMultiplePush WRITE setMultiplePush NOTIFY multiplePushChanged)
     Q_MOC_INCLUDE("qzdeclarativepage.h")

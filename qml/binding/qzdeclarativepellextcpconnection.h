@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <QtQml/qqmlregistration.h>
 
 class QZPXDataLinkTCP;
 
@@ -26,7 +27,8 @@ class QZPXDataLinkTCP;
 class QTZARVELQML_TEST_EXPORT QZDeclarativePellexTcpConnection : public QZPellexConnection
 {
     Q_OBJECT
-    Q_PROPERTY(ConnectionState state READ getState NOTIFY pellexTcpStateChanged)
+    QML_NAMED_ELEMENT(PellexTcp)
+    Q_PROPERTY(QZDeviceConnection::ConnectionState state READ getState NOTIFY pellexTcpStateChanged)
     Q_PROPERTY(QString ip READ getIp WRITE setIp NOTIFY ipChanged)
     Q_PROPERTY(int port READ getPort WRITE setPort NOTIFY portChanged)
     Q_PROPERTY(int receiveBufferSize READ getReceiveBufferSize WRITE setReceiveBufferSize)

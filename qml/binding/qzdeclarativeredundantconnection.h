@@ -7,6 +7,7 @@
 
 #include <QQmlListProperty>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 /*
  * QZDeclarativeRedundantConnection (QML RedundantConnection, module 1.1): a
@@ -22,12 +23,14 @@
 class QTZARVELQML_TEST_EXPORT QZDeclarativeRedundantConnection : public QZRedundantConnection
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(RedundantConnection)
+    QML_ADDED_IN_VERSION(1, 1)
     Q_CLASSINFO("DefaultProperty", "connections")
     Q_PROPERTY(QQmlListProperty<QZDeviceConnection> connections READ getConnections)
     Q_PROPERTY(QZDeviceConnection *currentConnection READ getCurrentConnection NOTIFY currentChanged)
     Q_PROPERTY(int currentConnectionIndex READ getCurrentConnectionIndex WRITE switchTo NOTIFY currentChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
-    Q_PROPERTY(ConnectionState state READ getState NOTIFY redundantStateChanged)
+    Q_PROPERTY(QZDeviceConnection::ConnectionState state READ getState NOTIFY redundantStateChanged)
     Q_PROPERTY(int level READ getSecurityLevel NOTIFY levelChanged)
     Q_PROPERTY(QString ip READ getIp NOTIFY ipChanged)
     Q_PROPERTY(int port READ getPort NOTIFY portChanged)

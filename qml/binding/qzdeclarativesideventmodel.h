@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <vector>
+#include <QtQml/qqmlregistration.h>
 
 class QZDeclarativeEventItem;
 class QZSidEvent;
@@ -24,6 +25,7 @@ class QZSidEvent;
 class QTZARVELQML_TEST_EXPORT QZDeclarativeSidEventModel : public QZDeclarativeEventListModel
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(EventModel)
     Q_PROPERTY(QZSidEvent *sidVariable READ getSidEvent WRITE setSidEvent NOTIFY sidEventChanged)
     Q_PROPERTY(QQmlListProperty<QZDeclarativeEventItem> events READ events)
     Q_PROPERTY(QQmlListProperty<QZDeclarativeEventItem> filteredEvents READ filteredEvents)

@@ -5,6 +5,7 @@
 
 #include <QQuickItem>
 #include <QString>
+#include <QtQml/qqml.h>
 
 /*
  * The panel side of an indicator lamp: takes the indicator events of its key
@@ -16,9 +17,10 @@
 class QTZARVELQML_TEST_EXPORT QZDeclarativeSimulatorIndicator : public QQuickItem
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(SimulatorIndicator)
     Q_PROPERTY(int key READ getKey WRITE setKey NOTIFY keyChanged)
     Q_PROPERTY(bool state READ getState WRITE setState NOTIFY stateChanged)
-    Q_PROPERTY(QString text READ getText WRITE setText NOTIFY textChanged REVISION 1)
+    Q_PROPERTY(QString text READ getText WRITE setText NOTIFY textChanged REVISION(1, 1))
 
 public:
     explicit QZDeclarativeSimulatorIndicator(QQuickItem *parent = nullptr);
@@ -36,12 +38,20 @@ public:
 Q_SIGNALS:
     void keyChanged();
     void stateChanged();
-    Q_REVISION(1) void textChanged();
+    Q_REVISION(1, 1) void textChanged();
 
 private:
     int m_key = 0;
     bool m_state = false;
     QString m_text;
+};
+
+// The same item under the name panels use for it.
+struct QZDeclarativeIndicatorReceiverForeign
+{
+    Q_GADGET
+    QML_FOREIGN(QZDeclarativeSimulatorIndicator)
+    QML_NAMED_ELEMENT(IndicatorReceiver)
 };
 
 #endif // QZDECLARATIVESIMULATORINDICATOR_H

@@ -9,6 +9,7 @@
 #include <QQuickItem>
 
 #include <qzsidbool.h>
+#include <QtQml/qqmlregistration.h>
 
 /*
  * Drives a pair of boolean "up" and "down" control variables from the Page Up
@@ -19,6 +20,7 @@
 class QTZARVELQML_TEST_EXPORT QZDeclarativeAAdjustButton : public QQuickItem
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(AAdjustButton)
     Q_PROPERTY(bool upPress READ getUpPress NOTIFY upPressChanged)
     Q_PROPERTY(bool downPress READ getDownPress NOTIFY downPressChanged)
     Q_PROPERTY(QZSidBool *sidUpVariable READ getSidUpVariable WRITE setSidUpVariable NOTIFY sidUpVariableChanged)

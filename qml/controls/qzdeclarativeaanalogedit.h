@@ -4,6 +4,7 @@
 #include "qzdeclarativenumbereditbase.h"
 
 #include <qzsidfloat.h>
+#include <QtQml/qqmlregistration.h>
 
 /*
  * AAnalogEdit: edits a floating-point control variable. The keypad types
@@ -13,6 +14,7 @@
 class QTZARVELQML_TEST_EXPORT QZDeclarativeAAnalogEdit : public QZDeclarativeNumberEditBase
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(AAnalogEdit)
     Q_PROPERTY(QZSidFloat *sidVariable READ getSidVariable WRITE setSidVariable NOTIFY sidVariableChanged)
     Q_PROPERTY(uint decimalPlaces READ getDecimalPlaces WRITE setDecimalPlaces NOTIFY decimalPlacesChanged)
 

@@ -4,6 +4,7 @@
 #include "qtzarvelqml_export.h"
 
 #include "qzdeclarativearoundgauge.h"
+#include <QtQml/qqmlregistration.h>
 
 /*
  * The vertical variant of the round gauge: the bands form a column at the
@@ -13,6 +14,7 @@
 class QTZARVELQML_TEST_EXPORT QZDeclarativeABarGauge : public QZDeclarativeARoundGauge
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(ABarGauge)
     Q_PROPERTY(qreal level READ getLevel NOTIFY levelChanged)
 
 public:

@@ -7,6 +7,7 @@
 
 #include <QPointer>
 #include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
 
 
 /*
@@ -22,6 +23,7 @@
 class QTZARVELQML_TEST_EXPORT QZDeclarativeAButton : public QQuickItem
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(AButton)
     Q_PROPERTY(bool press READ getPress NOTIFY pressChanged)
     Q_PROPERTY(QZDeclarativeAConfirmPage *clickConfirm READ getClickConfirm WRITE setClickConfirm
                    NOTIFY clickConfirmChanged)

@@ -8,6 +8,7 @@
 
 #include <QQuickItem>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 /*
  * QZDeclarativeACheckBox (QML ACheckBox): shows and toggles one boolean
@@ -20,6 +21,7 @@
 class QTZARVELQML_TEST_EXPORT QZDeclarativeACheckBox : public QQuickItem
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(ACheckBox)
     Q_PROPERTY(bool checked READ getChecked WRITE setChecked NOTIFY checkedChanged DESIGNABLE false)
     Q_PROPERTY(QZSidBool *sidVariable READ getSidVariable WRITE setSidVariable NOTIFY sidVariableChanged)
     Q_PROPERTY(bool inverted READ getInverted WRITE setInverted NOTIFY invertedChanged)

@@ -6,6 +6,7 @@
 
 #include <QQuickItem>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 class QZSidVariable;
 
@@ -20,6 +21,7 @@ class QZSidVariable;
 class QTZARVELQML_TEST_EXPORT QZDeclarativeADisplay : public QQuickItem
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(ADisplay)
     Q_PROPERTY(QZSidVariable *sidVariable READ getSidVariable WRITE setSidVariable NOTIFY sidVariableChanged)
     Q_PROPERTY(bool error READ getError NOTIFY errorChanged)
     Q_PROPERTY(QString errorMessage READ getErrorMessage NOTIFY errorChanged)

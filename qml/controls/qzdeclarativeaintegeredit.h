@@ -4,6 +4,7 @@
 #include "qzdeclarativenumbereditbase.h"
 
 #include <qzsidinteger.h>
+#include <QtQml/qqmlregistration.h>
 
 /*
  * AIntegerEdit: edits an integer control variable. The keypad types digits
@@ -14,6 +15,7 @@
 class QTZARVELQML_TEST_EXPORT QZDeclarativeAIntegerEdit : public QZDeclarativeNumberEditBase
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(AIntegerEdit)
     Q_PROPERTY(QZSidInteger *sidVariable READ getSidVariable WRITE setSidVariable NOTIFY sidVariableChanged)
 
 public:

@@ -8,6 +8,7 @@
 
 #include <QQuickItem>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 /*
  * QZDeclarativeALed (QML ALed): shows one boolean variable, optionally
@@ -18,6 +19,7 @@
 class QTZARVELQML_TEST_EXPORT QZDeclarativeALed : public QQuickItem
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(ALed)
     Q_PROPERTY(bool on READ getOn NOTIFY onChanged)
     Q_PROPERTY(QZSidBool *sidVariable READ getSidVariable WRITE setSidVariable NOTIFY sidVariableChanged)
     Q_PROPERTY(bool inverted READ getInverted WRITE setInverted NOTIFY invertedChanged)

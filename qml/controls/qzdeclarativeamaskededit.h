@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QFont>
 #include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
 
 class QZKeypadInputEvent;
 
@@ -24,6 +25,7 @@ class QZKeypadInputEvent;
 class QTZARVELQML_TEST_EXPORT QZDeclarativeAMaskedEdit : public QQuickItem, protected QZEditorTextEditOwner
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(AMaskedEdit)
     Q_PROPERTY(QFont font READ getFont WRITE setFont NOTIFY fontChanged)
     Q_PROPERTY(QColor fontColor READ getFontColor WRITE setFontColor NOTIFY fontColorChanged)
     Q_PROPERTY(qreal topMargin READ getTopMargin WRITE setTopMargin NOTIFY topMarginChanged)

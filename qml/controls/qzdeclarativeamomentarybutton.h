@@ -7,6 +7,7 @@
 #include "qzsidbinding.h"
 
 #include <qzsidbool.h>
+#include <QtQml/qqmlregistration.h>
 
 /*
  * Holds a boolean control variable true while the button is pressed and
@@ -17,6 +18,7 @@
 class QTZARVELQML_TEST_EXPORT QZDeclarativeAMomentaryButton : public QZDeclarativeAButton
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(AMomentaryButton)
     Q_PROPERTY(QZSidBool *sidVariable READ getSidVariable WRITE setSidVariable NOTIFY sidVariableChanged)
     Q_PROPERTY(bool error READ getError NOTIFY errorChanged)
     Q_PROPERTY(QString errorMessage READ getErrorMessage NOTIFY errorChanged)

@@ -18,6 +18,7 @@ class QZDeclarativeAButton;
 class QTZARVELQML_TEST_EXPORT QZDeclarativeAnalogEditAttached : public QObject
 {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(QZDeclarativeAButton *toggleSpeedAdjustment READ getToggleSpeedAdjustment
                    WRITE setToggleSpeedAdjustment NOTIFY toggleSpeedAdjustmentChanged)
 
@@ -45,11 +46,21 @@ private:
 class QTZARVELQML_TEST_EXPORT QZDeclarativeAnalogEditButtons : public QObject
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(AnalogEditButtons)
+    QML_UNCREATABLE("AnalogEditButtons is an abstract class and an instance of it cannot be created, use it only for attached properties.")
+    QML_ATTACHED(QZDeclarativeAnalogEditAttached)
 
 public:
     static QZDeclarativeAnalogEditAttached *qmlAttachedProperties(QObject *editor);
 };
 
-QML_DECLARE_TYPEINFO(QZDeclarativeAnalogEditButtons, QML_HAS_ATTACHED_PROPERTIES)
+// The integer editor's name for the same attached buttons, with a message of its own.
+struct QZDeclarativeIntegerEditButtonsForeign
+{
+    Q_GADGET
+    QML_FOREIGN(QZDeclarativeAnalogEditButtons)
+    QML_NAMED_ELEMENT(IntegerEditButtons)
+    QML_UNCREATABLE("IntegerEditButtons is an abstract class and an instance of it cannot be created, use it only for attached properties.")
+};
 
 #endif // QZDECLARATIVEANALOGEDITATTACHED_H

@@ -5,6 +5,7 @@
 
 #include "qzdeclarativeabutton.h"
 #include "qzdeclarativepage.h"
+#include <QtQml/qqmlregistration.h>
 
 /*
  * A button that opens a page on each click: it pushes `page` onto its page
@@ -13,6 +14,7 @@
 class QTZARVELQML_TEST_EXPORT QZDeclarativeAPageNvButton : public QZDeclarativeAButton
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(APageNvButton)
     Q_PROPERTY(QZDeclarativePage *page READ getPage WRITE setPage NOTIFY pageChanged)
     Q_PROPERTY(bool clearPageStack READ getClearPageStack WRITE setClearPageStack NOTIFY clearPageStackChanged)
 

@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
 
 /*
  * One page of a SwitchablePanel: shown while the panel's integer variable
@@ -14,6 +15,7 @@
 class QTZARVELQML_TEST_EXPORT QZDeclarativeAPanel : public QQuickItem
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(Panel)
     Q_PROPERTY(int value READ getValue WRITE setValue NOTIFY valueChanged)
     Q_PROPERTY(QQuickItem *focusItem READ getFocusItem WRITE setFocusItem NOTIFY focusItemChanged)
 

@@ -3,6 +3,7 @@
 
 #include "qtzarvelqml_export.h"
 #include "qzdeclarativeacheckbox.h"
+#include <QtQml/qqmlregistration.h>
 
 /*
  * QZDeclarativeARadioBox (QML ARadioBox): a check box that only ever sets
@@ -12,6 +13,7 @@
 class QTZARVELQML_TEST_EXPORT QZDeclarativeARadioBox : public QZDeclarativeACheckBox
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(ARadioBox)
 
 public:
     explicit QZDeclarativeARadioBox(QQuickItem *parent = nullptr);

@@ -14,6 +14,7 @@
 
 #include "qzdeclarativecolorband.h"
 #include <qzsidfloat.h>
+#include <QtQml/qqmlregistration.h>
 class QZSidVariable;
 
 /*
@@ -32,6 +33,7 @@ class QZSidVariable;
 class QTZARVELQML_TEST_EXPORT QZDeclarativeARoundGauge : public QQuickPaintedItem
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(ARoundGauge)
     Q_PROPERTY(QZSidFloat *sidVariable READ getSidVariable WRITE setSidVariable NOTIFY sidVariableChanged)
     Q_PROPERTY(QZSidFloat *sidMinVariable READ getSidMinVariable WRITE setSidMinVariable NOTIFY sidMinVariableChanged)
     Q_PROPERTY(QZSidFloat *sidMaxVariable READ getSidMaxVariable WRITE setSidMaxVariable NOTIFY sidMaxVariableChanged)

@@ -5,11 +5,13 @@
 
 #include <QPointer>
 #include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
 
 // A plain item that stacks above its siblings; the QML fills it.
 class QTZARVELQML_TEST_EXPORT QZDeclarativeASign : public QQuickItem
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(ASign)
 
 public:
     explicit QZDeclarativeASign(QQuickItem *parent = nullptr);

@@ -4,6 +4,7 @@
 #include "qtzarvelqml_export.h"
 
 #include "qzdeclarativeabutton.h"
+#include <QtQml/qqmlregistration.h>
 
 /*
  * A button that sets the QML `state` of its target item on each click. The
@@ -12,6 +13,7 @@
 class QTZARVELQML_TEST_EXPORT QZDeclarativeAStateChangeButton : public QZDeclarativeAButton
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(AStateChangeButton)
     Q_PROPERTY(QQuickItem *targetItem READ getTargetItem WRITE setTargetItem NOTIFY targetItemChanged)
     Q_PROPERTY(QString targetState READ getTargetState WRITE setTargetState NOTIFY targetStateChanged)
 

@@ -4,6 +4,7 @@
 #include "qzdeclarativevalueeditbase.h"
 
 #include <qzsidstring.h>
+#include <QtQml/qqmlregistration.h>
 
 /*
  * AStringEdit: shows and edits the text of a string control variable, typed
@@ -14,6 +15,7 @@
 class QTZARVELQML_TEST_EXPORT QZDeclarativeAStringEdit : public QZDeclarativeValueEditBase
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(AStringEdit)
     Q_PROPERTY(QZSidString *sidVariable READ getSidVariable WRITE setSidVariable NOTIFY sidVariableChanged)
 
 public:

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QPointer>
 #include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
 
 /*
  * Shows exactly one of its child Panels: the one whose `value` equals the
@@ -22,6 +23,7 @@
 class QTZARVELQML_TEST_EXPORT QZDeclarativeASwitchablePanel : public QQuickItem
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(SwitchablePanel)
     Q_PROPERTY(QZSidInteger *sidVariable READ getSidVariable WRITE setSidVariable NOTIFY sidVariableChanged)
     Q_PROPERTY(bool focusScope READ getFocusScope WRITE setFocusScope NOTIFY focusScopeChanged)
 

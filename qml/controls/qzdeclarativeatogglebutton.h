@@ -7,6 +7,7 @@
 #include "qzsidbinding.h"
 
 #include <qzsidbool.h>
+#include <QtQml/qqmlregistration.h>
 
 /*
  * Inverts a boolean control variable on each click (a confirmed click when
@@ -16,6 +17,7 @@
 class QTZARVELQML_TEST_EXPORT QZDeclarativeAToggleButton : public QZDeclarativeAButton
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(AToggleButton)
     Q_PROPERTY(QZSidBool *sidVariable READ getSidVariable WRITE setSidVariable NOTIFY sidVariableChanged)
     Q_PROPERTY(bool error READ getError NOTIFY errorChanged)
     Q_PROPERTY(QString errorMessage READ getErrorMessage NOTIFY errorChanged)

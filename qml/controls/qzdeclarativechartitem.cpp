@@ -10,21 +10,24 @@
 #include <QGraphicsScene>
 #include <QLegend>
 #include <QPainter>
+#include <QQmlInfo>
 #include <QQuickWindow>
 #include <QValueAxis>
 
 QZDeclarativeChartItem::QZDeclarativeChartItem(const QColor &background, QQuickItem *parent)
     : QQuickPaintedItem(parent)
-    , m_scene(std::make_unique<QGraphicsScene>())
 {
+    setSize(QSizeF(450, 350));
     // Qt Charts draws with graphics widgets, which exist only in a widget
-    // application; say so instead of crashing inside the chart library.
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-        qFatal("ATrendChart and AXYChart need a QApplication (the program runs a QGuiApplication)");
+    // application: the graphics scene and the chart crash in a QGuiApplication
+    // (qml, qmlscene, qmlplugindump). There the item stays empty and inert;
+    // componentComplete() says why.
+    if (!chartsAvailable())
+        return;
+    m_scene = std::make_unique<QGraphicsScene>();
     m_chart = new QChart(nullptr, Qt::WindowFlags());
     m_scene->addItem(m_chart);
     setFlag(ItemHasContents, true);
-    setSize(QSizeF(450, 350));
     m_chart->resize(400, 300);
     m_chart->layout()->setContentsMargins(6, 8, 8, 9);
     m_chart->setBackgroundVisible(true);
@@ -43,6 +46,19 @@ QZDeclarativeChartItem::QZDeclarativeChartItem(const QColor &background, QQuickI
 }
 
 QZDeclarativeChartItem::~QZDeclarativeChartItem() = default;
+
+bool QZDeclarativeChartItem::chartsAvailable()
+{
+    return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
+}
+
+void QZDeclarativeChartItem::componentComplete()
+{
+    QQuickPaintedItem::componentComplete();
+    if (!m_chart)
+        qmlWarning(this) << "charts need a QApplication, the program runs a QGuiApplication: "
+                            "the chart stays empty";
+}
 
 int QZDeclarativeChartItem::tickCount(const QAbstractAxis *axis)
 {
@@ -65,12 +81,12 @@ void QZDeclarativeChartItem::setTickCount(QAbstractAxis *axis, int count)
 
 QString QZDeclarativeChartItem::getTitle() const
 {
-    return m_chart->title();
+    return m_chart ? m_chart->title() : QString();
 }
 
 void QZDeclarativeChartItem::setTitle(const QString &title)
 {
-    if (title == m_chart->title())
+    if (!m_chart || title == m_chart->title())
         return;
     m_chart->setTitle(title);
     Q_EMIT titleChanged();
@@ -79,12 +95,12 @@ void QZDeclarativeChartItem::setTitle(const QString &title)
 
 bool QZDeclarativeChartItem::getBackgroundVisible() const
 {
-    return m_chart->isBackgroundVisible();
+    return m_chart ? m_chart->isBackgroundVisible() : false;
 }
 
 void QZDeclarativeChartItem::setBackgroundVisible(bool visible)
 {
-    if (visible == m_chart->isBackgroundVisible())
+    if (!m_chart || visible == m_chart->isBackgroundVisible())
         return;
     m_chart->setBackgroundVisible(visible);
     Q_EMIT backgroundVisibleChanged();
@@ -93,12 +109,12 @@ void QZDeclarativeChartItem::setBackgroundVisible(bool visible)
 
 QColor QZDeclarativeChartItem::getBackgroundColor() const
 {
-    return m_chart->backgroundBrush().color();
+    return m_chart ? m_chart->backgroundBrush().color() : QColor();
 }
 
 void QZDeclarativeChartItem::setBackgroundColor(const QColor &color)
 {
-    if (color == m_chart->backgroundBrush().color())
+    if (!m_chart || color == m_chart->backgroundBrush().color())
         return;
     QBrush brush = m_chart->backgroundBrush();
     brush.setStyle(Qt::SolidPattern);
@@ -110,12 +126,12 @@ void QZDeclarativeChartItem::setBackgroundColor(const QColor &color)
 
 QFont QZDeclarativeChartItem::getTitleFont() const
 {
-    return m_chart->titleFont();
+    return m_chart ? m_chart->titleFont() : QFont();
 }
 
 void QZDeclarativeChartItem::setTitleFont(const QFont &font)
 {
-    if (font == m_chart->titleFont())
+    if (!m_chart || font == m_chart->titleFont())
         return;
     m_chart->setTitleFont(font);
     Q_EMIT titleFontChanged();
@@ -124,12 +140,12 @@ void QZDeclarativeChartItem::setTitleFont(const QFont &font)
 
 QColor QZDeclarativeChartItem::getTitleFontColor() const
 {
-    return m_chart->titleBrush().color();
+    return m_chart ? m_chart->titleBrush().color() : QColor();
 }
 
 void QZDeclarativeChartItem::setTitleFontColor(const QColor &color)
 {
-    if (color == m_chart->titleBrush().color())
+    if (!m_chart || color == m_chart->titleBrush().color())
         return;
     m_chart->setTitleBrush(QBrush(color));
     Q_EMIT titleFontColorChanged();
@@ -138,12 +154,12 @@ void QZDeclarativeChartItem::setTitleFontColor(const QColor &color)
 
 QFont QZDeclarativeChartItem::getLegendFont() const
 {
-    return m_chart->legend()->font();
+    return m_chart ? m_chart->legend()->font() : QFont();
 }
 
 void QZDeclarativeChartItem::setLegendFont(const QFont &font)
 {
-    if (font == m_chart->legend()->font())
+    if (!m_chart || font == m_chart->legend()->font())
         return;
     m_chart->legend()->setFont(font);
     Q_EMIT legendFontChanged();
@@ -152,12 +168,12 @@ void QZDeclarativeChartItem::setLegendFont(const QFont &font)
 
 QColor QZDeclarativeChartItem::getLegendFontColor() const
 {
-    return m_chart->legend()->labelColor();
+    return m_chart ? m_chart->legend()->labelColor() : QColor();
 }
 
 void QZDeclarativeChartItem::setLegendFontColor(const QColor &color)
 {
-    if (color == m_chart->legend()->labelColor())
+    if (!m_chart || color == m_chart->legend()->labelColor())
         return;
     m_chart->legend()->setLabelColor(color);
     Q_EMIT legendFontColorChanged();
@@ -166,12 +182,12 @@ void QZDeclarativeChartItem::setLegendFontColor(const QColor &color)
 
 bool QZDeclarativeChartItem::getLegendVisible() const
 {
-    return m_chart->legend()->isVisible();
+    return m_chart ? m_chart->legend()->isVisible() : false;
 }
 
 void QZDeclarativeChartItem::setLegendVisible(bool visible)
 {
-    if (visible == m_chart->legend()->isVisible())
+    if (!m_chart || visible == m_chart->legend()->isVisible())
         return;
     m_chart->legend()->setVisible(visible);
     Q_EMIT legendVisibleChanged();
@@ -321,6 +337,8 @@ void QZDeclarativeChartItem::update()
 
 void QZDeclarativeChartItem::requestRepaint()
 {
+    if (!m_chart)
+        return;
     m_renderPending = true;
     polish();
 }
@@ -373,7 +391,7 @@ void QZDeclarativeChartItem::paint(QPainter *painter)
 
 void QZDeclarativeChartItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
-    if (newGeometry.width() > 0 && newGeometry.height() > 0)
+    if (m_chart && newGeometry.width() > 0 && newGeometry.height() > 0)
         m_chart->resize(newGeometry.size());
     QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.size() != oldGeometry.size())

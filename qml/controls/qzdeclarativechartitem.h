@@ -106,7 +106,10 @@ public:
     virtual QString getErrorMessage() const = 0;
     bool getSecurityLock() const { return m_securityLock; }
 
+    // Null in a program without a QApplication, where the item stays inert.
     QChart *chart() const { return m_chart; }
+    // Whether charts can be drawn in this program (it runs a QApplication).
+    static bool chartsAvailable();
     // How many times the chart was drawn into the item's image.
     int renderCount() const { return m_renderCount; }
     // The item's last drawn picture.
@@ -159,6 +162,7 @@ protected:
 
     // Marks the picture stale; it is drawn again before the next frame.
     void requestRepaint();
+    void componentComplete() override;
     void updatePolish() override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
     void itemChange(ItemChange change, const ItemChangeData &value) override;

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <qzsidfloat.h>
+#include <QtQml/qqmlregistration.h>
 
 /*
  * One coloured range of a gauge scale. Its variable is the band's lower
@@ -17,6 +18,7 @@
 class QTZARVELQML_TEST_EXPORT QZDeclarativeColorBand : public QObject
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(ColorBand)
     Q_PROPERTY(QColor color READ getColor WRITE setColor NOTIFY colorChanged)
     Q_PROPERTY(QZSidFloat *sidVariable READ getSidVariable WRITE setSidVariable NOTIFY sidVariableChanged)
 

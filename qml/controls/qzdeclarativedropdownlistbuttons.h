@@ -7,7 +7,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
-#include <QtQml/qqml.h>
+#include <QtQml/qqmlregistration.h>
 
 #include "qzdeclarativeabutton.h"
 
@@ -25,6 +25,7 @@
 class QTZARVELQML_TEST_EXPORT QZDeclarativeDropDownListAttached : public QObject
 {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(QZDeclarativeAButton *moveSelectionUp READ getMoveSelectionUp WRITE setMoveSelectionUp
                    NOTIFY moveSelectionUpChanged)
     Q_PROPERTY(QZDeclarativeAButton *moveSelectionDown READ getMoveSelectionDown WRITE setMoveSelectionDown
@@ -68,11 +69,12 @@ private:
 class QTZARVELQML_TEST_EXPORT QZDeclarativeDropDownListButtons : public QObject
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(DropDownListButtons)
+    QML_UNCREATABLE("DropDownListButtons is an abstract class and an instance of it cannot be created, use it only for attached properties.")
+    QML_ATTACHED(QZDeclarativeDropDownListAttached)
 
 public:
     static QZDeclarativeDropDownListAttached *qmlAttachedProperties(QObject *owner);
 };
-
-QML_DECLARE_TYPEINFO(QZDeclarativeDropDownListButtons, QML_HAS_ATTACHED_PROPERTIES)
 
 #endif // QZDECLARATIVEDROPDOWNLISTBUTTONS_H

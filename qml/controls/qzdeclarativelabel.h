@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QtQuick/private/qquicktext_p.h>
+#include <QtQml/qqmlregistration.h>
 
 /*
  * The panel's text element: a Text that by default shrinks its font until
@@ -16,6 +17,7 @@
 class QTZARVELQML_TEST_EXPORT QZDeclarativeLabel : public QQuickText
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(Label)
     Q_PROPERTY(bool scaleText READ getScaleText WRITE setScaleText NOTIFY scaleTextChanged)
     Q_PROPERTY(int scaleDimension READ getScaleDimension WRITE setScaleDimension NOTIFY scaleDimensionChanged)
     Q_PROPERTY(QFont font READ getFont WRITE setLabelFont NOTIFY fontChanged)

@@ -16,6 +16,7 @@
 
 class QTimer;
 #include <qzsidnumber.h>
+#include <QtQml/qqmlregistration.h>
 
 /*
  * QZDeclarativeLineTrendSeries (QML LineTrendSeries): samples one numeric
@@ -46,6 +47,7 @@ class QTimer;
 class QTZARVELQML_TEST_EXPORT QZDeclarativeLineTrendSeries : public QObject
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(LineTrendSeries)
     Q_PROPERTY(QZSidNumber *sidVariable READ getSidVariable WRITE setSidVariable NOTIFY sidVariableChanged)
     Q_PROPERTY(bool enable READ getEnable WRITE setEnable)
     Q_PROPERTY(qreal yMin READ getYMin WRITE setYMin NOTIFY yMinChanged)

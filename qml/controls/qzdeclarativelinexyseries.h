@@ -4,6 +4,7 @@
 #include "qzdeclarativexypointset.h"
 
 #include <QColor>
+#include <QtQml/qqmlregistration.h>
 
 /*
  * QZDeclarativeLineXYSeries (QML LineXYSeries): a boundary curve of an XY
@@ -13,6 +14,7 @@
 class QTZARVELQML_TEST_EXPORT QZDeclarativeLineXYSeries : public QZDeclarativeXYPointSet
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(LineXYSeries)
     Q_PROPERTY(QColor boundaryBorderColor READ getBoundaryBorderColor WRITE setBoundaryBorderColor
                    NOTIFY boundaryColorChanged)
     Q_PROPERTY(int boundaryBorderWidth READ getBoundaryBorderWidth WRITE setBoundaryBorderWidth

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <qzsidnumber.h>
+#include <QtQml/qqmlregistration.h>
 
 /*
  * QZDeclarativePoint (QML Point): one point of an XY series or work point, its
@@ -23,6 +24,7 @@
 class QTZARVELQML_TEST_EXPORT QZDeclarativePoint : public QObject
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(Point)
     Q_PROPERTY(QZSidNumber *sidXVariable READ getSidXVariable WRITE setSidXVariable NOTIFY sidVariableChanged)
     Q_PROPERTY(QZSidNumber *sidYVariable READ getSidYVariable WRITE setSidYVariable NOTIFY sidVariableChanged)
 

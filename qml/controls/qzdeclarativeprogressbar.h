@@ -9,6 +9,7 @@
 #include <QQuickItem>
 
 #include <qzsidfloat.h>
+#include <QtQml/qqmlregistration.h>
 
 /*
  * A float variable as a fraction (0 to 1) of its own range, for a bar drawn
@@ -17,6 +18,7 @@
 class QTZARVELQML_TEST_EXPORT QZDeclarativeProgressBar : public QQuickItem
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(ProgressBar)
     Q_PROPERTY(qreal scaledValue READ getScaledValue NOTIFY scaledValueChanged)
     Q_PROPERTY(QZSidFloat *sidVariable READ getSidVariable WRITE setSidVariable NOTIFY sidVariableChanged)
     Q_PROPERTY(int decimalPlaces READ getDecimalPlaces WRITE setDecimalPlaces NOTIFY decimalPlacesChanged)

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPointer>
 #include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
 
 class QZDeclarativeARadioBox;
 
@@ -19,6 +20,7 @@ class QZDeclarativeARadioBox;
 class QTZARVELQML_TEST_EXPORT QZDeclarativeRadioGroup : public QQuickItem
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(RadioGroup)
 
 public:
     explicit QZDeclarativeRadioGroup(QQuickItem *parent = nullptr);

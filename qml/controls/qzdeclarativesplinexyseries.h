@@ -2,6 +2,7 @@
 #define QZDECLARATIVESPLINEXYSERIES_H
 
 #include "qzdeclarativelinexyseries.h"
+#include <QtQml/qqmlregistration.h>
 
 /*
  * QZDeclarativeSplineXYSeries (QML SplineXYSeries): a boundary curve drawn as
@@ -10,6 +11,7 @@
 class QTZARVELQML_TEST_EXPORT QZDeclarativeSplineXYSeries : public QZDeclarativeLineXYSeries
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(SplineXYSeries)
 
 public:
     explicit QZDeclarativeSplineXYSeries(QObject *parent = nullptr);

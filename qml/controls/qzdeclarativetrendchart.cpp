@@ -36,7 +36,10 @@ QZDeclarativeTrendChart::QZDeclarativeTrendChart(QQuickItem *parent)
     m_axisX->setMin(max.addMSecs(-m_timeWindowWidth));
     m_axisX->setTickCount(5);
     QZChartSupport::applyAxisDefaults(m_axisX);
-    chart()->addAxis(axis.release(), Qt::AlignBottom); // the chart owns it from here
+    if (QChart *drawn = chart())
+        drawn->addAxis(axis.release(), Qt::AlignBottom); // the chart owns it from here
+    else
+        axis.release()->setParent(this); // an inert chart keeps its settings
 
     connect(m_axisX, &QAbstractAxis::titleTextChanged, this, &QZDeclarativeTrendChart::xAxisTitleChanged);
     connect(this, &QQuickItem::visibleChanged, this, &QZDeclarativeTrendChart::onVisibleChanged);
@@ -91,6 +94,9 @@ void QZDeclarativeTrendChart::prepareRender()
 void QZDeclarativeTrendChart::componentComplete()
 {
     QZDeclarativeChartItem::componentComplete();
+    // Without a chart the series stay unattached and nothing redraws.
+    if (!chart())
+        return;
     const QObjectList children = this->children();
     for (QObject *child : children) {
         if (auto *series = qobject_cast<QZDeclarativeLineTrendSeries *>(child)) {
@@ -167,6 +173,7 @@ void QZDeclarativeTrendChart::handleTimeout()
 
 void QZDeclarativeTrendChart::setRedrawing(bool on)
 {
+    on = on && chart();
     if (on && m_redrawPeriod > 0) {
         for (const QPointer<QZDeclarativeLineTrendSeries> &series : std::as_const(m_series))
             if (series)
@@ -190,6 +197,8 @@ void QZDeclarativeTrendChart::setRedrawing(bool on)
 
 void QZDeclarativeTrendChart::onVisibleChanged()
 {
+    if (!chart())
+        return;
     const bool visible = isVisible();
     if (!visible || m_freeze)
         setRedrawing(false);

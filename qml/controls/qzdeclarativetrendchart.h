@@ -9,6 +9,7 @@
 
 #include <QDateTimeAxis>
 #include <QLineSeries>
+#include <QtQml/qqmlregistration.h>
 
 class QZDeclarativeLineTrendSeries;
 
@@ -28,6 +29,7 @@ class QZDeclarativeLineTrendSeries;
 class QTZARVELQML_TEST_EXPORT QZDeclarativeTrendChart : public QZDeclarativeChartItem
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(ATrendChart)
     Q_PROPERTY(int timeWindowWidth READ getTimeWindowWidth WRITE setTimeWindowWidth NOTIFY timeWindowWidthChanged)
     Q_PROPERTY(int redrawPeriod READ getRedrawPeriod WRITE setRedrawPeriod NOTIFY redrawPeriodChanged)
     Q_PROPERTY(bool freeze READ getFreeze WRITE setFreeze NOTIFY freezeChanged)

@@ -20,8 +20,10 @@ QZDeclarativeXYChart::QZDeclarativeXYChart(QQuickItem *parent)
         QZChartSupport::applyAxisDefaults(made);
         *axis = made;
     }
-    chart()->addAxis(m_axisX, Qt::AlignBottom);
-    chart()->addAxis(m_axisY, Qt::AlignLeft);
+    if (QChart *drawn = chart()) {
+        drawn->addAxis(m_axisX, Qt::AlignBottom);
+        drawn->addAxis(m_axisY, Qt::AlignLeft);
+    }
     connect(this, &QQuickItem::visibleChanged, this, &QZDeclarativeXYChart::onVisibleChanged);
     connect(this, &QZDeclarativeChartItem::validChanged, this, &QZDeclarativeChartItem::errorChanged);
     m_drawnByScene = !isDesignerPuppet(QCoreApplication::arguments());
@@ -59,6 +61,9 @@ QList<QZDeclarativeXYPointSet *> QZDeclarativeXYChart::sets() const
 void QZDeclarativeXYChart::componentComplete()
 {
     QZDeclarativeChartItem::componentComplete();
+    // Without a chart the series stay unattached.
+    if (!chart())
+        return;
     const QObjectList children = this->children();
     for (QObject *child : children) {
         QZDeclarativeXYPointSet *set = nullptr;

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <QValueAxis>
+#include <QtQml/qqmlregistration.h>
 
 class QZDeclarativeLineXYSeries;
 class QZDeclarativeXYPointSet;
@@ -27,6 +28,7 @@ class QZDeclarativeXYWorkPoint;
 class QTZARVELQML_TEST_EXPORT QZDeclarativeXYChart : public QZDeclarativeChartItem
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(AXYChart)
     Q_PROPERTY(qreal xMin READ getXMin WRITE setXMin NOTIFY xMinChanged)
     Q_PROPERTY(qreal xMax READ getXMax WRITE setXMax NOTIFY xMaxChanged)
     Q_PROPERTY(qreal yMin READ getYMin WRITE setYMin NOTIFY yMinChanged)

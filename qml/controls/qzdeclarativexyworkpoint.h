@@ -6,6 +6,7 @@
 #include <QColor>
 
 #include <memory>
+#include <QtQml/qqmlregistration.h>
 
 class QScatterSeries;
 
@@ -17,6 +18,7 @@ class QScatterSeries;
 class QTZARVELQML_TEST_EXPORT QZDeclarativeXYWorkPoint : public QZDeclarativeXYPointSet
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(WorkPoint)
     Q_PROPERTY(QColor workPointColor READ getWorkPointColor WRITE setWorkPointColor NOTIFY workPointColorChanged)
     Q_PROPERTY(qreal workPointSize READ getWorkPointSize WRITE setWorkPointSize NOTIFY workPointSizeChanged)
     Q_PROPERTY(QString workPointTitle READ getWorkPointTitle WRITE setWorkPointTitle NOTIFY workPointTitleChanged)

@@ -9,7 +9,13 @@
  * the value takes on the wire and whether the signed or the unsigned type
  * codes apply; a value read from the control is sign-extended.
  */
+#ifdef Q_MOC_RUN
+// The kind template adds no meta-object: moc (and the QML type description it
+// feeds) sees the number class as the direct base, as the meta-object chain has it.
+class QTZARVELSID_EXPORT QZSidInteger : public QZSidNumber
+#else
 class QTZARVELSID_EXPORT QZSidInteger : public QZSidIntegerKind<qint32, QZSidIntegerConstData>
+#endif
 {
     Q_OBJECT
 

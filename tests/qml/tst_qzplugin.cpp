@@ -5,10 +5,13 @@
 #include "qzdeclarativestyle.h"
 #include "qzdeclarativestyleinternal.h"
 
+#include <QFile>
 #include <QFont>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 #include <memory>
@@ -39,6 +42,24 @@ Loaded create(const QByteArray &qml, std::unique_ptr<QQmlEngine> engine = nullpt
     return loaded;
 }
 
+// The build tree's module folder and its type description, read by QML tools.
+QByteArray moduleFile(const char *name)
+{
+    QFile file(QStringLiteral(ZARVEL_QML_IMPORT_DIR "/Zarvel/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every "Zarvel/<name> <version>" the type description exports.
+QSet<QString> describedExports()
+{
+    QSet<QString> exports;
+    static const QRegularExpression exported(QStringLiteral("\"Zarvel/(\\w+ \\d+\\.\\d+)\""));
+    const QString text = QString::fromUtf8(moduleFile("QtZarvelQml.qmltypes"));
+    for (const QRegularExpressionMatch &match : exported.globalMatch(text))
+        exports.insert(match.captured(1));
+    return exports;
+}
+
 } // namespace
 
 class tst_QZPlugin : public QObject
@@ -57,6 +78,10 @@ private Q_SLOTS:
     void textHelpers();
     void fontFitting();
     void viewLoadsModule();
+    void typeDescriptionNamed();
+    void typeDescription_data();
+    void typeDescription();
+    void typeDescriptionRevision();
 };
 
 void tst_QZPlugin::versions_data()
@@ -205,6 +230,69 @@ void tst_QZPlugin::viewLoadsModule()
                            "Rectangle { width: 40; height: 20; color: platformStyle.colorZarvelGreen }\n"),
              qPrintable(view.errors()));
     QCOMPARE(view.pixel(20, 10), QColor(QStringLiteral("#008752")));
+}
+
+void tst_QZPlugin::typeDescriptionNamed()
+{
+    const QList<QByteArray> lines = moduleFile("qmldir").split('\n');
+    QVERIFY(lines.contains("module Zarvel"));
+    QVERIFY(lines.contains("plugin QtZarvelQml"));
+    QVERIFY(lines.contains("classname QZPlugin"));
+    QVERIFY(lines.contains("typeinfo QtZarvelQml.qmltypes"));
+    QVERIFY(lines.contains("depends QtQuick"));
+    QVERIFY(!moduleFile("QtZarvelQml.qmltypes").isEmpty());
+}
+
+void tst_QZPlugin::typeDescription_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("inVersion10");
+
+    // Every name of the module; all but RedundantConnection exist since 1.0,
+    // and every name exists under 1.1.
+    const char *const names[] = {
+        "SidDocument", "SidFile", "SidRemote", "Device", "PellexTcp", "SidVariable", "SidNumber", "SidBool",
+        "SidInteger", "SidUInteger", "SidFloat", "SidString", "SidZgTime", "SidBitVector", "SidFunction",
+        "SidMomentaryFunction", "SidEnumeration", "SidEvent", "PageStack", "APage", "APageContent", "DynamicPage",
+        "AScreenSaver", "AConfirmationPage", "Application", "Indicator", "SimulatorIndicator", "IndicatorReceiver",
+        "KeyFilter", "Label", "AButton", "AAdjustButton", "AMomentaryButton", "AToggleButton", "APageNvButton",
+        "AStateChangeButton", "ProgressBar", "LineTrendSeries", "SplineTrendSeries", "ATrendChart", "Point",
+        "AXYChart", "LineXYSeries", "SplineXYSeries", "WorkPoint", "DropDownListButtons", "EnumerationModel",
+        "Enumeration", "AnalogEditButtons", "IntegerEditButtons", "ARoundGauge", "ColorBand", "ABarGauge", "ALed",
+        "ADisplay", "ACheckBox", "Panel", "SwitchablePanel", "ARadioBox", "RadioGroup", "ASign", "AAnalogEdit",
+        "AIntegerEdit", "AStringEdit", "AMaskedEdit", "AAEventManager", "EventModel", "EventLogModel", "Event",
+        "EventManagerButtons"};
+    for (const char *name : names)
+        QTest::newRow(name) << QString::fromLatin1(name) << true;
+    QTest::newRow("RedundantConnection") << QStringLiteral("RedundantConnection") << false;
+}
+
+void tst_QZPlugin::typeDescription()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, inVersion10);
+
+    // What the tools see is what the engine offers: the name under 1.0 only
+    // where the engine creates it under 1.0, and under 1.1 always.
+    const QSet<QString> exports = describedExports();
+    QCOMPARE(exports.contains(name + QStringLiteral(" 1.0")), inVersion10);
+    const bool revised = name == QLatin1String("Indicator") || name == QLatin1String("SimulatorIndicator")
+                         || name == QLatin1String("IndicatorReceiver") || name == QLatin1String("RedundantConnection");
+    QCOMPARE(exports.contains(name + QStringLiteral(" 1.1")), revised);
+}
+
+void tst_QZPlugin::typeDescriptionRevision()
+{
+    // The indicators' text exists from 1.1 on (revision 1.1, encoded 0x101).
+    const QString text = QString::fromUtf8(moduleFile("QtZarvelQml.qmltypes"));
+    for (const char *component : {"QZDeclarativeIndicator", "QZDeclarativeSimulatorIndicator"}) {
+        const qsizetype start = text.indexOf(QStringLiteral("name: \"%1\"").arg(QLatin1String(component)));
+        QVERIFY2(start >= 0, component);
+        const qsizetype end = text.indexOf(QStringLiteral("\n    }"), start);
+        const QString block = text.mid(start, end - start);
+        QVERIFY2(block.contains(QRegularExpression(QStringLiteral("name: \"text\"\\s+revision: 257"))), component);
+        QVERIFY2(block.contains(QStringLiteral("Signal { name: \"textChanged\"; revision: 257 }")), component);
+    }
 }
 
 QTEST_MAIN(tst_QZPlugin)

@@ -2,225 +2,555 @@ import QtQuick 2.15
 import Simulator 1.0
 import "components"
 
-// The configuration window: pick, run and stop a GUI application, choose the
-// front panel and its scale, keep saved configurations, read the message log.
+// The configuration window. Left: where the GUI application comes from, a
+// local GUI definition file (mode Local) or a known control (mode Remote),
+// with the controls, their connection and their applications. Right: the
+// application picked and the one running, the front panel's settings and the
+// saved configurations. Below: the message log with the progress of the work
+// under way. Everything fits the window's smallest size, 800 x 600; the lists
+// scroll.
 Rectangle {
     id: root
     width: 800
     height: 600
     color: "#eef1f4"
 
+    readonly property int margin: 12
     readonly property var running: configurationView.runningApplication
     readonly property var selected: configurationView.selectedApplication
+    readonly property bool remoteMode: configurationView.mode === ConfigurationView.Remote
+    // The control whose details and applications are shown.
+    property QtObject currentControl: null
 
-    Column {
-        id: left
-        x: 16; y: 16
-        width: 370
-        spacing: 10
-
-        Text { text: "Application"; font.pixelSize: 16; font.bold: true }
-        Text {
-            objectName: "selectedLabel"
-            width: parent.width
-            elide: Text.ElideMiddle
-            text: root.selected ? root.selected.name + "  (" + root.selected.filePath + ")" : "No application selected"
-        }
-        Row {
-            spacing: 8
-            HostButton { objectName: "openButton"; text: "Open ZGUI..."; onClicked: configurationView.selectLocalApplication() }
-            HostButton {
-                objectName: "runButton"; text: "Run"
-                enabled: root.selected !== null
-                onClicked: configurationView.runApplication(root.selected)
-            }
-            HostButton {
-                objectName: "stopButton"; text: "Stop"
-                enabled: root.running !== null
-                onClicked: configurationView.stopApplication()
-            }
-        }
-        Text {
-            objectName: "runningLabel"
-            text: root.running ? "Running: " + root.running.name : "Nothing running"
-            color: "#445"
-        }
-
-        Text { text: "Front panel"; font.pixelSize: 16; font.bold: true }
-        Row {
-            spacing: 6
-            Repeater {
-                model: applicationView.platforms
-                delegate: HostButton {
-                    text: modelData
-                    color: applicationView.platform === modelData ? "#9cc3e6" : "#e8eef4"
-                    onClicked: applicationView.platform = modelData
-                }
-            }
-        }
-        Row {
-            spacing: 6
-            Repeater {
-                model: applicationView.panels
-                delegate: HostButton {
-                    text: modelData
-                    color: applicationView.panel === modelData ? "#9cc3e6" : "#e8eef4"
-                    onClicked: applicationView.panel = modelData
-                }
-            }
-        }
-        Row {
-            spacing: 6
-            Text { text: "Scale " + applicationView.scale.toFixed(2); anchors.verticalCenter: parent.verticalCenter; width: 80 }
-            HostButton { text: "-"; implicitWidth: 36; onClicked: applicationView.scale = Math.max(0.5, applicationView.scale - 0.25) }
-            HostButton {
-                text: "+"; implicitWidth: 36
-                onClicked: applicationView.scale = Math.min(applicationView.maxScale, applicationView.scale + 0.25)
-            }
-            HostButton { text: "Apply"; onClicked: applicationView.applyChanges() }
-        }
-        Image {
-            source: applicationView.panelPreview
-            height: 60
-            fillMode: Image.PreserveAspectFit
-        }
+    function stateText(control) {
+        if (!control)
+            return ""
+        if (control.connecting)
+            return "Connecting\u2026"
+        return control.connected ? "Connected" : "Not connected"
     }
 
-    // Known controls and the applications stored on the one picked.
-    Column {
-        x: 410; y: 290
-        width: root.width - 426
-        spacing: 6
-        property var control: null
-        id: controls
-        Text { text: "Controls"; font.pixelSize: 16; font.bold: true }
+    function connectCurrent() {
+        var control = root.currentControl
+        if (!control || control.connected || control.connecting)
+            return
+        // An empty password field means: the stored password of that user.
+        if (passwordField.text === "" && userField.text === control.user)
+            control.connect()
+        else
+            control.connect(userField.text, passwordField.text)
+        if (control.connected)
+            passwordField.text = ""
+    }
+
+    onCurrentControlChanged: {
+        userField.text = currentControl ? currentControl.user : ""
+        passwordField.text = ""
+    }
+
+    Component.onCompleted: {
+        if (configurationView.controlManager.rowCount() > 0)
+            root.currentControl = configurationView.controlManager.control(0)
+    }
+
+    // ---- Where the application comes from -------------------------------
+    Item {
+        id: source
+        objectName: "sourcePane"
+        x: root.margin
+        y: root.margin
+        width: Math.floor((root.width - 3 * root.margin) / 2)
+        height: messages.y - 2 * root.margin
+
         Row {
+            id: modeRow
             spacing: 6
-            Rectangle {
-                width: 160; height: 28; border.color: "#8a9aaa"
-                TextInput {
+            Text {
+                text: "Application from"
+                font.pixelSize: 16; font.bold: true
+                anchors.verticalCenter: parent.verticalCenter
+                width: 150
+            }
+            HostButton {
+                objectName: "modeLocal"; text: "Local file"
+                checked: !root.remoteMode
+                onClicked: configurationView.mode = ConfigurationView.Local
+            }
+            HostButton {
+                objectName: "modeRemote"; text: "Control"
+                checked: root.remoteMode
+                onClicked: configurationView.mode = ConfigurationView.Remote
+            }
+        }
+
+        // Mode Local: a GUI definition file of this computer.
+        Column {
+            objectName: "localPane"
+            visible: !root.remoteMode
+            anchors.top: modeRow.bottom; anchors.topMargin: 12
+            width: parent.width
+            spacing: 8
+            HostButton {
+                objectName: "openButton"; text: "Open ZGUI file\u2026"
+                onClicked: configurationView.selectLocalApplication()
+            }
+            Text {
+                width: parent.width
+                wrapMode: Text.WrapAnywhere
+                maximumLineCount: 3
+                color: "#445"
+                text: root.selected && !root.selected.control
+                      ? root.selected.filePath : "No local file picked"
+            }
+        }
+
+        // Mode Remote: the known controls and the applications of one.
+        Item {
+            objectName: "remotePane"
+            visible: root.remoteMode
+            anchors.top: modeRow.bottom; anchors.topMargin: 10
+            anchors.bottom: parent.bottom
+            width: parent.width
+
+            Row {
+                id: addRow
+                spacing: 6
+                HostTextField {
                     id: controlAddress
                     objectName: "controlAddress"
-                    anchors.fill: parent; anchors.margins: 5
-                    font.pixelSize: 13
-                    selectByMouse: true
+                    width: source.width - addControl.width - 6
+                    hint: "Address of a control, e.g. 10.0.0.1"
+                    onAccepted: addControl.clicked()
+                    KeyNavigation.tab: userField
                 }
-            }
-            HostButton {
-                objectName: "addControlButton"; text: "Add"
-                onClicked: configurationView.controlManager.addControl(controlAddress.text)
-            }
-        }
-        ListView {
-            id: controlList
-            objectName: "controlList"
-            width: parent.width
-            height: 28 * Math.min(count, 2)
-            clip: true
-            model: configurationView.controlManager
-            delegate: Rectangle {
-                width: controlList.width; height: 28
-                property var control: configurationView.controlManager.control(index)
-                color: controls.control === control ? "#cfe0f0" : (index % 2 ? "#e4e8ec" : "#f6f8fa")
-                Text {
-                    x: 6; anchors.verticalCenter: parent.verticalCenter
-                    text: model.display + (control && control.connected ? "  (connected)" : "")
-                }
-                MouseArea { anchors.fill: parent; onClicked: controls.control = parent.control }
                 HostButton {
-                    anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter
-                    implicitWidth: 70; implicitHeight: 24
-                    text: "Connect"
-                    onClicked: { controls.control = parent.control; parent.control.connect() }
+                    id: addControl
+                    objectName: "addControlButton"; text: "Add"
+                    onClicked: {
+                        var added = configurationView.addControl(controlAddress.text)
+                        if (added) {
+                            controlAddress.text = ""
+                            root.currentControl = added
+                        }
+                    }
                 }
             }
-        }
-        ListView {
-            id: applicationList
-            objectName: "remoteApplicationList"
-            width: parent.width
-            height: 24 * Math.min(count, 3)
-            clip: true
-            model: controls.control
-            delegate: Text {
-                width: applicationList.width; height: 24
-                text: "  " + model.display
-                color: "#1a2530"
-                MouseArea {
-                    anchors.fill: parent
-                    onClicked: configurationView.selectApplication(controls.control.application(index))
+
+            HostList {
+                id: controlList
+                objectName: "controlListFrame"
+                view.objectName: "controlList"
+                anchors.top: addRow.bottom; anchors.topMargin: 6
+                width: parent.width
+                height: 3 * 26 + 2
+                emptyText: "No controls yet: add one by its address"
+                model: configurationView.controlManager
+                delegate: Rectangle {
+                    id: controlRow
+                    width: controlList.view.width
+                    height: 26
+                    readonly property var control: configurationView.controlManager.control(index)
+                    color: root.currentControl === control ? "#cfe0f0" : (index % 2 ? "#eef1f4" : "white")
+                    Text {
+                        x: 6; width: parent.width - 110
+                        anchors.verticalCenter: parent.verticalCenter
+                        elide: Text.ElideRight
+                        font.pixelSize: 13
+                        text: model.display
+                    }
+                    Text {
+                        anchors.right: parent.right; anchors.rightMargin: 6
+                        anchors.verticalCenter: parent.verticalCenter
+                        font.pixelSize: 11
+                        color: controlRow.control && controlRow.control.connected ? "#1d7a34"
+                               : controlRow.control && controlRow.control.lastError !== "" ? "#b02020" : "#667"
+                        text: root.stateText(controlRow.control)
+                    }
+                    MouseArea { anchors.fill: parent; onClicked: root.currentControl = controlRow.control }
+                }
+            }
+
+            // The control picked: its state, its last error and its login.
+            Column {
+                id: details
+                objectName: "controlDetails"
+                anchors.top: controlList.bottom; anchors.topMargin: 6
+                width: parent.width
+                spacing: 4
+                enabled: root.currentControl !== null
+                Text {
+                    objectName: "controlState"
+                    width: parent.width
+                    elide: Text.ElideRight
+                    font.pixelSize: 13
+                    text: root.currentControl
+                          ? root.currentControl.ip + (root.currentControl.name !== "" ? " (" + root.currentControl.name + ")" : "")
+                            + ": " + root.stateText(root.currentControl)
+                          : "No control picked"
+                }
+                Text {
+                    objectName: "controlError"
+                    width: parent.width
+                    elide: Text.ElideRight
+                    font.pixelSize: 12
+                    color: "#b02020"
+                    text: root.currentControl ? root.currentControl.lastError : ""
+                }
+                Row {
+                    spacing: 6
+                    HostTextField {
+                        id: userField
+                        objectName: "controlUser"
+                        width: 110
+                        hint: "User"
+                        onAccepted: root.connectCurrent()
+                        KeyNavigation.tab: passwordField
+                    }
+                    HostTextField {
+                        id: passwordField
+                        objectName: "controlPassword"
+                        width: 140
+                        echoMode: TextInput.Password
+                        hint: root.currentControl && root.currentControl.user !== "" ? "Stored password" : "Password"
+                        onAccepted: root.connectCurrent()
+                    }
+                    HostButton {
+                        objectName: "connectButton"
+                        text: "Connect"
+                        implicitWidth: source.width - 262
+                        enabled: root.currentControl !== null && !root.currentControl.connected
+                                 && !root.currentControl.connecting
+                        onClicked: root.connectCurrent()
+                    }
+                }
+                Row {
+                    spacing: 6
+                    HostButton {
+                        objectName: "disconnectButton"; text: "Disconnect"
+                        enabled: root.currentControl !== null && root.currentControl.connected
+                        onClicked: root.currentControl.disconnect()
+                    }
+                    HostButton {
+                        objectName: "removeControlButton"; text: "Remove"
+                        enabled: root.currentControl !== null
+                        onClicked: {
+                            if (configurationView.removeControl(root.currentControl))
+                                root.currentControl = null
+                        }
+                    }
+                }
+            }
+
+            Text {
+                id: applicationsTitle
+                anchors.top: details.bottom; anchors.topMargin: 6
+                text: "Applications on the control"
+                font.pixelSize: 13; font.bold: true
+            }
+            HostList {
+                id: applicationList
+                objectName: "remoteApplicationFrame"
+                view.objectName: "remoteApplicationList"
+                anchors.top: applicationsTitle.bottom; anchors.topMargin: 4
+                anchors.bottom: parent.bottom
+                width: parent.width
+                emptyText: root.currentControl && root.currentControl.connected
+                           ? "The control has no applications" : "Connect to list the applications"
+                model: root.currentControl
+                // Once the list has the focus, the arrow keys pick too.
+                onCurrentIndexChanged: {
+                    if (view.activeFocus && root.currentControl)
+                        configurationView.selectApplication(root.currentControl.application(currentIndex))
+                }
+                delegate: Rectangle {
+                    id: applicationRow
+                    objectName: "application_" + model.display
+                    width: applicationList.view.width
+                    height: 24
+                    readonly property var application: root.currentControl ? root.currentControl.application(index) : null
+                    readonly property bool isSelected: application !== null && application === root.selected
+                    readonly property bool isRunning: application !== null && application === root.running
+                    color: isSelected ? "#cfe0f0" : (index % 2 ? "#eef1f4" : "white")
+                    Text {
+                        x: 8; width: parent.width - 80
+                        anchors.verticalCenter: parent.verticalCenter
+                        elide: Text.ElideRight
+                        font.pixelSize: 13
+                        font.bold: applicationRow.isSelected
+                        text: model.display
+                    }
+                    Text {
+                        objectName: "runningMark"
+                        anchors.right: parent.right; anchors.rightMargin: 6
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: applicationRow.isRunning
+                        text: "running"
+                        color: "#1d7a34"
+                        font.pixelSize: 11
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: {
+                            applicationList.view.forceActiveFocus()
+                            applicationList.currentIndex = index
+                            configurationView.selectApplication(applicationRow.application)
+                        }
+                        onDoubleClicked: configurationView.runApplication(applicationRow.application)
+                    }
                 }
             }
         }
     }
 
-    Column {
-        x: 410; y: 16
-        width: root.width - 426
-        spacing: 8
-        Text { text: "Saved configurations"; font.pixelSize: 16; font.bold: true }
-        Row {
-            spacing: 6
-            Rectangle {
-                width: 160; height: 28; border.color: "#8a9aaa"
-                TextInput {
-                    id: configName
-                    objectName: "configurationName"
-                    anchors.fill: parent; anchors.margins: 5
-                    font.pixelSize: 13
-                    selectByMouse: true
+    // ---- The application, the front panel, saved configurations ---------
+    Item {
+        id: settingsPane
+        objectName: "settingsPane"
+        x: source.x + source.width + root.margin
+        y: root.margin
+        width: root.width - x - root.margin
+        height: messages.y - 2 * root.margin
+
+        Column {
+            id: applicationBox
+            width: parent.width
+            spacing: 4
+            Text { text: "Application"; font.pixelSize: 16; font.bold: true }
+            Text {
+                objectName: "selectedLabel"
+                width: parent.width
+                elide: Text.ElideMiddle
+                font.pixelSize: 13
+                text: root.selected ? root.selected.name + "  (" + root.selected.filePath + ")" : "No application selected"
+            }
+            Text {
+                objectName: "runningLabel"
+                width: parent.width
+                elide: Text.ElideMiddle
+                font.pixelSize: 13
+                color: root.running ? "#1d7a34" : "#445"
+                text: root.running ? "Running: " + root.running.name : "Nothing running"
+            }
+            Row {
+                spacing: 6
+                HostButton {
+                    objectName: "runButton"; text: "Run"
+                    enabled: root.selected !== null
+                    onClicked: configurationView.runApplication(root.selected)
+                }
+                HostButton {
+                    objectName: "stopButton"; text: "Stop"
+                    enabled: root.running !== null
+                    onClicked: configurationView.stopApplication()
                 }
             }
-            HostButton {
-                objectName: "saveButton"; text: "Save"
-                onClicked: configurationView.settingsManager.addSetting(configName.text)
+        }
+
+        Column {
+            id: panelBox
+            anchors.top: applicationBox.bottom; anchors.topMargin: 10
+            width: parent.width
+            spacing: 6
+            Text { text: "Front panel"; font.pixelSize: 16; font.bold: true }
+            Row {
+                spacing: 6
+                Text { text: "Platform"; width: 64; font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
+                Repeater {
+                    model: applicationView.platforms
+                    delegate: HostButton {
+                        objectName: "platform_" + modelData
+                        text: modelData
+                        implicitWidth: 70
+                        checked: applicationView.platform === modelData
+                        onClicked: applicationView.platform = modelData
+                    }
+                }
+            }
+            Row {
+                spacing: 6
+                Text { text: "Panel"; width: 64; font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
+                Repeater {
+                    model: applicationView.panels
+                    delegate: HostButton {
+                        objectName: "panel_" + modelData
+                        text: modelData
+                        implicitWidth: 70
+                        checked: applicationView.panel === modelData
+                        onClicked: applicationView.panel = modelData
+                    }
+                }
+            }
+            Row {
+                spacing: 4
+                Text {
+                    objectName: "scaleText"
+                    text: "Scale " + applicationView.scale.toFixed(2)
+                    width: 76; font.pixelSize: 13
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                HostButton {
+                    objectName: "scaleDown"; text: "\u2212"; implicitWidth: 30
+                    enabled: applicationView.scale > 0.25
+                    onClicked: applicationView.scale = Math.max(0.25, applicationView.scale - 0.25)
+                }
+                HostButton {
+                    objectName: "scaleUp"; text: "+"; implicitWidth: 30
+                    enabled: applicationView.scale < applicationView.maxScale
+                    onClicked: applicationView.scale = Math.min(applicationView.maxScale, applicationView.scale + 0.25)
+                }
+                Item { width: 14; height: 1 }
+                Text {
+                    objectName: "maxScaleText"
+                    text: "Max. " + applicationView.maxScale.toFixed(2)
+                    width: 76; font.pixelSize: 13
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                HostButton {
+                    objectName: "maxScaleDown"; text: "\u2212"; implicitWidth: 30
+                    enabled: applicationView.maxScale > 0.25
+                    onClicked: applicationView.maxScale = Math.max(0.25, applicationView.maxScale - 0.25)
+                }
+                HostButton {
+                    objectName: "maxScaleUp"; text: "+"; implicitWidth: 30
+                    onClicked: applicationView.maxScale = applicationView.maxScale + 0.25
+                }
+            }
+            Row {
+                spacing: 16
+                HostCheckBox {
+                    objectName: "gridCheck"; text: "Grid"
+                    checked: applicationView.grid
+                    onToggled: function(on) { applicationView.grid = on }
+                }
+                HostCheckBox {
+                    objectName: "soundCheck"; text: "Sound"
+                    checked: applicationView.soundManager.soundEnable
+                    onToggled: function(on) { applicationView.soundManager.soundEnable = on }
+                }
+                HostButton {
+                    objectName: "applyButton"; text: "Apply to panel"
+                    onClicked: applicationView.applyChanges()
+                }
             }
         }
-        ListView {
+
+        Text {
+            id: savedTitle
+            anchors.top: panelBox.bottom; anchors.topMargin: 10
+            text: "Saved configurations"
+            font.pixelSize: 16; font.bold: true
+        }
+        Row {
+            id: saveRow
+            anchors.top: savedTitle.bottom; anchors.topMargin: 6
+            spacing: 6
+            HostTextField {
+                id: configName
+                objectName: "configurationName"
+                width: settingsPane.width - saveButton.width - 6
+                hint: "Name to save the current choice under"
+                onAccepted: saveButton.clicked()
+            }
+            HostButton {
+                id: saveButton
+                objectName: "saveButton"; text: "Save"
+                enabled: root.selected !== null
+                onClicked: {
+                    configurationView.settingsManager.addSetting(configName.text)
+                    configName.text = ""
+                }
+            }
+        }
+        HostList {
             id: configurations
-            objectName: "configurationList"
+            objectName: "configurationListFrame"
+            view.objectName: "configurationList"
+            anchors.top: saveRow.bottom; anchors.topMargin: 6
+            anchors.bottom: parent.bottom
             width: parent.width
-            height: 160
-            clip: true
+            emptyText: "No saved configurations"
             model: configurationView.settingsManager
             delegate: Rectangle {
-                width: configurations.width
-                height: 40
-                color: index % 2 ? "#e4e8ec" : "#f6f8fa"
+                width: configurations.view.width
+                height: 34
+                color: index % 2 ? "#eef1f4" : "white"
                 Column {
-                    x: 6; y: 3
-                    width: parent.width - 140
-                    Text { text: model.display; font.bold: true; elide: Text.ElideRight; width: parent.width }
-                    Text { text: model.whatsThis; font.pixelSize: 11; elide: Text.ElideMiddle; width: parent.width }
+                    x: 6; anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - 136
+                    Text { text: model.display; font.bold: true; font.pixelSize: 12; elide: Text.ElideRight; width: parent.width }
+                    Text { text: model.whatsThis; font.pixelSize: 10; elide: Text.ElideMiddle; width: parent.width }
                 }
                 Row {
                     anchors.right: parent.right; anchors.rightMargin: 4
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 4
-                    HostButton { text: "Load"; implicitWidth: 60; onClicked: configurationView.settingsManager.loadSetting(index) }
-                    HostButton { text: "Delete"; implicitWidth: 60; onClicked: configurationView.settingsManager.removeSetting(index) }
+                    HostButton {
+                        objectName: "loadConfiguration"
+                        text: "Load"; implicitWidth: 60; implicitHeight: 26
+                        onClicked: configurationView.settingsManager.loadSetting(index)
+                    }
+                    HostButton {
+                        objectName: "deleteConfiguration"
+                        text: "Delete"; implicitWidth: 60; implicitHeight: 26
+                        onClicked: configurationView.settingsManager.removeSetting(index)
+                    }
                 }
             }
         }
     }
 
+    // ---- Messages and progress --------------------------------------------
     Rectangle {
-        x: 16
-        y: root.height - height - 16
-        width: root.width - 32
-        height: 200
+        id: messages
+        objectName: "messagePanel"
+        x: root.margin
+        y: root.height - height - root.margin
+        width: root.width - 2 * root.margin
+        height: 140
         color: "white"
         border.color: "#8a9aaa"
-        Text { x: 6; y: 4; text: "Messages"; font.bold: true }
+
+        readonly property real progress: configurationView.messageLog.progress
+        // A transfer reports the fraction done (0 to 1); other work only
+        // that it is busy (MessageLog.Busy, 1000).
+        readonly property bool busy: progress >= MessageLog.Busy
+
+        Text { x: 6; y: 4; text: "Messages"; font.bold: true; font.pixelSize: 13 }
+        Text {
+            objectName: "progressText"
+            visible: progressBar.visible
+            anchors.right: progressBar.left; anchors.rightMargin: 8
+            y: 4
+            width: parent.width - progressBar.width - 110
+            horizontalAlignment: Text.AlignRight
+            elide: Text.ElideLeft
+            font.pixelSize: 12
+            text: configurationView.messageLog.progressMessage
+        }
         Rectangle {
+            id: progressBar
             objectName: "progress"
-            visible: configurationView.messageLog.progress >= 0
-            x: parent.width - 206; y: 6; width: 200; height: 10
+            visible: messages.progress >= 0
+            x: parent.width - width - 6; y: 6
+            width: 200; height: 10
             color: "#dde"
+            clip: true
             Rectangle {
+                id: progressFill
+                objectName: "progressFill"
                 height: parent.height
-                width: parent.width * Math.min(1, Math.max(0, configurationView.messageLog.progress / 1000))
+                x: 0
+                width: messages.busy ? parent.width / 4
+                                     : parent.width * Math.min(1, Math.max(0, messages.progress))
                 color: "#2f8fd8"
+                // Busy without a fraction: a block runs along the bar.
+                SequentialAnimation on x {
+                    running: messages.busy && progressBar.visible
+                    loops: Animation.Infinite
+                    NumberAnimation { from: 0; to: progressBar.width * 3 / 4; duration: 700 }
+                    NumberAnimation { from: progressBar.width * 3 / 4; to: 0; duration: 700 }
+                    onRunningChanged: if (!running) progressFill.x = 0
+                }
             }
         }
         ListView {

@@ -57,6 +57,40 @@ inline QQuickItem *findItem(QQuickItem *item, const QString &name)
     return nullptr;
 }
 
+// The scene point at the middle of an item.
+inline QPoint centreOf(QQuickItem *item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+// Clicks the visible item of that name in the window, as a user would.
+inline bool clickItem(QQuickWindow *window, QQuickItem *root, const QString &name)
+{
+    QQuickItem *target = findItem(root, name);
+    if (!target || !target->isVisible()) {
+        qWarning() << "no visible item" << name;
+        return false;
+    }
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(target));
+    return true;
+}
+
+// Clicks the text field of that name and types the text with keys in place
+// of what it held; true when the field then holds the text.
+inline bool typeInto(QQuickWindow *window, QQuickItem *root, const QString &name, const QString &text)
+{
+    QQuickItem *target = findItem(root, name);
+    if (!target || !clickItem(window, root, name))
+        return false;
+    if (!QTest::qWaitFor([target] { return target->hasActiveFocus(); }))
+        return false;
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_Backspace);
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+    return target->property("text").toString() == text;
+}
+
 // Saves the grab under the test's build folder when the current test failed.
 inline void keepGrabOnFailure(QQuickWindow *window, const QString &name)
 {

@@ -3,6 +3,9 @@
 #include "configurationview.h"
 #include "hosttestsupport.h"
 #include "messagelog.h"
+#include "remotecontrol.h"
+#include "remotecontrolmanager.h"
+#include "soundmanager.h"
 #include "settingsmanager.h"
 #include "viewproperties.h"
 
@@ -13,12 +16,8 @@
 #include <QSignalSpy>
 
 namespace {
+using HostTest::centreOf;
 using HostTest::findItem;
-
-QPoint centreOf(QQuickItem *item)
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-}
 
 QStringList logTexts()
 {
@@ -60,9 +59,22 @@ private Q_SLOTS:
     void switchoverEvents();
     void panelAsksForConfiguration();
     void scaleFollowsViewSettings();
+    void windowFitsSmallestSize_data();
+    void windowFitsSmallestSize();
+    void modeSavedWithConfiguration_data();
+    void modeSavedWithConfiguration();
+    void progressShowsFraction_data();
+    void progressShowsFraction();
+    void viewSettingsByMouse();
+    void controlsAddedAndRemovedByHand();
+    void startedFromCommandLineShown();
 
 private:
     QQuickItem *panelContent() const;
+    void showWindow();
+    QQuickItem *item(const QString &name) const;
+    void click(const QString &name);
+    void typeInto(const QString &field, const QString &text);
     std::unique_ptr<ApplicationView> m_panel;
     std::unique_ptr<ConfigurationView> m_window;
     QTemporaryDir m_dir;
@@ -99,6 +111,35 @@ void tst_ConfigurationView::cleanup()
     m_panel.reset();
     QSettings settings;
     settings.remove(QStringLiteral("Configurations"));
+    settings.remove(QStringLiteral("ControlList"));
+}
+
+// The window with its QML, shown at its smallest size.
+void tst_ConfigurationView::showWindow()
+{
+    m_window->setSource(QUrl::fromLocalFile(QDir(QCoreApplication::applicationDirPath())
+                                                .absoluteFilePath(QStringLiteral("../qml/qmlpanelhost/ConfigurationView.qml"))));
+    QCOMPARE(m_window->status(), QQuickView::Ready);
+    m_window->resize(m_window->minimumSize());
+    m_window->show();
+    QTRY_VERIFY(m_window->isExposed());
+    QCOMPARE(m_window->size(), QSize(800, 600));
+    QCOMPARE(m_window->rootObject()->size(), QSizeF(800, 600));
+}
+
+QQuickItem *tst_ConfigurationView::item(const QString &name) const
+{
+    return findItem(m_window->rootObject(), name);
+}
+
+void tst_ConfigurationView::click(const QString &name)
+{
+    QVERIFY2(HostTest::clickItem(m_window.get(), m_window->rootObject(), name), qPrintable(name));
+}
+
+void tst_ConfigurationView::typeInto(const QString &field, const QString &text)
+{
+    QVERIFY2(HostTest::typeInto(m_window.get(), m_window->rootObject(), field, text), qPrintable(field));
 }
 
 QQuickItem *tst_ConfigurationView::panelContent() const
@@ -219,9 +260,9 @@ void tst_ConfigurationView::qmlWindowDrivesRun()
     const int controlsBefore = m_window->controlManager()->rowCount();
     QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, centreOf(address));
     QTRY_VERIFY(address->hasActiveFocus());
-    for (const char c : QByteArray("10.9.8.7"))
+    for (const char c : QByteArray("127.9.8.7"))
         QTest::keyClick(m_window.get(), c);
-    QCOMPARE(address->property("text").toString(), QStringLiteral("10.9.8.7"));
+    QCOMPARE(address->property("text").toString(), QStringLiteral("127.9.8.7"));
     QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, centreOf(add));
     QTRY_COMPARE(m_window->controlManager()->rowCount(), controlsBefore + 1);
     QTRY_COMPARE(controlList->property("count").toInt(), controlsBefore + 1);
@@ -356,6 +397,307 @@ void tst_ConfigurationView::scaleFollowsViewSettings()
     QTRY_COMPARE(m_panel->size(), base * 2);
     viewProperties()->setScale(1.0);
     QTRY_COMPARE(m_panel->size(), base);
+}
+
+void tst_ConfigurationView::windowFitsSmallestSize_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("names");
+    const QStringList common{QStringLiteral("modeLocal"), QStringLiteral("modeRemote"),
+                             QStringLiteral("selectedLabel"), QStringLiteral("runningLabel"),
+                             QStringLiteral("runButton"), QStringLiteral("stopButton"),
+                             QStringLiteral("platform_Tamber"), QStringLiteral("panel_Wide"),
+                             QStringLiteral("scaleDown"), QStringLiteral("scaleUp"),
+                             QStringLiteral("maxScaleDown"), QStringLiteral("maxScaleUp"),
+                             QStringLiteral("gridCheck"), QStringLiteral("soundCheck"),
+                             QStringLiteral("applyButton"), QStringLiteral("configurationName"),
+                             QStringLiteral("saveButton"), QStringLiteral("configurationListFrame"),
+                             QStringLiteral("loadConfiguration"), QStringLiteral("deleteConfiguration")};
+    QTest::newRow("local") << int(ConfigurationView::Local) << common + QStringList{QStringLiteral("openButton")};
+    QTest::newRow("remote") << int(ConfigurationView::Remote)
+                            << common
+            + QStringList{QStringLiteral("controlAddress"), QStringLiteral("addControlButton"),
+                          QStringLiteral("controlListFrame"), QStringLiteral("controlState"),
+                          QStringLiteral("controlUser"), QStringLiteral("controlPassword"),
+                          QStringLiteral("connectButton"), QStringLiteral("disconnectButton"),
+                          QStringLiteral("removeControlButton"), QStringLiteral("remoteApplicationFrame")};
+}
+
+// At 800 x 600 every list, field and button lies inside the window, clear of
+// the message panel and of each other, and is drawn where it lies.
+void tst_ConfigurationView::windowFitsSmallestSize()
+{
+    QFETCH(int, mode);
+    QFETCH(QStringList, names);
+    // More controls than the list shows at once, and a saved configuration.
+    for (int i = 1; i <= 5; ++i)
+        QVERIFY(m_window->controlManager()->addControl(QStringLiteral("127.0.9.%1").arg(i)));
+    QVERIFY(m_window->selectLocalApplication(m_zgui));
+    m_window->settingsManager()->addSetting(QStringLiteral("pump"));
+    m_window->setMode(ConfigurationView::Mode(mode));
+    showWindow();
+
+    QQuickItem *root = m_window->rootObject();
+    QQuickItem *messagePanel = item(QStringLiteral("messagePanel"));
+    QVERIFY(messagePanel);
+    const QRectF window(0, 0, 800, 600);
+    const QRectF messageRect = messagePanel->mapRectToScene(messagePanel->boundingRect());
+    QVERIFY(window.contains(messageRect));
+    QVERIFY(messageRect.height() >= 100);
+    const QImage image = m_window->grabWindow();
+    QCOMPARE(image.size(), QSize(800, 600));
+
+    QList<QRectF> placed;
+    for (const QString &name : std::as_const(names)) {
+        QQuickItem *target = findItem(root, name);
+        QVERIFY2(target, qPrintable(name));
+        QVERIFY2(target->isVisible(), qPrintable(name));
+        const QRectF rect = target->mapRectToScene(target->boundingRect());
+        QVERIFY2(rect.width() >= 20 && rect.height() >= 14, qPrintable(name));
+        QVERIFY2(window.contains(rect), qPrintable(name + QStringLiteral(" outside the window")));
+        QVERIFY2(!rect.intersects(messageRect), qPrintable(name + QStringLiteral(" under the message panel")));
+        for (const QRectF &other : std::as_const(placed)) {
+            // Buttons of a list row lie inside the list's frame.
+            if (!other.contains(rect) && !rect.contains(other))
+                QVERIFY2(!rect.intersects(other), qPrintable(name + QStringLiteral(" overlaps another item")));
+        }
+        placed << rect;
+        // An enabled button is drawn in its own colour beside its text:
+        // nothing covers it.
+        if (target->property("checked").isValid() && target->property("radius").isValid()
+            && target->property("enabled").toBool()) {
+            const QColor drawn = image.pixelColor(qRound(rect.left()) + 4, qRound(rect.center().y()));
+            QVERIFY2(drawn.rgb() == target->property("color").value<QColor>().rgb(), qPrintable(name));
+        }
+    }
+    // The control list holds five rows in three: it scrolls, and says so.
+    QQuickItem *controls = item(QStringLiteral("controlList"));
+    if (mode == ConfigurationView::Remote) {
+        QVERIFY(controls);
+        QCOMPARE(controls->property("count").toInt(), 5);
+        QQuickItem *bar = findItem(item(QStringLiteral("controlListFrame")), QStringLiteral("scrollBar"));
+        QVERIFY(bar && bar->isVisible());
+    } else {
+        QVERIFY(!item(QStringLiteral("remotePane"))->isVisible());
+    }
+}
+
+void tst_ConfigurationView::modeSavedWithConfiguration_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("local") << QStringLiteral("modeLocal") << int(ConfigurationView::Local);
+    QTest::newRow("remote") << QStringLiteral("modeRemote") << int(ConfigurationView::Remote);
+}
+
+// The mode the user picks is the window's mode, is saved with a
+// configuration and comes back with it.
+void tst_ConfigurationView::modeSavedWithConfiguration()
+{
+    QFETCH(QString, button);
+    QFETCH(int, mode);
+    QVERIFY(m_window->selectLocalApplication(m_zgui));
+    m_window->setMode(mode == ConfigurationView::Local ? ConfigurationView::Remote : ConfigurationView::Local);
+    showWindow();
+    QSignalSpy modeChanged(m_window.get(), &ConfigurationView::modeChanged);
+    click(button);
+    QCOMPARE(int(m_window->mode()), mode);
+    QCOMPARE(modeChanged.size(), 1);
+    QVERIFY(item(button)->property("checked").toBool());
+    typeInto(QStringLiteral("configurationName"), QStringLiteral("line 4"));
+    click(QStringLiteral("saveButton"));
+    QTRY_COMPARE(m_window->settingsManager()->rowCount(), 1);
+    {
+        QSettings settings;
+        QCOMPARE(settings.value(QStringLiteral("Configurations/line 4/Mode")).toInt(), mode);
+    }
+
+    // Another window in the other mode loads it back.
+    m_window.reset();
+    m_window = std::make_unique<ConfigurationView>();
+    m_window->setApplicationView(m_panel.get());
+    m_panel->setConfigurationView(m_window.get());
+    m_window->setMode(mode == ConfigurationView::Local ? ConfigurationView::Remote : ConfigurationView::Local);
+    showWindow();
+    click(QStringLiteral("loadConfiguration"));
+    QTRY_VERIFY(m_window->runningApplication());
+    QCOMPARE(int(m_window->mode()), mode);
+    m_window->show();
+    QTRY_VERIFY(m_window->isExposed());
+    QVERIFY(item(button)->property("checked").toBool());
+}
+
+void tst_ConfigurationView::progressShowsFraction_data()
+{
+    QTest::addColumn<float>("value");
+    QTest::addColumn<int>("filled"); // pixels of the 200-pixel bar, -1: a running block
+    QTest::newRow("quarter of a transfer") << 0.25f << 50;
+    QTest::newRow("half") << 0.5f << 100;
+    QTest::newRow("done transfer") << 1.0f << 200;
+    QTest::newRow("just begun") << 0.0f << 0;
+    QTest::newRow("busy") << float(MessageLog::Busy) << -1;
+}
+
+// A transfer's progress is the fraction done: the bar fills that far.
+void tst_ConfigurationView::progressShowsFraction()
+{
+    QFETCH(float, value);
+    QFETCH(int, filled);
+    showWindow();
+    QQuickItem *bar = item(QStringLiteral("progress"));
+    QQuickItem *fill = item(QStringLiteral("progressFill"));
+    QQuickItem *text = item(QStringLiteral("progressText"));
+    QVERIFY(bar && fill && text);
+    QVERIFY(!bar->isVisible());
+
+    QObject owner;
+    MessageLog::beginLogGlobalProgress(&owner);
+    MessageLog::logGlobalProgress(value, QStringLiteral("Transferred 512 of 2048 B"), &owner);
+    QTRY_VERIFY(bar->isVisible());
+    QCOMPARE(text->property("text").toString(), QStringLiteral("Transferred 512 of 2048 B"));
+    QCOMPARE(bar->width(), 200.0);
+    if (filled >= 0) {
+        QCOMPARE(qRound(fill->width()), filled);
+        QCOMPARE(fill->x(), 0.0);
+        const QImage image = m_window->grabWindow();
+        const QRectF rect = bar->mapRectToScene(bar->boundingRect());
+        const int y = qRound(rect.center().y());
+        const QColor fillColour = fill->property("color").value<QColor>();
+        const QColor empty = bar->property("color").value<QColor>();
+        if (filled > 4)
+            QCOMPARE(image.pixelColor(qRound(rect.left()) + filled - 3, y).rgb(), fillColour.rgb());
+        if (filled < 196)
+            QCOMPARE(image.pixelColor(qRound(rect.left()) + filled + 3, y).rgb(), empty.rgb());
+    } else {
+        // Busy has no fraction: a block a quarter of the bar runs along it.
+        QCOMPARE(qRound(fill->width()), 50);
+        QTRY_VERIFY(fill->x() > 10);
+    }
+    MessageLog::logGlobalProgress(MessageLog::Done, QString(), &owner);
+    MessageLog::endLogGlobalProgress(&owner);
+    QTRY_VERIFY(!bar->isVisible());
+}
+
+// The view settings change where the user clicks them.
+void tst_ConfigurationView::viewSettingsByMouse()
+{
+    ViewProperties *view = viewProperties();
+    view->setMaxScale(2.0);
+    view->setGrid(false);
+    view->soundManager()->setSoundEnable(false);
+    showWindow();
+
+    click(QStringLiteral("platform_Quillon"));
+    QCOMPARE(view->platform(), QStringLiteral("Quillon"));
+    QTRY_VERIFY(item(QStringLiteral("platform_Quillon"))->property("checked").toBool());
+    QTRY_VERIFY(!item(QStringLiteral("panel_Wide")));
+    click(QStringLiteral("platform_Tamber"));
+    QCOMPARE(view->platform(), QStringLiteral("Tamber"));
+    QTRY_VERIFY(item(QStringLiteral("panel_Wide")));
+    click(QStringLiteral("panel_Wide"));
+    QCOMPARE(view->panel(), QStringLiteral("Wide"));
+
+    click(QStringLiteral("scaleUp"));
+    QCOMPARE(view->scale(), 1.25);
+    QTRY_COMPARE(item(QStringLiteral("scaleText"))->property("text").toString(), QStringLiteral("Scale 1.25"));
+    click(QStringLiteral("scaleDown"));
+    click(QStringLiteral("scaleDown"));
+    QCOMPARE(view->scale(), 0.75);
+    click(QStringLiteral("maxScaleUp"));
+    QCOMPARE(view->maxScale(), 2.25);
+    QTRY_COMPARE(item(QStringLiteral("maxScaleText"))->property("text").toString(), QStringLiteral("Max. 2.25"));
+    click(QStringLiteral("maxScaleDown"));
+    click(QStringLiteral("maxScaleDown"));
+    QCOMPARE(view->maxScale(), 1.75);
+
+    click(QStringLiteral("gridCheck"));
+    QVERIFY(view->grid());
+    QTRY_VERIFY(item(QStringLiteral("gridCheck"))->property("checked").toBool());
+    click(QStringLiteral("soundCheck"));
+    QVERIFY(view->soundManager()->soundEnable());
+    click(QStringLiteral("soundCheck"));
+    QVERIFY(!view->soundManager()->soundEnable());
+
+    // Each change is the current setting at once.
+    QSettings settings;
+    QCOMPARE(settings.value(QStringLiteral("Display/PanelType")).toString(), QStringLiteral("Wide"));
+    QCOMPARE(settings.value(QStringLiteral("Display/Scale")).toDouble(), 0.75);
+    QCOMPARE(settings.value(QStringLiteral("Display/MaxScale")).toDouble(), 1.75);
+    QCOMPARE(settings.value(QStringLiteral("Display/Grid")).toBool(), true);
+    view->setGrid(false);
+    view->setMaxScale(2.0);
+}
+
+// Controls are added by a typed address (a wrong one is refused with a
+// message) and removed with the button.
+void tst_ConfigurationView::controlsAddedAndRemovedByHand()
+{
+    m_window->setMode(ConfigurationView::Remote);
+    showWindow();
+    RemoteControlManager *manager = m_window->controlManager();
+    const int before = manager->count();
+    typeInto(QStringLiteral("controlAddress"), QStringLiteral("127.0.5"));
+    click(QStringLiteral("addControlButton"));
+    QCOMPARE(manager->count(), before);
+    QVERIFY(logContains(QStringLiteral("\"127.0.5\" is not a control address")));
+    QCOMPARE(item(QStringLiteral("controlAddress"))->property("text").toString(), QStringLiteral("127.0.5"));
+
+    typeInto(QStringLiteral("controlAddress"), QStringLiteral("127.0.5.1"));
+    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    QCOMPARE(manager->count(), before + 1);
+    RemoteControl *added = manager->control(QStringLiteral("127.000.005.001"));
+    QVERIFY(added);
+    QCOMPARE(item(QStringLiteral("controlAddress"))->property("text").toString(), QString());
+    QTRY_VERIFY(item(QStringLiteral("controlState"))->property("text").toString()
+                    .startsWith(QStringLiteral("127.000.005.001: Not connected")));
+    // The same control again is refused.
+    typeInto(QStringLiteral("controlAddress"), QStringLiteral("127.0.5.1"));
+    click(QStringLiteral("addControlButton"));
+    QCOMPARE(manager->count(), before + 1);
+    QVERIFY(logContains(QStringLiteral("127.0.5.1 is already in the list")));
+
+    click(QStringLiteral("removeControlButton"));
+    QCOMPARE(manager->count(), before);
+    QVERIFY(!manager->control(QStringLiteral("127.000.005.001")));
+    QTRY_COMPARE(item(QStringLiteral("controlState"))->property("text").toString(), QStringLiteral("No control picked"));
+    QSettings settings;
+    QCOMPARE(settings.value(QStringLiteral("ControlList/control/size")).toInt(), before);
+}
+
+// An application the program ran from its command line shows as running
+// and stops from the window.
+void tst_ConfigurationView::startedFromCommandLineShown()
+{
+    // What main() does for "ostrand -z pump.zgui".
+    QByteArray image;
+    QVERIFY(readGuiDefinitionFile(m_zgui, &image));
+    RegisteredResource resource;
+    QVERIFY(resource.registerImage(image, QString()));
+    m_panel->setMainUrl(QUrl(QStringLiteral("qrc:/main.qml")));
+    m_panel->setTranslationsUrl(QUrl(QStringLiteral("qrc:/translations")));
+    m_panel->setSourceUrl(QUrl::fromLocalFile(m_zgui));
+    m_panel->applyPanelChanges();
+    m_panel->setupViewer();
+    QVERIFY(!m_panel->overridesFailed());
+    m_panel->show();
+    QSignalSpy running(m_window.get(), &ConfigurationView::runningApplicationChanged);
+    m_window->setStartedApplication(m_zgui);
+    QCOMPARE(running.size(), 1);
+    QTRY_VERIFY(panelContent());
+
+    showWindow();
+    QTRY_COMPARE(item(QStringLiteral("runningLabel"))->property("text").toString(),
+                 QStringLiteral("Running: pump.zgui"));
+    QVERIFY(item(QStringLiteral("selectedLabel"))->property("text").toString().startsWith(QStringLiteral("pump.zgui")));
+    QVERIFY(item(QStringLiteral("stopButton"))->property("enabled").toBool());
+    click(QStringLiteral("stopButton"));
+    QTRY_VERIFY(!m_window->runningApplication());
+    QVERIFY(!m_panel->isVisible());
+    QTRY_COMPARE(item(QStringLiteral("runningLabel"))->property("text").toString(), QStringLiteral("Nothing running"));
+    // It runs again from the window.
+    click(QStringLiteral("runButton"));
+    QTRY_VERIFY(m_window->runningApplication());
+    QTRY_VERIFY(panelContent());
 }
 
 HOST_TEST_MAIN(tst_ConfigurationView)

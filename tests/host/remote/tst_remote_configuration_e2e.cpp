@@ -24,6 +24,7 @@
 #include "remotecontrol.h"
 #include "remotecontrolfileenginehandler.h"
 #include "remotecontrolftpfileenginecache.h"
+#include "hostwindowstestsupport.h"
 #include "remotetestsupport.h"
 #include "settingsmanager.h"
 #include "simulatorapplication.h"
@@ -51,35 +52,10 @@ const QString kLiveAddress = QStringLiteral("10.77.0.1");
 const QString kOtherAddress = QStringLiteral("10.77.0.2");
 const QString kSilentAddress = QStringLiteral("10.77.0.3");
 const QString kNoControlAddress = QStringLiteral("10.77.0.4"); // no interface has it
-const QString kUser = QStringLiteral("operator");
-const QString kPassword = QStringLiteral("Pa55-word");
-const QString kGuiDir = QStringLiteral("/DSK0A/Zarvel/GUI");
 const QString kApplication = QStringLiteral("Station");
-// The port the application's device names; the namespace is the test's own.
-constexpr quint16 kPellexPort = 20611;
 constexpr quint32 kLevelHandle = 4001;
 const QColor kBarColour(QStringLiteral("#e05020"));
 const QColor kBackgroundColour(QStringLiteral("#102030"));
-
-const QByteArray kInterfaceDefinition = R"(<?xml version="1.0" encoding="UTF-8"?>
-<ServiceInterfaceDefinition Identifier="STATION-1">
-  <Namespace Name="Station">
-    <DataItem Name="Level" Access="ReadOnly">
-      <Integer Size="32"/>
-      <CommunicationProperties><Pellex Handle="4001"/></CommunicationProperties>
-      <InitialValue>40</InitialValue>
-    </DataItem>
-  </Namespace>
-</ServiceInterfaceDefinition>
-)";
-
-// The GUI definition file of the station application (built from
-// data/stationapp by the resource compiler).
-QByteArray stationZgui()
-{
-    QFile rcc(QStringLiteral(STATIONAPP_RCC));
-    return rcc.open(QIODevice::ReadOnly) ? ZguiFixtures::toGuiDefinition(rcc.readAll()) : QByteArray();
-}
 
 // The message log's rows from the start of the current test on.
 int g_logStart = 0;
@@ -98,50 +74,6 @@ bool logContains(const QString &text)
     const QStringList texts = logTexts();
     return std::any_of(texts.cbegin(), texts.cend(), [&text](const QString &line) { return line.contains(text); });
 }
-
-// A control on its own address: KM service on 667, FTP server on 21 that
-// admits the one stored user, Pellex control on the port the application's
-// device names.
-struct SimulatedControl
-{
-    KmSimulator km;
-    std::unique_ptr<Server> ftp;
-    PellexSimulator pellex;
-
-    bool start(const QString &address, const QString &name, const QStringList &applications, const QByteArray &zgui)
-    {
-        km.name = name;
-        if (!km.listen(address, 667))
-            return false;
-        FtpServerFixture::Options options;
-        options.address = address;
-        options.port = 21;
-        options.user = kUser;
-        options.password = kPassword;
-        ftp = startServer(
-            FtpServerFixture::PyFtpdlib,
-            [&](Server &server) {
-                for (const QString &application : applications) {
-                    const QString dir = kGuiDir + QLatin1Char('/') + application + QLatin1Char('/');
-                    writeFile(server.path(dir + application + QStringLiteral(".zgui")), zgui);
-                    writeFile(server.path(dir + application + QStringLiteral(".ini")),
-                              "[General]\nTitle=" + application.toUtf8() + "\n");
-                    writeFile(server.path(dir + QStringLiteral("custom_tags.ini")), "[Tags]\nLevel=Tank level\n");
-                }
-                writeFile(server.path(QStringLiteral("/DSK0A/App/ae_eventlog.csv")), "2026-12-17;1;Started\n");
-            },
-            options);
-        if (!ftp)
-            return false;
-        QString error;
-        if (!pellex.loadDefinitionXml(kInterfaceDefinition, &error)) {
-            qWarning() << error;
-            return false;
-        }
-        pellex.setInterfaceDefinition(PellexSimulator::zlibCompress(kInterfaceDefinition));
-        return pellex.listen(QHostAddress(address), kPellexPort);
-    }
-};
 
 // The known controls as the configuration window keeps them.
 void writeControlList(const QStringList &addresses)
@@ -198,54 +130,17 @@ bool storeCredentials(const QString &address)
         CredentialStore::store(control, {kUser, kPassword});
         return true;
     }
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("OSTRAND_E2E_STORE_CREDENTIALS"), control);
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {});
-    return child.waitForFinished(60000) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    return runChildJob(QStringLiteral("OSTRAND_E2E_STORE_CREDENTIALS"), control);
 }
 
 // The host's windows, built and joined as the program builds them.
-struct Host
+struct Host : HostWindows
 {
-    ApplicationView panel;
-    ConfigurationView configuration;
-
-    Host()
-    {
-        configuration.setApplicationView(&panel);
-        panel.setConfigurationView(&configuration);
-        configuration.setSource(QUrl::fromLocalFile(QDir(QCoreApplication::applicationDirPath())
-                                                        .absoluteFilePath(QStringLiteral("../qml/qmlpanelhost/ConfigurationView.qml"))));
-    }
-    ~Host()
-    {
-        // A failed run leaves the last picture of both windows behind.
-        if (!QTest::currentTestFailed())
-            return;
-        QDir().mkpath(QStringLiteral(GRAB_DIR));
-        QString name = QString::fromLatin1(QTest::currentTestFunction());
-        if (const char *tag = QTest::currentDataTag())
-            name += QLatin1Char('-') + QString::fromLatin1(tag).replace(QLatin1Char(' '), QLatin1Char('_'));
-        if (panel.isVisible())
-            panel.grabWindow().save(QStringLiteral(GRAB_DIR "/") + name + QStringLiteral("-panel.png"));
-        if (configuration.isVisible())
-            configuration.grabWindow().save(QStringLiteral(GRAB_DIR "/") + name + QStringLiteral("-configuration.png"));
-    }
-
     // What "-c id" does once the windows exist.
     bool loadConfiguration(const QString &id)
     {
         configuration.show();
         return configuration.settingsManager()->loadSetting(id);
-    }
-
-    QQuickItem *content() const
-    {
-        QQuickItem *loader = panel.loader();
-        return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
     }
 };
 
@@ -290,11 +185,7 @@ void tst_RemoteConfigurationEndToEnd::initTestCase()
 
 void tst_RemoteConfigurationEndToEnd::init()
 {
-    QSettings settings;
-    settings.remove(QStringLiteral("Configurations"));
-    settings.remove(QStringLiteral("ControlList"));
-    settings.remove(QStringLiteral("Overrides"));
-    settings.sync();
+    clearHostSettings();
     g_logStart = MessageLog::instance()->rowCount();
     QZPellexProxy::clearProxyDefinitions();
 }
@@ -537,14 +428,9 @@ void tst_RemoteConfigurationEndToEnd::programStartsConfiguration()
     QVERIFY2(barPixels >= 260 * 40 - 100 && barPixels <= 260 * 40 + 100, qPrintable(QString::number(barPixels)));
 }
 
-// Qt's software scene graph frees the textures of images of a destroyed
-// window at its next invalidation only; one more window shown and destroyed
-// lets it do so before the leak check at exit.
 void tst_RemoteConfigurationEndToEnd::cleanupTestCase()
 {
-    QQuickWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(releaseSceneGraphTextures());
 }
 
 // A child run of this program (see storeCredentials) stores one control's

@@ -31,6 +31,20 @@ QString storeMode()
     return qEnvironmentVariable("OSTRAND_TEST_SECRET_STORE", QStringLiteral("unknown"));
 }
 
+// A control whose file system takes one password only.
+class PickyControl : public RemoteControl
+{
+public:
+    using RemoteControl::RemoteControl;
+    QString accepted = QStringLiteral("right");
+    int attempts = 0;
+    bool connectFileSystem(const QString &, const QString &password) override
+    {
+        ++attempts;
+        return password == accepted;
+    }
+};
+
 } // namespace
 
 class tst_RemoteControl : public QObject
@@ -123,6 +137,49 @@ private Q_SLOTS:
         QCOMPARE(control.rowCount(), 1);
         QPointer<RemoteApplication> gone(c);
         QTRY_VERIFY(!gone);
+    }
+
+    // Credentials reach the store only once the control accepted them; a
+    // refused password never replaces the stored one.
+    void connectStoresAcceptedCredentialsOnly()
+    {
+        PickyControl control(QStringLiteral("10.0.0.9"), QStringLiteral("/GUI"));
+        const QString key = control.ip();
+        CredentialStore::remove(key);
+        QSignalSpy connecting(&control, &RemoteControl::connectingChanged);
+        QVERIFY(!control.connect(QStringLiteral("u"), QStringLiteral("wrong")));
+        QCOMPARE(connecting.size(), 2);
+        QVERIFY(!control.isConnecting());
+        QCOMPARE(control.lastError(), QStringLiteral("Unable to access applications"));
+        QVERIFY(CredentialStore::load(key).isEmpty());
+        QVERIFY(!control.hasCredentials());
+
+        QSignalSpy credentials(&control, &RemoteControl::credentialsChanged);
+        QVERIFY(control.connect(QStringLiteral("u"), QStringLiteral("right")));
+        QCOMPARE(control.lastError(), QString());
+        QCOMPARE(credentials.size(), 1);
+        QCOMPARE(CredentialStore::load(key).password, QStringLiteral("right"));
+
+        QVERIFY(!control.connect(QStringLiteral("u"), QStringLiteral("wrong again")));
+        QCOMPARE(CredentialStore::load(key).user, QStringLiteral("u"));
+        QCOMPARE(CredentialStore::load(key).password, QStringLiteral("right"));
+        // The stored password still works.
+        QVERIFY(control.connect());
+        QCOMPARE(control.attempts, 4);
+
+        // Credentials copied from another control wait for its acceptance.
+        PickyControl other(QStringLiteral("10.0.0.10"), QStringLiteral("/GUI"));
+        CredentialStore::remove(other.ip());
+        other.accepted = QStringLiteral("other");
+        other.copyCredentials(&control);
+        QVERIFY(other.hasCredentials());
+        QVERIFY(!other.connect());
+        QVERIFY(CredentialStore::load(other.ip()).isEmpty());
+        other.accepted = QStringLiteral("right");
+        QVERIFY(other.connect());
+        QCOMPARE(CredentialStore::load(other.ip()).password, QStringLiteral("right"));
+        CredentialStore::remove(key);
+        CredentialStore::remove(other.ip());
     }
 
     void connectBase()

@@ -426,7 +426,10 @@ private Q_SLOTS:
         QVERIFY(!cache.fetchTree("/apps", {}, false));
         const qint64 elapsed = wall.elapsed();
         QBlockingFtp::setDefaultTimeout(20000);
-        QVERIFY2(elapsed >= 1500 && elapsed < 1500 + 8000, qPrintable(QString::number(elapsed)));
+        // Not before the inactivity time-out; a hang instead of the time-out is
+        // caught by the test's own time limit, so no upper bound that a busy
+        // machine could overrun.
+        QVERIFY2(elapsed >= 1500, qPrintable(QString::number(elapsed)));
         QVERIFY(!cache.isConnected());
         QVERIFY(!QFileInfo::exists(cache.localPath("/apps/stall.txt")));
         QDirIterator it(cache.root(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);

@@ -6,7 +6,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
-#include <QtQml/qqml.h>
+#include <QtQml/qqmlregistration.h>
 
 class QZDeclarativeAButton;
 
@@ -20,6 +20,7 @@ class QZDeclarativeAButton;
 class QTZARVELQML_TEST_EXPORT QZDeclarativeEventManagerAttached : public QObject
 {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(QZDeclarativeAButton *acknowledgeEvent READ acknowledgeEvent WRITE setAcknowledgeEvent NOTIFY
                    acknowledgeEventChanged)
     Q_PROPERTY(QZDeclarativeAButton *overrideEvent READ overrideEvent WRITE setOverrideEvent NOTIFY
@@ -82,11 +83,12 @@ private:
 class QTZARVELQML_TEST_EXPORT QZDeclarativeEventManagerButtons : public QObject
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(EventManagerButtons)
+    QML_UNCREATABLE("EventManagerButtons is an abstract class and an instance of it cannot be created, use it only for attached properties.")
+    QML_ATTACHED(QZDeclarativeEventManagerAttached)
 
 public:
     static QZDeclarativeEventManagerAttached *qmlAttachedProperties(QObject *attachee);
 };
-
-QML_DECLARE_TYPEINFO(QZDeclarativeEventManagerButtons, QML_HAS_ATTACHED_PROPERTIES)
 
 #endif // QZDECLARATIVEEVENTMANAGERBUTTONS_H

@@ -1,0 +1,45 @@
+import QtQuick 2.15
+
+// A framed list of the host's windows that scrolls by wheel, by dragging and
+// with the arrow keys once clicked; a bar at the right shows the visible part
+// when not everything fits.
+Rectangle {
+    id: frame
+    property alias view: list
+    property alias model: list.model
+    property alias delegate: list.delegate
+    property alias count: list.count
+    property alias currentIndex: list.currentIndex
+    property string emptyText: ""
+
+    color: "white"
+    border.color: "#8a9aaa"
+
+    ListView {
+        id: list
+        anchors.fill: parent
+        anchors.margins: 1
+        anchors.rightMargin: 8
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        keyNavigationEnabled: true
+        activeFocusOnTab: true
+    }
+    Text {
+        anchors.centerIn: parent
+        visible: list.count === 0
+        text: frame.emptyText
+        color: "#8a96a2"
+        font.pixelSize: 12
+    }
+    Rectangle {
+        objectName: "scrollBar"
+        visible: list.visibleArea.heightRatio < 1
+        x: parent.width - 7
+        width: 5
+        radius: 2
+        y: 1 + list.visibleArea.yPosition * (parent.height - 2)
+        height: Math.max(10, list.visibleArea.heightRatio * (parent.height - 2))
+        color: "#9aaabb"
+    }
+}

@@ -1,0 +1,388 @@
+// The configuration window driven by mouse and keys against a simulated
+// control in a private network namespace (its KM service, an FTP server that
+// admits one user and its Pellex control), once with a real secret store and once with none:
+// a control is added by its address, connected with a typed user and
+// password, its applications are listed, scrolled, picked and run; only a
+// password the control accepted is ever stored. Saved configurations that
+// name a control's application end with exactly one record, owned by the
+// control or by nobody.
+#include "applicationview.h"
+#include "configurationview.h"
+#include "credentialstore.h"
+#include "hosttestsupport.h"
+#include "messagebox.h"
+#include "messagelog.h"
+#include "recordtypes.h"
+#include "remoteapplication.h"
+#include "remotecontrol.h"
+#include "remotecontrolmanager.h"
+#include "hostwindowstestsupport.h"
+#include "remotetestsupport.h"
+#include "simulatorapplication.h"
+#include "usersettings.h"
+#include "zguifixtures.h"
+
+#include <QDir>
+#include <QQuickItem>
+#include <QSettings>
+#include <QSignalSpy>
+
+#include <cstdio>
+
+#include <memory>
+
+using namespace RemoteTest;
+
+namespace {
+
+const QString kAddress = QStringLiteral("10.77.0.1");
+const QString kControlKey = QStringLiteral("010.077.000.001");
+
+bool realStore()
+{
+    return qEnvironmentVariable("OSTRAND_TEST_SECRET_STORE") == QLatin1String("real");
+}
+
+// What the secret store holds for the control, as another process of the
+// host would read it; without a store, what this session keeps.
+CredentialStore::Credentials storedCredentials()
+{
+    if (!realStore())
+        return CredentialStore::load(kControlKey);
+    QByteArray output;
+    if (!runChildJob(QStringLiteral("OSTRAND_CW_READ_CREDENTIALS"), kControlKey, &output))
+        return {};
+    const QStringList lines = QString::fromUtf8(output).split(QLatin1Char('\n'));
+    return lines.size() >= 2 ? CredentialStore::Credentials{lines.at(0), lines.at(1)} : CredentialStore::Credentials{};
+}
+
+// The host's two windows as the program builds them, the configuration
+// window at its smallest size, driven by mouse and keys.
+struct Host : HostWindows
+{
+    Host() { configuration.resize(configuration.minimumSize()); }
+
+    bool show()
+    {
+        configuration.show();
+        return QTest::qWaitForWindowExposed(&configuration) && configuration.size() == QSize(800, 600);
+    }
+    QQuickItem *item(const QString &name) const { return HostTest::findItem(configuration.rootObject(), name); }
+    QString text(const QString &name) const
+    {
+        QQuickItem *found = item(name);
+        return found ? found->property("text").toString() : QStringLiteral("<no %1>").arg(name);
+    }
+    bool click(const QString &name) { return HostTest::clickItem(&configuration, configuration.rootObject(), name); }
+    bool type(const QString &name, const QString &text)
+    {
+        return HostTest::typeInto(&configuration, configuration.rootObject(), name, text);
+    }
+    RemoteControl *control() const { return configuration.controlManager()->control(kControlKey); }
+
+    // Adds the control by its address, as the user types it.
+    bool addControl()
+    {
+        return click(QStringLiteral("modeRemote")) && type(QStringLiteral("controlAddress"), kAddress)
+            && click(QStringLiteral("addControlButton")) && control();
+    }
+    // Types user and password and clicks Connect; true once it has ended.
+    bool connectWith(const QString &user, const QString &password)
+    {
+        if (!type(QStringLiteral("controlUser"), user))
+            return false;
+        if (!(password.isEmpty() ? type(QStringLiteral("controlPassword"), QString())
+                                 : type(QStringLiteral("controlPassword"), password)))
+            return false;
+        return click(QStringLiteral("connectButton"))
+            && QTest::qWaitFor([this] { return control() && !control()->isConnecting(); });
+    }
+};
+
+int g_logStart = 0;
+
+bool logContains(const QString &text)
+{
+    MessageLog *log = MessageLog::instance();
+    for (int row = g_logStart; row < log->rowCount(); ++row) {
+        if (log->index(row, 0).data().toString().contains(text))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class tst_ConfigurationWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void connectWithTypedCredentials();
+    void applicationsScrolledPickedAndRun();
+    void savedApplicationOwned_data();
+    void savedApplicationOwned();
+    void cleanupTestCase();
+
+private:
+    QByteArray m_zgui;
+};
+
+void tst_ConfigurationWindow::initTestCase()
+{
+    if (qEnvironmentVariable("OSTRAND_TEST_NETNS") != QLatin1String("1"))
+        QSKIP("needs a private network namespace (unshare -rn)");
+    REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
+    m_zgui = stationZgui();
+    QVERIFY(!m_zgui.isEmpty());
+}
+
+void tst_ConfigurationWindow::init()
+{
+    clearHostSettings();
+    CredentialStore::remove(kControlKey);
+    g_logStart = MessageLog::instance()->rowCount();
+}
+
+void tst_ConfigurationWindow::cleanup()
+{
+    CredentialStore::remove(kControlKey);
+}
+
+void tst_ConfigurationWindow::connectWithTypedCredentials()
+{
+    SimulatedControl simulated;
+    QVERIFY(simulated.start(kAddress, QStringLiteral("Press 4"), {QStringLiteral("Station")}, m_zgui));
+    Host host;
+    QVERIFY(host.show());
+    QVERIFY(host.addControl());
+    RemoteControl *control = host.control();
+    QTRY_VERIFY(host.text(QStringLiteral("controlState")).endsWith(QStringLiteral(": Not connected")));
+    QVERIFY(host.text(QStringLiteral("controlState")).startsWith(kControlKey));
+
+    // A wrong password: refused in words, and nothing reaches the store.
+    QVERIFY(host.connectWith(kUser, QStringLiteral("wrong-one")));
+    QVERIFY(!control->isConnected());
+    QQuickItem *password = host.item(QStringLiteral("controlPassword"));
+    QVERIFY(password);
+    QCOMPARE(password->property("echoMode").toInt(), 2); // TextInput.Password
+    const QString shown = password->property("input").value<QQuickItem *>()->property("displayText").toString();
+    QVERIFY2(!shown.contains(QStringLiteral("wrong")), qPrintable(shown));
+    QCOMPARE(shown.size(), 9);
+    QTRY_COMPARE(host.text(QStringLiteral("controlError")),
+                 QStringLiteral("Unable to access applications: The control refused the user or password"));
+    QVERIFY(host.text(QStringLiteral("controlState")).endsWith(QStringLiteral(": Not connected")));
+    QVERIFY(storedCredentials().isEmpty());
+    QVERIFY(control->user().isEmpty());
+
+    // The right one, given with Return: connected, listed, stored.
+    QVERIFY(host.type(QStringLiteral("controlPassword"), kPassword));
+    QTest::keyClick(&host.configuration, Qt::Key_Return);
+    QTRY_VERIFY(control->isConnected());
+    QTRY_VERIFY(host.text(QStringLiteral("controlState")).endsWith(QStringLiteral(": Connected")));
+    QCOMPARE(host.text(QStringLiteral("controlError")), QString());
+    QTRY_COMPARE(host.item(QStringLiteral("remoteApplicationList"))->property("count").toInt(), 1);
+    QCOMPARE(host.text(QStringLiteral("controlPassword")), QString());
+    QCOMPARE(control->user(), kUser);
+    CredentialStore::Credentials stored = storedCredentials();
+    QCOMPARE(stored.user, kUser);
+    QCOMPARE(stored.password, kPassword);
+    QCOMPARE(logContains(QStringLiteral("No secret store available")), !realStore());
+    QSettings settings;
+    settings.sync();
+    QVERIFY(!readFile(settings.fileName()).contains(kPassword.toUtf8()));
+
+    // Disconnected, a mistyped password fails again and the stored one stays.
+    QVERIFY(host.click(QStringLiteral("disconnectButton")));
+    QTRY_VERIFY(!control->isConnected());
+    QVERIFY(host.connectWith(kUser, QStringLiteral("wrong-two")));
+    QVERIFY(!control->isConnected());
+    QVERIFY(host.text(QStringLiteral("controlError")).contains(QStringLiteral("refused the user or password")));
+    stored = storedCredentials();
+    QCOMPARE(stored.user, kUser);
+    QCOMPARE(stored.password, kPassword);
+
+    // An empty password field connects with the stored password.
+    QCOMPARE(host.item(QStringLiteral("controlPassword"))->property("hint").toString(), QStringLiteral("Stored password"));
+    QVERIFY(host.connectWith(kUser, QString()));
+    QVERIFY(control->isConnected());
+    QCOMPARE(host.text(QStringLiteral("controlError")), QString());
+}
+
+void tst_ConfigurationWindow::applicationsScrolledPickedAndRun()
+{
+    QStringList names;
+    for (int i = 1; i <= 14; ++i)
+        names << QStringLiteral("Line%1").arg(i, 2, 10, QLatin1Char('0'));
+    SimulatedControl simulated;
+    QVERIFY(simulated.start(kAddress, QStringLiteral("Press 4"), names, m_zgui));
+    Host host;
+    QVERIFY(host.show());
+    QVERIFY(host.addControl());
+    QVERIFY(host.connectWith(kUser, kPassword));
+    QVERIFY(host.control()->isConnected());
+
+    // Fourteen applications in a list that shows a few: it scrolls.
+    QQuickItem *list = host.item(QStringLiteral("remoteApplicationList"));
+    QQuickItem *frame = host.item(QStringLiteral("remoteApplicationFrame"));
+    QQuickItem *messages = host.item(QStringLiteral("messagePanel"));
+    QVERIFY(list && frame && messages);
+    QTRY_COMPARE(list->property("count").toInt(), 14);
+    const QRectF frameRect = frame->mapRectToScene(frame->boundingRect());
+    QVERIFY(QRectF(0, 0, 800, 600).contains(frameRect));
+    QVERIFY(!frameRect.intersects(messages->mapRectToScene(messages->boundingRect())));
+    QVERIFY(frameRect.height() >= 3 * 24);
+    QVERIFY(HostTest::findItem(frame, QStringLiteral("scrollBar"))->isVisible());
+
+    // A click picks the first; the arrow keys walk down to the last, which
+    // scrolls into view.
+    QVERIFY(host.click(QStringLiteral("application_Line01")));
+    QTRY_COMPARE(host.configuration.selectedApplication(), host.control()->application(QStringLiteral("Line01")));
+    for (int i = 1; i < 14; ++i)
+        QTest::keyClick(&host.configuration, Qt::Key_Down);
+    RemoteApplication *picked = host.control()->application(QStringLiteral("Line14"));
+    QTRY_COMPARE(host.configuration.selectedApplication(), picked);
+    QTRY_VERIFY(list->property("contentY").toDouble() > 0);
+    QQuickItem *last = host.item(QStringLiteral("application_Line14"));
+    QVERIFY(last);
+    QTRY_VERIFY(frameRect.contains(last->mapRectToScene(last->boundingRect()).center()));
+    QTRY_VERIFY(host.text(QStringLiteral("selectedLabel")).startsWith(QStringLiteral("Line14")));
+
+    // Run: its files come over with the transfer's fraction shown.
+    QList<float> fractions;
+    connect(MessageLog::instance(), &MessageLog::progressChanged, this, [&fractions](float value) {
+        if (value > 0 && value <= 1)
+            fractions << value;
+    });
+    QVERIFY(host.click(QStringLiteral("runButton")));
+    QTRY_COMPARE_WITH_TIMEOUT(host.configuration.runningApplication(), picked, 30000);
+    QVERIFY2(!fractions.isEmpty(), "no transfer fraction was shown");
+    QTRY_VERIFY(host.panel.isVisible());
+
+    // Back in the window: the running application shows as such.
+    QVERIFY(host.show());
+    QTRY_COMPARE(host.text(QStringLiteral("runningLabel")), QStringLiteral("Running: Line14"));
+    QQuickItem *mark = HostTest::findItem(host.item(QStringLiteral("application_Line14")), QStringLiteral("runningMark"));
+    QVERIFY(mark && mark->isVisible());
+    // The control of a running application is not removed.
+    QVERIFY(host.click(QStringLiteral("removeControlButton")));
+    QVERIFY(host.control());
+    QVERIFY(logContains(QStringLiteral("runs the application \"Line14\": stop it first")));
+    QVERIFY(host.click(QStringLiteral("stopButton")));
+    QTRY_VERIFY(!host.configuration.runningApplication());
+    QTRY_COMPARE(host.text(QStringLiteral("runningLabel")), QStringLiteral("Nothing running"));
+    QVERIFY(!host.panel.isVisible());
+}
+
+void tst_ConfigurationWindow::savedApplicationOwned_data()
+{
+    QTest::addColumn<bool>("listed");      // the control is in the control list
+    QTest::addColumn<int>("controlType");  // the saved control's type number
+    QTest::addColumn<QString>("application");
+    QTest::addColumn<bool>("selected");    // an application results
+    QTest::addColumn<bool>("controlsOwn"); // it is the control's own record from its list
+    const int ftpControl = RecordTypes::RemoteControlKMServiceNonCyberSecureType;
+    QTest::newRow("the control's own record") << true << ftpControl << QStringLiteral("Station") << true << true;
+    QTest::newRow("unlisted control joins the list") << false << ftpControl << QStringLiteral("Station") << true << true;
+    QTest::newRow("record the control lacks") << true << ftpControl << QStringLiteral("Retired") << true << false;
+    QTest::newRow("no control type") << true << 99999 << QStringLiteral("Station") << false << false;
+    QTest::newRow("not a control type") << true << int(RecordTypes::ApplicationType) << QStringLiteral("Station")
+                                         << false << false;
+}
+
+// A saved remote application ends as exactly one record: the control's
+// own, the saved one handed to the control, or none; the window keeps no
+// stray record (a leak shows in the sanitizer build).
+void tst_ConfigurationWindow::savedApplicationOwned()
+{
+    QFETCH(bool, listed);
+    QFETCH(int, controlType);
+    QFETCH(QString, application);
+    QFETCH(bool, selected);
+    QFETCH(bool, controlsOwn);
+    SimulatedControl simulated;
+    QVERIFY(simulated.start(kAddress, QStringLiteral("Press 4"), {QStringLiteral("Station"), QStringLiteral("Other")}, m_zgui));
+    QVERIFY(CredentialStore::store(kControlKey, {kUser, kPassword}) || !realStore());
+    QSettings settings;
+    if (listed) {
+        settings.beginGroup(QStringLiteral("ControlList"));
+        settings.beginWriteArray(QStringLiteral("control"));
+        settings.setArrayIndex(0);
+        settings.setValue(QStringLiteral("Control/Type"), int(RecordTypes::RemoteControlKMServiceNonCyberSecureType));
+        settings.setValue(QStringLiteral("Control/IP"), kControlKey);
+        settings.endArray();
+        settings.endGroup();
+    }
+    settings.beginGroup(QStringLiteral("Configurations/7"));
+    settings.setValue(QStringLiteral("Application/Type"), int(RecordTypes::RemoteApplicationType));
+    settings.setValue(QStringLiteral("Application/Name"), application);
+    settings.setValue(QStringLiteral("Application/FilePath"), QLatin1Char('/') + kControlKey + kGuiDir + QLatin1Char('/')
+                                                                   + application + QLatin1Char('/') + application
+                                                                   + QStringLiteral(".zgui"));
+    settings.setValue(QStringLiteral("Control/Type"), controlType);
+    settings.setValue(QStringLiteral("Control/IP"), kControlKey);
+    settings.sync();
+
+    Host host;
+    QCOMPARE(host.configuration.controlManager()->count(), listed ? 1 : 0);
+    QSignalSpy modeChanged(&host.configuration, &ConfigurationView::modeChanged);
+    host.configuration.setMode(ConfigurationView::Local);
+    host.configuration.deserialize(&settings);
+
+    // A configuration without a mode gets the one its application implies.
+    QCOMPARE(settings.value(QStringLiteral("Mode")).toInt(), selected ? 1 : 0);
+    QCOMPARE(host.configuration.mode(), selected ? ConfigurationView::Remote : ConfigurationView::Local);
+    auto *record = qobject_cast<RemoteApplication *>(host.configuration.selectedApplication());
+    QCOMPARE(record != nullptr, selected);
+    // No record stays with the window itself.
+    QCOMPARE(host.configuration.findChildren<Application *>(QString(), Qt::FindDirectChildrenOnly).size(), 0);
+    RemoteControl *control = host.control();
+    if (controlType != RecordTypes::RemoteControlKMServiceNonCyberSecureType) {
+        QCOMPARE(host.configuration.controlManager()->count(), 1);
+        return;
+    }
+    QVERIFY(control);
+    QCOMPARE(host.configuration.controlManager()->count(), 1);
+    QVERIFY(control->isConnected());
+    QCOMPARE(record->control(), control);
+    QCOMPARE(record->parent(), control);
+    QCOMPARE(control->application(application), record);
+    QCOMPARE(control->applicationCount(), controlsOwn ? 2 : 3);
+    const QList<RemoteApplication *> named = control->findChildren<RemoteApplication *>();
+    QCOMPARE(int(std::count_if(named.cbegin(), named.cend(),
+                               [&](RemoteApplication *held) { return held->name() == application; })),
+             1);
+}
+
+void tst_ConfigurationWindow::cleanupTestCase()
+{
+    QVERIFY(releaseSceneGraphTextures());
+}
+
+// A child run of this program reads one control's stored credentials from
+// the secret store and prints user and password on two lines.
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
+    const QString readFor = qEnvironmentVariable("OSTRAND_CW_READ_CREDENTIALS");
+    if (!readFor.isEmpty()) {
+        QCoreApplication app(argc, argv);
+        UserSettings::applyApplicationNames();
+        const CredentialStore::Credentials stored = CredentialStore::load(readFor);
+        std::printf("%s\n%s\n", stored.user.toUtf8().constData(), stored.password.toUtf8().constData());
+        return 0;
+    }
+    SimulatorApplication app(argc, argv);
+    UserSettings::applyApplicationNames();
+    app.setHelpOpener([](const QUrl &) {});
+    setMessageBoxHandler([](const QString &text) { qWarning().noquote() << "message box:" << text; });
+    tst_ConfigurationWindow test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_configurationwindow.moc"

@@ -1,0 +1,78 @@
+# cmake -DQMLLINT=<qmllint> -DIMPORT_DIR=<build>/qml -DWORK_DIR=<dir>
+#       -DFILES=<file.qml|...> -DMARKDOWN=<file.md|...> -P qmllint-module.cmake
+#
+# Runs qmllint over QML files with only the module's import folder added and
+# fails on every warning that says a type, a property or an import is unknown:
+# the module's type description must cover what applications use. The QML
+# blocks of the Markdown files (```qml ... ```) are checked as files of their
+# own. Warnings about names the host program puts into the context
+# ("Unqualified access") are not about the module and pass.
+cmake_minimum_required(VERSION 3.25)
+
+foreach(var QMLLINT IMPORT_DIR WORK_DIR)
+    if(NOT DEFINED ${var})
+        message(FATAL_ERROR "${var} is not set")
+    endif()
+endforeach()
+file(MAKE_DIRECTORY ${WORK_DIR})
+
+string(REPLACE "|" ";" files "${FILES}")
+string(REPLACE "|" ";" markdowns "${MARKDOWN}")
+foreach(markdown IN LISTS markdowns)
+    file(READ ${markdown} content)
+    # QML separates statements with ";", CMake lists their items with it.
+    string(REPLACE ";" "@SEMICOLON@" content "${content}")
+    string(REGEX MATCHALL "```qml\n[^`]*```" blocks "${content}")
+    get_filename_component(stem ${markdown} NAME_WE)
+    set(block 0)
+    foreach(text IN LISTS blocks)
+        math(EXPR block "${block} + 1")
+        string(REGEX REPLACE "^```qml\n" "" text "${text}")
+        string(REGEX REPLACE "```$" "" text "${text}")
+        string(REPLACE "@SEMICOLON@" ";" text "${text}")
+        set(out ${WORK_DIR}/${stem}-example-${block}.qml)
+        file(WRITE ${out} "${text}")
+        list(APPEND files ${out})
+    endforeach()
+endforeach()
+
+# What qmllint says when it does not know a type, a property or an import.
+set(unknown
+    "was not found\\. Did you add all import paths"
+    "is used but it is not resolved"
+    "but no property \"[^\"]*\" exists"
+    "Property \"[^\"]*\" not found on type"
+    "Property \"[^\"]*\" is invalid or does not exist"
+    "Type \"[^\"]*\" of property \"[^\"]*\" not found"
+    "Cannot assign binding of type"
+    "Cannot assign to non-existent default property"
+    "unknown grouped property scope"
+    "unknown attached property scope"
+    "is not a type"
+    "Failed to import"
+    "Warnings occurred while importing module")
+list(JOIN unknown "|" pattern)
+
+set(failures 0)
+foreach(file IN LISTS files)
+    execute_process(COMMAND ${QMLLINT} -I ${IMPORT_DIR} ${file}
+        OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE result)
+    string(REPLACE "\n" ";" output_lines "${output}")
+    set(found "")
+    foreach(line IN LISTS output_lines)
+        if(line MATCHES "${pattern}")
+            string(APPEND found "  ${line}\n")
+        endif()
+    endforeach()
+    if(found)
+        math(EXPR failures "${failures} + 1")
+        message("${file}: unknown types, properties or imports:\n${found}")
+    else()
+        message("${file}: every type and property known")
+    endif()
+endforeach()
+list(LENGTH files count)
+if(failures GREATER 0)
+    message(FATAL_ERROR "${failures} of ${count} files use what qmllint does not know")
+endif()
+message("${count} files checked")
