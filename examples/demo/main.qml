@@ -367,6 +367,7 @@ Rectangle {
                     font.pixelSize: 16
                 }
                 Marker {
+                    objectName: "setpointMarker"
                     anchors.right: setpoint.left
                     anchors.rightMargin: 8
                     y: setpointRow.valueY + 4

@@ -3,9 +3,10 @@
 // control, a setpoint typed on the keys reaches the control, soft key 0 beside
 // the display changes the page and soft key 1 shows the control's events.
 // Without a control or with a name the definition lacks, the values show as
-// missing, never as a real-looking 0. The arrow keys move a drawn focus and
-// Enter does what the focused control's label says. On every platform, panel
-// and scale no two texts overlap and every text is drawn inside the display.
+// missing, never as a real-looking 0, and a refused write shows on the editor.
+// The arrow keys move a drawn focus and Enter does what the focused control's
+// label says. On every platform, panel and scale no two texts overlap and every
+// text is drawn inside the display.
 //
 // ZARVEL_DEMO_SCREENSHOTS=<folder> makes the platform test save a picture of
 // each page on each platform there (the guide's screenshots).
@@ -219,6 +220,7 @@ private Q_SLOTS:
     void missingValues_data();
     void missingValues();
     void focusAndKeys();
+    void writeErrorShown();
     void platforms_data();
     void platforms();
 };
@@ -457,6 +459,46 @@ void tst_PanelDemo::focusAndKeys()
     QTRY_VERIFY(shownOnScreen(overview));
     QTRY_VERIFY(pump->hasActiveFocus());
     QCOMPARE(written.count(), writes);
+}
+
+// A write the control refuses shows on the editor ("!" and the reason in the
+// status line) until the focus leaves it.
+void tst_PanelDemo::writeErrorShown()
+{
+    DemoRun run;
+    QVERIFY(run.ready);
+    run.varyTemperature();
+    run.simulator.setWriteResult(SetpointHandle, 1);
+    run.show();
+    if (QTest::currentTestFailed())
+        return;
+    QQuickWindow &view = *run.view;
+    GrabOnFailure grabOnFailure{run, QStringLiteral("paneldemo-writeerror")};
+    QTRY_VERIFY_WITH_TIMEOUT(run.content()->property("demoSettled").toBool(), 30000);
+    view.requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(&view, 10000));
+    QQuickItem *setpoint = run.item("setpoint");
+    QQuickItem *marker = run.item("setpointMarker");
+    QQuickItem *status = run.item("status");
+    QVERIFY(setpoint && marker && status);
+    QVERIFY(!shownOnScreen(marker));
+
+    setpoint->forceActiveFocus();
+    QTest::keyClick(&view, Qt::Key_Return);
+    QTRY_VERIFY(setpoint->property("editMode").toBool());
+    QTest::keyClick(&view, Qt::Key_6);
+    QTest::keyClick(&view, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(setpoint->property("error").toBool(), 10000);
+    QTRY_VERIFY(shownOnScreen(marker));
+    QTRY_VERIFY(status->property("text").toString().startsWith(QLatin1String("Setpoint: ")));
+    QVERIFY(showsColour(view.grabWindow(), marker->mapRectToScene(QRectF(0, 0, marker->width(), marker->height())),
+                        ErrorColor, 20));
+
+    // Leaving the editor clears the write error; the value shows again.
+    QTest::keyClick(&view, Qt::Key_Up);
+    QTRY_VERIFY(!setpoint->property("error").toBool());
+    QTRY_VERIFY(!shownOnScreen(marker));
+    QTRY_COMPARE(status->property("text").toString(), QString());
 }
 
 void tst_PanelDemo::platforms_data()
