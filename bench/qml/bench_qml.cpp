@@ -1,7 +1,13 @@
 // A panel of 200 widgets (100 ADisplay, 100 ALed) bound to 200 variables that a
-// Device polls from the in-process simulated control, against a bare Qt Quick
-// scene of the same 200 Text/Rectangle items, in one run:
-//  - load: from creating the QML to the first frame drawn;
+// Device polls from the in-process simulated control, against two plain Qt
+// Quick scenes of the same 200 Text/Rectangle items, in one run:
+//  - load: from creating the QML to the first frame drawn. The floor is the
+//    panel's own scene with plain items whose 200 bindings call a plain
+//    QObject with the same expressions (dev.getFloat("B.F0"), ...), so both
+//    pay for compiling and running the same JavaScript bindings; the bare
+//    scene, without those bindings, is shown for information. The three run
+//    interleaved, each round in a rotated order; figures are medians over the
+//    rounds with their spread, and the ratio is taken round by round;
 //  - update: applying one poll in which all 200 values changed, plus the next
 //    frame (the values applied as a read reply applies them; and, for
 //    information, a whole poll pass over the network);
@@ -21,6 +27,7 @@
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlListProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
@@ -71,6 +78,58 @@ QByteArray panelQml(const QString &sidPath, quint16 port)
     for (int i = 0; i < Leds; ++i)
         qml += "  ALed { id: l" + QByteArray::number(i) + "; width: 80; height: 20; "
                "sidVariable: dev.getBoolean(\"B.L" + QByteArray::number(i) + "\")\n"
+               "    Rectangle { anchors.fill: parent; color: l" + QByteArray::number(i)
+               + ".on ? \"#00ff00\" : \"#000000\" } }\n";
+    qml += "  Component.onCompleted: dev.connect()\n}\n";
+    return qml;
+}
+
+// The floor's device: a plain object with the calls the panel's bindings
+// make; each call hands out a new plain object, as the Device hands out a
+// variable.
+class PlainDevice : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QObject *connection MEMBER m_connection)
+    Q_PROPERTY(QObject *sid MEMBER m_sid)
+
+public:
+    Q_INVOKABLE QObject *getFloat(const QString &name) { return handOut(name); }
+    Q_INVOKABLE QObject *getBoolean(const QString &name) { return handOut(name); }
+    Q_INVOKABLE bool connect() { return true; }
+
+private:
+    QObject *handOut(const QString &name)
+    {
+        auto *object = new QObject(this);
+        object->setObjectName(name);
+        return object;
+    }
+
+    QObject *m_connection = nullptr;
+    QObject *m_sid = nullptr;
+};
+
+// The panel's scene, item for item and binding for binding, with plain
+// objects in place of the Zarvel ones.
+QByteArray floorQml(const QString &sidPath, quint16 port)
+{
+    QByteArray qml = "import QtQuick 2.0\nimport BenchFloor 1.0\n"
+                     "Grid { columns: 10; width: 800; height: 400\n"
+                     "  property alias device: dev\n"
+                     "  PlainDevice { id: dev; connection: QtObject { objectName: \"tcp\"; property string ip: \"127.0.0.1\"; "
+                     "property int port: " + QByteArray::number(port) + "; property int updateRate: 20 }\n"
+                     "    sid: QtObject { property bool cached: true; property url fileName: \""
+                     + QUrl::fromLocalFile(sidPath).toString().toUtf8() + "\" } }\n";
+    for (int i = 0; i < Displays; ++i)
+        qml += "  Item { id: d" + QByteArray::number(i) + "; width: 80; height: 20; property string format: \"%.1f\"; "
+               "property string text: \"0.0\"; objectName: \"t" + QByteArray::number(i) + "\"; "
+               "property QtObject sidVariable: dev.getFloat(\"B.F" + QByteArray::number(i) + "\")\n"
+               "    Text { text: d" + QByteArray::number(i) + ".text } }\n";
+    for (int i = 0; i < Leds; ++i)
+        qml += "  Item { id: l" + QByteArray::number(i) + "; width: 80; height: 20; property bool on: false; "
+               "objectName: \"r" + QByteArray::number(i) + "\"; "
+               "property QtObject sidVariable: dev.getBoolean(\"B.L" + QByteArray::number(i) + "\")\n"
                "    Rectangle { anchors.fill: parent; color: l" + QByteArray::number(i)
                + ".on ? \"#00ff00\" : \"#000000\" } }\n";
     qml += "  Component.onCompleted: dev.connect()\n}\n";
@@ -144,8 +203,31 @@ struct Scene {
 
 double median(QList<double> values)
 {
+    if (values.isEmpty())
+        return 0;
     std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+    const int n = int(values.size());
+    return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
+}
+
+QString spread(const QList<double> &values, const char *unit)
+{
+    if (values.isEmpty())
+        return QStringLiteral("no rounds");
+    const auto [low, high] = std::minmax_element(values.cbegin(), values.cend());
+    return QStringLiteral("%1%4 (min %2, max %3)")
+        .arg(median(values), 0, 'f', 2)
+        .arg(*low, 0, 'f', 2)
+        .arg(*high, 0, 'f', 2)
+        .arg(QLatin1String(unit));
+}
+
+QList<double> perRoundRatios(const QList<double> &values, const QList<double> &reference)
+{
+    QList<double> ratios;
+    for (int i = 0; i < std::min(values.size(), reference.size()); ++i)
+        ratios << values.at(i) / std::max(0.001, reference.at(i));
+    return ratios;
 }
 
 } // namespace
@@ -158,7 +240,8 @@ int main(int argc, char **argv)
         qputenv("QT_QUICK_BACKEND", "software");
     qputenv("QML_DISABLE_DISK_CACHE", "1");
     QGuiApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
+    qmlRegisterType<PlainDevice>("BenchFloor", 1, 0, "PlainDevice");
 
     const QByteArray xml = definitionXml();
     QTemporaryDir dir;
@@ -176,116 +259,127 @@ int main(int argc, char **argv)
     }
     sim.setApplicationIdentifier(QStringLiteral("BENCH-1"));
 
-    // Warm both scene kinds once (plug-in load, type compilation), then measure.
+    // Warm every scene kind once (plug-in load, type compilation), then measure.
     {
         Scene warmBare;
         warmBare.load(bareQml());
+        Scene warmFloor;
+        warmFloor.load(floorQml(sidPath, sim.serverPort()));
         Scene warmPanel;
         warmPanel.load(panelQml(sidPath, sim.serverPort()));
     }
 
-    QList<double> bareLoad, panelLoad, bareUpdate, panelUpdate, passUpdate;
+    QList<double> bareLoad, floorLoad, panelLoad, bareUpdate, panelUpdate, passUpdate;
     long bareMemory = 0, panelMemory = 0;
+    enum Kind { Bare, Floor, Panel };
     for (int round = 0; round < rounds; ++round) {
-        // Bare scene.
-        {
-            const long before = residentKiB();
-            Scene bare;
-            bareLoad << bare.load(bareQml());
-            bareMemory = residentKiB() - before;
-            QList<QObject *> cells;
-            for (int i = 0; i < Displays; ++i)
-                cells << bare.root->findChild<QObject *>(QStringLiteral("t%1").arg(i));
-            for (int i = 0; i < Leds; ++i)
-                cells << bare.root->findChild<QObject *>(QStringLiteral("r%1").arg(i));
-            QElapsedTimer timer;
-            timer.start();
-            const int frame = bare.frames;
-            for (int i = 0; i < Displays; ++i)
-                cells.at(i)->setProperty("value", QString::number(round + i * 0.5, 'f', 1));
-            for (int i = 0; i < Leds; ++i)
-                cells.at(Displays + i)->setProperty("on", (round + i) % 2 == 0);
-            bare.window.requestUpdate();
-            (void)QTest::qWaitFor([&] { return bare.frames > frame; }, 10000);
-            bareUpdate << timer.nsecsElapsed() / 1e6;
-        }
-        // Panel.
-        {
-            const long before = residentKiB();
-            Scene panel;
-            panelLoad << panel.load(panelQml(sidPath, sim.serverPort()));
-            auto *device = panel.root->property("device").value<QObject *>();
-            QList<QZSidVariable *> variables;
-            for (QObject *child : device->children()) {
-                if (auto *variable = qobject_cast<QZSidVariable *>(child))
-                    variables << variable;
-            }
-            // Every variable read once.
-            (void)QTest::qWaitFor([&] {
-                return std::all_of(variables.begin(), variables.end(), [](QZSidVariable *v) { return v->getActive(); })
-                       && sim.requestCount(PellexSimulator::ReadMultipleId) > 20;
-            }, 20000);
-            panelMemory = residentKiB() - before;
-
-            // One poll applied: each variable takes a new value from reply bytes.
-            QList<QByteArray> replies;
-            for (QZSidVariable *variable : variables) {
-                QByteArray bytes;
-                QDataStream out(&bytes, QIODevice::WriteOnly);
-                out.setByteOrder(QDataStream::BigEndian);
-                if (qobject_cast<QZSidFloat *>(variable)) {
-                    out.setFloatingPointPrecision(QDataStream::SinglePrecision);
-                    out << float(1000 + round + replies.size() * 0.25);
-                } else {
-                    out << qint32((round + replies.size()) % 2 ? 1 : 0) ;
+        QList<Kind> order = {Bare, Floor, Panel};
+        std::rotate(order.begin(), order.begin() + round % order.size(), order.end());
+        for (const Kind kind : order) {
+            if (kind == Floor) {
+                Scene floor;
+                floorLoad << floor.load(floorQml(sidPath, sim.serverPort()));
+            } else if (kind == Bare) {
+                const long before = residentKiB();
+                Scene bare;
+                bareLoad << bare.load(bareQml());
+                bareMemory = residentKiB() - before;
+                QList<QObject *> cells;
+                for (int i = 0; i < Displays; ++i)
+                    cells << bare.root->findChild<QObject *>(QStringLiteral("t%1").arg(i));
+                for (int i = 0; i < Leds; ++i)
+                    cells << bare.root->findChild<QObject *>(QStringLiteral("r%1").arg(i));
+                QElapsedTimer timer;
+                timer.start();
+                const int frame = bare.frames;
+                for (int i = 0; i < Displays; ++i)
+                    cells.at(i)->setProperty("value", QString::number(round + i * 0.5, 'f', 1));
+                for (int i = 0; i < Leds; ++i)
+                    cells.at(Displays + i)->setProperty("on", (round + i) % 2 == 0);
+                bare.window.requestUpdate();
+                (void)QTest::qWaitFor([&] { return bare.frames > frame; }, 10000);
+                bareUpdate << timer.nsecsElapsed() / 1e6;
+            } else {
+                const long before = residentKiB();
+                Scene panel;
+                panelLoad << panel.load(panelQml(sidPath, sim.serverPort()));
+                auto *device = panel.root->property("device").value<QObject *>();
+                QList<QZSidVariable *> variables;
+                for (QObject *child : device->children()) {
+                    if (auto *variable = qobject_cast<QZSidVariable *>(child))
+                        variables << variable;
                 }
-                replies << bytes;
-            }
-            QElapsedTimer timer;
-            timer.start();
-            const int frame = panel.frames;
-            for (int i = 0; i < variables.size(); ++i) {
-                QDataStream in(replies.at(i));
-                in.setByteOrder(QDataStream::BigEndian);
-                in.setFloatingPointPrecision(QDataStream::SinglePrecision);
-                variables.at(i)->setValueFromDataStream(in);
-            }
-            panel.window.requestUpdate();
-            (void)QTest::qWaitFor([&] { return panel.frames > frame; }, 10000);
-            panelUpdate << timer.nsecsElapsed() / 1e6;
+                // Every variable read once.
+                (void)QTest::qWaitFor([&] {
+                    return std::all_of(variables.begin(), variables.end(), [](QZSidVariable *v) { return v->getActive(); })
+                           && sim.requestCount(PellexSimulator::ReadMultipleId) > 20;
+                }, 20000);
+                panelMemory = residentKiB() - before;
 
-            // A whole poll pass over the network: from the first changed value to
-            // the frame after the last. Every value on the control changes.
-            QSet<QZSidVariable *> changedVariables;
-            QElapsedTimer pass;
-            QObject watch; // ends the connections below before the set goes
-            for (QZSidVariable *variable : variables) {
-                QObject::connect(variable, &QZSidVariable::valueChanged, &watch, [&, variable] {
-                    if (changedVariables.isEmpty())
-                        pass.start();
-                    changedVariables.insert(variable);
-                });
-                const quint32 handle = variable->getPellexHandle();
-                if (qobject_cast<QZSidFloat *>(variable))
-                    sim.setValue(handle, PellexSimulator::encodeFloat(-500.0f - round - int(handle - FirstHandle)));
-                else
-                    sim.setValue(handle, PellexSimulator::encodeInteger(
-                                             variable->getValueAsQVariant().toBool() ? 0 : 1, 4));
-            }
-            if (QTest::qWaitFor([&] { return changedVariables.size() >= Displays + Leds; }, 20000)) {
-                const int passFrame = panel.frames;
+                // One poll applied: each variable takes a new value from reply bytes.
+                QList<QByteArray> replies;
+                for (QZSidVariable *variable : variables) {
+                    QByteArray bytes;
+                    QDataStream out(&bytes, QIODevice::WriteOnly);
+                    out.setByteOrder(QDataStream::BigEndian);
+                    if (qobject_cast<QZSidFloat *>(variable)) {
+                        out.setFloatingPointPrecision(QDataStream::SinglePrecision);
+                        out << float(1000 + round + replies.size() * 0.25);
+                    } else {
+                        out << qint32((round + replies.size()) % 2 ? 1 : 0) ;
+                    }
+                    replies << bytes;
+                }
+                QElapsedTimer timer;
+                timer.start();
+                const int frame = panel.frames;
+                for (int i = 0; i < variables.size(); ++i) {
+                    QDataStream in(replies.at(i));
+                    in.setByteOrder(QDataStream::BigEndian);
+                    in.setFloatingPointPrecision(QDataStream::SinglePrecision);
+                    variables.at(i)->setValueFromDataStream(in);
+                }
                 panel.window.requestUpdate();
-                (void)QTest::qWaitFor([&] { return panel.frames > passFrame; }, 10000);
-                passUpdate << pass.nsecsElapsed() / 1e6;
+                (void)QTest::qWaitFor([&] { return panel.frames > frame; }, 10000);
+                panelUpdate << timer.nsecsElapsed() / 1e6;
+
+                // A whole poll pass over the network: from the first changed value to
+                // the frame after the last. Every value on the control changes.
+                QSet<QZSidVariable *> changedVariables;
+                QElapsedTimer pass;
+                QObject watch; // ends the connections below before the set goes
+                for (QZSidVariable *variable : variables) {
+                    QObject::connect(variable, &QZSidVariable::valueChanged, &watch, [&, variable] {
+                        if (changedVariables.isEmpty())
+                            pass.start();
+                        changedVariables.insert(variable);
+                    });
+                    const quint32 handle = variable->getPellexHandle();
+                    if (qobject_cast<QZSidFloat *>(variable))
+                        sim.setValue(handle, PellexSimulator::encodeFloat(-500.0f - round - int(handle - FirstHandle)));
+                    else
+                        sim.setValue(handle, PellexSimulator::encodeInteger(
+                                                 variable->getValueAsQVariant().toBool() ? 0 : 1, 4));
+                }
+                if (QTest::qWaitFor([&] { return changedVariables.size() >= Displays + Leds; }, 20000)) {
+                    const int passFrame = panel.frames;
+                    panel.window.requestUpdate();
+                    (void)QTest::qWaitFor([&] { return panel.frames > passFrame; }, 10000);
+                    passUpdate << pass.nsecsElapsed() / 1e6;
+                }
             }
         }
     }
 
-    const double load = median(panelLoad) / std::max(0.001, median(bareLoad));
     const double update = median(panelUpdate) / std::max(0.001, median(bareUpdate));
-    printf("widgets: %d (ADisplay %d, ALed %d), rounds: %d (medians)\n", Displays + Leds, Displays, Leds, rounds);
-    printf("load to first frame:   bare %8.2f ms   panel %8.2f ms   ratio %.2f (target 1.5)\n", median(bareLoad),
-           median(panelLoad), load);
+    printf("widgets: %d (ADisplay %d, ALed %d), rounds: %d (medians, min and max)\n", Displays + Leds, Displays,
+           Leds, rounds);
+    printf("load to first frame:\n");
+    printf("  panel                          %s\n", qPrintable(spread(panelLoad, " ms")));
+    printf("  floor (same bindings, plain)   %s\n", qPrintable(spread(floorLoad, " ms")));
+    printf("  bare (no bindings)             %s\n", qPrintable(spread(bareLoad, " ms")));
+    printf("  panel / floor, per round       %s (target 1.2)\n", qPrintable(spread(perRoundRatios(panelLoad, floorLoad), "")));
+    printf("  panel / bare, per round        %s\n", qPrintable(spread(perRoundRatios(panelLoad, bareLoad), "")));
     printf("one poll + next frame: bare %8.2f ms   panel %8.2f ms   ratio %.2f (target 2.0)\n",
            median(bareUpdate), median(panelUpdate), update);
     printf("whole poll pass over the network + next frame: %.2f ms\n", median(passUpdate));
@@ -294,3 +388,5 @@ int main(int argc, char **argv)
            double(bareMemory) / (Displays + Leds));
     return 0;
 }
+
+#include "bench_qml.moc"

@@ -3,7 +3,12 @@
 #include "qzdeclarativepagestack.h"
 #include "qzuseractivity_p.h"
 
+#include <QMetaMethod>
 #include <QTimerEvent>
+
+#include <private/qmetaobject_p.h>
+#include <private/qqmldata_p.h>
+#include <private/qqmlnotifier_p.h>
 
 QZDeclarativeAConfirmPage::QZDeclarativeAConfirmPage(QQuickItem *parent)
     : QZDeclarativeAPage(parent)
@@ -31,9 +36,25 @@ void QZDeclarativeAConfirmPage::restartTimer()
         m_timer.stop();
 }
 
-void QZDeclarativeAConfirmPage::dropReceivers()
+// Every receiver of the answer signal goes: C++ slots and JavaScript
+// functions connected to it, and the QML handlers on it (an onResponeded of
+// the page, a Connections' function), which QML attaches outside Qt's
+// connection lists.
+void QZDeclarativeAConfirmPage::disconnectAnswer()
 {
     disconnect(this, SIGNAL(responeded(int)), nullptr, nullptr);
+    QQmlData *data = QQmlData::get(this);
+    if (!data)
+        return;
+    const int index = QMetaObjectPrivate::signalIndex(QMetaMethod::fromSignal(&QZDeclarativeAConfirmPage::responeded));
+    // A handler removed from the chain is kept, inert, by its owner.
+    while (QQmlNotifierEndpoint *handler = data->notify(index))
+        handler->disconnect();
+}
+
+void QZDeclarativeAConfirmPage::dropReceivers()
+{
+    disconnectAnswer();
     m_scriptThis = QJSValue();
     m_scriptSlot = QJSValue();
     m_scriptReceiver = nullptr;
@@ -89,7 +110,7 @@ void QZDeclarativeAConfirmPage::answer(int response)
     m_scriptReceiverIsObject = false;
 
     Q_EMIT responeded(response);
-    disconnect(this, SIGNAL(responeded(int)), nullptr, nullptr);
+    disconnectAnswer();
     if (slot.isCallable() && !receiverGone) {
         const QJSValue result = slot.callWithInstance(self, {QJSValue(response)});
         if (result.isError())

@@ -50,6 +50,7 @@ protected:
 private:
     void restartTimer();
     void dropReceivers();
+    void disconnectAnswer();
     void show();
     void answer(int response);
 

@@ -28,6 +28,8 @@ QZDeclarativeDevice::QZDeclarativeDevice(QObject *parent)
     : QZDevice(parent)
     , m_errorLog(new QZErrorListModel(this))
 {
+    // QML also gets the model from getErrorLog(): the device keeps it.
+    QQmlEngine::setObjectOwnership(m_errorLog, QQmlEngine::CppOwnership);
     QObject::connect(this, &QZDevice::nameChanged, this, &QZDeclarativeDevice::createContextProperty);
     QObject::connect(this, &QZDevice::connectionChanged, this, &QZDeclarativeDevice::deviceConnectionChanged);
     QObject::connect(this, &QZDevice::connectionChanged, this, &QZDeclarativeDevice::onConnectionChanged);

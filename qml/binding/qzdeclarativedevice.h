@@ -73,7 +73,7 @@ public:
     int getErrorCode() const;
     QString getErrorMessage() const;
     QString getErrorSource() const;
-    QZErrorListModel *getErrorLog() const;
+    Q_INVOKABLE QZErrorListModel *getErrorLog() const;
     // Empties the current error (code 0) without touching the log.
     void clearError();
     // True when the variable is invalid although its device has read its

@@ -143,6 +143,15 @@ void QZDeclarativeEventLogModel::resetIndex()
     m_fileDevice = 0;
     m_fileInode = 0;
     m_count = 0;
+    m_warnedLines.clear();
+}
+
+bool QZDeclarativeEventLogModel::firstWarning(int line)
+{
+    if (m_warnedLines.contains(line))
+        return false;
+    m_warnedLines.insert(line);
+    return true;
 }
 
 void QZDeclarativeEventLogModel::reload()
@@ -182,6 +191,11 @@ void QZDeclarativeEventLogModel::reload()
     if (index.lineCount() > INT_MAX)
         qCWarning(lcZarvelQmlEventLog) << "Event log" << path << "has more lines than rows can be shown;"
                                        << "the lines after row" << INT_MAX << "are left out";
+    // The same file indexed again (another block size, a view shown again)
+    // keeps what was said about its lines; changed contents are new lines.
+    if (state.size != m_fileSize || state.lastModified != m_lastModified || state.device != m_fileDevice
+        || state.inode != m_fileInode)
+        m_warnedLines.clear();
     m_index = std::move(index);
     m_tail = tail;
     m_count = clampCount(m_index.lineCount());
@@ -326,11 +340,14 @@ bool QZDeclarativeEventLogModel::loadData(int line, bool force)
         }
         const int lineNumber = m_first + int(m_cache.size());
         QZEventLogEntry entry;
+        // Each window that holds a bad line reads it again: the warning is
+        // given once for the file indexed.
         if (result == QZEventLogLineReader::TooLong) {
             entry = QZEventLogEntry::placeholder();
-            qCWarning(lcZarvelQmlEventLog).nospace() << "Event log line " << lineNumber + 1 << " is longer than "
-                                                     << QZEventLog::MaxLineLength << " bytes; shown as \"?\"";
-        } else if (!QZEventLog::parseLine(text, &entry)) {
+            if (firstWarning(lineNumber))
+                qCWarning(lcZarvelQmlEventLog).nospace() << "Event log line " << lineNumber + 1 << " is longer than "
+                                                         << QZEventLog::MaxLineLength << " bytes; shown as \"?\"";
+        } else if (!QZEventLog::parseLine(text, &entry) && firstWarning(lineNumber)) {
             qCWarning(lcZarvelQmlEventLog).nospace()
                 << "Event log line " << lineNumber + 1 << " does not have five comma-separated fields; shown as \"?\"";
         }

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QFileSystemWatcher>
+#include <QSet>
 #include <QUrl>
 
 #include <vector>
@@ -89,6 +90,8 @@ private:
     bool indexAppended(const FileState &state);
     void resetIndex();
     bool loadData(int line, bool force);
+    // True the first time a line is to be warned about.
+    bool firstWarning(int line);
     void updateFileWatcher();
     void startPolling();
     void stopPolling();
@@ -109,6 +112,8 @@ private:
     QByteArray m_tail;
     QZEventLogIndexer m_index;
     int m_count = 0;
+    // Lines of the indexed file already warned about as malformed.
+    QSet<int> m_warnedLines;
     bool m_reversedOrder = true;
     bool m_active = false;
     bool m_error = true;

@@ -81,6 +81,12 @@ void QZDeclarativeABarGauge::recalculateRanges()
     setBandPaths(paths);
 }
 
+// The bar gauge paints within its box.
+QRect QZDeclarativeABarGauge::paintedRect() const
+{
+    return QRectF(0, 0, width(), height()).toAlignedRect();
+}
+
 void QZDeclarativeABarGauge::paint(QPainter *painter)
 {
     const Range r = range();

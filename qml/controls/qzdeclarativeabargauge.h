@@ -27,6 +27,9 @@ public:
 Q_SIGNALS:
     void levelChanged();
 
+protected:
+    QRect paintedRect() const override;
+
 private Q_SLOTS:
     void recalculateRanges() override;
     void resizeGauge() override;

@@ -19,6 +19,8 @@ QZDeclarativeAMaskedEdit::QZDeclarativeAMaskedEdit(QQuickItem *parent)
     m_textEdit->setPosition(QPointF(1, 1));
     m_textEdit->setFont(m_font);
 
+    // The editor's smooth is its text's.
+    connect(this, &QQuickItem::smoothChanged, m_textEdit, &QQuickItem::setSmooth);
     connect(m_textEdit, &QZEditorTextEdit::accept, this, &QZDeclarativeAMaskedEdit::validateValue);
     connect(m_textEdit, &QQuickTextEdit::colorChanged, this, &QZDeclarativeAMaskedEdit::fontColorChanged);
     connect(m_textEdit, &QQuickTextEdit::cursorPositionChanged, this,

@@ -6,8 +6,9 @@
 
 #include <qzsidfloat.h>
 
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
+#include <QSGTransformNode>
 #include <QtMath>
 
 #include <algorithm>
@@ -16,6 +17,65 @@ namespace {
 
 const QString BandNotValid = QStringLiteral("One of range sidVariables not valid");
 const QString BandNotSpecified = QStringLiteral("One of range sidVariables not specified");
+
+// Where the five ticks and the five scale numbers go, in item coordinates.
+struct ScaleLayout
+{
+    QLineF ticks[5];
+    // One fitted font serves all numbers; no numbers without a usable divisor.
+    QFont font;
+    struct Number
+    {
+        QString text;
+        QPointF baseline;
+    };
+    QList<Number> numbers;
+};
+
+// Ticks from the band square's edge outwards by the band width at 180, 135,
+// 90, 45 and 0 degrees; numbers beyond their ends: the maximum right of the
+// right tick, the minimum left of the left one, the quarter steps at theirs.
+ScaleLayout scaleLayout(const QRectF &bandRect, qreal bandWidth, qreal itemWidth, const QFont &scaleFont,
+                        int decimalPlaces, double minimum, double maximum, double divisor)
+{
+    ScaleLayout layout;
+    const QPointF c = bandRect.center();
+    const qreal r = bandRect.width() / 2;
+    const qreal outer = r * (1 + bandWidth);
+    for (int k = 4; k >= 0; --k) {
+        const qreal a = qDegreesToRadians(-45.0 * k);
+        const QPointF direction(qCos(a), qSin(a));
+        layout.ticks[4 - k] = QLineF(c + r * direction, c + outer * direction);
+    }
+    layout.font = scaleFont;
+    if (divisor <= 0)
+        return layout;
+
+    const QString maxText = QZDeclarativeStyleInternal::qrealToString(maximum / divisor, decimalPlaces);
+    const QPointF maxPoint(c.x() + outer, c.y());
+    layout.font = QZDeclarativeStyleInternal::matchFontPixelSizeToTextAndSize(
+        scaleFont, maxText, int(itemWidth - maxPoint.x() - r * bandWidth), int(3 * r * bandWidth));
+    const QFontMetrics metrics(layout.font);
+    layout.numbers.append({maxText, maxPoint});
+
+    const QString minText = QZDeclarativeStyleInternal::qrealToString(minimum / divisor, decimalPlaces);
+    layout.numbers.append({minText, QPointF(c.x() - outer - metrics.horizontalAdvance(minText) - 1, c.y())});
+
+    for (int q = 1; q <= 3; ++q) {
+        const double value = (minimum + q / 4.0 * (maximum - minimum)) / divisor;
+        const QString text = QZDeclarativeStyleInternal::qrealToString(value, decimalPlaces);
+        const qreal a = qDegreesToRadians(-45.0 * (4 - q));
+        const QPointF point = c + outer * QPointF(qCos(a), qSin(a));
+        const int textWidth = metrics.horizontalAdvance(text);
+        qreal x = point.x();
+        if (q == 1)
+            x -= textWidth + 1;
+        else if (q == 2)
+            x -= (textWidth + 1) / 2;
+        layout.numbers.append({text, QPointF(x, c.y() + outer * qSin(a))});
+    }
+    return layout;
+}
 
 } // namespace
 
@@ -270,6 +330,7 @@ void QZDeclarativeARoundGauge::setBandPaths(const QList<QPainterPath> &paths)
         update();
     }
     repaintIfRangeChanged();
+    updatePaintedRect();
 }
 
 void QZDeclarativeARoundGauge::repaintIfRangeChanged()
@@ -327,6 +388,7 @@ void QZDeclarativeARoundGauge::resizeGauge()
 void QZDeclarativeARoundGauge::refreshGauge()
 {
     update();
+    updatePaintedRect();
 }
 
 void QZDeclarativeARoundGauge::updateIndication()
@@ -390,6 +452,7 @@ void QZDeclarativeARoundGauge::setScaleFont(const QFont &font)
         return;
     m_scaleFont = font;
     update();
+    updatePaintedRect();
     Q_EMIT scaleFontChanged();
 }
 
@@ -408,6 +471,7 @@ void QZDeclarativeARoundGauge::setScaleDecimalPlaces(int places)
         return;
     m_scaleDecimalPlaces = places;
     update();
+    updatePaintedRect();
     Q_EMIT scaleDecimalPlacesChanged();
 }
 
@@ -416,6 +480,7 @@ void QZDeclarativeARoundGauge::setBandRect(const QRectF &rect)
     if (rect == m_bandRect)
         return;
     m_bandRect = rect;
+    updatePaintedRect();
     Q_EMIT bandRectChanged();
 }
 
@@ -499,6 +564,8 @@ void QZDeclarativeARoundGauge::componentComplete()
 void QZDeclarativeARoundGauge::paint(QPainter *painter)
 {
     painter->save();
+    // The painted area may begin above and left of the item (paintedRect()).
+    painter->translate(-m_paintedRect.topLeft());
     painter->setPen(m_scaleFontColor);
     painter->setBackgroundMode(Qt::TransparentMode);
     painter->setRenderHint(QPainter::Antialiasing, smooth());
@@ -511,44 +578,69 @@ void QZDeclarativeARoundGauge::paint(QPainter *painter)
         }
     }
 
-    const QPointF c = m_bandRect.center();
-    const qreal r = m_bandRect.width() / 2;
-    QFont font = m_scaleFont;
-    painter->setFont(font);
-
-    for (int k = 4; k >= 0; --k) {
-        const qreal a = qDegreesToRadians(-45.0 * k);
-        const QPointF direction(qCos(a), qSin(a));
-        painter->drawLine(c + r * direction, c + r * (1 + m_bandWidth) * direction);
-    }
-
     const Range range = this->range();
-    if (range.divisor > 0 && showsScale()) {
-        const qreal outer = r * (1 + m_bandWidth);
-        const QString maxText = QZDeclarativeStyleInternal::qrealToString(range.maximum / range.divisor, m_scaleDecimalPlaces);
-        const QPointF maxPoint(c.x() + outer, c.y());
-        font = QZDeclarativeStyleInternal::matchFontPixelSizeToTextAndSize(m_scaleFont, maxText, int(width() - maxPoint.x() - r * m_bandWidth),
-                                       int(3 * r * m_bandWidth));
-        painter->setFont(font);
-        const QFontMetrics metrics(font);
-        painter->drawText(maxPoint, maxText);
-
-        const QString minText = QZDeclarativeStyleInternal::qrealToString(range.minimum / range.divisor, m_scaleDecimalPlaces);
-        painter->drawText(QPointF(c.x() - outer - metrics.horizontalAdvance(minText) - 1, c.y()), minText);
-
-        for (int q = 1; q <= 3; ++q) {
-            const double value = (range.minimum + q / 4.0 * (range.maximum - range.minimum)) / range.divisor;
-            const QString text = QZDeclarativeStyleInternal::qrealToString(value, m_scaleDecimalPlaces);
-            const qreal a = qDegreesToRadians(-45.0 * (4 - q));
-            const QPointF point = c + outer * QPointF(qCos(a), qSin(a));
-            const int textWidth = metrics.horizontalAdvance(text);
-            qreal x = point.x();
-            if (q == 1)
-                x -= textWidth + 1;
-            else if (q == 2)
-                x -= (textWidth + 1) / 2;
-            painter->drawText(QPointF(x, c.y() + outer * qSin(a)), text);
-        }
+    const ScaleLayout layout = scaleLayout(m_bandRect, m_bandWidth, width(), m_scaleFont, m_scaleDecimalPlaces,
+                                           range.minimum, range.maximum, range.divisor);
+    painter->setFont(m_scaleFont);
+    for (const QLineF &tick : layout.ticks)
+        painter->drawLine(tick);
+    if (showsScale()) {
+        painter->setFont(layout.font);
+        for (const ScaleLayout::Number &number : layout.numbers)
+            painter->drawText(number.baseline, number.text);
     }
     painter->restore();
+}
+
+// The item's box, the ticks and the numbers (also while they are hidden, so
+// that showing them again does not resize the painted area), a pixel wider
+// for antialiased edges.
+QRect QZDeclarativeARoundGauge::paintedRect() const
+{
+    const Range range = this->range();
+    const ScaleLayout layout = scaleLayout(m_bandRect, m_bandWidth, width(), m_scaleFont, m_scaleDecimalPlaces,
+                                           range.minimum, range.maximum, range.divisor);
+    QRectF rect(0, 0, width(), height());
+    for (const QLineF &tick : layout.ticks)
+        rect |= QRectF(tick.p1(), tick.p2()).normalized().adjusted(-1, -1, 1, 1);
+    const QFontMetricsF metrics(layout.font);
+    for (const ScaleLayout::Number &number : layout.numbers) {
+        const QRectF text(number.baseline.x(), number.baseline.y() - metrics.ascent(),
+                          metrics.horizontalAdvance(number.text), metrics.height());
+        rect |= text.adjusted(-1, -1, 1, 1);
+    }
+    return rect.toAlignedRect();
+}
+
+void QZDeclarativeARoundGauge::updatePaintedRect()
+{
+    const QRect rect = paintedRect();
+    if (rect == m_paintedRect)
+        return;
+    m_paintedRect = rect;
+    setContentsSize(rect.size());
+    update();
+}
+
+// A painted item's texture starts at the item's corner and cannot reach
+// left of or above it; the scale may. The texture is made as large as the
+// painted rectangle and a transform node moves it to that rectangle's corner.
+QSGNode *QZDeclarativeARoundGauge::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data)
+{
+    auto *shift = static_cast<QSGTransformNode *>(oldNode);
+    QSGNode *oldContent = shift ? shift->firstChild() : nullptr;
+    QSGNode *content = QQuickPaintedItem::updatePaintNode(oldContent, data);
+    if (!content) {
+        delete shift;
+        return nullptr;
+    }
+    if (!shift)
+        shift = new QSGTransformNode;
+    if (content->parent() != shift)
+        shift->appendChildNode(content);
+    QMatrix4x4 matrix;
+    matrix.translate(m_paintedRect.x(), m_paintedRect.y());
+    if (shift->matrix() != matrix)
+        shift->setMatrix(matrix);
+    return shift;
 }

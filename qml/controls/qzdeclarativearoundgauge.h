@@ -142,8 +142,12 @@ protected:
     void setBandPaths(const QList<QPainterPath> &paths);
     void setBandRectSilently(const QRectF &rect) { m_bandRect = rect; }
     bool showsScale() const { return !m_error && !m_securityLock; }
+    // What painting covers in item coordinates: the item's box and whatever
+    // the scale draws beyond it (ticks and numbers outside the band square).
+    virtual QRect paintedRect() const;
 
     void componentComplete() override;
+    QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
 
 private Q_SLOTS:
     void rewireBands();
@@ -156,6 +160,8 @@ private:
     void setGaugeError(const QString &message);
     // Repaints when the range or divisor shown differ from the last ones.
     void repaintIfRangeChanged();
+    // Grows the painted area to paintedRect() when that changed.
+    void updatePaintedRect();
 
     static void appendBand(QQmlListProperty<QZDeclarativeColorBand> *list, QZDeclarativeColorBand *band);
     static qsizetype bandCount(QQmlListProperty<QZDeclarativeColorBand> *list);
@@ -179,6 +185,7 @@ private:
     bool m_completed = false;
     qreal m_angle = 0;
     Range m_shownRange;
+    QRect m_paintedRect;
     QZSidBinding m_variable{this};
     QZSidBinding m_minVariable{this};
     QZSidBinding m_maxVariable{this};

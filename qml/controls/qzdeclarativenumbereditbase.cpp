@@ -24,6 +24,7 @@ QZDeclarativeNumberEditBase::QZDeclarativeNumberEditBase(QQuickItem *parent)
     m_unitsEdit->setAcceptedMouseButtons(Qt::NoButton);
     m_unitsEdit->setReadOnly(true);
     m_unitsEdit->setColor(m_textEdit->color());
+    connect(this, &QQuickItem::smoothChanged, m_unitsEdit, &QQuickItem::setSmooth);
 
     connect(m_textEdit, &QQuickTextEdit::horizontalAlignmentChanged, this, &QZDeclarativeNumberEditBase::showValue);
     connect(m_textEdit, &QQuickTextEdit::contentSizeChanged, this,
@@ -257,6 +258,7 @@ void QZDeclarativeNumberEditBase::componentComplete()
     QZDeclarativeValueEditBase::componentComplete();
     setUnits(units);
     m_unitsEdit->setColor(m_textEdit->color());
+    connect(this, &QQuickItem::smoothChanged, m_unitsEdit, &QQuickItem::setSmooth);
     updateText();
 }
 

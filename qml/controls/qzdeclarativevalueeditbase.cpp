@@ -70,6 +70,8 @@ QZDeclarativeValueEditBase::QZDeclarativeValueEditBase(QQuickItem *parent)
     m_binding.trackItem(connect(this, &QQuickItem::widthChanged, this, &QZDeclarativeValueEditBase::resizeEdit));
     m_binding.trackItem(connect(this, &QQuickItem::heightChanged, this, &QZDeclarativeValueEditBase::resizeEdit));
 
+    // The editor's smooth is its text's.
+    connect(this, &QQuickItem::smoothChanged, m_textEdit, &QQuickItem::setSmooth);
     connect(m_textEdit, &QZEditorTextEdit::cancel, this, &QZDeclarativeValueEditBase::showValue);
     connect(m_textEdit, &QZEditorTextEdit::accept, this, &QZDeclarativeValueEditBase::validateValue);
     connect(m_textEdit, &QQuickTextEdit::colorChanged, this, &QZDeclarativeValueEditBase::fontColorChanged);

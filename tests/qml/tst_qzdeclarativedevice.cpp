@@ -73,6 +73,7 @@ private Q_SLOTS:
     void connectNeedsBoth();
     void connectionErrorWrapped();
     void errorLogAndClear();
+    void errorLogFromQml();
     void replacingSidDisconnectsAll();
     void downloadSucceeds();
     void downloadFails();
@@ -247,6 +248,38 @@ void tst_QZDeclarativeDevice::errorLogAndClear()
     QCOMPARE(device.getErrorLog()->rowCount(), 1);
     device.clearErrorLog();
     QCOMPARE(device.getErrorLog()->rowCount(), 0);
+}
+
+// QML reads the log by the call as well as by the property: the same model.
+void tst_QZDeclarativeDevice::errorLogFromQml()
+{
+    QmlTestView view;
+    QVERIFY2(view.loadText("import QtQuick 2.0\nimport Zarvel 1.0\n"
+                           "Item { width: 20; height: 20\n"
+                           "  Device { id: dev; objectName: \"device\" }\n"
+                           "  function logByCall() { return dev.getErrorLog() }\n"
+                           "  function rowsByCall() { return dev.getErrorLog().rowCount() }\n"
+                           "  function sameModel() { return dev.getErrorLog() === dev.errorLog }\n"
+                           "}\n"),
+             qPrintable(view.errors()));
+    auto *device = view.find<QZDeclarativeDevice>(QStringLiteral("device"));
+    QVERIFY(device);
+    TestConnection connection;
+    device->setConnection(&connection);
+    connection.simulateError(QZDeviceConnectionError(QZDeviceConnectionError::TcpError, QString()));
+    QVariant result;
+    QVERIFY(QMetaObject::invokeMethod(view.rootObject(), "logByCall", Q_RETURN_ARG(QVariant, result)));
+    QCOMPARE(result.value<QObject *>(), static_cast<QObject *>(device->getErrorLog()));
+    QVERIFY(QMetaObject::invokeMethod(view.rootObject(), "rowsByCall", Q_RETURN_ARG(QVariant, result)));
+    QCOMPARE(result.toInt(), 1);
+    QVERIFY(QMetaObject::invokeMethod(view.rootObject(), "sameModel", Q_RETURN_ARG(QVariant, result)));
+    QCOMPARE(result.toBool(), true);
+    // Handed out by a call, the model still belongs to the device.
+    view.engine()->collectGarbage();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(device->getErrorLog());
+    QCOMPARE(device->getErrorLog()->rowCount(), 1);
+    device->setConnection(nullptr);
 }
 
 void tst_QZDeclarativeDevice::replacingSidDisconnectsAll()

@@ -45,6 +45,33 @@ bool writeFile(const QString &path, const QByteArray &bytes, QIODevice::OpenMode
     return file.open(mode) && file.write(bytes) == bytes.size();
 }
 
+// Counts the warnings that match a pattern while it lives; the others go on
+// to the handler before it.
+class WarningCounter
+{
+public:
+    explicit WarningCounter(const QString &pattern)
+    {
+        s_pattern = QRegularExpression(pattern);
+        s_count = 0;
+        s_previous = qInstallMessageHandler(&WarningCounter::handle);
+    }
+    ~WarningCounter() { qInstallMessageHandler(s_previous); }
+    int count() const { return s_count; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (type == QtWarningMsg && s_pattern.match(message).hasMatch())
+            ++s_count;
+        else
+            s_previous(type, context, message);
+    }
+    static inline QRegularExpression s_pattern;
+    static inline int s_count = 0;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
 QString description(const QZDeclarativeEventLogModel &model, int row)
 {
     return model.data(row, QZDeclarativeEventListModel::Description).toString();
@@ -64,6 +91,7 @@ private Q_SLOTS:
     void sizes();
     void fieldsOfOneLine();
     void invalidAndLongLines();
+    void malformedLineWarnedOnce();
     void crlfEndings();
     void windowAroundTheLine();
     void cacheSizeMinimum();
@@ -193,6 +221,38 @@ void tst_QZDeclarativeEventLogModel::invalidAndLongLines()
     QCOMPARE(model.data(1, QZDeclarativeEventListModel::Severity).toInt(), 0);
 }
 
+// A view scrolling back and forth reads a bad line again with every window
+// that holds it; it is warned about once for the file, and again only when
+// the file's contents changed.
+void tst_QZDeclarativeEventLogModel::malformedLineWarnedOnce()
+{
+    QVERIFY(writeFile(m_path, eventLines(0, 2) + "not an event\n" + eventLines(3, 37)));
+    QZDeclarativeEventLogModel model;
+    model.setReversedOrder(false);
+    model.setCacheSize(5);
+    const WarningCounter warnings(QStringLiteral("line 3 does not have five"));
+    model.setLogFile(QUrl::fromLocalFile(m_path));
+    const int loads = model.cacheLoadCount();
+    for (int row : {2, 35, 2, 38, 1}) {
+        description(model, row);
+        QCOMPARE(description(model, 2), QStringLiteral("?"));
+    }
+    QVERIFY(model.cacheLoadCount() >= loads + 5);
+    // The same file indexed again, in other blocks.
+    model.setCacheSize(6);
+    QCOMPARE(description(model, 2), QStringLiteral("?"));
+    QCOMPARE(warnings.count(), 1);
+
+    // Other contents: a new file's line 3.
+    QVERIFY(writeFile(m_path, eventLines(0, 2) + "not an event either\n" + eventLines(3, 20)));
+    model.setCacheSize(7);
+    QCOMPARE(model.rowCount(), 23);
+    QCOMPARE(description(model, 2), QStringLiteral("?"));
+    QCOMPARE(description(model, 20), QStringLiteral("Event 20"));
+    QCOMPARE(description(model, 2), QStringLiteral("?"));
+    QCOMPARE(warnings.count(), 2);
+}
+
 void tst_QZDeclarativeEventLogModel::crlfEndings()
 {
     QByteArray bytes = eventLines(0, 12);
@@ -312,8 +372,9 @@ void tst_QZDeclarativeEventLogModel::appendCompletesLastLine()
     QZDeclarativeEventLogModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.setPollInterval(100);
-    model.setLogFile(QUrl::fromLocalFile(m_path));
+    // The half line is warned about once, when the model tester first reads it.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("line 5 does not have five")));
+    model.setLogFile(QUrl::fromLocalFile(m_path));
     QCOMPARE(model.rowCount(), 5);
     QCOMPARE(description(model, 0), QStringLiteral("?"));
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);

@@ -28,6 +28,11 @@ Item {
     property int clicks: 0
     property var answers: []
     property int calls: 0
+    property int handled: 0
+    property int connectionsHandled: 0
+    property int scriptHandled: 0
+    Component.onCompleted: confirmation.responeded.connect(function(response) { root.scriptHandled++ })
+    Connections { target: confirmation; function onResponeded(response) { root.connectionsHandled++ } }
     PageStack {
         id: stack; objectName: "stack"; anchors.fill: parent; pushOnInit: home
         APage { id: home; objectName: "home"; anchors.fill: parent; resetFocusItem: keyTarget
@@ -38,6 +43,7 @@ Item {
         AScreenSaver { objectName: "saver"; anchors.fill: parent; timeout: 0
             Rectangle { anchors.fill: parent; color: "black" } }
         AConfirmationPage { id: confirmation; objectName: "confirm"; width: 100; height: 100
+            onResponeded: (response) => root.handled++
             Rectangle { anchors.fill: parent; color: "lime" }
             Item { focus: true
                 Keys.onPressed: (event) => {
@@ -89,6 +95,8 @@ private Q_SLOTS:
     void confirmReceiverGone();
     void confirmFromQml();
     void confirmReplacesReceiver();
+    void confirmDropsQmlHandlers_data();
+    void confirmDropsQmlHandlers();
 
 private:
     template<typename T = QQuickItem>
@@ -326,6 +334,55 @@ void tst_QZDeclarativePopupPages::confirmReplacesReceiver()
     page->pop();
     QVERIFY(!page->isVisible());
     QCOMPARE(second.answers, QList<int>{3});
+}
+
+// Handlers the QML declares on the answer signal (on the page, in a
+// Connections, connected from script) go with the first confirm(), push(),
+// pop() or answer, as every other receiver does: answers reach QML through
+// confirm(receiver, slot) only.
+void tst_QZDeclarativePopupPages::confirmDropsQmlHandlers_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("reached");
+
+    QTest::newRow("an answer first reaches them, then they are gone") << "" << 1;
+    QTest::newRow("confirm") << "confirm" << 0;
+    QTest::newRow("push") << "push" << 0;
+    QTest::newRow("pop") << "pop" << 0;
+    QTest::newRow("time-out") << "timeout" << 0;
+    QTest::newRow("escape") << "escape" << 0;
+}
+
+void tst_QZDeclarativePopupPages::confirmDropsQmlHandlers()
+{
+    QFETCH(QString, action);
+    QFETCH(int, reached);
+
+    auto *page = item<QZDeclarativeAConfirmPage>("confirm");
+    Receiver receiver;
+    if (action == QLatin1String("confirm")) {
+        QVERIFY(page->confirm(&receiver, SLOT(onAnswer(int))));
+    } else if (action == QLatin1String("push")) {
+        page->push();
+        QVERIFY(page->isVisible());
+    } else if (action == QLatin1String("pop")) {
+        page->pop();
+    } else if (action == QLatin1String("timeout")) {
+        page->setTimeout(1);
+        QVERIFY(page->confirm(&receiver, SLOT(onAnswer(int))));
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.answers, QList<int>{0}, wait);
+    } else if (action == QLatin1String("escape")) {
+        page->push();
+        QTest::keyClick(m_view->view(), Qt::Key_Escape);
+        QVERIFY(!page->isVisible());
+    }
+    page->respond(1);
+    page->respond(2);
+    QCOMPARE(rootInt("handled"), reached);
+    QCOMPARE(rootInt("connectionsHandled"), reached);
+    QCOMPARE(rootInt("scriptHandled"), reached);
+    if (action == QLatin1String("confirm"))
+        QCOMPARE(receiver.answers, QList<int>{1});
 }
 
 QTEST_MAIN(tst_QZDeclarativePopupPages)

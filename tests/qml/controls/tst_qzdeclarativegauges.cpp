@@ -45,6 +45,21 @@ Rectangle {
 }
 )";
 
+// A gauge at the default band radius 1 in the middle of a larger window: its
+// band square is its whole 200 x 200 box around (200, 200), radius 100; the
+// ticks reach out to radius 120, beyond the box, and so do the numbers.
+const QByteArray FullRadiusQml = R"(
+import QtQuick 2.0
+import Zarvel 1.0
+Rectangle {
+    width: 400; height: 400; color: "black"
+    ARoundGauge {
+        objectName: "gauge"; x: 100; y: 100; width: 200; height: 200; smooth: false
+        scaleFontColor: "white"; sidVariable: free
+    }
+}
+)";
+
 // The bar gauge's band column is the right 18 pixels of its 90 x 200 band
 // rectangle; the QML bar is 200 high at full level.
 const QByteArray BarQml = R"(
@@ -115,6 +130,7 @@ private Q_SLOTS:
     void roundGaugeErrors();
     void roundScaleNumbers();
     void roundUnits();
+    void roundScaleBeyondTheBox();
     void barLevelAndBands_data();
     void barLevelAndBands();
     void progressBar_data();
@@ -145,7 +161,8 @@ bool tst_QZDeclarativeGauges::load(const QByteArray &qml, const QStringList &nam
     m_view = std::make_unique<QmlTestView>();
     m_vars.clear();
     const QMap<QString, QString> variableNames = {{"band1", "Gauge.Band1"}, {"band2", "Gauge.Band2"},
-                                                  {"band3", "Gauge.Band3"}, {"progressVariable", "Gauge.Speed"}};
+                                                  {"band3", "Gauge.Band3"}, {"progressVariable", "Gauge.Speed"},
+                                                  {"free", "Gauge.Free"}};
     for (const QString &name : names) {
         QZSidFloat *variable = m_control->real(variableNames.value(name));
         m_vars.insert(name, variable);
@@ -366,6 +383,50 @@ void tst_QZDeclarativeGauges::roundUnits()
     gauge->setUnits(QStringLiteral(""));
     QCOMPARE(gauge->getUnits(), QStringLiteral(""));
     QVERIFY(!gauge->getUnits().isNull());
+}
+
+// The scale may reach beyond the item, as it does at the default band radius:
+// ticks and numbers there are drawn, not cut off at the item's box.
+void tst_QZDeclarativeGauges::roundScaleBeyondTheBox()
+{
+    QVERIFY(load(FullRadiusQml, {"free"}));
+    auto *gauge = item<QZDeclarativeARoundGauge>("gauge");
+    QCOMPARE(gauge->getBandRect(), QRectF(0, 0, 200, 200));
+    QVERIFY(ControlFixture::receive(m_vars.value("free"), 30));
+    QCOMPARE(gauge->getError(), false);
+    m_grab = m_view->grab();
+
+    // Ticks at the left end, the top and the right end lie outside the box.
+    QVERIFY(whiteNear(QPoint(90, 200)));
+    QVERIFY(whiteNear(QPoint(200, 90)));
+    QVERIFY(whiteNear(QPoint(310, 200)));
+    // The diagonal ticks, inside it: from radius 100 to 120 at 45 degrees.
+    QVERIFY(whiteNear(QPoint(200 - 78, 200 - 78)));
+    QVERIFY(whiteNear(QPoint(200 + 78, 200 - 78)));
+
+    // Each number is where it belongs: its area holds white pixels.
+    const auto whitePixels = [this](const QRect &area) {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x)
+                count += m_grab.pixelColor(x, y).lightness() > 128 ? 1 : 0;
+        }
+        return count;
+    };
+    const struct {
+        const char *number;
+        QRect area;
+    } numbers[] = {
+        {"0, left of the left tick", QRect(40, 160, 39, 40)},
+        {"25, left of and above its tick", QRect(60, 70, 54, 45)},
+        {"50, above the top tick", QRect(170, 40, 60, 39)},
+        {"75, right of and above its tick", QRect(286, 70, 54, 45)},
+        {"100, right of the right tick", QRect(321, 160, 60, 40)},
+    };
+    for (const auto &number : numbers)
+        QVERIFY2(whitePixels(number.area) > 5, number.number);
+    // Nothing is drawn below the scale's baseline outside the box.
+    QCOMPARE(whitePixels(QRect(0, 205, 100, 195)), 0);
 }
 
 // --- bar gauge and progress bar -------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QQuickView>
+#include <private/qquicktextedit_p.h>
 #include <QTest>
 #include <QVariant>
 
@@ -127,6 +128,25 @@ inline void typeKeys(QQuickView *view, const QString &script)
             key = Qt::Key_PageDown;
         QTest::keyClick(view, key);
     }
+}
+
+// The editor's smooth, as declared in its QML and as set later, is the one of
+// each of its text items (value, and units where it has them). Empty when it
+// holds, else what differs.
+inline QString smoothOfTextItems(QQuickItem *edit, int textItems)
+{
+    const QList<QQuickTextEdit *> texts = edit->findChildren<QQuickTextEdit *>();
+    if (texts.size() != textItems)
+        return QStringLiteral("%1 text items, expected %2").arg(texts.size()).arg(textItems);
+    for (const bool smooth : {edit->smooth(), !edit->smooth(), edit->smooth()}) {
+        if (!edit->setProperty("smooth", smooth))
+            return QStringLiteral("smooth cannot be set");
+        for (QQuickTextEdit *text : texts) {
+            if (text->smooth() != smooth)
+                return QStringLiteral("a text item's smooth is %1 where the editor's is %2").arg(text->smooth()).arg(smooth);
+        }
+    }
+    return QString();
 }
 
 // Types text on a PC keyboard: one key click per character.

@@ -19,6 +19,7 @@ class tst_QZDeclarativeAAnalogEdit : public QObject, private EditorTestBench<QZD
 private Q_SLOTS:
     void init();
     void cleanup();
+    void smoothReachesText();
 
     void showsValueWithDecimals();
     void typing_data();
@@ -56,6 +57,15 @@ void tst_QZDeclarativeAAnalogEdit::init()
 void tst_QZDeclarativeAAnalogEdit::cleanup()
 {
     tearDownBench();
+}
+
+// The editor drawn smooth or not draws its text so too.
+void tst_QZDeclarativeAAnalogEdit::smoothReachesText()
+{
+    QVERIFY2(load("smooth: false"), qPrintable(m_view->errors()));
+    QCOMPARE(m_edit->smooth(), false);
+    const QString mismatch = smoothOfTextItems(m_edit, 2);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
 
 bool tst_QZDeclarativeAAnalogEdit::load(const QByteArray &extra)

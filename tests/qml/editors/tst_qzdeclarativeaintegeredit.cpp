@@ -18,6 +18,7 @@ class tst_QZDeclarativeAIntegerEdit : public QObject, private EditorTestBench<QZ
 private Q_SLOTS:
     void init();
     void cleanup();
+    void smoothReachesText();
 
     void showsValue();
     void typing_data();
@@ -49,6 +50,15 @@ void tst_QZDeclarativeAIntegerEdit::init()
 void tst_QZDeclarativeAIntegerEdit::cleanup()
 {
     tearDownBench();
+}
+
+// The editor drawn smooth or not draws its text so too.
+void tst_QZDeclarativeAIntegerEdit::smoothReachesText()
+{
+    QVERIFY2(load("smooth: false"), qPrintable(m_view->errors()));
+    QCOMPARE(m_edit->smooth(), false);
+    const QString mismatch = smoothOfTextItems(m_edit, 2);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
 
 bool tst_QZDeclarativeAIntegerEdit::load(const QByteArray &extra)

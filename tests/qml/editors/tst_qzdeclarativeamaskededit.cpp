@@ -18,6 +18,7 @@ class tst_QZDeclarativeAMaskedEdit : public QObject
 private Q_SLOTS:
     void init();
     void cleanup();
+    void smoothReachesText();
 
     void typedCharacterShowsUntilRelease();
     void keypadMultiTapMasked();
@@ -51,6 +52,15 @@ void tst_QZDeclarativeAMaskedEdit::cleanup()
     m_view->saveGrabIfFailed();
     m_view.reset();
     m_edit = nullptr;
+}
+
+// The editor drawn smooth or not draws its text so too.
+void tst_QZDeclarativeAMaskedEdit::smoothReachesText()
+{
+    QVERIFY2(load("smooth: false"), qPrintable(m_view->errors()));
+    QCOMPARE(m_edit->smooth(), false);
+    const QString mismatch = smoothOfTextItems(m_edit, 1);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
 
 bool tst_QZDeclarativeAMaskedEdit::load(const QByteArray &extra)

@@ -18,6 +18,7 @@ class tst_QZDeclarativeAStringEdit : public QObject, private EditorTestBench<QZD
 private Q_SLOTS:
     void init();
     void cleanup();
+    void smoothReachesText();
 
     void showsValueOrPlaceholder();
     void multiTap_data();
@@ -46,6 +47,15 @@ void tst_QZDeclarativeAStringEdit::init()
 void tst_QZDeclarativeAStringEdit::cleanup()
 {
     tearDownBench();
+}
+
+// The editor drawn smooth or not draws its text so too.
+void tst_QZDeclarativeAStringEdit::smoothReachesText()
+{
+    QVERIFY2(load("smooth: false"), qPrintable(m_view->errors()));
+    QCOMPARE(m_edit->smooth(), false);
+    const QString mismatch = smoothOfTextItems(m_edit, 1);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
 
 bool tst_QZDeclarativeAStringEdit::load(const QByteArray &extra)
