@@ -158,6 +158,36 @@ def signature(member, qml_names):
     return f"`{text}`" + (f" (since {added})" if added else "")
 
 
+# Slots the classes declare for their own connections (reacting to a signal,
+# re-evaluating a state) show in the type description like methods a QML
+# author calls; the reference leaves them out.
+INTERNAL_SLOT = re.compile(r"^(on[A-Z]\w*|update[A-Z]\w*|activate\w*|recalculate\w*|refresh\w*|resize\w*|handle\w*"
+                           r"|reposition\w*|createContextProperty|interfaceDefinitionFailed|valueChanged|activeChanged"
+                           r"|fileWatcherEvent|toggleSpeedAdjustment|resetPress|resetFocus|clickConfirmResponded)$")
+
+
+def public_methods(methods):
+    """The methods meant for QML; of overloads that only add trailing
+    parameters, the longest stands for all."""
+    methods = [m for m in methods if not INTERNAL_SLOT.match(m["name"])]
+
+    def params(m):
+        return [p.get("type") for p in m["children"] if p["kind"] == "Parameter"]
+
+    kept = []
+    seen = set()
+    for m in methods:
+        key = (m["name"], tuple(params(m)))
+        if key in seen:  # an override met again in a base
+            continue
+        seen.add(key)
+        longer = [o for o in methods if o is not m and o["name"] == m["name"]
+                  and len(params(o)) > len(params(m)) and params(o)[:len(params(m))] == params(m)]
+        if not longer:
+            kept.append(m)
+    return kept
+
+
 def load_descriptions():
     descriptions = {}
     for number, line in enumerate(DESCRIPTIONS.read_text(encoding="utf-8").splitlines(), 1):
@@ -240,7 +270,7 @@ def render_members(out, members, qml_names):
         if signals:
             out.append("Signals: " + ", ".join(signature(s, qml_names) for s in signals) + ".")
             out.append("")
-        methods = [c for c in component["children"] if c["kind"] == "Method"]
+        methods = public_methods([c for c in component["children"] if c["kind"] == "Method"])
         if methods:
             out.append("Methods: " + ", ".join(signature(m, qml_names) for m in methods) + ".")
             out.append("")
