@@ -2,7 +2,7 @@
 # Builds optimised and runs every benchmark, printing its figures.
 set -euo pipefail
 cd "$(dirname "$0")"
-./scripts/install-deps.sh
+./scripts/install-deps.sh --bench
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZARVEL_TESTS=OFF -DZARVEL_BENCH=ON
 cmake --build build/bench -j "$(nproc)"
 for b in build/bench/bench/*/bench_*; do

@@ -36,7 +36,8 @@ case "$port" in
 esac
 
 if [ "$deps" = 1 ]; then
-    ./scripts/install-deps.sh
+    # Only what building and running the demo needs.
+    ./scripts/install-deps.sh --run
 fi
 
 build=${OSTRAND_RUN_BUILD:-$root/build/run}

@@ -70,6 +70,7 @@ function(zarvel_add_library target)
         EXPORT_NAME ${target}
         VERSION ${PROJECT_VERSION}
         SOVERSION ${PROJECT_VERSION_MAJOR})
+    zarvel_install_rpath(${target} ${CMAKE_INSTALL_LIBDIR})
     install(TARGETS ${target} EXPORT ZarvelTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
@@ -108,17 +109,20 @@ function(zarvel_public_headers library)
     set_property(GLOBAL APPEND PROPERTY ZARVEL_PUBLIC_HEADERS_${library} ${headers})
 endfunction()
 
-# zarvel_add_layer(<name> LIBRARY <library> [ALLOW_CAST_FROM_ASCII]
+# zarvel_add_layer(<name> LIBRARY <library> SOURCES <file>... [ALLOW_CAST_FROM_ASCII]
 #                  [INTERNAL_INCLUDES <dir>...] [LINK <target>...] [PRIVATE_LINK <target>...])
-# An object library of every source in the calling folder, built into
-# <library>. It sees its own folder and INTERNAL_INCLUDES (lower layers of
-# the same library) privately, and what LINK and PRIVATE_LINK bring. Text
-# from 8-bit strings must be converted explicitly (QT_NO_CAST_FROM_ASCII)
-# unless ALLOW_CAST_FROM_ASCII is given.
+# An object library of the given sources of the calling folder, built into
+# <library>. It sees its own folder, its build folder (generated headers such
+# as its logging category) and INTERNAL_INCLUDES (lower layers of the same
+# library) privately, and what LINK and PRIVATE_LINK bring. Text from 8-bit
+# strings must be converted explicitly (QT_NO_CAST_FROM_ASCII) unless
+# ALLOW_CAST_FROM_ASCII is given.
 function(zarvel_add_layer name)
-    cmake_parse_arguments(ARG "ALLOW_CAST_FROM_ASCII" "LIBRARY" "INTERNAL_INCLUDES;LINK;PRIVATE_LINK" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-    add_library(${name} OBJECT ${sources})
+    cmake_parse_arguments(ARG "ALLOW_CAST_FROM_ASCII" "LIBRARY" "SOURCES;INTERNAL_INCLUDES;LINK;PRIVATE_LINK" ${ARGN})
+    if(NOT ARG_SOURCES)
+        message(FATAL_ERROR "zarvel_add_layer(${name}): no SOURCES given")
+    endif()
+    add_library(${name} OBJECT ${ARG_SOURCES})
     get_target_property(exportdir ${ARG_LIBRARY} ZARVEL_EXPORT_DIR)
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
     # The symbol the export header tests to tell building from using.
@@ -128,7 +132,7 @@ function(zarvel_add_layer name)
     endif()
     target_compile_options(${name} PRIVATE ${ZARVEL_LIBRARY_WARNINGS})
     target_include_directories(${name} PRIVATE
-        ${CMAKE_CURRENT_SOURCE_DIR} ${ARG_INTERNAL_INCLUDES} ${exportdir})
+        ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR} ${ARG_INTERNAL_INCLUDES} ${exportdir})
     target_link_libraries(${name} PUBLIC ${ARG_LINK} PRIVATE ${ARG_PRIVATE_LINK})
     target_link_libraries(${ARG_LIBRARY} PRIVATE ${name})
     # moc's description of the layer's classes: the QML module reads it to
@@ -136,22 +140,86 @@ function(zarvel_add_layer name)
     qt6_extract_metatypes(${name} OUTPUT_FILES metatypes)
     set_property(GLOBAL APPEND PROPERTY ZARVEL_LIBRARY_METATYPES ${metatypes})
     target_include_directories(${ARG_LIBRARY}Internals INTERFACE
-        ${CMAKE_CURRENT_SOURCE_DIR} ${exportdir})
+        ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR} ${exportdir})
 endfunction()
 
-# zarvel_add_test(<name> SOURCES <file>... [LIBS <lib>...] [ENV <VAR=value>...])
-# One QtTest executable registered with CTest under its own name.
+# zarvel_logging_category(<target> HEADER <file> IDENTIFIER <name> CATEGORY_NAME <name>
+#                         DEFAULT_SEVERITY <severity> DESCRIPTION <text>)
+# Declares a logging category with ECM: <file> (in the calling folder's build
+# folder) declares <IDENTIFIER>, the generated source defines it with its
+# default severity, and the category is listed in the installed
+# zarvel.categories file (for kdebugsettings).
+function(zarvel_logging_category target)
+    cmake_parse_arguments(ARG "" "HEADER;IDENTIFIER;CATEGORY_NAME;DEFAULT_SEVERITY;DESCRIPTION" "" ${ARGN})
+    ecm_qt_declare_logging_category(${target}
+        HEADER ${CMAKE_CURRENT_BINARY_DIR}/${ARG_HEADER}
+        IDENTIFIER ${ARG_IDENTIFIER}
+        CATEGORY_NAME ${ARG_CATEGORY_NAME}
+        DEFAULT_SEVERITY ${ARG_DEFAULT_SEVERITY}
+        DESCRIPTION "${ARG_DESCRIPTION}"
+        EXPORT ZARVEL)
+endfunction()
+
+# zarvel_relative_install_path(<var> <from> <to>)
+# The path from the install folder <from> to the install folder <to> (each
+# relative to the prefix, or absolute), e.g. bin -> share/ostrand gives
+# ../share/ostrand.
+function(zarvel_relative_install_path var from to)
+    foreach(dir from to)
+        if(IS_ABSOLUTE "${${dir}}")
+            set(${dir}_full "${${dir}}")
+        else()
+            set(${dir}_full "${CMAKE_INSTALL_PREFIX}/${${dir}}")
+        endif()
+    endforeach()
+    file(RELATIVE_PATH relative "${from_full}" "${to_full}")
+    if(relative STREQUAL "")
+        set(relative .)
+    endif()
+    set(${var} "${relative}" PARENT_SCOPE)
+endfunction()
+
+# zarvel_install_rpath(<target> <install folder>)
+# The installed <target>, placed in <install folder>, finds the project's
+# libraries through a run path relative to itself ($ORIGIN), so a prefix works
+# wherever it lies, with no LD_LIBRARY_PATH.
+function(zarvel_install_rpath target destination)
+    zarvel_relative_install_path(to_lib ${destination} ${CMAKE_INSTALL_LIBDIR})
+    if(to_lib STREQUAL ".")
+        set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
+    else()
+        set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/${to_lib}")
+    endif()
+endfunction()
+
+# Every CTest test carries one of these labels, so a developer runs a subset
+# (ctest -L unit): unit (one component in process, fast), e2e (programs and
+# peers end to end), install (an installed prefix), fuzz-replay (the fuzz
+# corpora replayed in the test build) and fuzz (the fuzzers themselves, in the
+# fuzzing build). The test test_labels fails when a test has none of them.
+set(ZARVEL_TEST_LABELS unit e2e install fuzz-replay fuzz)
+
+# zarvel_add_test(<name> SOURCES <file>... [LIBS <lib>...] [ENV <VAR=value>...]
+#                 [LABEL <label>])
+# One QtTest executable registered with CTest under its own name, labelled
+# LABEL, else e2e when the name ends in _e2e, else unit.
 function(zarvel_add_test name)
     if(NOT ZARVEL_TESTS)
         return()
     endif()
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV" ${ARGN})
+    cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS;ENV" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
     add_test(NAME ${name} COMMAND ${name})
+    if(NOT ARG_LABEL AND name MATCHES "_e2e$")
+        set(ARG_LABEL e2e)
+    elseif(NOT ARG_LABEL)
+        set(ARG_LABEL unit)
+    endif()
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}"
-        TIMEOUT 300)
+        TIMEOUT 300
+        LABELS ${ARG_LABEL})
 endfunction()
 
 # zarvel_add_fuzzer(<name> SOURCES <file>... [LIBS <lib>...] CORPUS <dir>
@@ -171,7 +239,8 @@ function(zarvel_add_fuzzer name)
         add_test(NAME ${name}_replay COMMAND ${name}_replay)
         set_tests_properties(${name}_replay PROPERTIES
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC"
-            TIMEOUT 300)
+            TIMEOUT 300
+            LABELS fuzz-replay)
     endif()
     if(NOT ZARVEL_FUZZ)
         return()
@@ -191,6 +260,6 @@ function(zarvel_add_fuzzer name)
                 $<TARGET_FILE:${name}> -max_total_time=${ZARVEL_FUZZ_SECONDS}
                 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 ${ARG_OPTIONS}
                 ${workdir} ${ARG_CORPUS})
-    set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600 LABELS fuzz)
     file(MAKE_DIRECTORY ${workdir})
 endfunction()

@@ -46,6 +46,18 @@ void QZDevice::setConnection(QZDeviceConnection *connection)
     Q_EMIT connectionChanged();
 }
 
+bool QZDevice::getRelaysVariables() const
+{
+    Q_D(const QZDevice);
+    return d->relaysVariables;
+}
+
+void QZDevice::setRelaysVariables(bool relays)
+{
+    Q_D(QZDevice);
+    d->relaysVariables = relays;
+}
+
 QZError QZDevice::getError() const
 {
     Q_D(const QZDevice);

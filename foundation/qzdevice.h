@@ -40,6 +40,16 @@ public:
     QZDeviceConnection *getConnection() const;
     void setConnection(QZDeviceConnection *connection);
 
+    // Whether the variables bound to this device hand their own activity
+    // changes, and the values stored in them, to the device's current
+    // connection (its activeChanged and valueChanged operations; stored
+    // values of valid variables only), so that nobody needs to link each
+    // variable's activeChanged and valueStored signals to the connection.
+    // Off by default: then whoever binds a variable relays those signals, and
+    // must not relay them while this is on. The signals are emitted either way.
+    bool getRelaysVariables() const;
+    void setRelaysVariables(bool relays);
+
     QZError getError() const;
     QList<QZError> getErrorLog() const;
     void clearErrorLog();

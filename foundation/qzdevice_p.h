@@ -2,6 +2,7 @@
 #define QZDEVICE_P_H
 
 #include "qzdevice.h"
+#include "qzfollowerlist_p.h"
 
 #include <QByteArray>
 #include <QList>
@@ -23,6 +24,10 @@ public:
     std::unique_ptr<QByteArray> interfaceDefinition;
     QZError error;
     QList<QZError> errorLog;
+    // The variables bound to the device (through their links), created
+    // with the first one.
+    std::unique_ptr<QZFollowerList> followers;
+    bool relaysVariables = false;
 };
 
 #endif // QZDEVICE_P_H

@@ -1,4 +1,5 @@
 #include "qzdeviceconnection.h"
+#include "qzfollowerlist_p.h"
 
 #include <QByteArray>
 #include <QPointer>

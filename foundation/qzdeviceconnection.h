@@ -10,6 +10,7 @@
 #include <memory>
 
 class QByteArray;
+class QZFollowerList;
 class QZSidEvent;
 class QZSidVariable;
 
@@ -102,10 +103,14 @@ protected:
     bool m_applicationIdValid = true;
 
 private:
+    friend class QZFollowerLink;
     void relayInterfaceDefinition(bool received);
 
     struct DownloadRelay;
     std::unique_ptr<DownloadRelay> m_downloadRelay;
+    // The objects that follow the state and the level (the variables bound
+    // to devices that use this connection), created with the first one.
+    std::unique_ptr<QZFollowerList> m_followers;
 };
 
 #endif // QZDEVICECONNECTION_H

@@ -9,6 +9,7 @@ AccountSecurityLogin::AccountSecurityLogin(const QString &user, const QString &p
     , m_user(user)
     , m_password(password)
 {
+    setReplyArgumentsSize(0);
 }
 
 void AccountSecurityLogin::WriteRequestArguments(QDataStream &stream)

@@ -15,6 +15,11 @@ QString GetApplicationIdentifier::getApplicationIdentifier() const
     return m_target ? *m_target : QString();
 }
 
+bool GetApplicationIdentifier::argumentsFit(const char *data, qsizetype size) const
+{
+    return QZPXReplyValue::textFits(data, size);
+}
+
 bool GetApplicationIdentifier::interpretResultCode()
 {
     return applyResultMap({{UnsupportedResult, QZPellexError::UnsupportedFunction}});

@@ -23,6 +23,8 @@ public:
 protected:
     bool interpretResultCode() override;
     void ReadReplyArguments(QDataStream &stream) override;
+    bool judgesReplyLength() const override { return true; }
+    bool argumentsFit(const char *data, qsizetype size) const override;
 
 private:
     QString *m_target;

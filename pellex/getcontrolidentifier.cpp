@@ -15,6 +15,11 @@ QString GetControlIdentifier::getControlIdentifier() const
     return m_target ? *m_target : QString();
 }
 
+bool GetControlIdentifier::argumentsFit(const char *data, qsizetype size) const
+{
+    return QZPXReplyValue::textFits(data, size);
+}
+
 bool GetControlIdentifier::interpretResultCode()
 {
     return applyResultMap({{UnsupportedResult, QZPellexError::UnsupportedFunction}});

@@ -8,6 +8,7 @@ GetValueHandle::GetValueHandle(const QString &name, int timeout)
     : Request(timeout)
     , m_name(name)
 {
+    setReplyArgumentsSize(4);
 }
 
 bool GetValueHandle::interpretResultCode()

@@ -7,6 +7,7 @@ namespace QZPellexInternal {
 QueryAccountSecurityLevel::QueryAccountSecurityLevel(int timeout)
     : Request(timeout)
 {
+    setReplyArgumentsSize(1);
 }
 
 QueryAccountSecurityLevel::QueryAccountSecurityLevel(const QString &user, const QString &password, int timeout)
@@ -14,6 +15,7 @@ QueryAccountSecurityLevel::QueryAccountSecurityLevel(const QString &user, const 
     , m_user(user)
     , m_password(password)
 {
+    setReplyArgumentsSize(1);
 }
 
 void QueryAccountSecurityLevel::WriteRequestArguments(QDataStream &stream)

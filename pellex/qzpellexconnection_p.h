@@ -110,6 +110,9 @@ public:
     bool m_controlIdAccepted = false;
     bool m_requestInFlight = false;
     bool m_readMultiple = true;
+    // A reply that cannot answer the pending request is ending that request
+    // as a time-out would.
+    bool m_replyOutOfStep = false;
     // stateChanged() watched for the end of an automatic reconnection.
     QMetaObject::Connection m_restoreWatch;
 

@@ -10,6 +10,7 @@
 #include "setsecuritylevel.h"
 #include "writevalue.h"
 
+#include <QBuffer>
 #include <QDataStream>
 #include <QIODevice>
 
@@ -38,11 +39,12 @@ void QZPellexConnectionPrivate::adopt(Request *request)
 
 void QZPellexConnectionPrivate::discardRequest(Request *request)
 {
-    Q_Q(QZPellexConnection);
     if (!request)
         return;
     request->cancel();
-    QObject::disconnect(request, nullptr, q, nullptr);
+    // Nothing it emits from now on reaches anyone (cheaper than undoing
+    // each connection, and the same to its receivers).
+    request->blockSignals(true);
     // Never delete here: the request may be in the middle of emitting.
     request->deleteLater();
 }
@@ -105,16 +107,33 @@ void QZPellexConnectionPrivate::readPacket()
                                       << "bytes: no request is waiting for one";
         return;
     }
+    Request *request = m_pendingRequests.first();
+    if (!request->replyFits(payload)) {
+        // The frame cannot be this request's reply: a repeated frame or the
+        // late reply to an earlier request arrived after this request was
+        // written, and the request's own reply may still be on its way. No
+        // reply on this link can be trusted to match its request any more.
+        qCWarning(lcPellex).noquote() << q->getReadableName() << "dropped a reply frame of" << payload.size()
+                                      << "bytes that cannot answer request" << hexOpcode(request->getIdentifier())
+                                      << "(link out of step)";
+        m_replyOutOfStep = true;
+        request->expire(); // ends as after its time-out: the link is dropped
+        m_replyOutOfStep = false;
+        return;
+    }
     m_dispatchTimer.stop();
     // Every signal below may reach a handler that closes the connection,
     // which empties the pending list: the list is checked again after each
     // one, and the request is off it before its outcome is reported.
-    Request *request = m_pendingRequests.first();
     q->clearError(QZDeviceConnectionError::RequestTimedOut);
     if (m_pendingRequests.isEmpty() || m_pendingRequests.first() != request)
         return; // closed from the handler: the reply answers nothing now
 
-    QDataStream in(payload);
+    // Unbuffered: the reply is read in place, value by value, with no copy
+    // into the device's own read buffer.
+    QBuffer device(&payload);
+    device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    QDataStream in(&device);
     in.setVersion(streamVersion);
     // The request's finished() handlers run inside; they may close the
     // connection, which releases the request (later, never here).
@@ -150,10 +169,11 @@ void QZPellexConnectionPrivate::onRequestTimeout(Request *request)
     m_pendingRequests.removeOne(request);
     if (!wasQueued && qobject_cast<WriteValue *>(request) && !m_writeQueue.isEmpty())
         m_writeQueue.removeFirst();
-    q->setError(QZDeviceConnectionError(
-            QZDeviceConnectionError::RequestTimedOut,
-            QZPellexConnection::tr("Request %1 timed out.").arg(hexOpcode(request->getIdentifier())),
-            QStringLiteral("")));
+    const QString message = m_replyOutOfStep
+            ? QZPellexConnection::tr("Reply to request %1 out of step.")
+            : QZPellexConnection::tr("Request %1 timed out.");
+    q->setError(QZDeviceConnectionError(QZDeviceConnectionError::RequestTimedOut,
+                                        message.arg(hexOpcode(request->getIdentifier())), QStringLiteral("")));
     if (m_transport)
         m_transport->cancelMessage();
     m_requestInFlight = false;

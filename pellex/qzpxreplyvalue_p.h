@@ -7,6 +7,7 @@
 #include "qzsiderror.h"
 #include "qzsidwirelayout.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QDataStream>
 #include <QString>
@@ -17,15 +18,48 @@ namespace QZPellexInternal {
 
 namespace QZPXReplyValue {
 
-// Takes the bytes of one value of the given layout from a reply stream.
-// False when the layout cannot be sized or the reply ends first; the stream
-// is then not aligned on a value any more.
-bool take(QDataStream &stream, const QZSidWireLayout &layout, QByteArray *bytes);
+// What became of one value read from a reply.
+enum class Outcome {
+    Taken,    // the variable took it, or there is no variable: read past
+    Rejected, // the variable refused it and carries its own error
+    Missing,  // the layout cannot be sized or the reply ends first
+};
 
-// Hands one value's bytes to the variable on a stream of its own, so a
-// variable that misreads its value cannot shift the values behind it.
-// Returns the variable's verdict.
-bool apply(QZSidVariable *variable, const QByteArray &bytes, int streamVersion);
+// Reads a reply's arguments straight from its bytes: those of the stream's
+// device when it is a QBuffer (the engine's case), otherwise the rest of the
+// device read at once. Each value is located in the bytes by its layout and
+// handed to its variable as exactly those bytes, so a variable that misreads
+// its value cannot shift the values behind it. When the cursor is done, a
+// QBuffer stands at the cursor's position.
+class ReplyCursor
+{
+public:
+    explicit ReplyCursor(QDataStream &stream);
+    ~ReplyCursor();
+    ReplyCursor(const ReplyCursor &) = delete;
+    ReplyCursor &operator=(const ReplyCursor &) = delete;
+
+    // False at the end of the reply.
+    bool takeByte(quint8 *byte);
+    // Hands the value at the position to the variable (none: the value is
+    // passed over) and moves behind it. On Missing the position stays.
+    Outcome takeValue(const QZSidWireLayout &layout, QZSidVariable *variable);
+
+private:
+    QBuffer *m_device = nullptr;
+    QByteArray m_ownBytes;
+    const char *m_data = nullptr;
+    qsizetype m_size = 0;
+    qsizetype m_position = 0;
+};
+
+// The length of the value of the given layout at the start of data, or -1
+// when the layout cannot be sized or the data ends first.
+qsizetype valueLength(const char *data, qsizetype size, const QZSidWireLayout &layout);
+
+// Whether data can be the whole of an identifier text: it holds no 0 byte,
+// or its first 0 byte is its last.
+bool textFits(const char *data, qsizetype size);
 
 // Latin-1 text up to a 0 byte or the end of the reply.
 QString readText(QDataStream &stream);
@@ -38,6 +72,8 @@ QByteArray readRest(QDataStream &stream);
 template <typename Subject>
 void clearReadErrors(Subject *subject)
 {
+    if (subject->getError().getCode() == QZSidError::NoError)
+        return; // the usual case, at the cost of one look
     subject->clearError(QZSidError::ReadValueFailed);
     subject->clearError(QZSidError::ReadValueTimeout);
     subject->clearError(QZSidError::ReadWrongResponse);

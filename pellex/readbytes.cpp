@@ -13,6 +13,10 @@ ReadBytes::ReadBytes(QByteArray *buffer, qint32 handle, qint32 offset, qint32 le
     , m_offset(offset)
     , m_length(length)
 {
+    // A size query is answered with size and data type; chunks are as long
+    // as the control makes them.
+    if (length == 0)
+        setReplyArgumentsSize(8);
 }
 
 void ReadBytes::WriteRequestArguments(QDataStream &stream)

@@ -4,6 +4,8 @@
 #include "qzsidvariable.h"
 
 #include <QDataStream>
+#include <QVarLengthArray>
+#include <QtEndian>
 
 namespace QZPellexInternal {
 
@@ -16,29 +18,38 @@ ReadMultiple::ReadMultiple(const QList<QZSidVariable *> *variables, int timeout)
     for (QZSidVariable *variable : *variables) {
         if (!variable)
             continue;
-        Entry entry;
+        // Made in place: one guard taken per entry, none copied.
+        Entry &entry = m_entries.emplaceBack();
         entry.variable = variable;
         entry.handle = variable->getPellexHandle();
         entry.layout = variable->getWireLayout();
-        m_entries.append(entry);
     }
 }
 
 void ReadMultiple::WriteRequestArguments(QDataStream &stream)
 {
-    for (const Entry &entry : std::as_const(m_entries))
-        stream << entry.handle;
+    // The handles, big-endian, in one write.
+    QVarLengthArray<char, 4 * 32> handles(4 * m_entries.size());
+    char *out = handles.data();
+    for (const Entry &entry : std::as_const(m_entries)) {
+        qToBigEndian(entry.handle, out);
+        out += 4;
+    }
+    stream.writeRawData(handles.constData(), int(handles.size()));
 }
 
 void ReadMultiple::ReadReplyArguments(QDataStream &stream)
 {
-    QByteArray bytes;
+    QZPXReplyValue::ReplyCursor reply(stream);
     for (int i = 0; i < m_entries.size(); ++i) {
         const Entry &entry = m_entries.at(i);
         quint8 status = 0;
-        bool complete = stream.readRawData(reinterpret_cast<char *>(&status), 1) == 1;
-        if (complete && status == 0)
-            complete = QZPXReplyValue::take(stream, entry.layout, &bytes);
+        bool complete = reply.takeByte(&status);
+        QZPXReplyValue::Outcome outcome = QZPXReplyValue::Outcome::Taken;
+        if (complete && status == 0) {
+            outcome = reply.takeValue(entry.layout, entry.variable.data());
+            complete = outcome != QZPXReplyValue::Outcome::Missing;
+        }
         if (!complete) {
             // Nothing from here on can be placed: fail every remaining entry.
             const QZPellexError cause(QZPellexError::ResultNotKnown,
@@ -56,7 +67,7 @@ void ReadMultiple::ReadReplyArguments(QDataStream &stream)
         if (!variable)
             continue;
         if (status == 0) {
-            if (QZPXReplyValue::apply(variable, bytes, stream.version()))
+            if (outcome == QZPXReplyValue::Outcome::Taken)
                 QZPXReplyValue::clearReadErrors(variable);
             continue;
         }
@@ -72,6 +83,32 @@ void ReadMultiple::ReadReplyArguments(QDataStream &stream)
     stream.resetStatus();
 }
 
+bool ReadMultiple::judgesReplyLength() const
+{
+    for (const Entry &entry : m_entries) {
+        if (!entry.layout.isSupported())
+            return false;
+    }
+    return true;
+}
+
+bool ReadMultiple::argumentsFit(const char *data, qsizetype size) const
+{
+    qsizetype position = 0;
+    for (const Entry &entry : m_entries) {
+        if (position >= size)
+            return false;
+        const quint8 status = quint8(data[position++]);
+        if (status != 0)
+            continue;
+        const qsizetype length = QZPXReplyValue::valueLength(data + position, size - position, entry.layout);
+        if (length < 0)
+            return false;
+        position += length;
+    }
+    return position == size;
+}
+
 bool ReadMultiple::interpretResultCode()
 {
     const bool ok = applyResultMap({{UnsupportedResult, QZPellexError::UnsupportedFunction}});
@@ -80,6 +117,8 @@ bool ReadMultiple::interpretResultCode()
         if (!variable)
             continue;
         if (ok) {
+            if (variable->getError().getCode() == QZSidError::NoError)
+                continue;
             variable->clearError(QZSidError::ReadMultipleValuesFailed);
             variable->clearError(QZSidError::ReadMultipleValuesTimeout);
         } else {

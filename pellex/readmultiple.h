@@ -39,6 +39,8 @@ protected Q_SLOTS:
 protected:
     bool interpretResultCode() override;
     void ReadReplyArguments(QDataStream &stream) override;
+    bool judgesReplyLength() const override;
+    bool argumentsFit(const char *data, qsizetype size) const override;
     void WriteRequestArguments(QDataStream &stream) override;
 
 private:

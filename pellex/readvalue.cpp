@@ -26,13 +26,27 @@ void ReadValue::ReadReplyArguments(QDataStream &stream)
     m_valueRejected = false;
     if (!m_variable)
         return;
-    QByteArray bytes;
-    if (!QZPXReplyValue::take(stream, m_layout, &bytes)) {
-        setReplyTruncated();
-        return;
-    }
-    if (!QZPXReplyValue::apply(m_variable, bytes, stream.version()))
+    QZPXReplyValue::ReplyCursor reply(stream);
+    switch (reply.takeValue(m_layout, m_variable)) {
+    case QZPXReplyValue::Outcome::Taken:
+        break;
+    case QZPXReplyValue::Outcome::Rejected:
         m_valueRejected = true; // the variable carries its own error now
+        break;
+    case QZPXReplyValue::Outcome::Missing:
+        setReplyTruncated();
+        break;
+    }
+}
+
+bool ReadValue::judgesReplyLength() const
+{
+    return m_layout.isSupported();
+}
+
+bool ReadValue::argumentsFit(const char *data, qsizetype size) const
+{
+    return QZPXReplyValue::valueLength(data, size, m_layout) == size;
 }
 
 bool ReadValue::interpretResultCode()

@@ -58,6 +58,31 @@ void Request::cancel()
     m_timer.stop();
 }
 
+void Request::expire()
+{
+    m_timer.stop();
+    handleTimeout();
+}
+
+bool Request::replyFits(const QByteArray &payload) const
+{
+    if (payload.isEmpty() || !judgesReplyLength())
+        return true;
+    if (quint8(payload.at(0)) != SuccessfulResult)
+        return payload.size() == 1;
+    return argumentsFit(payload.constData() + 1, payload.size() - 1);
+}
+
+bool Request::judgesReplyLength() const
+{
+    return m_replyArgumentsSize >= 0;
+}
+
+bool Request::argumentsFit(const char *, qsizetype size) const
+{
+    return m_replyArgumentsSize < 0 || size == m_replyArgumentsSize;
+}
+
 void Request::handleTimeout()
 {
     Q_EMIT requestTimedOut(this);

@@ -77,6 +77,17 @@ public:
 
     // Stops the timer for good: the request will neither time out nor be sent.
     void cancel();
+    // Ends the request as its time-out would, at once: the kind records the
+    // time-out on its subject and requestTimedOut() is emitted.
+    void expire();
+
+    // Whether a reply payload can be this request's reply, judged by its
+    // length. The protocol carries no request tag, so a frame repeated or
+    // answering an earlier request is recognised only when its length cannot
+    // be that of this request's reply; one of the same length passes. An
+    // empty payload passes (it answers nothing and fails as such), and so
+    // does any payload of a kind whose reply length is open.
+    bool replyFits(const QByteArray &payload) const;
 
 Q_SIGNALS:
     void finished(Request *request);
@@ -89,6 +100,15 @@ protected:
     virtual bool interpretResultCode();
     virtual void ReadReplyArguments(QDataStream &stream);
     virtual void WriteRequestArguments(QDataStream &stream);
+
+    // How a kind judges the length of its replies (see replyFits()). A kind
+    // that judges expects nothing after a failing result byte, and
+    // argumentsFit() tells whether the bytes after a result of 0 are exactly
+    // one reply's arguments. By default a kind judges when it was given a
+    // fixed size with setReplyArgumentsSize().
+    virtual bool judgesReplyLength() const;
+    virtual bool argumentsFit(const char *data, qsizetype size) const;
+    void setReplyArgumentsSize(int bytes) { m_replyArgumentsSize = bytes; }
 
     using ResultMap = std::initializer_list<std::pair<int, QZPellexError::ErrorCode>>;
     // Sets m_protocolError from the result code: 0 (with a complete reply)
@@ -106,6 +126,7 @@ protected:
 
 private:
     bool m_replyTruncated = false;
+    int m_replyArgumentsSize = -1; // -1: open
 };
 
 } // namespace QZPellexInternal

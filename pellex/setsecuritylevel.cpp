@@ -14,6 +14,7 @@ SetSecurityLevel::SetSecurityLevel(quint8 level, const QString &password, qint32
     , m_level(level)
     , m_passwordCode(passwordCode(password, multiplier))
 {
+    setReplyArgumentsSize(0);
 }
 
 qint32 SetSecurityLevel::passwordCode(const QString &password, qint32 multiplier)

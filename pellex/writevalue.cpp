@@ -10,6 +10,7 @@ WriteValue::WriteValue(QZSidVariable *variable, int timeout)
     : Request(timeout)
     , m_variable(variable)
 {
+    setReplyArgumentsSize(0);
 }
 
 void WriteValue::WriteRequestArguments(QDataStream &stream)

@@ -9,8 +9,11 @@
 //    work that is slower than it should be;
 // the client's CPU time per polled value (the measuring loop has no timer of
 // its own: the simulator's thread ends it), and the cost of activating and
-// deactivating every variable. The simulator runs on a thread of its own so
-// that the client thread's CPU time is the client's alone.
+// deactivating every variable against the same without a listener. The
+// simulator runs on a thread of its own so that the client thread's CPU time
+// is the client's alone. Every round measures the figures and their floors
+// in turn (BENCH_ROUNDS rounds, 3 by default); the figures are medians over
+// the rounds with their spread, the ratios medians of the per-round ratios.
 
 #include "pellexsimulator.h"
 #include "qzdevice.h"
@@ -18,6 +21,8 @@
 #include "qzpxdatalinktcp.h"
 #include "qzsidintegerconstdata.h"
 #include "qzsidvariable.h"
+
+#include "roundstats.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -29,6 +34,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <map>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -206,17 +212,20 @@ PassFigures measurePasses(int count, int updateRate, int passes)
     return figures;
 }
 
-// Activating and then deactivating `count` variables, in ms.
-double measureActivation(int count)
+// Activating and then deactivating `count` variables, in ms of thread CPU
+// time: with the connection's read list (`listed`) or, as the floor, with
+// nobody listening.
+double measureActivation(int count, bool listed)
 {
     BenchConnection conn;
     std::vector<std::unique_ptr<QZSidVariable>> vars;
     for (int i = 1; i <= count; ++i) {
         vars.emplace_back(makeVariable(quint32(i)));
-        QObject::connect(vars.back().get(), &QZSidVariable::activeChanged, &conn, &QZPellexConnection::activeChanged);
+        if (listed)
+            QObject::connect(vars.back().get(), &QZSidVariable::activeChanged, &conn,
+                             &QZPellexConnection::activeChanged);
     }
-    QElapsedTimer timer;
-    timer.start();
+    const double start = threadCpuMs();
     for (auto &v : vars)
         v->setActive(true);
     // Leave in an order unlike the list's, so no position is at hand.
@@ -224,7 +233,7 @@ double measureActivation(int count)
         vars[size_t(i)]->setActive(false);
     for (int i = count - 1; i >= 1; i -= 2)
         vars[size_t(i)]->setActive(false);
-    const double ms = timer.nsecsElapsed() / 1e6;
+    const double ms = threadCpuMs() - start;
     if (conn.getReadQueueSize() != 0)
         std::printf("read list not empty: %d\n", conn.getReadQueueSize());
     return ms;
@@ -236,44 +245,88 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int updateRate = 200;
+    const int roundCount = BenchRounds::rounds(3);
 
-    // Round trips measured in this run: a minimal request (a batch of one
-    // variable) and one full batch of 30, each as a pass without pause.
-    const PassFigures minimal = measurePasses(1, 0, 400);
-    const PassFigures rtt = measurePasses(30, 0, 200);
-    std::printf("round trip of a minimal request (batch of 1): %.3f ms (%d passes)\n", minimal.passMs, minimal.passes);
-    std::printf("round trip of a batch of 30: %.3f ms (%d passes)\n", rtt.passMs, rtt.passes);
-
-    for (int count : {1000, 10000}) {
-        const int passes = count == 1000 ? 20 : 5;
+    // Every round measures the round trips (the floors: a minimal request, a
+    // batch of one variable, and one full batch of 30, each as a pass
+    // without pause) and the passes they are the floor of, the floors first
+    // in even rounds and last in odd ones; the ratios are taken per round.
+    struct Polling
+    {
+        BenchRounds::Series pass, passFloor, cpu, zeroPass, network, batchFloor, zeroCpu;
+    };
+    BenchRounds::Series minimalRtt, batchRtt;
+    std::map<int, Polling> polling;
+    for (int round = 0; round < roundCount; ++round) {
+        PassFigures minimal, rtt;
+        auto floors = [&] {
+            minimal = measurePasses(1, 0, 400);
+            rtt = measurePasses(30, 0, 200);
+            minimalRtt.add(minimal.passMs);
+            batchRtt.add(rtt.passMs);
+        };
+        if (round % 2 == 0)
+            floors();
+        std::vector<std::pair<int, PassFigures>> paused, unpaused;
+        for (int count : {1000, 10000}) {
+            const int passes = count == 1000 ? 20 : 5;
+            paused.emplace_back(count, measurePasses(count, updateRate, passes));
+            unpaused.emplace_back(count, measurePasses(count, 0, passes * 4));
+        }
+        if (round % 2 != 0)
+            floors();
+        for (size_t k = 0; k < paused.size(); ++k) {
+            const int count = paused[k].first;
+            const int batches = (count + 29) / 30;
+            const PassFigures &f = paused[k].second;
+            const PassFigures &z = unpaused[k].second;
+            Polling &p = polling[count];
+            p.pass.add(f.passMs);
+            p.passFloor.add(batches * rtt.passMs + updateRate);
+            p.cpu.add(f.clientCpuMs * 1000.0 / (double(count) * f.passes));
+            p.zeroPass.add(z.passMs);
+            p.network.add(batches * minimal.passMs);
+            p.batchFloor.add(batches * rtt.passMs);
+            p.zeroCpu.add(z.clientCpuMs * 1000.0 / (double(count) * z.passes));
+        }
+    }
+    std::printf("%d rounds; median (min-max)\n", roundCount);
+    std::printf("round trip of a minimal request (batch of 1): %s ms\n", minimalRtt.text(3).constData());
+    std::printf("round trip of a batch of 30: %s ms\n", batchRtt.text(3).constData());
+    for (const auto &[count, p] : polling) {
         const int batches = (count + 29) / 30;
-        const PassFigures f = measurePasses(count, updateRate, passes);
-        const double floor = batches * rtt.passMs + updateRate;
-        const double perValueUs = f.clientCpuMs * 1000.0 / (double(count) * f.passes);
-        std::printf("%5d variables, pause %d ms: pass %.1f ms, floor %.1f ms (%d batches x %.3f ms + %d ms), "
-                    "ratio %.3f; client CPU %.2f us per polled value\n",
-                    count, updateRate, f.passMs, floor, batches, rtt.passMs, updateRate, f.passMs / floor,
-                    perValueUs);
-        const PassFigures z = measurePasses(count, 0, passes * 4);
-        const double network = batches * minimal.passMs;
-        const double batchFloor = batches * rtt.passMs;
-        const double zeroPerValueUs = z.clientCpuMs * 1000.0 / (double(count) * z.passes);
-        std::printf("%5d variables, no pause: pass %.2f ms, network floor %.2f ms (%d batches x %.3f ms), "
-                    "ratio %.3f; full-batch floor %.2f ms, ratio %.3f; client CPU %.2f us per polled value\n",
-                    count, z.passMs, network, batches, minimal.passMs, z.passMs / network, batchFloor,
-                    z.passMs / batchFloor, zeroPerValueUs);
+        std::printf("%5d variables, pause %d ms: pass %s ms, floor %s ms (%d batches x a batch's round trip + %d ms), "
+                    "ratio %s; client CPU %s us per polled value\n",
+                    count, updateRate, p.pass.text(1).constData(), p.passFloor.text(1).constData(), batches,
+                    updateRate, p.pass.over(p.passFloor).text(3).constData(), p.cpu.text(2).constData());
+        std::printf("%5d variables, no pause: pass %s ms, network floor %s ms (%d batches x a minimal round trip), "
+                    "ratio %s; full-batch floor %s ms, ratio %s; client CPU %s us per polled value\n",
+                    count, p.zeroPass.text(2).constData(), p.network.text(2).constData(), batches,
+                    p.zeroPass.over(p.network).text(3).constData(), p.batchFloor.text(2).constData(),
+                    p.zeroPass.over(p.batchFloor).text(3).constData(), p.zeroCpu.text(2).constData());
     }
 
-    // Best of five, to keep scheduling noise out of the ratio.
-    double a1 = 1e9;
-    double a10 = 1e9;
-    double a100 = 1e9;
-    for (int run = 0; run < 5; ++run) {
-        a1 = std::min(a1, measureActivation(1000));
-        a10 = std::min(a10, measureActivation(10000));
-        a100 = std::min(a100, measureActivation(100000));
+    // Activation: each round takes every size in a rotated order, the figure
+    // (with the read list) and its floor (nobody listening) one after the
+    // other; the growth per decade is the median of the per-round ratios.
+    const int sizes[] = {1000, 10000, 100000};
+    std::map<int, std::pair<BenchRounds::Series, BenchRounds::Series>> activation;
+    for (int round = 0; round < std::max(5, roundCount); ++round) {
+        for (int k = 0; k < 3; ++k) {
+            const int n = sizes[(k + round) % 3];
+            activation[n].first.add(measureActivation(n, true));
+            activation[n].second.add(measureActivation(n, false));
+        }
     }
-    std::printf("activate+deactivate: 1000 -> %.2f ms, 10000 -> %.2f ms (x%.1f), 100000 -> %.2f ms (x%.1f)\n",
-                a1, a10, a10 / a1, a100, a100 / a10);
+    for (int n : sizes) {
+        std::printf("activate+deactivate %6d: %s ms (floor, nobody listening: %s ms)\n", n,
+                    activation[n].first.text(2).constData(), activation[n].second.text(2).constData());
+    }
+    for (int k = 1; k < 3; ++k) {
+        const auto &lo = activation[sizes[k - 1]];
+        const auto &hi = activation[sizes[k]];
+        std::printf("activate+deactivate growth %d -> %d: x%s (floor x%s)\n", sizes[k - 1], sizes[k],
+                    hi.first.over(lo.first).text(1).constData(), hi.second.over(lo.second).text(1).constData());
+    }
     return 0;
 }

@@ -1,12 +1,13 @@
 // The event-log model on a file of a million lines (~100 MB, generated into a
 // temporary folder): opening it and showing its first and last page, against
 // a plain line count of the same file; then appending lines to the followed
-// file and showing them, on that file and on one a tenth of its size. Peak
+// file and showing them, on that file and on one a tenth of its size in turn. Peak
 // memory (VmHWM) is printed before and after opening.
 //
 //   bench_eventlog [lines]        (default 1000000)
 
 #include "qzdeclarativeeventlogmodel.h"
+#include "roundstats.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -169,34 +170,51 @@ int main(int argc, char **argv)
     }
     const double count = median(counts);
     const double open = median(opens);
+    BenchRounds::Series countSeries, openSeries;
+    for (size_t i = 0; i < counts.size(); ++i) {
+        countSeries.add(counts[i]);
+        openSeries.add(opens[i] + firstPages[i] + lastPages[i]);
+    }
     std::printf("plain line count:          %8.1f ms\n", count);
     std::printf("open (index the file):     %8.1f ms  (%.2fx the line count)\n", open, open / count);
     std::printf("first page (%d rows):      %8.3f ms\n", pageRows, median(firstPages));
     std::printf("last page (%d rows):       %8.3f ms\n", pageRows, median(lastPages));
-    std::printf("open + first + last page:  %8.1f ms  (%.2fx the line count)\n",
+    std::printf("open + first + last page:  %8.1f ms  (%.2fx the line count; round by round %s)\n",
                 open + median(firstPages) + median(lastPages),
-                (open + median(firstPages) + median(lastPages)) / count);
+                (open + median(firstPages) + median(lastPages)) / count,
+                openSeries.over(countSeries).text(2).constData());
     std::printf("peak RSS before opening:   %8ld kB\n", rssBefore);
     std::printf("peak RSS after opening:    %8ld kB  (file %.0f kB)\n", peakRssKb(), double(bytes) / 1024);
 
-    // Following the file: appends of 100 lines to the large and the small file.
-    for (const QString &path : {big, small}) {
-        QZDeclarativeEventLogModel model;
-        model.setLogFile(QUrl::fromLocalFile(path));
-        model.setActive(true);
-        showPage(model, 0);
-        const int start = model.rowCount();
-        std::vector<double> appends;
-        for (int round = 0; round < 5; ++round)
-            appends.push_back(appendAndShow(model, path, start + round * 100, 100));
+    // Following the file: appends of 100 lines to the large and the small
+    // file, taking turns, so both see the same moments of a busy machine.
+    const QString paths[] = {big, small};
+    QZDeclarativeEventLogModel followers[2];
+    int starts[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+        followers[k].setLogFile(QUrl::fromLocalFile(paths[k]));
+        followers[k].setActive(true);
+        showPage(followers[k], 0);
+        starts[k] = followers[k].rowCount();
+    }
+    BenchRounds::Series appends[2];
+    for (int round = 0; round < 5; ++round) {
+        for (int i = 0; i < 2; ++i) {
+            const int k = (i + round) % 2;
+            appends[k].add(appendAndShow(followers[k], paths[k], starts[k] + round * 100, 100));
+        }
+    }
+    for (int k = 0; k < 2; ++k) {
         QElapsedTimer timer;
         timer.start();
-        model.setCacheSize(11); // a full indexing pass, for comparison
+        followers[k].setCacheSize(11); // a full indexing pass, for comparison
         const double full = ms(timer);
-        std::printf("append 100 lines to %8.1f MB, show them: %7.2f ms (median of 5, incl. file watch);"
+        std::printf("append 100 lines to %8.1f MB, show them: %s ms (median (min-max) of 5, incl. file watch);"
                     " full re-index %7.1f ms\n",
-                    double(QFile(path).size()) / 1e6, median(appends), full);
+                    double(QFile(paths[k]).size()) / 1e6, appends[k].text(2).constData(), full);
     }
+    std::printf("append to the large file / to the small one, round by round: %s\n",
+                appends[0].over(appends[1]).text(2).constData());
     std::printf("peak RSS at the end:       %8ld kB\n", peakRssKb());
     return 0;
 }

@@ -2,7 +2,8 @@
 // change in one poll: the time of the update (the values decoded into the
 // variables and everything that follows up to the QML bindings) and of the
 // next frame, against the same panel built of plain Rectangle items whose
-// 200 bound properties change.
+// 200 bound properties change. The two panels take their polls in turn, so a
+// busy machine slows both alike; the ratios are taken poll by poll.
 //
 //     bench_qmlgauges [polls]        (default 300)
 
@@ -10,6 +11,9 @@
 #include <qzdeviceconnection.h>
 #include <qzsidfile.h>
 #include <qzsidfloat.h>
+
+#include "roundstats.h"
+#include "upconnection.h"
 
 #include <QDataStream>
 #include <QElapsedTimer>
@@ -34,24 +38,7 @@ constexpr int GaugesPerKind = 100;
 constexpr int Variables = 2 * GaugesPerKind;
 
 // A connection that is simply there: connected at level 0, never sending.
-class QuietConnection : public QZDeviceConnection
-{
-public:
-    QuietConnection()
-    {
-        setState(Connected);
-        setSecurityLevel(0);
-    }
-    bool open() override { return true; }
-    void close() override {}
-    void login(quint8, const QString &) override {}
-    void login(const QString &, const QString &) override {}
-    void requestEventsUpdate(QZSidEvent *) override {}
-    void requestInterfaceDefinition(QByteArray *) override {}
-    QString getReadableName() const override { return QStringLiteral("bench"); }
-    void valueChanged(QZSidVariable *) override {}
-    void activeChanged(QZSidVariable *) override {}
-};
+using QuietConnection = UpConnection;
 
 // One bound number for the plain panel, as a control variable is for the gauges.
 class PlainValue : public QObject
@@ -172,17 +159,13 @@ Item {
 }
 )";
 
+// Per-poll times of one panel, in poll order.
 struct Figures
 {
-    double updateMs = 0;
-    double frameMs = 0;
+    BenchRounds::Series update;
+    BenchRounds::Series frame;
+    BenchRounds::Series total;
 };
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
 
 std::unique_ptr<QQuickWindow> show(QQmlEngine &engine, const char *qml)
 {
@@ -202,24 +185,22 @@ std::unique_ptr<QQuickWindow> show(QQmlEngine &engine, const char *qml)
     return window;
 }
 
-// Runs `polls` polls; each changes every value through `change(poll)` and
-// then renders the next frame.
+// One poll: changes every value through `change(poll)` and then renders the
+// next frame.
 template<typename Change>
-Figures measure(QQuickWindow *window, int polls, Change change)
+void measurePoll(QQuickWindow *window, int poll, Change change, Figures *figures)
 {
-    std::vector<double> updates;
-    std::vector<double> frames;
     QElapsedTimer timer;
-    for (int poll = 0; poll < polls; ++poll) {
-        timer.start();
-        change(poll);
-        QCoreApplication::processEvents();
-        updates.push_back(timer.nsecsElapsed() / 1e6);
-        timer.start();
-        window->grabWindow();
-        frames.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    return {median(updates), median(frames)};
+    timer.start();
+    change(poll);
+    QCoreApplication::processEvents();
+    const double update = timer.nsecsElapsed() / 1e6;
+    timer.start();
+    window->grabWindow();
+    const double frame = timer.nsecsElapsed() / 1e6;
+    figures->update.add(update);
+    figures->frame.add(frame);
+    figures->total.add(update + frame);
 }
 
 double valueFor(int poll, int index)
@@ -288,7 +269,7 @@ int main(int argc, char **argv)
     if (!gaugeWindow || !plainWindow)
         return 1;
 
-    const Figures gauges = measure(gaugeWindow.get(), polls, [&](int poll) {
+    auto changeGauges = [&](int poll) {
         for (int i = 0; i < Variables; ++i) {
             const QByteArray bytes = wireValue(valueFor(poll, i));
             QDataStream in(bytes);
@@ -296,8 +277,8 @@ int main(int argc, char **argv)
             in.setFloatingPointPrecision(QDataStream::SinglePrecision);
             variables[i]->setValueFromDataStream(in);
         }
-    });
-    const Figures plain = measure(plainWindow.get(), polls, [&](int poll) {
+    };
+    auto changePlain = [&](int poll) {
         for (int i = 0; i < Variables; ++i) {
             const QByteArray bytes = wireValue(valueFor(poll, i));
             QDataStream in(bytes);
@@ -307,24 +288,31 @@ int main(int argc, char **argv)
             in >> value;
             plainValues[i]->setValue(value);
         }
-    });
+    };
+    // The panels take their polls in turn, the first of each pair swapping
+    // from poll to poll.
+    Figures gauges;
+    Figures plain;
+    for (int poll = 0; poll < polls; ++poll) {
+        if (poll % 2 == 0) {
+            measurePoll(gaugeWindow.get(), poll, changeGauges, &gauges);
+            measurePoll(plainWindow.get(), poll, changePlain, &plain);
+        } else {
+            measurePoll(plainWindow.get(), poll, changePlain, &plain);
+            measurePoll(gaugeWindow.get(), poll, changeGauges, &gauges);
+        }
+    }
 
     QTextStream out(stdout);
     out << "panel of " << GaugesPerKind << " round + " << GaugesPerKind << " bar gauges, " << Variables
-        << " values changed per poll, " << polls << " polls (medians)\n";
-    out << QStringLiteral("  gauges: update %1 ms, next frame %2 ms, total %3 ms\n")
-               .arg(gauges.updateMs, 0, 'f', 3)
-               .arg(gauges.frameMs, 0, 'f', 3)
-               .arg(gauges.updateMs + gauges.frameMs, 0, 'f', 3);
-    out << QStringLiteral("  plain:  update %1 ms, next frame %2 ms, total %3 ms\n")
-               .arg(plain.updateMs, 0, 'f', 3)
-               .arg(plain.frameMs, 0, 'f', 3)
-               .arg(plain.updateMs + plain.frameMs, 0, 'f', 3);
-    const double ratio = (gauges.updateMs + gauges.frameMs) / std::max(1e-9, plain.updateMs + plain.frameMs);
-    out << QStringLiteral("  ratio gauges / plain: update %1, frame %2, total %3 (target within 3)\n")
-               .arg(gauges.updateMs / std::max(1e-9, plain.updateMs), 0, 'f', 2)
-               .arg(gauges.frameMs / std::max(1e-9, plain.frameMs), 0, 'f', 2)
-               .arg(ratio, 0, 'f', 2);
+        << " values changed per poll, " << polls << " polls each, taken in turn; median (min-max)\n";
+    out << "  gauges: update " << gauges.update.text(3) << " ms, next frame " << gauges.frame.text(3)
+        << " ms, total " << gauges.total.text(3) << " ms\n";
+    out << "  plain:  update " << plain.update.text(3) << " ms, next frame " << plain.frame.text(3)
+        << " ms, total " << plain.total.text(3) << " ms\n";
+    out << "  ratio gauges / plain, poll by poll: update " << gauges.update.over(plain.update).text(2) << ", frame "
+        << gauges.frame.over(plain.frame).text(2) << ", total " << gauges.total.over(plain.total).text(2)
+        << " (target within 3)\n";
     return 0;
 }
 

@@ -13,13 +13,14 @@
 #include "qzsiduinteger.h"
 #include "qzsidzgtime.h"
 
+#include "roundstats.h"
+
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QXmlStreamReader>
 #include <QtTest>
 
 #include <functional>
-#include <limits>
 #include <memory>
 
 namespace {
@@ -231,30 +232,29 @@ void bench_SidParsing::documentLookupEveryItem()
     QCOMPARE(valid, ItemCount);
 }
 
-// Best of several runs of each measurement, and the ratios the readers are
-// held to: the cached parse within twice the plain scan, all lookups together
-// cheaper than one parse.
+// The ratios the readers are held to, measured in interleaved rounds: each
+// round runs the plain scan (the floor), the cached parse with and without
+// handling events and all lookups once, in an order that rotates from round
+// to round, timed by the thread's CPU clock; the figures are the medians of
+// the rounds and of the per-round ratios. The cached parse is held to 1.3x
+// the plain scan, all lookups together to less than one parse.
 void bench_SidParsing::summary()
 {
     const Definition &d = definition();
-    auto best = [](int runs, const std::function<void()> &work) {
-        qint64 fastest = std::numeric_limits<qint64>::max();
-        for (int i = 0; i < runs; ++i) {
-            QElapsedTimer timer;
-            timer.start();
-            work();
-            fastest = qMin(fastest, timer.nsecsElapsed());
-        }
-        return double(fastest) / 1e6;
+    const int roundCount = BenchRounds::rounds(11);
+    auto timed = [](const std::function<void()> &work) {
+        const double start = BenchRounds::threadCpuMs();
+        work();
+        return BenchRounds::threadCpuMs() - start;
     };
-    const double scan = best(5, [&] {
+    auto scanOnce = [&] {
         QBuffer buffer;
         buffer.setData(d.xml);
         buffer.open(QIODevice::ReadOnly | QIODevice::Text);
         QXmlStreamReader reader(&buffer);
         while (!reader.atEnd())
             reader.readNext();
-    });
+    };
     auto parseOnce = [&](bool events) {
         QBuffer buffer;
         buffer.setData(d.xml);
@@ -263,20 +263,32 @@ void bench_SidParsing::summary()
         parser.setProcessEvents(events);
         parser.parse();
     };
-    const double parse = best(5, [&] { parseOnce(true); });
-    const double parseNoEvents = best(5, [&] { parseOnce(false); });
     QBuffer buffer;
     buffer.setData(d.xml);
     buffer.open(QIODevice::ReadOnly | QIODevice::Text);
     QZSidParserCached parser(&buffer);
     QVERIFY(parser.parse());
-    const double lookups = best(5, [&] {
+    auto lookupAll = [&] {
         for (const auto &item : d.items)
             lookup(parser, item.first, item.second);
-    });
-    qInfo("plain token scan %.1f ms, cached parse %.1f ms (%.2fx; %.1f ms without handling events), "
-          "%d lookups %.2f ms (%.3f of a parse)",
-          scan, parse, parse / scan, parseNoEvents, int(d.items.size()), lookups, lookups / parse);
+    };
+
+    BenchRounds::Series scan, parse, parseNoEvents, lookups;
+    BenchRounds::Series *series[] = {&scan, &parse, &parseNoEvents, &lookups};
+    const std::function<void()> work[] = {scanOnce, [&] { parseOnce(true); }, [&] { parseOnce(false); }, lookupAll};
+    for (int round = 0; round < roundCount; ++round) {
+        for (int k = 0; k < 4; ++k) {
+            const int which = (k + round) % 4;
+            series[which]->add(timed(work[which]));
+        }
+    }
+    qInfo("%d rounds, ms of thread CPU time, median (min-max): plain token scan %s, cached parse %s, "
+          "without handling events %s, %d lookups %s",
+          roundCount, scan.text(1).constData(), parse.text(1).constData(), parseNoEvents.text(1).constData(),
+          int(d.items.size()), lookups.text(2).constData());
+    qInfo("cached parse / plain scan: %s (without handling events %s); lookups / parse: %s",
+          parse.over(scan).text(3).constData(), parseNoEvents.over(scan).text(3).constData(),
+          lookups.over(parse).text(3).constData());
 }
 
 QTEST_GUILESS_MAIN(bench_SidParsing)

@@ -73,8 +73,11 @@ int main(int argc, char *argv[])
     connection.setApplicationIdentifier(definition.getApplicationId());
     connection.setUpdateRate(500); // pause between polling passes, ms
 
-    // The device ties variables to the connection and collects their errors.
+    // The device ties variables to the connection and collects their errors;
+    // its variables tell the connection themselves when they enter or leave
+    // polling and when a value is stored in them (to be written).
     QZDevice device;
+    device.setRelaysVariables(true);
     device.setConnection(&connection);
     std::unique_ptr<QZSidVariable> variable = lookup(definition, args.at(4));
     if (!variable->getValid()) {
@@ -82,9 +85,6 @@ int main(int argc, char *argv[])
         return 1;
     }
     variable->setDevice(&device);
-    QObject::connect(variable.get(), &QZSidVariable::activeChanged, &connection,
-                     &QZPellexConnection::activeChanged);
-    QObject::connect(variable.get(), &QZSidVariable::valueStored, &connection, &QZPellexConnection::valueChanged);
 
     QObject::connect(&connection, &QZDeviceConnection::stateChanged, &app, [&]() {
         out << "state " << int(connection.getState()) << Qt::endl;

@@ -5,6 +5,7 @@
 #include "declarativedevicelist.h"
 #include "deviceitem.h"
 #include "hostlogging.h"
+#include "hostpaths.h"
 #include "hoststyles.h"
 #include "messagebox.h"
 #include "messagelog.h"
@@ -17,6 +18,7 @@
 #include "tags.h"
 #include "viewproperties.h"
 
+#include <qzipaddress.h>
 #include <qzpellexproxy.h>
 
 #include <QCoreApplication>
@@ -53,10 +55,12 @@ ApplicationView::ApplicationView(QWindow *parent)
     setTitle(QStringLiteral("Zarvel Panel Host"));
     setFlags(Qt::Window | Qt::FramelessWindowHint);
     setColor(Qt::transparent);
-    // The Zarvel module lies beside the host's QML folder.
-    const QString qmlFolder = QDir::cleanPath(m_viewProperties->qmlRoot().toLocalFile() + QStringLiteral("/.."));
-    engine()->addImportPath(qmlFolder);
-    m_overridesPopup->engine()->addImportPath(qmlFolder);
+    // The Zarvel module where this program's build or installation put it.
+    const QString qmlFolder = HostPaths::qmlImportFolder();
+    if (!qmlFolder.isEmpty()) {
+        engine()->addImportPath(qmlFolder);
+        m_overridesPopup->engine()->addImportPath(qmlFolder);
+    }
     rootContext()->setContextProperty(QStringLiteral("applicationView"), m_viewProperties);
     m_baseWidth = width();
     m_baseHeight = height();
@@ -95,23 +99,6 @@ void ApplicationView::setControl(const QString &controlIp, const QString &applic
     m_applicationName = applicationName;
 }
 
-QString ApplicationView::plainIpAddress(const QString &address)
-{
-    static const QRegularExpression dotted(QStringLiteral("^\\d+(\\.\\d+){3}$"));
-    const QString trimmed = address.trimmed();
-    if (!dotted.match(trimmed).hasMatch())
-        return address;
-    QStringList parts = trimmed.split(QLatin1Char('.'));
-    for (QString &part : parts) {
-        bool ok = false;
-        const uint value = part.toUInt(&ok, 10);
-        if (!ok || value > 255)
-            return address;
-        part = QString::number(value);
-    }
-    return parts.join(QLatin1Char('.'));
-}
-
 void ApplicationView::setRootProperty(const char *name, const QVariant &value)
 {
     if (QQuickItem *root = rootObject())
@@ -128,7 +115,10 @@ void ApplicationView::loadPlatformPanel()
     m_loader = root ? root->findChild<QQuickItem *>(QStringLiteral("simulationLoader")) : nullptr;
     if (!m_loader) {
         showMessageBox(QStringLiteral("Unsupported platform QML file format. simulationLoader object not found."));
-        QCoreApplication::exit(-1);
+        // Queued: at start-up this runs before the event loop, which an
+        // immediate exit() would not end.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(-1); },
+                                  Qt::QueuedConnection);
         return;
     }
     connect(m_loader, SIGNAL(statusChanged()), this, SLOT(onLoaderStatusChanged()), Qt::UniqueConnection);
@@ -196,7 +186,10 @@ bool ApplicationView::loadApplication(Application *application)
     }
     m_applicationName = application->name();
     loadApplicationFile(application->filePath());
-    return true;
+    // A cancelled address step has already brought up the configuration
+    // window. A load that waits for the old content to go reports a later
+    // cancel through applicationDeleted().
+    return !m_overridesFailed;
 }
 
 void ApplicationView::reloadApplication(Application *application)
@@ -441,6 +434,10 @@ void ApplicationView::onOverridesCompleted(bool success)
 
     if (!success) {
         m_filePath.clear();
+        // An application the configuration window already counts as running
+        // (its load waited for the old content to go) does not run.
+        if (Application *running = m_configurationView ? m_configurationView->runningApplication() : nullptr)
+            Q_EMIT applicationDeleted(running);
         Q_EMIT enterConfiguration(false);
         close();
         Q_EMIT overridesFinished();
@@ -452,7 +449,7 @@ void ApplicationView::onOverridesCompleted(bool success)
             for (int i = 0; i < device->count(); ++i)
                 // The table's keys are padded, but a socket reads a padded
                 // part as octal: it gets the plain decimal form.
-                QZPellexProxy::addProxyDefinition(device->oldIp(i), plainIpAddress(device->newIp(i)));
+                QZPellexProxy::addProxyDefinition(device->oldIp(i), QZIpAddress::dialForm(device->newIp(i)));
         }
         if (!m_controlIp.isEmpty() && !m_applicationName.isEmpty()) {
             QSettings settings;

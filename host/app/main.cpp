@@ -1,11 +1,11 @@
 #include "applicationview.h"
 #include "configurationview.h"
+#include "hostpaths.h"
 #include "settingsmanager.h"
 #include "simulatorapplication.h"
 #include "startup.h"
 #include "usersettings.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QIcon>
 #include <QQuickItem>
@@ -29,7 +29,8 @@ namespace {
  *                                  writes the application made on the way
  *                                  reach the control; without one: when to
  *                                  grab and quit (default 5000).
- * A grab that cannot be saved ends the program with 1.
+ * A grab that cannot be saved ends the program with 1; an application that
+ * fails to load ends it with -1, hooks or not (exitWhenStartFails).
  */
 void finishAutomatedRun(ApplicationView *panel, const QString &grabFile)
 {
@@ -41,7 +42,8 @@ void finishAutomatedRun(ApplicationView *panel, const QString &grabFile)
     QCoreApplication::exit(!image.isNull() && image.save(grabFile) ? 0 : 1);
 }
 
-void installAutomationHooks(ApplicationView *panel, const QElapsedTimer &started)
+// Returns whether any hook is on.
+bool installAutomationHooks(ApplicationView *panel, const QElapsedTimer &started)
 {
     const QString grabFile = qEnvironmentVariable("OSTRAND_GRAB_FILE");
     const QByteArray readyProperty = qgetenv("OSTRAND_READY_PROPERTY");
@@ -68,6 +70,7 @@ void installAutomationHooks(ApplicationView *panel, const QElapsedTimer &started
         const int after = delayGiven && delay >= 0 ? delay : 5000;
         QTimer::singleShot(after, panel, [panel, grabFile] { finishAutomatedRun(panel, grabFile); });
     }
+    return !readyProperty.isEmpty() || !grabFile.isEmpty();
 }
 } // namespace
 
@@ -90,12 +93,13 @@ int main(int argc, char *argv[])
         ConfigurationView configuration;
         configuration.setApplicationView(&panel);
         panel.setConfigurationView(&configuration);
-        configuration.setSource(QUrl::fromLocalFile(QDir(QCoreApplication::applicationDirPath())
-                                                        .absoluteFilePath(QStringLiteral("../qml/qmlpanelhost/ConfigurationView.qml"))));
-        installAutomationHooks(&panel, started);
+        configuration.setSource(
+            QUrl::fromLocalFile(HostPaths::hostQmlFolder() + QStringLiteral("/ConfigurationView.qml")));
+        const bool automated = installAutomationHooks(&panel, started);
 
         switch (plan.mode) {
         case StartupPlan::RunApplication:
+            exitWhenStartFails(&panel, automated);
             panel.setMainUrl(plan.mainUrl);
             panel.setTranslationsUrl(plan.translationsUrl);
             panel.setSourceUrl(plan.sourceUrl);
@@ -109,6 +113,9 @@ int main(int argc, char *argv[])
             }
             break;
         case StartupPlan::LoadConfiguration:
+            // Interactively the configuration window stays up to try again.
+            if (automated)
+                exitWhenStartFails(&panel, true);
             configuration.show();
             configuration.settingsManager()->loadSetting(plan.configurationId);
             break;

@@ -4,6 +4,7 @@
 #include "configurationview.h"
 #include "declarativebuttons.h"
 #include "declarativedevicelist.h"
+#include "hostpaths.h"
 #include "remoteapplication.h"
 #include "remotecontrol.h"
 #include "remotecontrolkmservice.h"
@@ -59,6 +60,8 @@ void SimulatorApplication::registerTypes()
         qmlRegisterAnonymousType<RemoteControl>(uri, 1);
         qmlRegisterAnonymousType<RemoteControlManager>(uri, 1);
         qmlRegisterAnonymousType<RemoteApplication>(uri, 1);
+        qmlRegisterAnonymousType<RemoteControlKMServiceNonCyberSecure>(uri, 1);
+        qmlRegisterAnonymousType<RemoteControlKMService>(uri, 1);
         qmlRegisterAnonymousType<SettingsManager>(uri, 1);
         qmlRegisterModule(uri, 1, 0);
     });
@@ -66,7 +69,7 @@ void SimulatorApplication::registerTypes()
 
 QUrl SimulatorApplication::helpFileUrl()
 {
-    return QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/ostrand.html"));
+    return QUrl::fromLocalFile(HostPaths::helpFile());
 }
 
 void SimulatorApplication::setHelpOpener(HelpOpener opener)

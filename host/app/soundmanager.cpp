@@ -1,6 +1,7 @@
 #include "soundmanager.h"
 
 #include "alarmsound.h"
+#include "hostpaths.h"
 #include "usersettings.h"
 
 #include <QCoreApplication>
@@ -55,7 +56,7 @@ void SoundManager::setSoundFactory(SoundFactory factory)
 
 QString SoundManager::resolveSoundPath(const QString &filepath)
 {
-    return QDir::cleanPath(QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(filepath));
+    return QDir::cleanPath(QDir(HostPaths::dataFolder()).absoluteFilePath(filepath));
 }
 
 void SoundManager::deleteSound()

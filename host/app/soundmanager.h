@@ -43,7 +43,8 @@ public:
     // Makes the sound objects (QSoundEffect by default); for tests.
     void setSoundFactory(SoundFactory factory);
 
-    // Where a relative sound path is looked for: the program's folder.
+    // Where a relative sound path is looked for: the host's data folder
+    // (sounds/alarm-high.wav is <data folder>/sounds/alarm-high.wav).
     static QString resolveSoundPath(const QString &filepath);
 
 Q_SIGNALS:

@@ -1,5 +1,7 @@
 #include "startup.h"
 
+#include "applicationview.h"
+#include "hostlogging.h"
 #include "messagebox.h"
 #include "soundmanager.h"
 #include "viewproperties.h"
@@ -7,6 +9,8 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QQmlEngine>
+#include <QQmlError>
 
 #include <cmath>
 
@@ -144,4 +148,44 @@ int parseStartup(const QStringList &arguments, StartupPlan *plan)
     if (plan->mode == StartupPlan::RunApplication && !plan->mainFileInfo.exists())
         return fail(QStringLiteral("<source> not found.\n") + plan->mainFileInfo.absoluteFilePath() + QStringLiteral("\n") + help);
     return 0;
+}
+
+void exitWhenStartFails(ApplicationView *panel, bool automated, std::function<void(int)> exitProgram)
+{
+    if (!exitProgram)
+        exitProgram = [](int code) { QCoreApplication::exit(code); };
+    struct Watch
+    {
+        bool done = false;
+        QStringList errors;
+    };
+    auto watch = std::make_shared<Watch>();
+    // The loader reports its component's errors through the engine's
+    // warnings, just before it reports the error status.
+    QObject::connect(panel->engine(), &QQmlEngine::warnings, panel, [watch](const QList<QQmlError> &warnings) {
+        if (watch->done)
+            return;
+        for (const QQmlError &warning : warnings)
+            watch->errors.append(warning.toString());
+    });
+    QObject::connect(panel, &ApplicationView::contentStatusChanged, panel,
+                     [watch, automated, exitProgram](int status) {
+                         if (watch->done)
+                             return;
+                         watch->done = true;
+                         if (status != 3)
+                             return;
+                         QStringList lines{QObject::tr("Application loading failed.")};
+                         lines += watch->errors;
+                         const QString text = lines.join(QLatin1Char('\n'));
+                         qCWarning(lcOstrandApp).noquote() << text;
+                         QMetaObject::invokeMethod(
+                             QCoreApplication::instance(),
+                             [text, automated, exitProgram] {
+                                 if (!automated)
+                                     showMessageBox(text);
+                                 exitProgram(-1);
+                             },
+                             Qt::QueuedConnection);
+                     });
 }

@@ -8,7 +8,10 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
+
+class ApplicationView;
 
 /*
  * What the command line of ostrand asks for. parseStartup() reads the
@@ -40,5 +43,14 @@ int parseStartup(const QStringList &arguments, StartupPlan *plan);
 
 // Reads a scale option: a finite number greater than 0.
 bool parseScale(const QString &value, double *scale);
+
+// Ends the program with -1 when the application it was started with fails to
+// load (the panel's loader reports an error before it was ever ready): the
+// QML errors go to the warning stream and, unless `automated` (a run driven by
+// the automation hooks, where nobody reads a box), to the message box. Call it
+// before the application is loaded. `exitProgram` ends the event loop with
+// the code given (QCoreApplication::exit when empty); it is called from the
+// event loop, so the failure may come before exec() runs.
+void exitWhenStartFails(ApplicationView *panel, bool automated, std::function<void(int)> exitProgram = {});
 
 #endif // STARTUP_H

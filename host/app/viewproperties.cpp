@@ -1,6 +1,7 @@
 #include "viewproperties.h"
 
 #include "hostlogging.h"
+#include "hostpaths.h"
 #include "messagelog.h"
 #include "soundmanager.h"
 #include "usersettings.h"
@@ -65,8 +66,7 @@ ViewProperties::~ViewProperties()
 
 QUrl ViewProperties::defaultQmlRoot()
 {
-    return QUrl::fromLocalFile(
-        QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../qml/qmlpanelhost")));
+    return QUrl::fromLocalFile(HostPaths::hostQmlFolder());
 }
 
 QUrl ViewProperties::platformDirectory() const

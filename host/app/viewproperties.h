@@ -45,7 +45,7 @@ public:
     ViewProperties(const QUrl &qmlRoot, SoundManager *soundManager, QObject *parent = nullptr);
     ~ViewProperties() override;
 
-    // <program folder>/../qml/qmlpanelhost
+    // The host's QML folder, <data folder>/qmlpanelhost (see hostpaths.h).
     static QUrl defaultQmlRoot();
 
     virtual QString description() const;

@@ -1,6 +1,7 @@
 #include "messagelog.h"
 
 #include "hostlogging.h"
+#include "hostmessageslogging.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>

@@ -1,5 +1,6 @@
 #include "credentialstore.h"
 
+#include "credentiallogging.h"
 #include "messagelog.h"
 
 #include <qt6keychain/keychain.h>
@@ -8,11 +9,9 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLoggingCategory>
 #include <QMutex>
 #include <QTimer>
 
-Q_LOGGING_CATEGORY(lcCredentials, "ostrand.remote.credentials", QtInfoMsg)
 
 namespace {
 
@@ -61,7 +60,7 @@ bool CredentialStore::lastStoreWasPersistent()
     return s_lastPersistent;
 }
 
-bool CredentialStore::store(const QString &address, const Credentials &credentials)
+bool CredentialStore::store(const QString &address, const Credentials &credentials, Report report)
 {
     {
         QMutexLocker lock(&s_mutex);
@@ -81,10 +80,11 @@ bool CredentialStore::store(const QString &address, const Credentials &credentia
     }
     if (!ok) {
         qCInfo(lcCredentials) << "secret store unavailable:" << job.errorString();
-        MessageLog::logGlobalMessage(
-            QObject::tr("No secret store available: the password for %1 is kept for this session only")
-                .arg(address),
-            MessageLog::Warning);
+        if (report == Report::MissingStore)
+            MessageLog::logGlobalMessage(
+                QObject::tr("No secret store available: the password for %1 is kept for this session only")
+                    .arg(address),
+                MessageLog::Warning);
     }
     return ok;
 }

@@ -1,9 +1,9 @@
 #include "kmservice.h"
 
-#include <QDir>
-#include <QLoggingCategory>
+#include "kmlogging.h"
 
-Q_LOGGING_CATEGORY(lcKm, "ostrand.remote.km", QtInfoMsg)
+#include <QDir>
+
 
 KMServiceRequest::KMServiceRequest(int code)
     : command(code), payload(QByteArray::number(code) + '\0')

@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <memory>
 #include <QPointer>
 #include <QReadWriteLock>
 #include <QSharedPointer>
@@ -12,6 +13,15 @@
 
 class RemoteControl;
 class RemoteControlFtpFileEngineCache;
+
+// What a file-engine handler returns: Qt 6.8 hands the engine over in a
+// std::unique_ptr, earlier versions as a raw pointer the caller takes. The
+// handler is private Qt API, so the build follows the version it is built with.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+using FileEnginePointer = std::unique_ptr<QAbstractFileEngine>;
+#else
+using FileEnginePointer = QAbstractFileEngine *;
+#endif
 
 // Makes a control's files readable by ordinary paths: registered with Qt's
 // file-engine mechanism, it claims path names that begin with one of its
@@ -24,9 +34,16 @@ public:
     explicit RemoteControlFileEngineHandler(RemoteControl *control);
     ~RemoteControlFileEngineHandler() override;
 
-    void addRoot(const QString &root);
+    // Mounts a control-side folder. A folder that names a path of this
+    // machine (an existing file or folder, or anything in or above the
+    // mirrors' folder) would hide it once the bare prefix is claimed: it is
+    // refused with a message and claims nothing. False when refused.
+    bool addRoot(const QString &root);
     void removeRoot(const QString &root);
     QStringList roots() const;
+
+    // Whether a control-side folder names a path of this machine.
+    static bool isLocalPath(const QString &root);
 
     virtual bool connectToHost(const QString &user, const QString &password) = 0;
     virtual bool disconnectFromHost() = 0;
@@ -37,7 +54,7 @@ public:
     virtual void activate() = 0;
     virtual void deactivate() = 0;
 
-    QAbstractFileEngine *create(const QString &fileName) const override;
+    FileEnginePointer create(const QString &fileName) const override;
 
 Q_SIGNALS:
     void connectionStateChanged(bool connected);
@@ -72,7 +89,7 @@ public:
     void activate() override;
     void deactivate() override;
 
-    QAbstractFileEngine *create(const QString &fileName) const override;
+    FileEnginePointer create(const QString &fileName) const override;
 
     QSharedPointer<RemoteControlFtpFileEngineCache> cache() const { return m_cache; }
     QStringList prefixes() const;

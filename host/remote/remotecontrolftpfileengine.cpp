@@ -202,11 +202,20 @@ QDateTime RemoteControlFtpFileEngine::fileTime(FileTime time) const
     return {};
 }
 
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+QAbstractFileEngine::IteratorUniquePtr RemoteControlFtpFileEngine::beginEntryList(const QString &path,
+                                                                                QDir::Filters filters,
+                                                                                const QStringList &filterNames)
+{
+    return std::make_unique<RemoteControlFtpFileEngineIterator>(m_cache, m_prefix, path, filters, filterNames);
+}
+#else
 QAbstractFileEngine::Iterator *RemoteControlFtpFileEngine::beginEntryList(QDir::Filters filters,
                                                                          const QStringList &filterNames)
 {
     return new RemoteControlFtpFileEngineIterator(m_cache, m_prefix, filters, filterNames);
 }
+#endif
 
 qint64 RemoteControlFtpFileEngine::read(char *data, qint64 maxlen)
 {
@@ -226,12 +235,37 @@ qint64 RemoteControlFtpFileEngine::write(const char *data, qint64 len)
     return m_localEngine->write(data, len);
 }
 
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+RemoteControlFtpFileEngineIterator::RemoteControlFtpFileEngineIterator(
+    const QSharedPointer<RemoteControlFtpFileEngineCache> &cache, const QString &prefix, const QString &path,
+    QDir::Filters filters, const QStringList &nameFilters)
+    : QAbstractFileEngineIterator(path, filters, nameFilters), m_cache(cache), m_prefix(prefix)
+{
+}
+
+bool RemoteControlFtpFileEngineIterator::advance()
+{
+    if (!hasNext())
+        return false;
+    ++m_index;
+    return true;
+}
+#else
 RemoteControlFtpFileEngineIterator::RemoteControlFtpFileEngineIterator(
     const QSharedPointer<RemoteControlFtpFileEngineCache> &cache, const QString &prefix,
     QDir::Filters filters, const QStringList &nameFilters)
     : QAbstractFileEngineIterator(filters, nameFilters), m_cache(cache), m_prefix(prefix)
 {
 }
+
+QString RemoteControlFtpFileEngineIterator::next()
+{
+    if (!hasNext())
+        return QString();
+    ++m_index;
+    return currentFilePath();
+}
+#endif
 
 bool RemoteControlFtpFileEngineIterator::hasNext() const
 {
@@ -245,14 +279,6 @@ bool RemoteControlFtpFileEngineIterator::hasNext() const
         m_index = 0;
     }
     return m_index >= 0 && m_index < m_entries.size();
-}
-
-QString RemoteControlFtpFileEngineIterator::next()
-{
-    if (!hasNext())
-        return QString();
-    ++m_index;
-    return currentFilePath();
 }
 
 QString RemoteControlFtpFileEngineIterator::currentFileName() const

@@ -48,11 +48,25 @@ public:
     QString fileName(FileName file = DefaultName) const override;
     uint ownerId(FileOwner) const override { return uint(-2); }
     QString owner(FileOwner owner) const override;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 7, 1)
+    // Since Qt 6.7.1 file times are QFile's own enumeration.
+    using FileTime = QFile::FileTime;
+    static constexpr FileTime AccessTime = QFile::FileAccessTime;
+    static constexpr FileTime BirthTime = QFile::FileBirthTime;
+    static constexpr FileTime MetadataChangeTime = QFile::FileMetadataChangeTime;
+    static constexpr FileTime ModificationTime = QFile::FileModificationTime;
+#endif
     QDateTime fileTime(FileTime time) const override;
     void setFileName(const QString &file) override;
     int handle() const override { return 0; }
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    IteratorUniquePtr beginEntryList(const QString &path, QDir::Filters filters,
+                                     const QStringList &filterNames) override;
+    IteratorUniquePtr endEntryList() override { return {}; }
+#else
     Iterator *beginEntryList(QDir::Filters filters, const QStringList &filterNames) override;
     Iterator *endEntryList() override { return nullptr; }
+#endif
     qint64 read(char *data, qint64 maxlen) override;
     qint64 readLine(char *data, qint64 maxlen) override;
     qint64 write(const char *data, qint64 len) override;
@@ -78,12 +92,20 @@ private:
 class RemoteControlFtpFileEngineIterator : public QAbstractFileEngineIterator
 {
 public:
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // Since Qt 6.8 the iterator is given its folder and advances in one step.
+    RemoteControlFtpFileEngineIterator(const QSharedPointer<RemoteControlFtpFileEngineCache> &cache,
+                                       const QString &prefix, const QString &path, QDir::Filters filters,
+                                       const QStringList &nameFilters);
+    bool advance() override;
+    bool hasNext() const;
+#else
     RemoteControlFtpFileEngineIterator(const QSharedPointer<RemoteControlFtpFileEngineCache> &cache,
                                        const QString &prefix, QDir::Filters filters,
                                        const QStringList &nameFilters);
-
     QString next() override;
     bool hasNext() const override;
+#endif
     QString currentFileName() const override;
 
 private:

@@ -128,8 +128,8 @@ void QZDeclarativeAAEventManager::childEvent(QChildEvent *event)
             // base constructor, before it is a model: look again once it is.
             QTimer::singleShot(0, this, [this, child = QPointer<QObject>(event->child())] {
                 if (child && child->parent() == this) {
-                    if (auto *model = qobject_cast<QZDeclarativeEventListModel *>(child.data()))
-                        takeModel(model);
+                    if (auto *lateModel = qobject_cast<QZDeclarativeEventListModel *>(child.data()))
+                        takeModel(lateModel);
                 }
             });
         }

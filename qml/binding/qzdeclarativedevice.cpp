@@ -30,6 +30,9 @@ QZDeclarativeDevice::QZDeclarativeDevice(QObject *parent)
 {
     // QML also gets the model from getErrorLog(): the device keeps it.
     QQmlEngine::setObjectOwnership(m_errorLog, QQmlEngine::CppOwnership);
+    // The handed-out variables tell the connection of their writes and
+    // activity themselves: no signal link per variable.
+    setRelaysVariables(true);
     QObject::connect(this, &QZDevice::nameChanged, this, &QZDeclarativeDevice::createContextProperty);
     QObject::connect(this, &QZDevice::connectionChanged, this, &QZDeclarativeDevice::deviceConnectionChanged);
     QObject::connect(this, &QZDevice::connectionChanged, this, &QZDeclarativeDevice::onConnectionChanged);
@@ -205,10 +208,6 @@ void QZDeclarativeDevice::connectVariable(QZSidVariable *variable, bool active)
                                                            "definition has no %3 of that name)")
                                                 .arg(getName(), variable->getName(), kind);
     }
-    if (variable->getValid()) {
-        QObject::connect(variable, &QZSidVariable::valueStored, this, &QZDeclarativeDevice::valueChanged);
-        QObject::connect(variable, &QZSidVariable::activeChanged, this, &QZDeclarativeDevice::activeChanged);
-    }
     variable->setActive(active);
 }
 
@@ -217,13 +216,8 @@ void QZDeclarativeDevice::connectFunction(QZSidFunctionType *function, bool acti
     if (!function)
         return;
     adopt(function);
-    QZSidVariable *invoke = function->getInvokeDataItem();
-    if (invoke)
+    if (QZSidVariable *invoke = function->getInvokeDataItem())
         invoke->setDevice(this);
-    if (function->getValid() && invoke) {
-        QObject::connect(invoke, &QZSidVariable::valueStored, this, &QZDeclarativeDevice::valueChanged);
-        QObject::connect(invoke, &QZSidVariable::activeChanged, this, &QZDeclarativeDevice::activeChanged);
-    }
     function->setActive(active);
 }
 
@@ -233,10 +227,8 @@ void QZDeclarativeDevice::connectEvent(QZSidEvent *event, bool active)
         return;
     adopt(event);
     event->setDevice(this);
-    if (event->getValid()) {
-        QObject::connect(event, &QZSidEvent::activeChanged, this, &QZDeclarativeDevice::activeChanged);
+    if (event->getValid())
         QObject::connect(event, &QZSidEvent::stateValueChanged, this, &QZDeclarativeDevice::onReadEvents);
-    }
     event->setActive(active);
 }
 

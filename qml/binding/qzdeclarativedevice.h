@@ -109,7 +109,9 @@ Q_SIGNALS:
     void sidChanged();
 
 public Q_SLOTS:
-    // Relays to the current connection (internal, not meant for QML).
+    // Relays to the current connection (internal, not meant for QML). The
+    // handed-out variables reach the connection by themselves (the device
+    // relays its variables), so these are for variables bound otherwise.
     void valueChanged(QZSidVariable *variable);
     void activeChanged(QZSidVariable *variable);
     void onReadEvents(QZSidEvent *event);

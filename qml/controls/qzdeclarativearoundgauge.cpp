@@ -380,8 +380,8 @@ void QZDeclarativeARoundGauge::recalculateRangesAnUpdate()
 
 void QZDeclarativeARoundGauge::resizeGauge()
 {
-    const qreal d = std::min(width(), height()) * m_bandRadius;
-    setBandRectSilently(QRectF((width() - d) / 2, (height() - d) / 2, d, d));
+    const qreal diameter = std::min(width(), height()) * m_bandRadius;
+    setBandRectSilently(QRectF((width() - diameter) / 2, (height() - diameter) / 2, diameter, diameter));
     recalculateRanges();
 }
 

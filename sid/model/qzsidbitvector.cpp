@@ -59,7 +59,7 @@ void QZSidBitVector::notifyValueChanged()
 
 void QZSidBitVector::notifyValueStored()
 {
-    Q_EMIT valueStored(this);
+    QZSidVariablePrivate::get(this)->announceStored();
     Q_EMIT bitValueStored(this);
 }
 

@@ -1,4 +1,5 @@
 #include "qzsidbool.h"
+#include "qzsidvariable_p.h"
 #include "qzsidwire_p.h"
 
 #include "qzsidboolconstdata.h"
@@ -27,7 +28,7 @@ void QZSidBool::notifyValueChanged()
 
 void QZSidBool::notifyValueStored()
 {
-    Q_EMIT valueStored(this);
+    QZSidVariablePrivate::get(this)->announceStored();
     Q_EMIT boolValueStored(this);
     Q_EMIT intValueStored(this);
 }

@@ -89,7 +89,7 @@ void QZSidFloat::notifyValueChanged()
 
 void QZSidFloat::notifyValueStored()
 {
-    Q_EMIT valueStored(this);
+    QZSidVariablePrivate::get(this)->announceStored();
     Q_EMIT floatValueStored(this);
 }
 

@@ -28,7 +28,7 @@ void QZSidInteger::notifyValueChanged()
 
 void QZSidInteger::notifyValueStored()
 {
-    Q_EMIT valueStored(this);
+    QZSidVariablePrivate::get(this)->announceStored();
     Q_EMIT intValueStored(this);
 }
 

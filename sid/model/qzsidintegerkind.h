@@ -39,6 +39,7 @@ public:
     void setValueFromQVariant(const QVariant &value) override;
     void getValueToDataStream(QDataStream &stream) const override;
     bool setValueFromDataStream(QDataStream &stream) override;
+    bool setValueFromBytes(const char *data, qsizetype size) override;
     void resetValue() override;
     QString toFormattedString(const QString &format = QString()) const override;
     QZSidWireLayout getWireLayout() const override;

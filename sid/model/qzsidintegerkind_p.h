@@ -118,6 +118,12 @@ bool QZSidIntegerKind<Value, Record>::setValueFromDataStream(QDataStream &stream
 }
 
 template<typename Value, typename Record>
+bool QZSidIntegerKind<Value, Record>::setValueFromBytes(const char *data, qsizetype size)
+{
+    return QZSidValueSteps::readInteger(this, data, size, record()->m_size, d_func()->value);
+}
+
+template<typename Value, typename Record>
 void QZSidIntegerKind<Value, Record>::resetValue()
 {
     setValue(record()->m_initialValue);

@@ -78,7 +78,7 @@ void QZSidString::setValue(const QString &value)
         return;
     if (!refuseLockedWrite()) {
         d->value = value;
-        Q_EMIT valueStored(this);
+        QZSidVariablePrivate::get(this)->announceStored();
         Q_EMIT stringValueStored(this);
     }
     notifyValueChanged();

@@ -28,7 +28,7 @@ void QZSidUInteger::notifyValueChanged()
 
 void QZSidUInteger::notifyValueStored()
 {
-    Q_EMIT valueStored(this);
+    QZSidVariablePrivate::get(this)->announceStored();
     Q_EMIT uintValueStored(this);
 }
 

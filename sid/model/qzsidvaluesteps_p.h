@@ -122,6 +122,21 @@ struct QZSidValueSteps
         return takeReadValue(kind, current, received, received != current);
     }
 
+    // The same from the bytes of one value (size of them).
+    template <typename Kind, typename T>
+    static bool readInteger(Kind *kind, const char *data, qsizetype available, int size, T &current)
+    {
+        if (!checkIntegerSize(kind, size, "setValueFromBytes"))
+            return kind->rejectReadValue(
+                QCoreApplication::translate(Kind::kindName(), "Unsupported value size %1").arg(size));
+        quint32 pattern = 0;
+        if (!QZSidWire::decodeInteger(data, available, size, std::is_signed_v<T>, &pattern))
+            return kind->rejectReadValue(
+                QCoreApplication::translate(Kind::kindName(), "Value cut short by the end of the reply"));
+        const T received = T(pattern);
+        return takeReadValue(kind, current, received, received != current);
+    }
+
     static QZSidWireLayout integerLayout(int size)
     {
         return QZSidWire::isSupportedIntegerSize(size) ? QZSidWireLayout::fixed(size) : QZSidWireLayout::unsupported();

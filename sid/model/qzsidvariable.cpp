@@ -35,6 +35,7 @@ QZSidVariable::QZSidVariable(QZSidVariablePrivate &dd, QObject *parent)
 
 QZSidVariablePrivate::QZSidVariablePrivate(const QExplicitlySharedDataPointer<QZSidVariableConstData> &record)
     : data(record ? record : QExplicitlySharedDataPointer<QZSidVariableConstData>(new QZSidVariableConstData()))
+    , valid(data->m_valid)
     , active(false)
     , readSecurityLock(false)
     , writeSecurityLock(false)
@@ -46,6 +47,11 @@ QZSidVariable::~QZSidVariable()
     // An effectively active object announces that it leaves polling before it
     // goes; receivers may only use the base operations now.
     setActive(false);
+    // No call from the device or its connection may reach the kind's part,
+    // which is gone once this body ends.
+    Q_D(QZSidVariable);
+    d->deviceLink.leave();
+    d->connectionLink.leave();
 }
 
 QString QZSidVariable::getName() const { return d_func()->data->m_name; }
@@ -75,7 +81,31 @@ void QZSidVariable::setActive(bool active)
     const bool wasActive = d->effectiveActive();
     d->active = active;
     if (d->effectiveActive() != wasActive)
-        Q_EMIT activeChanged(this);
+        d->announceActive();
+}
+
+QZDeviceConnection *QZSidVariablePrivate::relayConnection() const
+{
+    QZDevice *bound = device.data();
+    return bound && bound->getRelaysVariables() ? bound->getConnection() : nullptr;
+}
+
+void QZSidVariablePrivate::announceActive()
+{
+    Q_Q(QZSidVariable);
+    Q_EMIT q->activeChanged(q);
+    if (QZDeviceConnection *connection = relayConnection())
+        connection->activeChanged(q);
+}
+
+void QZSidVariablePrivate::announceStored()
+{
+    Q_Q(QZSidVariable);
+    Q_EMIT q->valueStored(q);
+    if (!valid)
+        return;
+    if (QZDeviceConnection *connection = relayConnection())
+        connection->valueChanged(q);
 }
 
 bool QZSidVariable::getReadSecurityLock() const { return d_func()->readSecurityLock; }
@@ -121,25 +151,32 @@ QZDevice *QZSidVariable::getDevice() const
 
 void QZSidVariablePrivate::connectConnection()
 {
-    Q_Q(QZSidVariable);
-    QZDeviceConnection *connection = device ? device->getConnection() : nullptr;
-    if (!connection)
-        return;
-    QObject::connect(connection, &QZDeviceConnection::stateChanged, q, &QZSidVariable::onConnectionStateChanged,
-                     Qt::UniqueConnection);
-    QObject::connect(connection, &QZDeviceConnection::securityLevelChanged, q,
-                     &QZSidVariable::onSecurityLevelChanged, Qt::UniqueConnection);
+    if (QZDeviceConnection *connection = device ? device->getConnection() : nullptr)
+        connectionLink.follow(connection);
 }
 
 void QZSidVariablePrivate::disconnectConnection()
 {
+    connectionLink.leave();
+}
+
+void QZSidVariablePrivate::followedObjectChanged(Change change, int from)
+{
     Q_Q(QZSidVariable);
-    QZDeviceConnection *connection = device ? device->getConnection() : nullptr;
-    if (!connection)
-        return;
-    QObject::disconnect(connection, &QZDeviceConnection::stateChanged, q, &QZSidVariable::onConnectionStateChanged);
-    QObject::disconnect(connection, &QZDeviceConnection::securityLevelChanged, q,
-                        &QZSidVariable::onSecurityLevelChanged);
+    switch (change) {
+    case ConnectionAboutToChange:
+        q->onDeviceConnectionAboutToChange();
+        break;
+    case ConnectionChanged:
+        q->onDeviceConnectionChanged();
+        break;
+    case StateChanged:
+        q->onConnectionStateChanged();
+        break;
+    case SecurityLevelChanged:
+        q->onSecurityLevelChanged(from);
+        break;
+    }
 }
 
 void QZSidVariable::setDevice(QZDevice *device)
@@ -147,18 +184,13 @@ void QZSidVariable::setDevice(QZDevice *device)
     Q_D(QZSidVariable);
     if (device == d->device.data())
         return;
-    if (d->device) {
-        disconnect(d->device.data(), &QZDevice::connectionAboutToChange, this,
-                   &QZSidVariable::onDeviceConnectionAboutToChange);
-        disconnect(d->device.data(), &QZDevice::connectionChanged, this, &QZSidVariable::onDeviceConnectionChanged);
-        d->disconnectConnection();
-    }
+    d->deviceLink.leave();
+    d->disconnectConnection();
     clearError(QZSidError::NoError);
     d->device = device;
     if (!device)
         return;
-    connect(device, &QZDevice::connectionAboutToChange, this, &QZSidVariable::onDeviceConnectionAboutToChange);
-    connect(device, &QZDevice::connectionChanged, this, &QZSidVariable::onDeviceConnectionChanged);
+    d->deviceLink.follow(device);
     if (device->getConnection()) {
         d->connectConnection();
         onSecurityLevelChanged(-1);
@@ -206,9 +238,7 @@ void QZSidVariable::onSecurityLevelChanged(int from)
     int level = -1;
     if (!d->device) {
         // The device is gone: stop following its connection.
-        if (auto *connection = qobject_cast<QZDeviceConnection *>(sender()))
-            disconnect(connection, &QZDeviceConnection::securityLevelChanged, this,
-                       &QZSidVariable::onSecurityLevelChanged);
+        d->disconnectConnection();
     } else if (QZDeviceConnection *connection = d->device->getConnection()) {
         level = connection->getSecurityLevel();
     }
@@ -220,7 +250,7 @@ void QZSidVariable::onSecurityLevelChanged(int from)
     d->readSecurityLock = level < d->data->m_readSecurityLevel;
 
     if (d->effectiveActive() != oldActive)
-        Q_EMIT activeChanged(this);
+        d->announceActive();
     if (d->writeSecurityLock != oldWriteLock)
         Q_EMIT writeSecurityLockChanged();
     if (d->readSecurityLock != oldReadLock) {
@@ -239,6 +269,11 @@ QString QZSidVariable::accessTypeToString(AccessType accessType)
 }
 
 QZSidVariable::AccessType QZSidVariable::stringToAccessType(const QString &text)
+{
+    return stringToAccessType(QStringView(text));
+}
+
+QZSidVariable::AccessType QZSidVariable::stringToAccessType(QStringView text)
 {
     for (int i = 0; i < int(std::size(accessTypeNames)); ++i) {
         if (text == QLatin1String(accessTypeNames[i]))
@@ -262,6 +297,14 @@ QString QZSidVariable::toString() const
 
 void QZSidVariable::writeProgressDone(bool)
 {
+}
+
+bool QZSidVariable::setValueFromBytes(const char *data, qsizetype size)
+{
+    const QByteArray bytes = QByteArray::fromRawData(data, size);
+    QDataStream stream(bytes);
+    stream.setVersion(QDataStream::Qt_6_0);
+    return setValueFromDataStream(stream);
 }
 
 bool QZSidVariable::rejectReadValue(const QString &reason)

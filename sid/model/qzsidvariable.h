@@ -121,6 +121,7 @@ public:
 
     static QString accessTypeToString(AccessType accessType);
     static AccessType stringToAccessType(const QString &text);
+    static AccessType stringToAccessType(QStringView text);
 
     // The wire type code of the value (0 for an unsupported size or precision).
     virtual quint8 getTypeIdentifier() const = 0;
@@ -136,6 +137,12 @@ public:
     Q_INVOKABLE virtual QString toFormattedString(const QString &format = QString()) const = 0;
     // The layout of one value of this variable in a read reply.
     virtual QZSidWireLayout getWireLayout() const = 0;
+    // Takes one value read from the control straight from the reply's bytes:
+    // data holds the size bytes of one value of getWireLayout(). The result
+    // and the signals are those of setValueFromDataStream(). The base reads
+    // the bytes through setValueFromDataStream(); a kind may decode them in
+    // place instead.
+    virtual bool setValueFromBytes(const char *data, qsizetype size);
 
 Q_SIGNALS:
     void valueChanged();

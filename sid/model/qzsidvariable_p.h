@@ -8,6 +8,8 @@
 #include "qzsidvariableconstdata.h"
 #include "qzsidzgtime.h"
 
+#include <qzfollower.h>
+
 #include <QtCore/private/qobject_p.h>
 
 #include <QByteArray>
@@ -21,7 +23,7 @@
  * the control last confirmed (a failed write goes back to it). The integer
  * kinds' private is with their template (qzsidintegerkind_p.h).
  */
-class QZSidVariablePrivate : public QObjectPrivate
+class QZSidVariablePrivate : public QObjectPrivate, public QZFollower
 {
     Q_DECLARE_PUBLIC(QZSidVariable)
 
@@ -29,20 +31,40 @@ public:
     // A null record is replaced by an empty one of the base kind.
     explicit QZSidVariablePrivate(const QExplicitlySharedDataPointer<QZSidVariableConstData> &record);
 
+    static QZSidVariablePrivate *get(QZSidVariable *variable) { return variable->d_func(); }
+
     // Effective activity: requested, valid and not read-locked.
-    bool effectiveActive() const { return active && data->m_valid && !readSecurityLock; }
+    bool effectiveActive() const { return active && valid && !readSecurityLock; }
 
     // Follows the device's current connection (state and security level).
     void connectConnection();
     void disconnectConnection();
 
+    // The device's connection when the device relays its variables.
+    QZDeviceConnection *relayConnection() const;
+    // activeChanged(), then the same to a relaying device's connection.
+    void announceActive();
+    // valueStored(), then the same to a relaying device's connection; the
+    // kind emits its typed stored signal after this.
+    void announceStored();
+
+    // The device's and its connection's changes, through the links.
+    void followedObjectChanged(Change change, int from) override;
+
     QExplicitlySharedDataPointer<QZSidVariableConstData> data;
+    // The record's validity, kept beside the flags: activity is asked for
+    // often, and the record is elsewhere in memory.
+    bool valid : 1;
     bool active : 1;
     bool readSecurityLock : 1;
     bool writeSecurityLock : 1;
     quint16 writeInProgress = 0;
     QZSidError error;
     QPointer<QZDevice> device;
+    // Bound: the device, and the device's connection if it has one. Calls
+    // through these take the place of signal connections per variable.
+    QZFollowerLink deviceLink{this};
+    QZFollowerLink connectionLink{this};
 };
 
 class QZSidFloatPrivate : public QZSidVariablePrivate

@@ -66,6 +66,30 @@ inline bool readInteger(QDataStream &stream, int size, bool signExtend, quint32 
     return true;
 }
 
+// The same layouts decoded straight from bytes: available bytes at data, of
+// which the value takes size. False when fewer are there or the size is not
+// supported (nothing is stored).
+inline bool decodeInteger(const char *data, qsizetype available, int size, bool signExtend, quint32 *pattern)
+{
+    if (!isSupportedIntegerSize(size) || available < size)
+        return false;
+    const auto *bytes = reinterpret_cast<const uchar *>(data);
+    switch (size) {
+    case 1:
+        *pattern = signExtend ? quint32(qint32(qint8(bytes[0]))) : quint32(bytes[0]);
+        break;
+    case 2: {
+        const quint16 v = quint16(bytes[0] << 8 | bytes[1]);
+        *pattern = signExtend ? quint32(qint32(qint16(v))) : quint32(v);
+        break;
+    }
+    default:
+        *pattern = quint32(bytes[0]) << 24 | quint32(bytes[1]) << 16 | quint32(bytes[2]) << 8 | quint32(bytes[3]);
+        break;
+    }
+    return true;
+}
+
 // The type codes a write sends before the value. The control's own table
 // pairs the sign bit (0x80) with the integer sizes unevenly: a signed byte is
 // 0x82 while an unsigned byte is 0x02, and the other way round for 16 bits.

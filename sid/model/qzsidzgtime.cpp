@@ -93,7 +93,7 @@ void QZSidZgTime::storePair(quint32 seconds, quint32 useconds, bool compareSecon
     if (!refuseLockedWrite()) {
         d->seconds = seconds;
         d->useconds = useconds;
-        Q_EMIT valueStored(this);
+        QZSidVariablePrivate::get(this)->announceStored();
         Q_EMIT timeValueStored(this);
     }
     notifyValueChanged();

@@ -2,6 +2,8 @@
 
 #include <QXmlStreamAttributes>
 
+#include <iterator>
+
 namespace QZSidElement {
 
 namespace {
@@ -12,9 +14,9 @@ struct Entry
     Id id;
 };
 
-// Grouped by length so that a token name is compared with a handful of
+// In order of length, so that a token name is compared with a handful of
 // candidates at most.
-const Entry kNames[] = {
+constexpr Entry kNames[] = {
     {QLatin1StringView("Bit"), Bit},
     {QLatin1StringView("Units"), Units},
     {QLatin1StringView("Float"), Float},
@@ -50,16 +52,52 @@ const Entry kNames[] = {
     {QLatin1StringView("SelectorCommunicationProperties"), SelectorCommunicationProperties},
 };
 
+constexpr qsizetype kLongest = 31;
+
+// For each name length, the range of kNames with that length: every token
+// of a definition is classified, so a token is compared only with the names
+// of its own length, and character by character from the first one (which
+// tells most of them apart).
+struct Buckets
+{
+    quint8 begin[kLongest + 2] = {};
+
+    constexpr Buckets()
+    {
+        const int count = int(sizeof(kNames) / sizeof(kNames[0]));
+        int at = 0;
+        for (qsizetype length = 0; length <= kLongest; ++length) {
+            begin[length] = quint8(at);
+            while (at < count && kNames[at].name.size() == length)
+                ++at;
+        }
+        begin[kLongest + 1] = quint8(at);
+    }
+};
+
+constexpr Buckets kBuckets;
+static_assert(kBuckets.begin[kLongest + 1] == std::size(kNames), "kNames must be in order of length");
+
+bool sameName(QStringView token, QLatin1StringView name)
+{
+    const char *latin = name.data();
+    for (qsizetype i = 0; i < token.size(); ++i) {
+        if (token[i].unicode() != uchar(latin[i]))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 Id classify(QStringView localName)
 {
     const qsizetype size = localName.size();
-    if (size < 3 || size > 31)
+    if (size < 3 || size > kLongest)
         return Other;
-    for (const Entry &entry : kNames) {
-        if (entry.name.size() == size && localName == entry.name)
-            return entry.id;
+    for (int i = kBuckets.begin[size]; i < kBuckets.begin[size + 1]; ++i) {
+        if (sameName(localName, kNames[i].name))
+            return kNames[i].id;
     }
     return Other;
 }
@@ -75,6 +113,15 @@ QString attribute(const QXmlStreamAttributes &attributes, QLatin1StringView qual
         }
     }
     return QString();
+}
+
+std::optional<QStringView> attributeView(const QXmlStreamAttributes &attributes, QLatin1StringView qualifiedName)
+{
+    for (const QXmlStreamAttribute &a : attributes) {
+        if (a.qualifiedName() == qualifiedName)
+            return a.value();
+    }
+    return std::nullopt;
 }
 
 bool hasAttribute(const QXmlStreamAttributes &attributes, QLatin1StringView qualifiedName)

@@ -5,6 +5,8 @@
 #include <QStringView>
 #include <QXmlStreamReader>
 
+#include <optional>
+
 // Element names of the interface-definition XML that the readers react to.
 // Tokens are classified once, so the walks compare small integers instead of
 // strings. Names are matched exactly and case-sensitively.
@@ -73,6 +75,10 @@ struct Token
 // when the element has no such attribute (an attribute written as "" gives an
 // empty, non-null string).
 QString attribute(const QXmlStreamAttributes &attributes, QLatin1StringView qualifiedName);
+// The same without making a string: a view into attributes, valid while they
+// live (keep the copy that attributes() returned, not a temporary); nullopt
+// when the element has no such attribute.
+std::optional<QStringView> attributeView(const QXmlStreamAttributes &attributes, QLatin1StringView qualifiedName);
 bool hasAttribute(const QXmlStreamAttributes &attributes, QLatin1StringView qualifiedName);
 
 } // namespace QZSidElement

@@ -123,7 +123,7 @@ bool QZSidItemReader::walkDataItem(Common *c, bool invokeDataItemEnds, KindHandl
             continue;
         case Security: {
             const QXmlStreamAttributes attributes = m_reader.attributes();
-            const QString operation = attribute(attributes, QLatin1StringView("Operation"));
+            const QStringView operation = attributes.value(QLatin1StringView("Operation"));
             const int level = attributes.value(QLatin1StringView("Level")).toInt();
             if (operation == QLatin1StringView("Read"))
                 c->readLevel = level;
@@ -158,20 +158,17 @@ bool QZSidItemReader::readNumeric(NumericKind kind, const QString &name, bool se
     auto handler = [&](const Token &t) -> KindResult {
         if (t.id == kindElement) {
             const QXmlStreamAttributes attributes = m_reader.attributes();
-            const QString mpc = attribute(attributes, QLatin1StringView("MaximumPercentageChange"));
-            if (!mpc.isNull())
-                n->maximumPercentageChange = mpc.toUInt(nullptr, 10);
+            if (const auto mpc = attributeView(attributes, QLatin1StringView("MaximumPercentageChange")))
+                n->maximumPercentageChange = mpc->toUInt(nullptr, 10);
             if (kind == NumericKind::Float) {
-                const QString precision = attribute(attributes, QLatin1StringView("Precision"));
-                if (precision == QLatin1StringView("Double"))
+                const auto precision = attributeView(attributes, QLatin1StringView("Precision"));
+                if (precision && *precision == QLatin1StringView("Double"))
                     n->precision = QZSidFloat::DoublePrecision;
             } else {
-                const QString size = attribute(attributes, QLatin1StringView("Size"));
-                if (!size.isNull())
-                    n->size = qint32(size.toUInt(nullptr, 10) >> 3); // bits to whole bytes
-                const QString isSigned = attribute(attributes, QLatin1StringView("IsSigned"));
-                if (!isSigned.isNull())
-                    n->isSigned = isSigned == QLatin1StringView("true");
+                if (const auto size = attributeView(attributes, QLatin1StringView("Size")))
+                    n->size = qint32(size->toUInt(nullptr, 10) >> 3); // bits to whole bytes
+                if (const auto isSigned = attributeView(attributes, QLatin1StringView("IsSigned")))
+                    n->isSigned = *isSigned == QLatin1StringView("true");
             }
             return KindStep;
         }
@@ -195,9 +192,9 @@ bool QZSidItemReader::readNumeric(NumericKind kind, const QString &name, bool se
         }
         if (t.id == Minimum || t.id == Maximum) {
             const bool isMin = t.id == Minimum;
-            const QString inclusive = attribute(m_reader.attributes(), QLatin1StringView("Inclusive"));
-            if (!inclusive.isNull())
-                (isMin ? n->minInclusive : n->maxInclusive) = inclusive.toUInt(nullptr, 10) != 0;
+            const QXmlStreamAttributes attributes = m_reader.attributes();
+            if (const auto inclusive = attributeView(attributes, QLatin1StringView("Inclusive")))
+                (isMin ? n->minInclusive : n->maxInclusive) = inclusive->toUInt(nullptr, 10) != 0;
             if (!step())
                 return KindFail;
             // The value is the text of the first child element, whatever its
@@ -313,9 +310,8 @@ QZSidItemReader::readString(const QString &name, QZSidVariable::AccessType acces
     auto handler = [&](const Token &t) -> KindResult {
         if (t.id == String) {
             const QXmlStreamAttributes attributes = m_reader.attributes();
-            const QString size = attribute(attributes, QLatin1StringView("MaximumSize"));
-            if (!size.isNull())
-                maxSize = size.toInt(nullptr, 10);
+            if (const auto size = attributeView(attributes, QLatin1StringView("MaximumSize")))
+                maxSize = size->toInt(nullptr, 10);
             const QString enc = attribute(attributes, QLatin1StringView("Encoding"));
             if (!enc.isNull())
                 encoding = QZSidString::stringToEncoding(enc);
@@ -371,10 +367,10 @@ QZSidItemReader::readBitVector(const QString &name, QZSidVariable::AccessType ac
     auto handler = [&](const Token &t) -> KindResult {
         const QXmlStreamAttributes attributes = m_reader.attributes();
         if (t.id == BitVector) {
-            const QString sizeText = attribute(attributes, QLatin1StringView("Size"));
-            if (sizeText.isNull())
+            const auto sizeText = attributeView(attributes, QLatin1StringView("Size"));
+            if (!sizeText)
                 return KindStep;
-            size = sizeText.toInt(nullptr, 10);
+            size = sizeText->toInt(nullptr, 10);
             // A size beyond what a record keeps gets no bits at all (the record
             // stores it as 0), so a hostile attribute cannot make us allocate.
             const bool usable = size > 0 && size <= QZSidBitVectorConstData::MaxSize;
@@ -387,10 +383,10 @@ QZSidItemReader::readBitVector(const QString &name, QZSidVariable::AccessType ac
                     bitNames.append(QString());
             }
         } else if (t.id == Bit) {
-            const QString positionText = attribute(attributes, QLatin1StringView("Position"));
-            if (positionText.isNull())
+            const auto positionText = attributeView(attributes, QLatin1StringView("Position"));
+            if (!positionText)
                 return KindStep;
-            const int position = positionText.toInt(nullptr, 10);
+            const int position = positionText->toInt(nullptr, 10);
             if (position < 0 || position >= size || position >= bitNames.size())
                 return KindStep;
             const QString bitName = attribute(attributes, kName);
@@ -398,13 +394,13 @@ QZSidItemReader::readBitVector(const QString &name, QZSidVariable::AccessType ac
                 bitNames[position] = bitName;
             // Bits start visible; "true" keeps a bit visible and "false" hides
             // it. Any other value, or none, leaves the bit as it is.
-            const QString userVisible = attribute(attributes, QLatin1StringView("UserVisible"));
+            const auto userVisible = attributeView(attributes, QLatin1StringView("UserVisible"));
             const int byte = position / 8;
-            if (byte < visibility.size()) {
+            if (userVisible && byte < visibility.size()) {
                 const char mask = char(1 << (position % 8));
-                if (userVisible == QLatin1StringView("true"))
+                if (*userVisible == QLatin1StringView("true"))
                     visibility[byte] = char(visibility.at(byte) | mask);
-                else if (userVisible == QLatin1StringView("false"))
+                else if (*userVisible == QLatin1StringView("false"))
                     visibility[byte] = char(visibility.at(byte) & ~mask);
             }
         }
@@ -475,8 +471,9 @@ bool QZSidItemReader::readInvokeDataItemCached(const QString &itemName, QZSidVar
         *record = readBoolean(itemName, false, access);
         break;
     case Integer: {
-        const QString isSigned = attribute(m_reader.attributes(), QLatin1StringView("IsSigned"));
-        if (isSigned == QLatin1StringView("false"))
+        const QXmlStreamAttributes attributes = m_reader.attributes();
+        const auto isSigned = attributeView(attributes, QLatin1StringView("IsSigned"));
+        if (isSigned && *isSigned == QLatin1StringView("false"))
             *record = readUInteger(itemName, false, access);
         else
             *record = readInteger(itemName, false, access);

@@ -70,14 +70,22 @@ bool QZSidParser::goToNext()
 
 QString QZSidParser::prepareName(const QList<QString> *stack) const
 {
+    const QXmlStreamAttributes attributes = m_reader.attributes();
+    const QStringView own = attributes.value(QLatin1StringView("Name"));
+    qsizetype size = own.size();
+    if (stack) {
+        for (const QString &part : *stack)
+            size += part.size() + 1;
+    }
     QString name;
+    name.reserve(size);
     if (stack) {
         for (const QString &part : *stack) {
             name += part;
             name += QLatin1Char('.');
         }
     }
-    name += m_reader.attributes().value(QLatin1StringView("Name"));
+    name += own;
     return name;
 }
 

@@ -86,8 +86,8 @@ bool QZSidParserCached::parse()
     Token walk;
     QList<QString> namespaces;
     QString itemName;
+    // Invalid until events are first handled.
     QElapsedTimer sinceEvents;
-    sinceEvents.start();
     quint32 tokensSinceEvents = 0;
 
     auto failInvalidToken = [this]() {
@@ -106,9 +106,10 @@ bool QZSidParserCached::parse()
                 namespaces.removeLast();
         } else if (walk.id == DataItem && walk.isStart) {
             itemName = prepareName(&namespaces);
-            const QString accessText = attribute(m_reader.attributes(), QLatin1StringView("Access"));
-            const QZSidVariable::AccessType access = accessText.isNull() ? QZSidVariable::ReadOnly
-                                                                         : accessOf(accessText);
+            const QXmlStreamAttributes itemAttributes = m_reader.attributes();
+            const std::optional<QStringView> accessText = attributeView(itemAttributes, QLatin1StringView("Access"));
+            const QZSidVariable::AccessType access = accessText ? QZSidVariable::stringToAccessType(*accessText)
+                                                                : QZSidVariable::ReadOnly;
             // Scan for the kind element; events are not processed in here.
             for (;;) {
                 if (m_reader.atEnd())
@@ -120,10 +121,11 @@ bool QZSidParserCached::parse()
                     bool read = true;
                     switch (walk.id) {
                     case Integer: {
-                        const QString isSigned = attribute(m_reader.attributes(), QLatin1StringView("IsSigned"));
-                        if (isSigned == QLatin1StringView("false"))
+                        const QXmlStreamAttributes attributes = m_reader.attributes();
+                        const std::optional<QStringView> isSigned = attributeView(attributes, QLatin1StringView("IsSigned"));
+                        if (isSigned && *isSigned == QLatin1StringView("false"))
                             m_uintegers.append(items.readUInteger(itemName, false, access));
-                        else if (isSigned.isNull() || isSigned == QLatin1StringView("true"))
+                        else if (!isSigned || *isSigned == QLatin1StringView("true"))
                             m_integers.append(items.readInteger(itemName, false, access));
                         break;
                     }
@@ -175,16 +177,21 @@ bool QZSidParserCached::parse()
         if (m_reader.readNext() == QXmlStreamReader::Invalid)
             return failInvalidToken();
         walk = Token::of(m_reader);
-        // Pending events are handled before every token that can add a record,
-        // at the end, and otherwise at least every few milliseconds. Handlers
-        // thus see every state of the lists they would see if events were
-        // handled after each token (the tokens in between change nothing they
-        // can see), without paying for the event loop on each of them.
+        // Pending events are handled before the first token that can add a
+        // record, then before such a token once a millisecond has passed
+        // since they were last handled, at least every few milliseconds in
+        // between, and at the end. Handlers thus see the lists as they stand
+        // between two records, and are answered within a millisecond or so,
+        // without the parse paying for a turn of the event loop per item
+        // (which costs more than reading a small item).
         const bool addsRecord = (walk.isStart && walk.id == DataItem) || walk.id == Function
             || walk.id == MomentaryFunction || walk.id == EventStatus || walk.id == Enumeration;
-        if (addsRecord || m_reader.atEnd() || ((++tokensSinceEvents & 63) == 0 && sinceEvents.hasExpired(5))) {
+        const bool due = !sinceEvents.isValid()
+            ? addsRecord
+            : addsRecord ? sinceEvents.hasExpired(1) : ((++tokensSinceEvents & 63) == 0 && sinceEvents.hasExpired(5));
+        if (due || m_reader.atEnd()) {
             processPendingEvents();
-            sinceEvents.restart();
+            sinceEvents.start();
             tokensSinceEvents = 0;
         }
     }
@@ -200,6 +207,7 @@ bool QZSidParserCached::parse()
 template<typename Ptr, typename Record>
 Ptr QZSidParserCached::lookup(RecordList<Ptr> &list, const QString &name)
 {
+    list.index();
     if (const auto it = list.firstByName.constFind(name); it != list.firstByName.cend())
         return it.value();
     Ptr record(new Record(name));

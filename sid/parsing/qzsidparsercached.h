@@ -50,23 +50,34 @@ public:
 
 private:
     // Records of one kind in list order, with the first record of each name
-    // for constant-time lookups.
+    // for constant-time lookups. The index is brought up to date by the
+    // lookups, so the parse does not build it for kinds nobody asks for, and
+    // builds it in one go, sized, for those they do.
     template<typename Ptr>
     struct RecordList
     {
         QList<Ptr> records;
         QHash<QString, Ptr> firstByName;
+        qsizetype indexed = 0;
 
-        void append(const Ptr &record)
+        void append(const Ptr &record) { records.append(record); }
+        void index()
         {
-            records.append(record);
-            if (!firstByName.contains(record->m_name))
-                firstByName.insert(record->m_name, record);
+            if (indexed == records.size())
+                return;
+            firstByName.reserve(records.size());
+            for (; indexed < records.size(); ++indexed) {
+                // One hash lookup: records are never null, so a null entry is new.
+                Ptr &first = firstByName[records.at(indexed)->m_name];
+                if (!first)
+                    first = records.at(indexed);
+            }
         }
         void clear()
         {
             records.clear();
             firstByName.clear();
+            indexed = 0;
         }
     };
 

@@ -1,29 +1,17 @@
 #!/usr/bin/env bash
-# Builds the libraries as a normal consumer gets them (Release, no sanitizers,
-# no tests) into a prefix of its own, compiles every installed header on its
-# own, then configures, builds and runs a separate program that finds the
-# libraries with find_package(Zarvel).
-#   check-install.sh <project source> <consumer source> <work folder>
+# Uses an installed prefix (build-prefix.sh) as another project does:
+# compiles every installed header on its own, then configures, builds and runs
+# a separate program that finds the libraries with find_package(Zarvel) and
+# runs with no library path set.
+#   check-install.sh <prefix> <consumer source> <work folder>
 set -euo pipefail
-source_dir=$1
+prefix=$1
 consumer_dir=$2
 work=$3
-prefix=$work/prefix
 jobs=${ZARVEL_INSTALL_CHECK_JOBS:-2}
-mkdir -p "$work"
 log() { echo "install check: $*"; }
 
-# A consumer's build knows nothing of the flags of the build that runs this.
-unset CXXFLAGS LDFLAGS CFLAGS ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
-
-log "building the libraries (Release)"
-cmake -S "$source_dir" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DZARVEL_TESTS=OFF -DZARVEL_BENCH=OFF -DZARVEL_FUZZ=OFF -DZARVEL_SANITIZE=OFF \
-      -DZARVEL_BUILD_QML=OFF -DZARVEL_BUILD_HOST=OFF \
-      -DCMAKE_INSTALL_PREFIX="$prefix" > "$work/configure.log"
-cmake --build "$work/build" -j "$jobs" > "$work/build.log" || { cat "$work/build.log"; exit 1; }
-rm -rf "$prefix"
-cmake --install "$work/build" > "$work/install.log"
+unset CXXFLAGS LDFLAGS CFLAGS ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS LD_LIBRARY_PATH
 
 log "compiling every installed header on its own"
 headers=$work/headers
@@ -57,7 +45,8 @@ cmake --build "$headers/build" -j "$jobs" > "$headers/build.log" || { cat "$head
 log "$count headers compile on their own"
 
 log "building and running the consumer"
+rm -rf "$work/consumer"
 cmake -S "$consumer_dir" -B "$work/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
       -DCMAKE_BUILD_TYPE=Release > "$work/consumer-configure.log"
 cmake --build "$work/consumer" > "$work/consumer-build.log" || { cat "$work/consumer-build.log"; exit 1; }
-LD_LIBRARY_PATH="$prefix/lib:$prefix/lib/$(gcc -print-multiarch 2>/dev/null || true)" "$work/consumer/consumer"
+"$work/consumer/consumer"

@@ -238,13 +238,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     static QCoreApplication app(*argc, *argv);
     qputenv("QT_LOGGING_RULES", "*.debug=false;*.warning=false;*.critical=false");
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-    static QZSidDocument document;
-    document.setCached(true);
-    auto *input = new QBuffer;
-    input->setData(QByteArray(FuzzDefinition::xml));
-    if (document.setInterfaceDefinition(input) != 0)
-        __builtin_trap();
-    g_document = &document;
+    g_document = FuzzDefinition::document();
     return 0;
 }
 

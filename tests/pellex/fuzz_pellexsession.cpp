@@ -28,6 +28,7 @@
 
 #include "fuzzdefinition.h"
 #include "fuzzeventdispatcher.h"
+#include "fuzzpeer.h"
 #include "qzdevice.h"
 #include "qzpellexconnection.h"
 #include "qzpxdatalinktcp.h"
@@ -48,13 +49,6 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <arpa/inet.h>
-#include <cerrno>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -63,6 +57,8 @@
 namespace {
 
 using FuzzDefinition::applicationId;
+using FuzzPeer::Peer;
+using FuzzPeer::Script;
 
 FuzzEventDispatcher *g_dispatcher = nullptr;
 QZSidDocument *g_document = nullptr;
@@ -79,159 +75,6 @@ class SessionConnection : public QZPellexConnection
 public:
     QString getReadableName() const override { return QStringLiteral("fuzz/Pellex"); }
 };
-
-// Reads the input front to back; past the end every read gives 0.
-struct Script {
-    const uint8_t *data;
-    size_t size;
-    size_t pos = 0;
-    bool atEnd() const { return pos >= size; }
-    quint8 byte() { return pos < size ? data[pos++] : 0; }
-    QByteArray bytes(size_t count)
-    {
-        count = std::min(count, size - std::min(pos, size));
-        QByteArray out(reinterpret_cast<const char *>(data + pos), qsizetype(count));
-        pos += count;
-        return out;
-    }
-};
-
-// The control's end of the link: a plain non-blocking socket.
-class Peer
-{
-public:
-    ~Peer() { hangUp(); }
-
-    // Takes a waiting connection (a reconnect replaces the old one) and reads
-    // whatever the client sent.
-    void pump()
-    {
-        for (;;) {
-            const int fd = ::accept4(g_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-            if (fd < 0)
-                break;
-            hangUp();
-            m_fd = fd;
-        }
-        if (m_fd < 0)
-            return;
-        char buffer[4096];
-        for (;;) {
-            const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
-            if (n <= 0)
-                break;
-            m_input.append(buffer, qsizetype(n));
-        }
-        // Split the client's bytes into frames; requests are type 1.
-        while (m_input.size() >= 3) {
-            const int length = (quint8(m_input.at(1)) << 8) | quint8(m_input.at(2));
-            if (m_input.size() < 3 + length)
-                break;
-            if (m_input.at(0) == 1)
-                m_requests.append(m_input.mid(3, length));
-            m_input.remove(0, 3 + length);
-        }
-    }
-
-    void send(const QByteArray &bytes)
-    {
-        if (m_fd >= 0 && !bytes.isEmpty())
-            (void)::send(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
-    }
-
-    static QByteArray frame(quint8 type, const QByteArray &payload)
-    {
-        QByteArray out;
-        out.append(char(type));
-        out.append(char((payload.size() >> 8) & 0xFF));
-        out.append(char(payload.size() & 0xFF));
-        out.append(payload.left(0xFFFF));
-        return out;
-    }
-
-    QByteArray takeRequest() { return m_requests.isEmpty() ? QByteArray() : m_requests.takeFirst(); }
-    QByteArray peekRequest() const { return m_requests.isEmpty() ? QByteArray() : m_requests.first(); }
-
-    void hangUp()
-    {
-        if (m_fd < 0)
-            return;
-        // Reset rather than close, so no connection lingers in TIME_WAIT.
-        const linger reset{1, 0};
-        ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-        ::close(m_fd);
-        m_fd = -1;
-        m_input.clear();
-        m_requests.clear();
-    }
-
-private:
-    int m_fd = -1;
-    QByteArray m_input;
-    QList<QByteArray> m_requests;
-};
-
-QByteArray be32(quint32 value)
-{
-    QByteArray out;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.append(char((value >> shift) & 0xFF));
-    return out;
-}
-
-// A well-formed answer, with values drawn from the script, so the client gets
-// past the handshake and into every later exchange.
-QByteArray plausibleReply(const QByteArray &request, Script &script)
-{
-    if (request.isEmpty())
-        return QByteArray(1, '\0');
-    const quint8 opcode = quint8(request.at(0));
-    QByteArray reply(1, '\0');
-    switch (opcode) {
-    case 0x52: // control identifier
-        reply.append("CTRL-1");
-        reply.append('\0');
-        break;
-    case 0x54: // application identifier
-        reply.append(applicationId);
-        reply.append('\0');
-        break;
-    case 0x01: // supported functions
-        for (quint8 op : {0x01, 0x20, 0x23, 0x25, 0x28, 0x2B, 0x52, 0x54, 0x60, 0x61, 0x62})
-            reply.append(char(op));
-        break;
-    case 0x20: // value handle
-        reply.append(be32(0x77));
-        break;
-    case 0x2B: { // bytes: an announced size, or a chunk
-        const QByteArray length = request.mid(9, 4);
-        if (length == be32(0)) {
-            reply.append(be32(script.byte()));
-            reply.append(be32(1)); // data type: a byte array
-        } else {
-            reply.append(script.bytes(script.byte()));
-        }
-        break;
-    }
-    case 0x28: { // a batch: each value as it comes from the script
-        const int count = (request.size() - 1) / 4;
-        for (int i = 0; i < count; ++i) {
-            reply.append(char(0));
-            reply.append(script.bytes(script.byte() % 16));
-        }
-        break;
-    }
-    case 0x23:
-        reply.append(script.bytes(script.byte() % 16));
-        break;
-    case 0x62: // account level
-        reply.append(char(script.byte() % 8));
-        break;
-    default:
-        break;
-    }
-    return reply;
-}
 
 // The downloaded definition handed to a document, as the application does.
 void openDownloaded(const QByteArray &bytes)
@@ -422,79 +265,39 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     QCoreApplication::setEventDispatcher(g_dispatcher);
     static QCoreApplication app(*argc, *argv);
 
-    g_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (g_listener < 0 || ::bind(g_listener, reinterpret_cast<sockaddr *>(&address), length) != 0
-        || ::listen(g_listener, 16) != 0
-        || ::getsockname(g_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-        __builtin_trap();
-    g_port = ntohs(address.sin_port);
+    g_listener = FuzzPeer::openListener(&g_port);
 
-    // The definition is read once; each input gets fresh variables from it.
-    static QZSidDocument document;
-    document.setCached(true);
-    auto *input = new QBuffer;
-    input->setData(QByteArray(FuzzDefinition::xml));
-    if (document.setInterfaceDefinition(input) != 0)
-        __builtin_trap();
-    g_document = &document;
+    g_document = FuzzDefinition::document();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     Script script{data, size};
-    Peer peer;
+    Peer peer(g_listener);
     {
         Client client;
-        const auto settle = [&]() {
-            for (int i = 0; i < 64; ++i) {
-                const bool quiet = g_dispatcher->settle();
-                peer.pump();
-                if (quiet && g_dispatcher->settle())
-                    break;
-            }
-        };
+        const auto settle = [&]() { FuzzPeer::settle(g_dispatcher, {&peer}); };
         client.connection.open();
         settle();
 
         for (int steps = 0; !script.atEnd() && steps < 512; ++steps) {
             const quint8 command = script.byte();
             switch (command % 8) {
-            case 0:
-                peer.send(script.bytes(script.byte()));
-                break;
-            case 1: {
-                const QByteArray payload = script.bytes(script.byte());
-                (void)peer.takeRequest();
-                peer.send(Peer::frame(1, payload));
-                break;
-            }
-            case 2: {
-                const QByteArray request = peer.takeRequest();
-                peer.send(Peer::frame(1, plausibleReply(request, script)));
-                break;
-            }
             case 3:
                 g_dispatcher->advance(qint64(script.byte()) * 25);
                 break;
             case 4:
                 client.act(script.byte(), script);
                 break;
-            case 5:
-                peer.hangUp();
-                break;
-            case 6:
-                peer.send(Peer::frame(0, QByteArray::fromHex("00800080")));
-                break;
             case 7: {
                 const int high = script.byte();
                 peer.send(script.bytes(size_t(high << 8 | script.byte())));
                 break;
             }
+            default:
+                FuzzPeer::peerStep(command % 8, peer, script);
+                break;
             }
             settle();
             if (g_trace)
@@ -518,11 +321,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (client.downloaded)
             openDownloaded(client.download);
     }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    g_dispatcher->settle();
-    // Everything the client made is gone with it: a timer still registered
-    // belongs to an object that outlived its owner.
-    if (g_dispatcher->timerCount() != 0)
-        __builtin_trap();
+    // Everything the client made is gone with it.
+    FuzzPeer::checkNothingLeft(g_dispatcher);
     return 0;
 }

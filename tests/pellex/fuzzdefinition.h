@@ -1,6 +1,10 @@
 #ifndef FUZZDEFINITION_H
 #define FUZZDEFINITION_H
 
+#include "qzsiddocument.h"
+
+#include <QBuffer>
+
 // The interface definition the Pellex fuzz targets take their variables from:
 // one item of every kind with a handle of its own (1 to 12), one of them
 // behind security levels, and an event list (handles 500 and 501).
@@ -49,6 +53,22 @@ inline constexpr char xml[] = R"(<?xml version="1.0"?>
   </EventStatus>
 </ServiceInterfaceDefinition>
 )";
+
+// The definition read once, cached, for the whole run; each input takes
+// fresh variables from it.
+inline QZSidDocument *document()
+{
+    static QZSidDocument *const loaded = [] {
+        static QZSidDocument document;
+        document.setCached(true);
+        auto *input = new QBuffer;
+        input->setData(QByteArray(xml));
+        if (document.setInterfaceDefinition(input) != 0)
+            __builtin_trap();
+        return &document;
+    }();
+    return loaded;
+}
 
 } // namespace FuzzDefinition
 

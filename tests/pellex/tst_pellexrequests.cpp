@@ -6,6 +6,7 @@
 #include "getvaluehandle.h"
 #include "queryaccountsecuritylevel.h"
 #include "querysupportedfunctions.h"
+#include "readbytes.h"
 #include "readmultiple.h"
 #include "readvalue.h"
 #include "setsecuritylevel.h"
@@ -96,6 +97,10 @@ private Q_SLOTS:
     void timeoutsRecorded();
     void decodedReplyNeverTimesOut();
     void readValueOfDestroyedVariable();
+    void replyFits_data();
+    void replyFits();
+    void valuesDecodedInPlace_data();
+    void valuesDecodedInPlace();
 };
 
 void tst_PellexRequests::requestBytes_data()
@@ -500,6 +505,139 @@ void tst_PellexRequests::readValueOfDestroyedVariable()
     delete v;
     QCOMPARE(serialize(request).toHex(' '), hex("23").toHex(' '));
     QVERIFY(answer(request, hex("00 00 00 00 05")));
+}
+
+void tst_PellexRequests::replyFits_data()
+{
+    QTest::addColumn<Factory>("make");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("fits");
+
+    const Factory write([] {
+        auto *v = qobject_cast<QZSidInteger *>(makeInteger(QStringLiteral("w"), 5, 2));
+        v->setParent(qApp);
+        return new WriteValue(v, 1000);
+    });
+    QTest::newRow("write: result 0") << write << hex("00") << true;
+    QTest::newRow("write: refused") << write << hex("05") << true;
+    QTest::newRow("write: empty") << write << QByteArray() << true;
+    QTest::newRow("write: a read's reply") << write << hex("00 00 07") << false;
+    QTest::newRow("write: refusal with bytes") << write << hex("01 00") << false;
+
+    const Factory handle([] { return new GetValueHandle(QStringLiteral("__SID"), 1000); });
+    QTest::newRow("handle") << handle << hex("00 7F FF 00 01") << true;
+    QTest::newRow("handle: unknown name") << handle << hex("01") << true;
+    QTest::newRow("handle: short") << handle << hex("00 00 01") << false;
+    QTest::newRow("handle: long") << handle << hex("00 7F FF 00 01 00") << false;
+
+    const Factory identifier([] { return new GetControlIdentifier(nullptr, 1000); });
+    QTest::newRow("identifier") << identifier << hex("00 41 42 00") << true;
+    QTest::newRow("identifier: no 0 byte") << identifier << hex("00 41 42") << true;
+    QTest::newRow("identifier: empty text") << identifier << hex("00 00") << true;
+    QTest::newRow("identifier: bytes after the 0") << identifier << hex("00 41 00 42 00") << false;
+    QTest::newRow("identifier: a read's reply") << identifier << hex("00 00 00 00 00 07") << false;
+    const Factory application([] { return new GetApplicationIdentifier(nullptr, 1000); });
+    QTest::newRow("application identifier: bytes after the 0") << application << hex("00 41 00 00") << false;
+
+    // Three 16-bit values, the middle one a string of at most 4 bytes.
+    const Factory batch([] {
+        QList<QZSidVariable *> list{makeInteger(QStringLiteral("a"), 1, 2), makeString(QStringLiteral("s"), 2, 4),
+                                    makeInteger(QStringLiteral("b"), 3, 2)};
+        for (QZSidVariable *v : list)
+            v->setParent(qApp);
+        return new ReadMultiple(&list, 1000);
+    });
+    QTest::newRow("batch") << batch << hex("00 00 0001 00 41 00 00 0003") << true;
+    QTest::newRow("batch: string at its limit") << batch << hex("00 00 0001 00 41 42 43 44 00 0003") << true;
+    QTest::newRow("batch: failed entries carry no value") << batch << hex("00 01 FE 00 0003") << true;
+    QTest::newRow("batch: ends inside a value") << batch << hex("00 00 0001 00 41 00 00 00") << false;
+    QTest::newRow("batch: ends before a status") << batch << hex("00 00 0001 00 41 00") << false;
+    QTest::newRow("batch: one byte more") << batch << hex("00 00 0001 00 41 00 00 0003 00") << false;
+    QTest::newRow("batch: string without its 0 byte") << batch << hex("00 00 0001 00 41 42") << false;
+    QTest::newRow("batch: a write's reply") << batch << hex("00") << false;
+    QTest::newRow("batch: unsupported") << batch << hex("FF") << true;
+    QTest::newRow("batch: unsupported with bytes") << batch << hex("FF 00 00 01") << false;
+
+    const Factory read([] {
+        QZSidVariable *v = makeInteger(QStringLiteral("r"), 7, 4);
+        v->setParent(qApp);
+        return new ReadValue(v, 1000);
+    });
+    QTest::newRow("read") << read << hex("00 00 00 00 07") << true;
+    QTest::newRow("read: short") << read << hex("00 00 07") << false;
+    QTest::newRow("read: long") << read << hex("00 00 00 00 07 00") << false;
+    QTest::newRow("read: locked") << read << hex("FE") << true;
+
+    const Factory sizeQuery([] { return new ReadBytes(nullptr, 7, 0, 0, 1000); });
+    QTest::newRow("size query") << sizeQuery << hex("00 00000010 00000001") << true;
+    QTest::newRow("size query: short") << sizeQuery << hex("00 00000010") << false;
+    const Factory chunk([] { return new ReadBytes(nullptr, 7, 0, -1, 1000); });
+    QTest::newRow("chunk: any length") << chunk << hex("00 01 02 03") << true;
+    QTest::newRow("functions: any length")
+            << Factory([] { return new QuerySupportedFunctions(nullptr, 1000); }) << hex("00 01 23 28") << true;
+    QTest::newRow("level login: a value") << Factory([] { return new SetSecurityLevel(3, QString(), 1000); })
+                                          << hex("00 00 07") << false;
+    QTest::newRow("account login: a value")
+            << Factory([] { return new AccountSecurityLogin(QStringLiteral("op"), QString(), 1000); })
+            << hex("00 07") << false;
+    const Factory level([] { return new QueryAccountSecurityLevel(1000); });
+    QTest::newRow("level query") << level << hex("00 03") << true;
+    QTest::newRow("level query: a write's reply") << level << hex("00") << false;
+}
+
+// Whether a reply can belong to a request is judged by its length alone.
+void tst_PellexRequests::replyFits()
+{
+    QFETCH(Factory, make);
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, fits);
+    std::unique_ptr<Request> request(make());
+    QCOMPARE(request->replyFits(reply), fits);
+}
+
+void tst_PellexRequests::valuesDecodedInPlace_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("isSigned");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<qint64>("expected");
+    QTest::newRow("signed 8: -1") << 1 << true << hex("FF") << qint64(-1);
+    QTest::newRow("signed 8: 127") << 1 << true << hex("7F") << qint64(127);
+    QTest::newRow("unsigned 8: 255") << 1 << false << hex("FF") << qint64(255);
+    QTest::newRow("signed 16: -2") << 2 << true << hex("FF FE") << qint64(-2);
+    QTest::newRow("signed 16: 0x1234") << 2 << true << hex("12 34") << qint64(0x1234);
+    QTest::newRow("unsigned 16: 0xFFFE") << 2 << false << hex("FF FE") << qint64(0xFFFE);
+    QTest::newRow("signed 32: -2") << 4 << true << hex("FF FF FF FE") << qint64(-2);
+    QTest::newRow("signed 32: 0x01020304") << 4 << true << hex("01 02 03 04") << qint64(0x01020304);
+    QTest::newRow("unsigned 32: 0xFFFFFFFE") << 4 << false << hex("FF FF FF FE") << qint64(0xFFFFFFFEu);
+}
+
+// Each value is decoded from the reply's bytes by its variable's layout,
+// between neighbours of other layouts, and lands on its own variable only.
+void tst_PellexRequests::valuesDecodedInPlace()
+{
+    QFETCH(int, size);
+    QFETCH(bool, isSigned);
+    QFETCH(QByteArray, value);
+    QFETCH(qint64, expected);
+    QObject owner;
+    QZSidVariable *before = makeInteger(QStringLiteral("a"), 1, 2);
+    QZSidVariable *subject = isSigned ? makeInteger(QStringLiteral("s"), 2, size, true)
+                                      : makeUnsigned(QStringLiteral("u"), 2, size);
+    QZSidVariable *after = makeString(QStringLiteral("t"), 3, 6);
+    QList<QZSidVariable *> list{before, subject, after};
+    for (QZSidVariable *v : list)
+        v->setParent(&owner);
+    ReadMultiple request(&list, 1000);
+    serialize(request);
+    const QByteArray reply = hex("00 00 0102 00") + value + hex("00 41 42 00");
+    QVERIFY(request.replyFits(reply));
+    QVERIFY(answer(request, reply));
+    QCOMPARE(intValue(before), 0x0102);
+    QCOMPARE(subject->getValueAsQVariant().toLongLong(), expected);
+    QCOMPARE(after->getValueAsQVariant().toString(), QStringLiteral("AB"));
+    for (QZSidVariable *v : list)
+        QCOMPARE(int(v->getError().getCode()), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_PellexRequests)

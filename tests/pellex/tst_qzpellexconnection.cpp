@@ -122,6 +122,8 @@ private Q_SLOTS:
     void timeoutDropsAndReconnects();
     void repliesPairedWithTheirRequests_data();
     void repliesPairedWithTheirRequests();
+    void staleReplyThatCannotFitResetsLink_data();
+    void staleReplyThatCannotFitResetsLink();
     void frameWithoutRequestDropped();
     void failingResultReportedThenCleared();
     void closeFromErrorSignal_data();
@@ -617,6 +619,86 @@ void tst_QZPellexConnection::repliesPairedWithTheirRequests()
     }
     if (duplicates != 0)
         QVERIFY(!g_messages.filter(QStringLiteral("ropped")).isEmpty());
+}
+
+void tst_QZPellexConnection::staleReplyThatCannotFitResetsLink_data()
+{
+    QTest::addColumn<int>("repeated"); // the reply the control repeats late
+    QTest::addColumn<int>("awaiting"); // the request it then arrives after
+    QTest::newRow("write's result byte after a batch request")
+            << int(PellexSimulator::WriteValueId) << int(PellexSimulator::ReadMultipleId);
+    QTest::newRow("batch reply after a write") << int(PellexSimulator::ReadMultipleId) << int(PellexSimulator::WriteValueId);
+}
+
+// A repeated reply that reaches the client after its next request (split over
+// segments) and cannot be that request's reply by its length puts the link out
+// of step: nothing of it is applied, the awaited request ends as timed out (a
+// write rolled back, never confirmed) and the link is dropped and made anew.
+void tst_QZPellexConnection::staleReplyThatCannotFitResetsLink()
+{
+    QFETCH(int, repeated);
+    QFETCH(int, awaiting);
+    Rig rig;
+    const QList<qint32> values{111, 222, 333};
+    QList<QZSidVariable *> vars;
+    QList<QList<int>> seen(values.size());
+    for (int i = 0; i < values.size(); ++i) {
+        QZSidVariable *v = rig.addInt(quint32(10 + i), values.at(i));
+        connect(v, &QZSidVariable::valueChanged, this, [&seen, i, v]() {
+            if (!v->getWriteInProgress())
+                seen[i].append(v->getValueAsQVariant().toInt());
+        });
+        vars.append(v);
+    }
+    auto *written = qobject_cast<QZSidInteger *>(vars.first());
+    QList<int> writeEnds; // the error code when the write ended
+    connect(written, &QZSidVariable::writeInProgressChanged, this, [&writeEnds, written]() {
+        if (!written->getWriteInProgress())
+            writeEnds.append(int(written->getError().getCode()));
+    });
+    QStringList errors;
+    connect(&rig.conn, &QZDeviceConnection::errorChanged, this,
+            [&errors, &rig]() { errors.append(rig.conn.getError().getMessage()); });
+    QVERIFY(rig.connectNow());
+    QTRY_COMPARE(vars.last()->getValueAsQVariant().toInt(), values.last());
+    QSignalSpy clients(&rig.sim, &PellexSimulator::clientConnected);
+    QSignalSpy stored(&rig.sim, &PellexSimulator::valueWritten);
+
+    bool armed = false;
+    connect(&rig.sim, &PellexSimulator::requestReceived, this, [&](quint8 opcode) {
+        if (armed || opcode != repeated)
+            return;
+        armed = true;
+        rig.sim.setStaleDuplicates(1);
+        if (repeated == PellexSimulator::ReadMultipleId)
+            written->setValue(555); // goes out right after this batch's reply
+    });
+    if (repeated == PellexSimulator::WriteValueId)
+        written->setValue(555);
+
+    const QString expected = QStringLiteral("Reply to request %1 out of step.").arg(awaiting, 0, 16);
+    QTRY_VERIFY(errors.contains(expected));
+    QTRY_COMPARE(clients.size(), 1);
+    QTRY_COMPARE(rig.conn.getState(), QZDeviceConnection::Connected);
+    QCOMPARE(rig.sim.staleDuplicatesSent(), 1);
+    QCOMPARE(rig.sim.sameLengthStaleDuplicates(), 0);
+    QVERIFY(!g_messages.filter(QStringLiteral("link out of step")).isEmpty());
+    QCOMPARE(stored.size(), 1); // the control took the write either way
+    QCOMPARE(writeEnds.size(), 1);
+    if (awaiting == PellexSimulator::WriteValueId) {
+        // Its own reply never counted: the write is not confirmed.
+        QCOMPARE(writeEnds.first(), int(QZSidError::WriteValueTimedOut));
+    } else {
+        QCOMPARE(writeEnds.first(), 0);
+    }
+    // No value of the stale frame landed anywhere.
+    for (int i = 1; i < values.size(); ++i) {
+        for (int value : std::as_const(seen.at(i))) {
+            if (value != 0) // locked while the link is down
+                QCOMPARE(value, values.at(i));
+        }
+    }
+    QTRY_COMPARE(written->getValueAsQVariant().toInt(), 555);
 }
 
 // A frame that arrives while nothing is asked (here in the pause after a

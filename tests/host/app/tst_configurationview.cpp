@@ -1,6 +1,7 @@
 #include "application.h"
 #include "applicationview.h"
 #include "configurationview.h"
+#include "hostpaths.h"
 #include "hosttestsupport.h"
 #include "messagelog.h"
 #include "remotecontrol.h"
@@ -117,8 +118,7 @@ void tst_ConfigurationView::cleanup()
 // The window with its QML, shown at its smallest size.
 void tst_ConfigurationView::showWindow()
 {
-    m_window->setSource(QUrl::fromLocalFile(QDir(QCoreApplication::applicationDirPath())
-                                                .absoluteFilePath(QStringLiteral("../qml/qmlpanelhost/ConfigurationView.qml"))));
+    m_window->setSource(QUrl::fromLocalFile(HostPaths::hostQmlFolder() + QStringLiteral("/ConfigurationView.qml")));
     QCOMPARE(m_window->status(), QQuickView::Ready);
     m_window->resize(m_window->minimumSize());
     m_window->show();
@@ -224,8 +224,7 @@ void tst_ConfigurationView::stopOtherRecordRefused()
 
 void tst_ConfigurationView::qmlWindowDrivesRun()
 {
-    m_window->setSource(QUrl::fromLocalFile(QDir(QCoreApplication::applicationDirPath())
-                                                .absoluteFilePath(QStringLiteral("../qml/qmlpanelhost/ConfigurationView.qml"))));
+    m_window->setSource(QUrl::fromLocalFile(HostPaths::hostQmlFolder() + QStringLiteral("/ConfigurationView.qml")));
     QCOMPARE(m_window->status(), QQuickView::Ready);
     m_window->show();
     QTRY_VERIFY(m_window->isExposed());

@@ -1,14 +1,14 @@
 // The demo as run.sh runs it, headless: the Pellex control simulator with the
 // demo interface definition and ostrand with the demo GUI application. The
 // simulator's log must show the polls and the demo's write; the grab of the
-// panel window must show the front panel and the live indicator.
+// panel window must show the front panel and the live values.
 
-#include <QColor>
+#include "demorun.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -20,22 +20,6 @@ private Q_SLOTS:
     void demoRunsAgainstSimulator();
 };
 
-namespace {
-int countNear(const QImage &image, const QColor &colour, int tolerance)
-{
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (qAbs(c.red() - colour.red()) <= tolerance && qAbs(c.green() - colour.green()) <= tolerance
-                && qAbs(c.blue() - colour.blue()) <= tolerance && c.alpha() == 255)
-                ++count;
-        }
-    }
-    return count;
-}
-} // namespace
-
 void tst_OstrandDemo::demoRunsAgainstSimulator()
 {
     QTemporaryDir work;
@@ -45,38 +29,19 @@ void tst_OstrandDemo::demoRunsAgainstSimulator()
     QProcess simulator;
     simulator.setProcessChannelMode(QProcess::MergedChannels);
     simulator.start(bin + QStringLiteral("/pellex-simulator"),
-                    {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--sid"),
-                     QStringLiteral(DEMO_DIR "/demo.xml"), QStringLiteral("--vary"), QStringLiteral("Demo.Temperature"),
-                     QStringLiteral("--vary"), QStringLiteral("Demo.Pressure"), QStringLiteral("--vary"),
-                     QStringLiteral("Demo.Alarm"), QStringLiteral("--vary-interval"), QStringLiteral("100"),
-                     QStringLiteral("--event"), QStringLiteral("Demo.Events:1,4"), QStringLiteral("--event-time"),
-                     QStringLiteral("--vary-events"),
-                     QStringLiteral("--verbose")});
+                    DemoRun::simulatorArguments(QStringLiteral(DEMO_DIR "/demo.xml"), 0));
     QVERIFY(simulator.waitForStarted());
     // However the test ends, the simulator does not outlive it.
-    struct StopProcess
-    {
-        QProcess &process;
-        ~StopProcess()
-        {
-            if (process.state() != QProcess::NotRunning) {
-                process.kill();
-                process.waitForFinished(10000);
-            }
-        }
-    } stopSimulator{simulator};
+    DemoRun::ProcessGuard stopSimulator{simulator};
     QByteArray log;
-    static const QRegularExpression listening(QStringLiteral("listening on [0-9.]+:(\\d+)"));
-    QRegularExpressionMatch match;
-    QTRY_VERIFY_WITH_TIMEOUT((log += simulator.readAll(), match = listening.match(QString::fromLatin1(log))).hasMatch(),
-                             20000);
-    const QByteArray port = match.captured(1).toLatin1();
+    const int port = DemoRun::waitForListening(simulator, &log);
+    QVERIFY2(port > 0, log.constData());
 
     QFile source(QStringLiteral(DEMO_DIR "/main.qml"));
     QVERIFY(source.open(QIODevice::ReadOnly));
     QByteArray qml = source.readAll();
     QVERIFY(qml.contains("port: 20611"));
-    qml.replace("port: 20611", "port: " + port);
+    qml.replace("port: 20611", "port: " + QByteArray::number(port));
     const QString demo = work.filePath(QStringLiteral("main.qml"));
     QFile copy(demo);
     QVERIFY(copy.open(QIODevice::WriteOnly));
@@ -97,15 +62,8 @@ void tst_OstrandDemo::demoRunsAgainstSimulator()
     // reaches the simulator before the program quits.
     env.insert(QStringLiteral("OSTRAND_GRAB_AFTER_MS"), QStringLiteral("2000"));
     ostrand.setProcessEnvironment(env);
-    ostrand.setProcessChannelMode(QProcess::MergedChannels);
-    ostrand.start(bin + QStringLiteral("/ostrand"), {demo});
-    QVERIFY(ostrand.waitForStarted());
-    const bool finished = ostrand.waitForFinished(120000);
-    const QByteArray output = ostrand.readAll();
-    if (!finished) {
-        ostrand.kill();
-        ostrand.waitForFinished(10000);
-    }
+    QByteArray output;
+    const bool finished = DemoRun::runToEnd(ostrand, bin + QStringLiteral("/ostrand"), {demo}, &output);
     QVERIFY2(finished, output.constData());
     QVERIFY2(ostrand.exitStatus() == QProcess::NormalExit && ostrand.exitCode() == 0, output.constData());
     QVERIFY(output.contains("ready-ms "));
@@ -115,14 +73,9 @@ void tst_OstrandDemo::demoRunsAgainstSimulator()
                               (log + "\n--- ostrand:\n" + output).constData(), 10000);
     QVERIFY2(log.count("request 0x") > 5, log.constData());
 
-    // The grab: the front panel's bezel and the application's live indicator.
-    QImage image(grab);
-    QVERIFY(!image.isNull());
-    image = image.convertToFormat(QImage::Format_ARGB32);
-    QVERIFY2(countNear(image, QColor(QStringLiteral("#30d050")), 6) > 40, "live indicator not green");
-    QVERIFY2(countNear(image, QColor(QStringLiteral("#0d1b2a")), 4) > 10000, "application background missing");
-    const QColor bezel = image.pixelColor(6, image.height() / 2); // between the edge and the soft keys
-    QVERIFY2(bezel.alpha() == 255 && bezel.green() < 120 && bezel.green() > 40, qPrintable(bezel.name()));
+    // The grab: the front panel's bezel, the application and its live values.
+    const QString problems = DemoRun::liveDemoProblems(QImage(grab));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
 }
 
 QTEST_GUILESS_MAIN(tst_OstrandDemo)

@@ -1,5 +1,6 @@
 #include "alarmsound.h"
 #include "fakealarmsound.h"
+#include "hostpaths.h"
 #include "soundmanager.h"
 #include "usersettings.h"
 
@@ -23,7 +24,7 @@ private Q_SLOTS:
     void disablingStopsAtOnce();
     void idlePriorityNeverPlays();
     void enableFlagStored();
-    void relativePathsFromProgramFolder();
+    void relativePathsFromDataFolder();
     void realSoundEffectDoesNotHang();
     void processWideInstance();
 
@@ -123,13 +124,14 @@ void tst_SoundManager::enableFlagStored()
     QVERIFY(UserSettings::filePath().startsWith(m_config.path()));
 }
 
-void tst_SoundManager::relativePathsFromProgramFolder()
+void tst_SoundManager::relativePathsFromDataFolder()
 {
-    const QString program = QCoreApplication::applicationDirPath();
+    const QString data = HostPaths::dataFolder();
+    QVERIFY(QDir::isAbsolutePath(data));
     QCOMPARE(SoundManager::resolveSoundPath(QStringLiteral("sounds/alarm-high.wav")),
-             program + QStringLiteral("/sounds/alarm-high.wav"));
+             data + QStringLiteral("/sounds/alarm-high.wav"));
     QCOMPARE(SoundManager::resolveSoundPath(QStringLiteral("../x/./y.wav")),
-             QDir::cleanPath(program + QStringLiteral("/../x/y.wav")));
+             QDir::cleanPath(data + QStringLiteral("/../x/y.wav")));
     QCOMPARE(SoundManager::resolveSoundPath(QStringLiteral("/abs/z.wav")), QStringLiteral("/abs/z.wav"));
 }
 

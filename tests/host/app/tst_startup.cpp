@@ -1,3 +1,4 @@
+#include "applicationview.h"
 #include "hosttestsupport.h"
 #include "startup.h"
 #include "viewproperties.h"
@@ -20,6 +21,8 @@ private Q_SLOTS:
     void viewOptionsKeptWhenAbsent();
     void scaleValues_data();
     void scaleValues();
+    void failedStartEndsProgram_data();
+    void failedStartEndsProgram();
 
 private:
     QStringList args(const QStringList &rest) const { return QStringList{QStringLiteral("ostrand")} + rest; }
@@ -226,6 +229,71 @@ void tst_Startup::scaleValues()
         QVERIFY(std::isfinite(scale) && scale > 0);
     else
         QCOMPARE(scale, -7.0);
+}
+
+void tst_Startup::failedStartEndsProgram_data()
+{
+    QTest::addColumn<QByteArray>("qml");
+    QTest::addColumn<bool>("automated");
+    QTest::addColumn<QString>("error"); // empty: the application loads
+
+    const QByteArray missingModule = "import QtQuick 2.15\nimport NoSuchModule 1.0\nItem {}\n";
+    const QByteArray syntaxError = "import QtQuick 2.15\nItem { width: }\n";
+    QTest::newRow("missing module, interactive") << missingModule << false << QStringLiteral("NoSuchModule");
+    QTest::newRow("missing module, automated") << missingModule << true << QStringLiteral("NoSuchModule");
+    QTest::newRow("syntax error, interactive") << syntaxError << false << QStringLiteral("main.qml:2");
+    QTest::newRow("loads") << QByteArray("import QtQuick 2.15\nItem {}\n") << false << QString();
+}
+
+void tst_Startup::failedStartEndsProgram()
+{
+    QFETCH(QByteArray, qml);
+    QFETCH(bool, automated);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString main = dir.filePath(QStringLiteral("main.qml"));
+    QFile file(main);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(qml);
+    file.close();
+
+    viewProperties()->setPlatform(QStringLiteral("Tamber"), QStringLiteral("Default"));
+    ApplicationView panel;
+    QList<int> exits;
+    exitWhenStartFails(&panel, automated, [&exits](int code) { exits.append(code); });
+    QSignalSpy statuses(&panel, &ApplicationView::contentStatusChanged);
+    panel.setMainUrl(QUrl::fromLocalFile(main));
+    panel.setTranslationsUrl(QUrl::fromLocalFile(dir.filePath(QStringLiteral("translations"))));
+    panel.setSourceUrl(QUrl::fromLocalFile(main));
+    panel.applyPanelChanges();
+    panel.setupViewer();
+    QTRY_COMPARE(statuses.size(), 1);
+
+    if (error.isEmpty()) {
+        QCOMPARE(statuses.first().first().toInt(), 1);
+        QTest::qWait(0); // a queued exit would have run by now
+        QCOMPARE(exits, QList<int>());
+        QCOMPARE(HostTest::messages(), QStringList());
+        return;
+    }
+    QCOMPARE(statuses.first().first().toInt(), 3);
+    // Ended from the event loop, so that a failure before exec() still ends it.
+    QCOMPARE(exits, QList<int>());
+    QTRY_COMPARE(exits, QList<int>{-1});
+    if (automated) {
+        QCOMPARE(HostTest::messages(), QStringList());
+    } else {
+        QCOMPARE(HostTest::messages().size(), 1);
+        QVERIFY2(HostTest::messages().first().startsWith(QStringLiteral("Application loading failed.\n")),
+                 qPrintable(HostTest::messages().first()));
+        QVERIFY2(HostTest::messages().first().contains(error), qPrintable(HostTest::messages().first()));
+    }
+    // A later reload of the same panel is no start: it ends nothing.
+    panel.applyPanelChanges();
+    panel.setupViewer();
+    QTest::qWait(0);
+    QCOMPARE(exits, QList<int>{-1});
 }
 
 HOST_TEST_MAIN(tst_Startup)

@@ -63,6 +63,10 @@ private Q_SLOTS:
     void connectionReplaced();
     void deviceDestroyed();
     void destructionLeavesPolling();
+    void relayingDevice_data();
+    void relayingDevice();
+    void relayFollowsConnection();
+    void manyBoundVariables();
     void typedSignalOrder();
     void valueProperty_data();
     void valueProperty();
@@ -440,6 +444,131 @@ void tst_QZSidVariable::deviceDestroyed()
     QSignalSpy spy(variable.get(), &QZSidVariable::readSecurityLockChanged);
     connection.simulateSecurityLevel(0);
     QCOMPARE(spy.size(), 0);
+}
+
+void tst_QZSidVariable::relayingDevice_data()
+{
+    QTest::addColumn<bool>("relays");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<int>("activityCalls");
+    QTest::addColumn<int>("writeCalls");
+    QTest::newRow("relaying device") << true << true << 3 << 1;
+    QTest::newRow("relaying device, name-only variable") << true << false << 0 << 0;
+    QTest::newRow("device that does not relay") << false << true << 0 << 0;
+}
+
+void tst_QZSidVariable::relayingDevice()
+{
+    QFETCH(bool, relays);
+    QFETCH(bool, valid);
+    QFETCH(int, activityCalls);
+    QFETCH(int, writeCalls);
+
+    TestConnection connection;
+    connection.simulateState(QZDeviceConnection::Connected);
+    TestDevice device;
+    device.setRelaysVariables(relays);
+    QCOMPARE(device.getRelaysVariables(), relays);
+    device.setConnection(&connection);
+    QExplicitlySharedDataPointer<QZSidIntegerConstData> record(new QZSidIntegerConstData(
+        QStringLiteral("x"), QString(), QString(), 1, 0, 0, QZSidVariable::ReadWrite, valid, 0, 0, 10, 4, true, true,
+        true, 0, false, false));
+    auto variable = make<QZSidInteger>(record);
+    variable->setDevice(&device);
+
+    // The signals are emitted as ever; the connection hears of the write
+    // after the generic stored signal's receivers and before the typed one's.
+    QSignalSpy active(variable.get(), &QZSidVariable::activeChanged);
+    QSignalSpy stored(variable.get(), &QZSidVariable::valueStored);
+    int writesSeenByGeneric = -1;
+    int writesSeenByTyped = -1;
+    connect(variable.get(), &QZSidVariable::valueStored, this,
+            [&] { writesSeenByGeneric = connection.callCount(TestConnection::CallType::ValueChanged); });
+    connect(variable.get(), &QZSidInteger::intValueStored, this,
+            [&] { writesSeenByTyped = connection.callCount(TestConnection::CallType::ValueChanged); });
+
+    variable->setActive(true);
+    variable->setValue(7);
+    connection.simulateState(QZDeviceConnection::Disconnected); // leaves polling by the lock
+    connection.simulateState(QZDeviceConnection::Connected);    // and comes back
+    QCOMPARE(active.count(), valid ? 3 : 0);
+    QCOMPARE(stored.count(), 1);
+    QCOMPARE(connection.callCount(TestConnection::CallType::ActiveChanged), activityCalls);
+    QCOMPARE(connection.callCount(TestConnection::CallType::ValueChanged), writeCalls);
+    for (const TestConnection::Call &call : connection.calls())
+        QCOMPARE(call.variable, variable.get());
+    QCOMPARE(writesSeenByGeneric, 0);
+    QCOMPARE(writesSeenByTyped, writeCalls);
+
+    // Leaving polling on destruction reaches the connection too.
+    connection.clearCalls();
+    QZSidVariable *raw = variable.get();
+    variable.reset();
+    QCOMPARE(connection.callCount(TestConnection::CallType::ActiveChanged), activityCalls ? 1 : 0);
+    if (activityCalls)
+        QCOMPARE(connection.lastCall(TestConnection::CallType::ActiveChanged).variable, raw);
+}
+
+void tst_QZSidVariable::relayFollowsConnection()
+{
+    // The relay goes to the device's connection of the moment, and nowhere
+    // once the variable is unbound.
+    TestConnection first;
+    first.simulateState(QZDeviceConnection::Connected);
+    TestConnection second;
+    second.simulateState(QZDeviceConnection::Connected);
+    TestDevice device;
+    device.setRelaysVariables(true);
+    device.setConnection(&first);
+    const auto variable = make<QZSidInteger>(integerRecord());
+    variable->setDevice(&device);
+    variable->setActive(true);
+    device.setConnection(&second);
+    variable->setValue(3);
+    variable->setDevice(nullptr);
+    variable->setValue(4);
+    QCOMPARE(first.callCount(TestConnection::CallType::ActiveChanged), 1);
+    QCOMPARE(first.callCount(TestConnection::CallType::ValueChanged), 0);
+    QCOMPARE(second.callCount(TestConnection::CallType::ValueChanged), 1);
+}
+
+void tst_QZSidVariable::manyBoundVariables()
+{
+    // Variables that bind, leave and go away in any order while the device
+    // and its connection change keep following exactly what they are bound
+    // to.
+    TestConnection connection;
+    TestDevice device;
+    device.setRelaysVariables(true);
+    device.setConnection(&connection);
+    std::vector<std::unique_ptr<QZSidInteger>> variables;
+    for (int i = 0; i < 50; ++i) {
+        variables.push_back(make<QZSidInteger>(integerRecord()));
+        variables.back()->setDevice(&device);
+        variables.back()->setActive(true);
+    }
+    for (int i = 0; i < 50; i += 3)
+        variables[size_t(i)].reset();
+    for (int i = 1; i < 50; i += 3)
+        variables[size_t(i)]->setDevice(nullptr);
+    // A variable gone while the others hear of the link coming up.
+    connect(variables[2].get(), &QZSidVariable::activeChanged, this, [&] { variables[5].reset(); });
+    connection.simulateState(QZDeviceConnection::Connected);
+    int active = 0;
+    for (const auto &variable : variables) {
+        if (!variable)
+            continue;
+        QCOMPARE(variable->getActive(), variable->getDevice() != nullptr);
+        active += variable->getActive() ? 1 : 0;
+    }
+    QCOMPARE(active, 15);
+    QCOMPARE(connection.callCount(TestConnection::CallType::ActiveChanged), 15);
+    TestConnection other;
+    device.setConnection(&other);
+    for (const auto &variable : variables) {
+        if (variable && variable->getDevice())
+            QVERIFY(variable->getReadSecurityLock());
+    }
 }
 
 void tst_QZSidVariable::destructionLeavesPolling()

@@ -6,6 +6,8 @@
 #include <QTcpSocket>
 #include <QtEndian>
 
+#include <utility>
+
 namespace {
 
 constexpr int HeaderSize = 3;
@@ -13,6 +15,7 @@ constexpr quint8 HandshakeFrame = 0;
 constexpr quint8 ServiceFrame = 1;
 constexpr int HandshakePayloadSize = 4;
 constexpr int SplitByteInterval = 1; // ms between single-byte segments
+constexpr int StaleCopyPieces = 3;
 
 } // namespace
 
@@ -27,7 +30,7 @@ PellexSimSession::PellexSimSession(QTcpSocket *socket, PellexSimulator *simulato
     m_joinTimer.setSingleShot(true);
     connect(&m_joinTimer, &QTimer::timeout, this, &PellexSimSession::flushJoined);
     m_splitTimer.setInterval(SplitByteInterval);
-    connect(&m_splitTimer, &QTimer::timeout, this, &PellexSimSession::writeNextSplitByte);
+    connect(&m_splitTimer, &QTimer::timeout, this, &PellexSimSession::writeNextSegment);
     if (!socket)
         return;
     socket->setParent(this);
@@ -47,7 +50,8 @@ void PellexSimSession::drop(const char *why)
     qCInfo(lcPellexSim) << "dropping client:" << why;
     m_delayed.clear();
     m_joinHeld.clear();
-    m_splitPending.clear();
+    m_segments.clear();
+    m_staleCopy.clear();
     m_delayTimer.stop();
     m_joinTimer.stop();
     m_splitTimer.stop();
@@ -148,15 +152,20 @@ bool PellexSimSession::handleFrame(quint8 type, const QByteArray &payload)
     const bool answer = m_simulator->answerRequest(this, payload, &reply);
     if (m_closed)
         return false;
+    // The repeat of the previous reply goes out now, after this request came
+    // and ahead of its reply.
+    writeStaleCopy(payload, answer ? &reply : nullptr);
     if (answer) {
         const quint8 opcode = payload.isEmpty() ? 0 : quint8(payload.at(0));
         const PellexSimulator::ReplyFault fault = m_simulator->takeReplyFault(opcode);
         queueFrame(ServiceFrame, reply, fault.extraDelay, fault.duplicate);
+        if (fault.staleDuplicate)
+            m_staleCopy = frameBytes(ServiceFrame, reply);
     }
     return !m_closed;
 }
 
-void PellexSimSession::queueFrame(quint8 type, const QByteArray &payload, int extraDelay, bool duplicate)
+QByteArray PellexSimSession::frameBytes(quint8 type, const QByteArray &payload)
 {
     QByteArray frame;
     frame.reserve(HeaderSize + payload.size());
@@ -165,6 +174,53 @@ void PellexSimSession::queueFrame(quint8 type, const QByteArray &payload, int ex
     frame.append(char(length >> 8));
     frame.append(char(length & 0xFF));
     frame.append(payload);
+    return frame;
+}
+
+bool PellexSimSession::couldPassFor(const QByteArray &stale, const QByteArray &request, const QByteArray *reply)
+{
+    // Without a reply to compare with, the client waits for one of any length.
+    if (!reply || stale.size() == reply->size())
+        return true;
+    const quint8 opcode = request.isEmpty() ? 0 : quint8(request.at(0));
+    switch (opcode) {
+    case PellexSimulator::GetControlIdentifierId:
+    case PellexSimulator::GetApplicationIdentifierId: {
+        // Any text up to one 0 byte at its end, or a bare result.
+        const int end = stale.indexOf('\0', 1);
+        return stale.size() == 1 || (stale.at(0) == 0 && (end < 0 || end == stale.size() - 1));
+    }
+    case PellexSimulator::QuerySupportedFunctionsId:
+    case PellexSimulator::ReadArrayId:
+        return true; // replies of any length
+    case PellexSimulator::ReadBytesId:
+        // Chunks have any length; a size query's reply has one.
+        return request.size() != 13 || qFromBigEndian<qint32>(request.constData() + 9) != 0;
+    default:
+        return false;
+    }
+}
+
+void PellexSimSession::writeStaleCopy(const QByteArray &request, const QByteArray *reply)
+{
+    if (m_staleCopy.isEmpty())
+        return;
+    const QByteArray copy = std::exchange(m_staleCopy, QByteArray());
+    const bool passes = couldPassFor(copy.mid(HeaderSize), request, reply);
+    if (passes)
+        m_misled = true;
+    m_simulator->noteStaleDuplicate(passes);
+    if (m_inMemory) {
+        m_output.append(copy);
+        return;
+    }
+    flushJoined();
+    writeSegments(copy, StaleCopyPieces);
+}
+
+void PellexSimSession::queueFrame(quint8 type, const QByteArray &payload, int extraDelay, bool duplicate)
+{
+    QByteArray frame = frameBytes(type, payload);
     // A repeated frame travels in the same write, so both copies reach the
     // client in one segment.
     if (duplicate)
@@ -235,28 +291,42 @@ void PellexSimSession::writeOut(const QByteArray &bytes)
 {
     if (m_closed || !m_socket)
         return;
-    if (m_simulator->m_splitFrames || !m_splitPending.isEmpty()) {
-        m_splitPending.append(bytes);
-        if (!m_splitTimer.isActive()) {
-            writeNextSplitByte();
-            if (!m_splitPending.isEmpty())
-                m_splitTimer.start();
-        }
+    if (m_simulator->m_splitFrames) {
+        writeSegments(bytes, int(bytes.size()));
+        return;
+    }
+    if (!m_segments.empty()) {
+        writeSegments(bytes, 1); // keeps its place behind the pending segments
         return;
     }
     m_socket->write(bytes);
     m_socket->flush();
 }
 
-void PellexSimSession::writeNextSplitByte()
+void PellexSimSession::writeSegments(const QByteArray &bytes, int pieces)
 {
-    if (m_closed || !m_socket || m_splitPending.isEmpty()) {
+    if (m_closed || !m_socket || bytes.isEmpty())
+        return;
+    const qsizetype step = qMax<qsizetype>(1, (bytes.size() + pieces - 1) / qMax(1, pieces));
+    for (qsizetype at = 0; at < bytes.size(); at += step)
+        m_segments.push_back(bytes.mid(at, step));
+    if (!m_splitTimer.isActive()) {
+        writeNextSegment();
+        if (!m_segments.empty())
+            m_splitTimer.start();
+    }
+}
+
+void PellexSimSession::writeNextSegment()
+{
+    if (m_closed || !m_socket || m_segments.empty()) {
         m_splitTimer.stop();
         return;
     }
-    m_socket->write(m_splitPending.constData(), 1);
+    const QByteArray segment = m_segments.front();
+    m_segments.pop_front();
+    m_socket->write(segment);
     m_socket->flush();
-    m_splitPending.remove(0, 1);
-    if (m_splitPending.isEmpty())
+    if (m_segments.empty())
         m_splitTimer.stop();
 }

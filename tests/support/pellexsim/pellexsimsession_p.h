@@ -28,6 +28,8 @@ public:
     int securityLevel() const { return m_securityLevel; }
     void setSecurityLevel(int level) { m_securityLevel = level; }
     bool isClosed() const { return m_closed; }
+    // Sent a stale duplicate the client could take for the reply it awaited.
+    bool misled() const { return m_misled; }
 
     // Closes the connection at once; replies still queued are lost.
     void drop(const char *why);
@@ -49,12 +51,22 @@ private:
     void processInput();
     void onDisconnected();
     bool handleFrame(quint8 type, const QByteArray &payload);
+    static QByteArray frameBytes(quint8 type, const QByteArray &payload);
     void queueFrame(quint8 type, const QByteArray &payload, int extraDelay = 0, bool duplicate = false);
+    // Writes the held repeat of the previous reply ahead of this request's
+    // reply (none when it is withheld).
+    void writeStaleCopy(const QByteArray &request, const QByteArray *reply);
+    // Whether a client that sent request could take stale for its reply by
+    // length and layout: as long as the reply, or any reply of open length.
+    static bool couldPassFor(const QByteArray &stale, const QByteArray &request, const QByteArray *reply);
     void releaseDelayed();
     void writeJoined(const QByteArray &frame, bool answer);
     void flushJoined();
     void writeOut(const QByteArray &bytes);
-    void writeNextSplitByte();
+    // Writes bytes as the given pieces, one segment per timer tick, after any
+    // segments still pending.
+    void writeSegments(const QByteArray &bytes, int pieces);
+    void writeNextSegment();
     void finish();
 
     QPointer<QTcpSocket> m_socket;
@@ -72,8 +84,11 @@ private:
     QTimer m_delayTimer;
     QByteArray m_joinHeld;
     QTimer m_joinTimer;
-    QByteArray m_splitPending;
+    std::deque<QByteArray> m_segments;
     QTimer m_splitTimer;
+    // A reply to repeat once the client's next request has come.
+    QByteArray m_staleCopy;
+    bool m_misled = false;
 };
 
 #endif // PELLEXSIMSESSION_P_H

@@ -535,6 +535,8 @@ QList<quint8> PellexSimulator::supportedFunctions() const
 
 void PellexSimulator::setDuplicateReplies(int times) { m_duplicateReplies = times < 0 ? -1 : times; }
 
+void PellexSimulator::setStaleDuplicates(int times) { m_staleDuplicates = times < 0 ? -1 : times; }
+
 void PellexSimulator::setLateReply(quint8 opcode, int delayMs, int times)
 {
     if (delayMs <= 0 || times == 0)
@@ -551,6 +553,11 @@ PellexSimulator::ReplyFault PellexSimulator::takeReplyFault(quint8 opcode)
         if (m_duplicateReplies > 0)
             --m_duplicateReplies;
     }
+    if (m_staleDuplicates != 0) {
+        fault.staleDuplicate = true;
+        if (m_staleDuplicates > 0)
+            --m_staleDuplicates;
+    }
     const auto late = m_lateReplies.find(opcode);
     if (late != m_lateReplies.end()) {
         fault.extraDelay = late->first;
@@ -563,6 +570,13 @@ PellexSimulator::ReplyFault PellexSimulator::takeReplyFault(quint8 opcode)
 void PellexSimulator::noteRequestsInFlight(int count)
 {
     m_maxRequestsInFlight = qMax(m_maxRequestsInFlight, count);
+}
+
+void PellexSimulator::noteStaleDuplicate(bool sameLength)
+{
+    ++m_staleDuplicatesSent;
+    if (sameLength)
+        ++m_sameLengthStaleDuplicates;
 }
 
 void PellexSimulator::setAnswerHandshake(bool answer) { m_answerHandshake = answer; }
@@ -596,10 +610,23 @@ void PellexSimulator::resetMemoryClient()
 int PellexSimulator::requestCount(quint8 opcode) const { return m_requestCounts.value(opcode); }
 int PellexSimulator::totalRequestCount() const { return m_totalRequests; }
 int PellexSimulator::maxRequestsInFlight() const { return m_maxRequestsInFlight; }
+int PellexSimulator::staleDuplicatesSent() const { return m_staleDuplicatesSent; }
+int PellexSimulator::sameLengthStaleDuplicates() const { return m_sameLengthStaleDuplicates; }
+
+bool PellexSimulator::hasMisledClient() const
+{
+    for (const QPointer<PellexSimSession> &session : m_sessions) {
+        if (session && !session->isClosed() && session->misled())
+            return true;
+    }
+    return memoryClientOpen() && m_memorySession->misled();
+}
 
 void PellexSimulator::resetRequestCounts()
 {
     m_requestCounts.clear();
     m_totalRequests = 0;
     m_maxRequestsInFlight = 0;
+    m_staleDuplicatesSent = 0;
+    m_sameLengthStaleDuplicates = 0;
 }

@@ -95,8 +95,9 @@ class PellexSimSession;
  * ReadMultiple/ReadValue, changing the identifiers at any time, dropping all
  * connections now or after N more requests, the "__SID" chunk size and data type,
  * withdrawing ReadMultiple from the supported functions, a silent handshake,
- * duplicated replies (both copies in one segment) and late replies of one opcode
- * (held past the client's time-out). maxRequestsInFlight() tells whether a client
+ * duplicated replies (both copies in one segment), stale duplicates (a copy that
+ * reaches the client after its next request, see setStaleDuplicates) and late
+ * replies of one opcode (held past the client's time-out). maxRequestsInFlight() tells whether a client
  * ever had more than one request unanswered.
  * Joining: a client sends one request at a time, so a reply has no partner frame
  * unless requests were pipelined; a lone frame is written after joinWindow() ms.
@@ -264,6 +265,11 @@ public:
     // The next `times` replies (-1: every reply) are written twice, back to back
     // in one segment, as a link that repeats a frame would deliver them.
     void setDuplicateReplies(int times);
+    // The next `times` replies (-1: every reply) are repeated late: the copy is
+    // held until the client's next request has arrived and is then written,
+    // split over several segments, ahead of that request's reply. The client
+    // cannot tell it from a reply by when it comes, only by its length.
+    void setStaleDuplicates(int times);
     // The next `times` replies of this opcode (-1: all of them) are held for
     // delayMs more before they are written, so that a client with a shorter
     // time-out gives up on them first; replies behind them keep their order.
@@ -300,6 +306,17 @@ public:
     // keeps to one request at a time never brings it above 1.
     int maxRequestsInFlight() const;
     void resetRequestCounts(); // also resets maxRequestsInFlight()
+    // Stale duplicates written so far, and how many of them a client could not
+    // tell from the reply it awaited: exactly as long as that reply, or shaped
+    // as a reply of open length (an identifier text up to one 0 byte at its
+    // end, a function list, an event list, a chunk of bytes); when the awaited
+    // request is withheld, every one counts.
+    int staleDuplicatesSent() const;
+    int sameLengthStaleDuplicates() const;
+    // Whether a client connection is open that was sent such an undetectable
+    // stale duplicate: from then on that client may take each reply for the
+    // next request's, for as long as the lengths agree.
+    bool hasMisledClient() const;
 
 Q_SIGNALS:
     void clientConnected();
@@ -352,11 +369,13 @@ private:
     struct ReplyFault {
         int extraDelay = 0;
         bool duplicate = false;
+        bool staleDuplicate = false;
     };
 
     void onNewConnection();
     ReplyFault takeReplyFault(quint8 opcode);
     void noteRequestsInFlight(int count);
+    void noteStaleDuplicate(bool sameLength);
     void sessionClosed(PellexSimSession *session);
     // Builds the reply payload of one request; false: withheld (no reply).
     bool answerRequest(PellexSimSession *session, const QByteArray &request, QByteArray *reply);
@@ -415,11 +434,14 @@ private:
     QByteArray m_handshakeReply;
 
     int m_duplicateReplies = 0;                 // -1: always
+    int m_staleDuplicates = 0;                  // -1: always
     QHash<quint8, QPair<int, int>> m_lateReplies; // delay, remaining (-1: always)
 
     QHash<quint8, int> m_requestCounts;
     int m_totalRequests = 0;
     int m_maxRequestsInFlight = 0;
+    int m_staleDuplicatesSent = 0;
+    int m_sameLengthStaleDuplicates = 0;
 };
 
 #endif // PELLEXSIMULATOR_H

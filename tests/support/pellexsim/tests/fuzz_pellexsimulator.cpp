@@ -12,7 +12,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const bool quiet = [] {
-        QLoggingCategory::setFilterRules(QStringLiteral("zarvel.pellexsim.*=false"));
+        // "zarvel.pellexsim*" covers the category itself and any below it.
+        QLoggingCategory::setFilterRules(QStringLiteral("zarvel.pellexsim*=false"));
         return true;
     }();
     Q_UNUSED(quiet);

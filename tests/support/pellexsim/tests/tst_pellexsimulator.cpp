@@ -38,6 +38,7 @@ private Q_SLOTS:
     void readMultipleWithdrawnAndWithheld();
     void delayedRepliesKeepOrder();
     void duplicateAndLateReplies();
+    void staleDuplicates();
     void memoryClient();
     void zlibRoundTrip();
 
@@ -401,6 +402,40 @@ void tst_PellexSimulator::duplicateAndLateReplies()
     QCOMPARE(m_sim->maxRequestsInFlight(), 0);
     // Only one reply was late.
     QCOMPARE(exchange(socket.get(), hex("23 00001234")), hex("00 FFFE"));
+}
+
+// A stale duplicate is held until the next request has come and then goes out
+// ahead of that request's reply; the simulator counts the ones a client could
+// take for the reply it waits for.
+void tst_PellexSimulator::staleDuplicates()
+{
+    auto socket = connectClient();
+    QVERIFY(socket);
+    m_sim->setStaleDuplicates(1);
+    QCOMPARE(exchange(socket.get(), hex("23 00001234")), hex("00 FFFE"));
+    QCOMPARE(m_sim->staleDuplicatesSent(), 0);
+    // Its copy comes after the next request, before that request's reply.
+    QCOMPARE(exchange(socket.get(), hex("23 00000005")), hex("00 FFFE"));
+    QCOMPARE(readFrame(socket.get()), hex("01 0005 00 00000001"));
+    QCOMPARE(m_sim->staleDuplicatesSent(), 1);
+    QCOMPARE(m_sim->sameLengthStaleDuplicates(), 0);
+    QVERIFY(!m_sim->hasMisledClient());
+
+    // A copy as long as the awaited reply cannot be told from it.
+    m_sim->setStaleDuplicates(1);
+    QCOMPARE(exchange(socket.get(), hex("23 00001234")), hex("00 FFFE"));
+    QCOMPARE(exchange(socket.get(), hex("23 00001234")), hex("00 FFFE"));
+    QCOMPARE(readFrame(socket.get()), hex("01 0003 00 FFFE"));
+    QCOMPARE(m_sim->staleDuplicatesSent(), 2);
+    QCOMPARE(m_sim->sameLengthStaleDuplicates(), 1);
+    QVERIFY(m_sim->hasMisledClient());
+    // Before an identifier's reply any text passes, whatever its length.
+    m_sim->setStaleDuplicates(1);
+    QCOMPARE(exchange(socket.get(), hex("54")), hex("00 41 50 50 31 00"));
+    QCOMPARE(exchange(socket.get(), hex("52")), hex("00 41 50 50 31 00"));
+    QCOMPARE(m_sim->sameLengthStaleDuplicates(), 2);
+    socket->abort();
+    QTRY_VERIFY(!m_sim->hasMisledClient());
 }
 
 void tst_PellexSimulator::memoryClient()

@@ -1,3 +1,0 @@
-#include "qzpellexlogging_p.h"
-
-Q_LOGGING_CATEGORY(lcPellex, "zarvel.pellex", QtWarningMsg)

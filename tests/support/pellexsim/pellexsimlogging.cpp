@@ -1,3 +1,0 @@
-#include "pellexsimlogging_p.h"
-
-Q_LOGGING_CATEGORY(lcPellexSim, "zarvel.pellexsim", QtWarningMsg)
