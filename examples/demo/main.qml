@@ -1,14 +1,27 @@
 // Demo GUI application: a pump station on the simulated control.
+//
 // Page "Overview": live values, the alarm LED, the pump switch (a write) and
-// the temperature setpoint (an editor: focus it, Enter, type digits, Enter);
-// page "Pressure": a round gauge; page "Events": the control's active events.
-// The soft keys beside the display change pages; the pump is switched on once
-// when the first values arrive.
+// the temperature setpoint (an editor); page "Gauge": the pressure on a round
+// gauge with colour bands; page "Events": the control's active events. The
+// soft keys on the left of the display press the page keys; the arrow keys
+// move the focus (drawn as a yellow frame), Enter does what the focused
+// control's label says. The pump is switched on once when the first values
+// arrive.
+//
+// The widgets of module Zarvel bind to the control and draw nothing
+// themselves: every rectangle and text here is plain QML reading the widgets'
+// properties. A value the control did not deliver (no control, a name the
+// definition lacks, a read error) shows as "---" with a red "!" marker, a
+// security lock as "---" with "LOCK"; the line at the bottom says why.
 import QtQuick 2.15
 import Zarvel 1.0
 
 Rectangle {
     id: demo
+    // The panel window sizes the root to its display; this size serves tools
+    // that show the file on its own.
+    width: 320
+    height: 240
     color: "#0d1b2a"
 
     // True once live values have arrived and changed: used by the demo's
@@ -17,6 +30,28 @@ Rectangle {
     property int temperatureChanges: 0
     // Live values and the pump switched on by the demo's own write.
     property bool demoSettled: liveReady && pump.checked && !pump.error
+
+    // The layout follows the display. The soft keys split the display's height
+    // into rows (five on the portrait Quillon, four on the Tamber panels) and
+    // press a point 12 pixels inside its left or right edge: the page keys
+    // fill the rows of the left column, and nothing that takes a press lies
+    // under the right-hand soft keys.
+    readonly property int softKeyRows: height > width ? 5 : 4
+    readonly property real keyRowHeight: height / softKeyRows
+    readonly property int keyColumnWidth: 56
+    readonly property int contentLeft: keyColumnWidth + 6
+    readonly property int contentRight: width - 24
+    readonly property int contentWidth: contentRight - contentLeft
+    // Narrow displays put each label above its value.
+    readonly property bool narrow: contentWidth < 200
+    readonly property int titleHeight: 30
+    readonly property int statusHeight: 22
+    readonly property real rowHeight: (height - titleHeight - statusHeight) / 5
+
+    readonly property color focusColor: "#ffcc00"
+    readonly property color labelColor: "#9fb4c8"
+    readonly property color errorColor: "#e5484d"
+    readonly property color lockColor: "#d08700"
 
     Device {
         id: dev
@@ -30,6 +65,80 @@ Rectangle {
         sid: SidRemote {}
     }
 
+    // A row of the overview: the label on the left (above the value on narrow
+    // displays); the row's widget places itself at valueY on the right.
+    component ValueRow: Item {
+        id: row
+        property string label
+        property int index
+        readonly property real valueHeight: 24
+        readonly property real valueY: demo.narrow ? height - valueHeight - 2 : (height - valueHeight) / 2
+        x: demo.contentLeft
+        y: demo.titleHeight + index * demo.rowHeight
+        width: demo.contentWidth
+        height: demo.rowHeight
+        Text {
+            y: demo.narrow ? 2 : (row.height - height) / 2
+            text: row.label
+            color: demo.labelColor
+            font.pixelSize: 13
+        }
+    }
+
+    // What a widget shows instead of a value: "!" for an error (no control,
+    // unknown name, read or write error), else "LOCK" for a security lock.
+    component Marker: Rectangle {
+        id: marker
+        property bool failed
+        property bool locked
+        visible: failed || locked
+        width: markerText.implicitWidth + 8
+        height: 16
+        radius: 3
+        color: failed ? demo.errorColor : demo.lockColor
+        Text {
+            id: markerText
+            anchors.centerIn: parent
+            text: marker.failed ? "!" : "LOCK"
+            color: "white"
+            font.pixelSize: 10
+            font.bold: true
+        }
+    }
+
+    // A page key in row `row` of the left column, where soft key `row` presses.
+    component PageKey: APageNvButton {
+        id: key
+        property string label
+        property int row
+        x: 0
+        y: row * demo.keyRowHeight
+        width: demo.keyColumnWidth
+        height: demo.keyRowHeight
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: 6
+            radius: 4
+            color: key.press ? "#2f8fd8" : "#1f3a5a"
+            border.width: key.activeFocus ? 2 : 0
+            border.color: demo.focusColor
+            Text {
+                anchors.centerIn: parent
+                text: key.label
+                color: "white"
+                font.pixelSize: 11
+            }
+        }
+    }
+
+    component PageTitle: Text {
+        x: demo.contentLeft
+        y: 6
+        color: "#e0e8f0"
+        font.pixelSize: 18
+        font.bold: true
+    }
+
     PageStack {
         id: stack
         anchors.fill: parent
@@ -37,95 +146,385 @@ Rectangle {
 
         APage {
             id: overview
+            objectName: "overview"
             anchors.fill: parent
+            resetFocusItem: pump
 
-            Text { x: 70; y: 8; text: "Pump station"; color: "#e0e8f0"; font.pixelSize: 18; font.bold: true }
+            PageTitle { text: "Pump station" }
 
-            Text { x: 70; y: 46; text: "Temperature"; color: "#9fb4c8"; font.pixelSize: 13 }
-            ADisplay {
-                id: temperature
-                objectName: "temperature"
-                x: demo.width - 110; y: 40; width: 90; height: 26
-                format: "%.1f"
-                sidVariable: dev.getFloat("Demo.Temperature")
-                onTextChanged: if (!error && text !== "") demo.temperatureChanges++
-                Text { anchors.right: parent.right; text: temperature.text + " \u00b0C"; color: "white"; font.pixelSize: 18 }
+            PageKey {
+                id: gaugeKey
+                objectName: "gaugeKey"
+                row: 0
+                label: "Gauge"
+                page: gaugePage
+                KeyNavigation.down: eventsKey
+                KeyNavigation.right: eventsKey
             }
-
-            Text { x: 70; y: 80; text: "Runs"; color: "#9fb4c8"; font.pixelSize: 13 }
-            ADisplay {
-                id: runs
-                x: demo.width - 110; y: 74; width: 90; height: 26
-                sidVariable: dev.getInteger("Demo.Runs")
-                Text { anchors.right: parent.right; text: runs.text; color: "white"; font.pixelSize: 18 }
-            }
-
-            Text { x: 70; y: 118; text: "Alarm"; color: "#9fb4c8"; font.pixelSize: 13 }
-            ALed {
-                id: alarm
-                x: demo.width - 44; y: 112; width: 24; height: 24
-                sidVariable: dev.getBoolean("Demo.Alarm")
-                Rectangle { anchors.fill: parent; radius: width / 2; color: alarm.error ? "#555" : (alarm.on ? "#ff3030" : "#401010"); border.color: "#aaa" }
-            }
-
-            Text { x: 70; y: 156; text: "Pump"; color: "#9fb4c8"; font.pixelSize: 13 }
-            ACheckBox {
-                id: pump
-                objectName: "pump"
-                x: demo.width - 74; y: 148; width: 54; height: 28
-                sidVariable: dev.getBoolean("Demo.Pump")
-                Rectangle {
-                    anchors.fill: parent; radius: 14
-                    color: pump.checked ? "#2f9e44" : "#444c56"
-                    Rectangle { width: 24; height: 24; radius: 12; y: 2; x: pump.checked ? parent.width - 26 : 2; color: "white" }
-                }
-                MouseArea { anchors.fill: parent; onClicked: pump.clicked() }
-            }
-
-            Text { x: 70; y: 194; text: "Setpoint"; color: "#9fb4c8"; font.pixelSize: 13 }
-            Rectangle {
-                x: setpoint.x - 4; y: setpoint.y; width: setpoint.width + 4; height: setpoint.height
-                radius: 3
-                color: setpoint.editMode ? "#1f3a5a" : "#13263a"
-                border.color: setpoint.error ? "#ff3030" : (setpoint.activeFocus ? "#2f8fd8" : "#2c4660")
-            }
-            AIntegerEdit {
-                id: setpoint
-                objectName: "setpoint"
-                x: demo.width - 110; y: 188; width: 90; height: 26
-                rightMargin: 4
-                horizontalAlignment: Text.AlignRight
-                fontColor: "white"
-                font.pixelSize: 16
-                sidVariable: dev.getInteger("Demo.Setpoint")
-            }
-
-            // Soft key 0 (top left) shows the pressure page.
-            APageNvButton {
-                x: 0; y: 0; width: 60; height: 60
-                page: pressure
-                Rectangle { anchors.fill: parent; anchors.margins: 6; radius: 4; color: "#1f3a5a"
-                    Text { anchors.centerIn: parent; text: "Press."; color: "white"; font.pixelSize: 11 } }
-            }
-            // Soft key 1 shows the event page.
-            APageNvButton {
-                x: 0; y: 60; width: 60; height: 60
+            PageKey {
+                id: eventsKey
+                objectName: "eventsKey"
+                row: 1
+                label: "Events"
                 page: eventPage
-                Rectangle { anchors.fill: parent; anchors.margins: 6; radius: 4; color: "#1f3a5a"
-                    Text { anchors.centerIn: parent; text: "Events"; color: "white"; font.pixelSize: 11 } }
+                KeyNavigation.up: gaugeKey
+                KeyNavigation.left: gaugeKey
+                KeyNavigation.down: pump
+                KeyNavigation.right: pump
+            }
+
+            ValueRow {
+                id: temperatureRow
+                index: 0
+                label: "Temperature"
+                ADisplay {
+                    id: temperature
+                    objectName: "temperature"
+                    anchors.right: parent.right
+                    y: temperatureRow.valueY
+                    width: temperatureValue.implicitWidth
+                    height: temperatureRow.valueHeight
+                    format: "%.1f"
+                    sidVariable: dev.getFloat("Demo.Temperature")
+                    onTextChanged: if (!error && text !== "") demo.temperatureChanges++
+                    Text {
+                        id: temperatureValue
+                        objectName: "temperatureValue"
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: temperature.error || temperature.securityLock ? "---" : temperature.text + " \u00b0C"
+                        color: "white"
+                        font.pixelSize: 18
+                    }
+                }
+                Marker {
+                    objectName: "temperatureMarker"
+                    anchors.right: temperature.left
+                    anchors.rightMargin: 6
+                    y: temperatureRow.valueY + 4
+                    failed: temperature.error
+                    locked: temperature.securityLock
+                }
+            }
+
+            ValueRow {
+                id: runsRow
+                index: 1
+                label: "Runs"
+                ADisplay {
+                    id: runs
+                    objectName: "runs"
+                    anchors.right: parent.right
+                    y: runsRow.valueY
+                    width: runsValue.implicitWidth
+                    height: runsRow.valueHeight
+                    sidVariable: dev.getInteger("Demo.Runs")
+                    Text {
+                        id: runsValue
+                        objectName: "runsValue"
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: runs.error || runs.securityLock ? "---" : runs.text
+                        color: "white"
+                        font.pixelSize: 18
+                    }
+                }
+                Marker {
+                    anchors.right: runs.left
+                    anchors.rightMargin: 6
+                    y: runsRow.valueY + 4
+                    failed: runs.error
+                    locked: runs.securityLock
+                }
+            }
+
+            ValueRow {
+                id: alarmRow
+                index: 2
+                label: "Alarm"
+                ALed {
+                    id: alarm
+                    objectName: "alarm"
+                    anchors.right: parent.right
+                    y: alarmRow.valueY
+                    width: 24
+                    height: 24
+                    sidVariable: dev.getBoolean("Demo.Alarm")
+                    // An unknown state is a grey ring, neither on nor off.
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: width / 2
+                        color: alarm.error || alarm.securityLock ? "transparent" : (alarm.on ? "#ff3030" : "#401010")
+                        border.color: alarm.error || alarm.securityLock ? "#606a75" : "#aaa"
+                        border.width: 2
+                    }
+                }
+                Marker {
+                    anchors.right: alarm.left
+                    anchors.rightMargin: 6
+                    y: alarmRow.valueY + 4
+                    failed: alarm.error
+                    locked: alarm.securityLock
+                }
+            }
+
+            ValueRow {
+                id: pumpRow
+                index: 3
+                label: "Pump"
+                ACheckBox {
+                    id: pump
+                    objectName: "pump"
+                    anchors.right: parent.right
+                    y: pumpRow.valueY
+                    width: 50
+                    height: 24
+                    sidVariable: dev.getBoolean("Demo.Pump")
+                    KeyNavigation.up: eventsKey
+                    KeyNavigation.left: eventsKey
+                    KeyNavigation.down: setpoint
+                    KeyNavigation.right: setpoint
+                    // Focus frame.
+                    Rectangle {
+                        anchors.fill: parent
+                        anchors.margins: -4
+                        radius: 16
+                        color: "transparent"
+                        border.width: 2
+                        border.color: demo.focusColor
+                        visible: pump.activeFocus
+                    }
+                    // The switch: its knob shows the control's state; without
+                    // one (error, lock) the knob is hidden.
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 12
+                        opacity: pump.writeInProgress ? 0.6 : 1
+                        color: pump.error || pump.securityLock ? "#2a333d" : (pump.checked ? "#2f9e44" : "#444c56")
+                        Rectangle {
+                            visible: !pump.error && !pump.securityLock
+                            width: 20
+                            height: 20
+                            radius: 10
+                            y: 2
+                            x: pump.checked ? parent.width - 22 : 2
+                            color: "white"
+                        }
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: pump.clicked()
+                    }
+                }
+                Marker {
+                    anchors.right: pump.left
+                    anchors.rightMargin: 8
+                    y: pumpRow.valueY + 4
+                    failed: pump.error
+                    locked: pump.securityLock
+                }
+            }
+
+            ValueRow {
+                id: setpointRow
+                index: 4
+                label: "Setpoint"
+                // The editor's field, its focus frame and, while the control
+                // gives no value, "---" in place of the editor's text.
+                Rectangle {
+                    x: setpoint.x - 4
+                    y: setpoint.y
+                    width: setpoint.width + 4
+                    height: setpoint.height
+                    radius: 3
+                    color: setpoint.editMode ? "#1f3a5a" : "#13263a"
+                    border.width: setpoint.activeFocus || setpoint.editMode ? 2 : 1
+                    border.color: setpoint.activeFocus || setpoint.editMode ? demo.focusColor : "#2c4660"
+                }
+                AIntegerEdit {
+                    id: setpoint
+                    objectName: "setpoint"
+                    anchors.right: parent.right
+                    y: setpointRow.valueY
+                    width: 76
+                    height: setpointRow.valueHeight
+                    rightMargin: 4
+                    horizontalAlignment: Text.AlignRight
+                    fontColor: (setpoint.error || setpoint.securityLock) && !setpoint.editMode ? "transparent" : "white"
+                    font.pixelSize: 16
+                    sidVariable: dev.getInteger("Demo.Setpoint")
+                    KeyNavigation.up: pump
+                    KeyNavigation.left: pump
+                }
+                Text {
+                    objectName: "setpointNoValue"
+                    anchors.right: setpoint.right
+                    anchors.rightMargin: 4
+                    anchors.verticalCenter: setpoint.verticalCenter
+                    visible: (setpoint.error || setpoint.securityLock) && !setpoint.editMode
+                    text: "---"
+                    color: "white"
+                    font.pixelSize: 16
+                }
+                Marker {
+                    objectName: "setpointMarker"
+                    anchors.right: setpoint.left
+                    anchors.rightMargin: 8
+                    y: setpointRow.valueY + 4
+                    failed: setpoint.error
+                    locked: setpoint.securityLock
+                }
+            }
+
+            // Why a value is missing: the connection's error, else the first
+            // widget's error message (an unknown name, a refused write, ...).
+            Text {
+                id: status
+                objectName: "status"
+                x: demo.contentLeft
+                y: demo.height - demo.statusHeight + 4
+                width: demo.contentWidth
+                elide: Text.ElideRight
+                color: demo.errorColor
+                font.pixelSize: 11
+                text: {
+                    if (dev.errorMessage !== "")
+                        return dev.errorMessage
+                    const widgets = [["Temperature", temperature], ["Runs", runs], ["Alarm", alarm],
+                                     ["Pump", pump], ["Setpoint", setpoint]]
+                    for (const [label, widget] of widgets) {
+                        // Reading sidVariable re-runs this when a variable is
+                        // bound: the message may change while error stays true.
+                        if (widget.sidVariable && widget.error && widget.errorMessage !== "")
+                            return label + ": " + widget.errorMessage
+                    }
+                    return ""
+                }
+            }
+        }
+
+        APage {
+            id: gaugePage
+            objectName: "gaugePage"
+            anchors.fill: parent
+            resetFocusItem: gaugeBack
+
+            PageTitle { text: "Pressure" }
+            PageKey {
+                id: gaugeBack
+                row: 0
+                label: "Back"
+                page: overview
+                clearPageStack: true
+            }
+
+            // The gauge paints its bands, ticks and scale numbers; the needle
+            // and the value are QML. The half circle lies in the upper half of
+            // the gauge's band square.
+            ARoundGauge {
+                id: gauge
+                objectName: "gauge"
+                // Nothing on this page takes a press, so the gauge may reach
+                // under the right-hand soft keys.
+                readonly property real areaWidth: demo.width - demo.contentLeft - 8
+                readonly property real areaHeight: demo.height - demo.titleHeight - 20
+                // The drawn part: the scale numbers from 0.08 of the side down
+                // to the centre, then the value below it.
+                readonly property real side: Math.min(areaWidth, (areaHeight - 40) / 0.42)
+                x: demo.contentLeft + (areaWidth - side) / 2
+                y: demo.titleHeight + (areaHeight - side * 0.42 - 40) / 2 - side * 0.08
+                width: side
+                height: side
+                bandRadius: 0.6
+                bandWidth: 0.18
+                scaleFontColor: "white"
+                units: "bar"
+                sidVariable: dev.getFloat("Demo.Pressure")
+                sidMinVariable: dev.getFloat("Demo.PressureMin")
+                sidMaxVariable: dev.getFloat("Demo.PressureMax")
+                // Each band's variable is its lower limit; the first band
+                // reaches up to the maximum.
+                ColorBand { color: "#e5484d"; sidVariable: dev.getFloat("Demo.PressureHigh") }
+                ColorBand { color: "#f5a524"; sidVariable: dev.getFloat("Demo.PressureWarn") }
+                ColorBand { color: "#2f9e44"; sidVariable: dev.getFloat("Demo.PressureMin") }
+            }
+            Rectangle {
+                id: needle
+                objectName: "needle"
+                // The band square is centred in the gauge, bandRadius times its
+                // shorter side wide.
+                readonly property real centreX: gauge.x + gauge.width / 2
+                readonly property real centreY: gauge.y + gauge.height / 2
+                readonly property real scaleRadius: Math.min(gauge.width, gauge.height) * gauge.bandRadius / 2
+                visible: !gauge.error && !gauge.securityLock
+                x: centreX
+                y: centreY - height / 2
+                width: scaleRadius * (1 - gauge.bandWidth) - 2
+                height: 3
+                radius: 1
+                color: "#ffcc00"
+                antialiasing: true
+                // angle is 0 at the minimum (pointing left), 180 at the maximum.
+                transformOrigin: Item.Left
+                rotation: gauge.angle - 180
+            }
+            Rectangle {
+                x: needle.centreX - 5
+                y: needle.centreY - 5
+                width: 10
+                height: 10
+                radius: 5
+                color: needle.visible ? "#ffcc00" : "#606a75"
+            }
+            ADisplay {
+                id: pressure
+                objectName: "pressure"
+                anchors.horizontalCenter: gauge.horizontalCenter
+                y: needle.centreY + 10
+                width: pressureValue.implicitWidth
+                height: 24
+                format: "%.1f"
+                sidVariable: dev.getFloat("Demo.Pressure")
+                Text {
+                    id: pressureValue
+                    objectName: "pressureValue"
+                    anchors.centerIn: parent
+                    text: pressure.error || pressure.securityLock ? "---" : pressure.text + " " + gauge.units
+                    color: "white"
+                    font.pixelSize: 18
+                }
+            }
+            Marker {
+                anchors.right: pressure.left
+                anchors.rightMargin: 6
+                anchors.verticalCenter: pressure.verticalCenter
+                failed: gauge.error || gauge.gaugeErrorActive
+                locked: gauge.securityLock
             }
         }
 
         APage {
             id: eventPage
+            objectName: "eventPage"
             anchors.fill: parent
+            resetFocusItem: eventsBack
 
-            Text { x: 70; y: 8; text: "Events"; color: "#e0e8f0"; font.pixelSize: 18; font.bold: true }
+            PageTitle { text: "Events" }
+            PageKey {
+                id: eventsBack
+                row: 0
+                label: "Back"
+                page: overview
+                clearPageStack: true
+            }
             // The manager makes its model active while it is shown: the list
             // follows the control's event list only while this page is up.
             AAEventManager {
                 id: eventManager
-                x: 70; y: 38; width: demo.width - 80; height: demo.height - 66
+                x: demo.contentLeft
+                y: demo.titleHeight + 4
+                width: demo.width - demo.contentLeft - 8
+                height: demo.height - demo.titleHeight - 30
                 EventModel {
                     objectName: "events"
                     sidVariable: dev.getEvent("Demo.Events")
@@ -137,65 +536,48 @@ Rectangle {
                     clip: true
                     model: eventManager.model
                     delegate: Rectangle {
-                        id: row
-                        // The row's index and the event model's roles it shows.
+                        id: eventRow
                         required property int index
                         required property string description
                         required property var eventId
                         required property var eventTime
-                        width: ListView.view.width; height: 34
+                        width: eventList.width
+                        height: 34
                         color: index % 2 ? "#13263a" : "#1a3048"
-                        Rectangle { x: 6; width: 4; height: parent.height - 8; anchors.verticalCenter: parent.verticalCenter; color: "#ffcc00" }
-                        Text { x: 16; y: 2; text: row.description; color: "white"; font.pixelSize: 13 }
-                        Text { x: 16; y: 18; text: "#" + row.eventId + "  " + row.eventTime; color: "#9fb4c8"; font.pixelSize: 10 }
+                        Rectangle {
+                            x: 6
+                            width: 4
+                            height: parent.height - 8
+                            anchors.verticalCenter: parent.verticalCenter
+                            color: "#ffcc00"
+                        }
+                        Text {
+                            x: 16
+                            y: 2
+                            width: eventRow.width - 20
+                            elide: Text.ElideRight
+                            text: eventRow.description
+                            color: "white"
+                            font.pixelSize: 13
+                        }
+                        Text {
+                            x: 16
+                            y: 19
+                            width: eventRow.width - 20
+                            elide: Text.ElideRight
+                            text: "#" + eventRow.eventId + "  " + eventRow.eventTime
+                            color: demo.labelColor
+                            font.pixelSize: 10
+                        }
                     }
                 }
                 Text {
                     anchors.centerIn: parent
                     visible: eventList.count === 0
-                    text: "No active events"; color: "#9fb4c8"; font.pixelSize: 13
+                    text: eventManager.model ? "No active events" : "---"
+                    color: demo.labelColor
+                    font.pixelSize: 13
                 }
-            }
-
-            // Soft key 0 goes back.
-            APageNvButton {
-                x: 0; y: 0; width: 60; height: 60
-                page: overview
-                clearPageStack: true
-                Rectangle { anchors.fill: parent; anchors.margins: 6; radius: 4; color: "#1f3a5a"
-                    Text { anchors.centerIn: parent; text: "Back"; color: "white"; font.pixelSize: 11 } }
-            }
-        }
-
-        APage {
-            id: pressure
-            anchors.fill: parent
-
-            Text { x: 70; y: 8; text: "Pressure"; color: "#e0e8f0"; font.pixelSize: 18; font.bold: true }
-            ARoundGauge {
-                id: gauge
-                objectName: "gauge"
-                x: (demo.width - 180) / 2 + 20; y: 36; width: 180; height: 180
-                bandRadius: 0.6
-                scaleFontColor: "white"
-                units: "bar"
-                sidVariable: dev.getFloat("Demo.Pressure")
-                sidMinVariable: dev.getFloat("Demo.PressureMin")
-                sidMaxVariable: dev.getFloat("Demo.PressureMax")
-            }
-            Rectangle {
-                x: gauge.x + gauge.width / 2; y: gauge.y + gauge.height / 2 - 1
-                width: 60; height: 3; color: "#ffcc00"
-                transformOrigin: Item.Left; rotation: gauge.angle - 180
-            }
-
-            // Soft key 0 goes back.
-            APageNvButton {
-                x: 0; y: 0; width: 60; height: 60
-                page: overview
-                clearPageStack: true
-                Rectangle { anchors.fill: parent; anchors.margins: 6; radius: 4; color: "#1f3a5a"
-                    Text { anchors.centerIn: parent; text: "Back"; color: "white"; font.pixelSize: 11 } }
             }
         }
     }
@@ -203,8 +585,12 @@ Rectangle {
     // Live indicator in the corner: grey until values flow, then green.
     Rectangle {
         objectName: "liveIndicator"
-        anchors.right: parent.right; anchors.bottom: parent.bottom; anchors.margins: 6
-        width: 16; height: 16; radius: 8
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 4
+        width: 14
+        height: 14
+        radius: 7
         color: demo.liveReady ? "#30d050" : "#606060"
     }
 

@@ -106,6 +106,14 @@ void QZDeclarativeDevice::clearError()
     setError(QZError());
 }
 
+bool QZDeclarativeDevice::lacksVariable(const QZSidVariable *variable)
+{
+    if (!variable || variable->getValid())
+        return false;
+    const auto *device = qobject_cast<const QZDeclarativeDevice *>(variable->getDevice());
+    return device && device->m_sid && device->m_sid->getSidReady();
+}
+
 void QZDeclarativeDevice::adopt(QObject *object)
 {
     object->setParent(this);
@@ -191,6 +199,15 @@ void QZDeclarativeDevice::connectVariable(QZSidVariable *variable, bool active)
         return;
     adopt(variable);
     variable->setDevice(this);
+    if (lacksVariable(variable)) {
+        // A QML author's typing error would otherwise only show as a widget in
+        // its error state; say which name and kind the definition lacks.
+        QString kind = QString::fromLatin1(variable->metaObject()->className());
+        kind.remove(QLatin1String("QZSid"));
+        qCWarning(lcZarvelQml).noquote() << QStringLiteral("Device \"%1\": unknown variable %2 (the interface "
+                                                           "definition has no %3 of that name)")
+                                                .arg(getName(), variable->getName(), kind);
+    }
     variable->setActive(active);
 }
 

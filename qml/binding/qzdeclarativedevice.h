@@ -76,6 +76,9 @@ public:
     Q_INVOKABLE QZErrorListModel *getErrorLog() const;
     // Empties the current error (code 0) without touching the log.
     void clearError();
+    // True when the variable is invalid although its device has read its
+    // interface definition: the definition has no such variable.
+    static bool lacksVariable(const QZSidVariable *variable);
 
     Q_INVOKABLE QZSidInteger *getInteger(const QString &name, bool active = false);
     Q_INVOKABLE QZSidUInteger *getUInteger(const QString &name, bool active = false);

@@ -167,7 +167,7 @@ QString QZDeclarativeValueEditBase::getErrorMessage() const
         return QString();
     if (!m_binding.isBound())
         return refusalText(m_refusal);
-    return m_binding.variable()->getError().getMessage() + refusalText(m_refusal);
+    return QZSidBinding::errorMessageOf(m_binding.variable()) + refusalText(m_refusal);
 }
 
 void QZDeclarativeValueEditBase::setTopMargin(qreal margin)

@@ -1,5 +1,8 @@
 #include "qzsidbinding.h"
 
+#include "qzdeclarativedevice.h"
+
+#include <qzsiddocument.h>
 #include <qzsiderror.h>
 
 #include <QObject>
@@ -69,7 +72,22 @@ QString QZSidBinding::errorMessage() const
 {
     if (!m_variable || !hasError())
         return QString();
-    return m_variable->getError().getMessage();
+    return errorMessageOf(m_variable);
+}
+
+QString QZSidBinding::errorMessageOf(const QZSidVariable *variable)
+{
+    if (!variable)
+        return QString();
+    const QZSidError error = variable->getError();
+    if (error.getCode() != 0 || variable->getValid())
+        return error.getMessage();
+    // An invalid variable carries no error of its own. Once its device has read
+    // the interface definition that means the definition lacks the name; before
+    // that (no control, no definition yet) nothing is known.
+    if (QZDeclarativeDevice::lacksVariable(variable))
+        return QObject::tr("Unknown variable %1").arg(variable->getName());
+    return QString();
 }
 
 bool QZSidBinding::securityLock() const

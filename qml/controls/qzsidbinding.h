@@ -125,6 +125,9 @@ public:
 
     bool hasError() const;
     QString errorMessage() const;
+    // The message of a variable's error; "Unknown variable NAME" for a name its
+    // device's interface definition lacks.
+    static QString errorMessageOf(const QZSidVariable *variable);
     bool securityLock() const;
     bool writeSecurityLock() const;
     bool writeInProgress() const;

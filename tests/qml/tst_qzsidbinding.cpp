@@ -153,10 +153,15 @@ void tst_QZSidBinding::errorFollowsVariable_data()
     QTest::addColumn<bool>("error");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("changes");
-    QTest::newRow("valid, no error") << QStringLiteral("Panel.Temperature") << 0 << false << QString() << 1;
+    QTest::addColumn<bool>("withDefinition");
+    QTest::newRow("valid, no error") << QStringLiteral("Panel.Temperature") << 0 << false << QString() << 1 << true;
     QTest::newRow("valid, read error") << QStringLiteral("Panel.Temperature") << 4 << true
-                                       << QStringLiteral("Read value timeout") << 2;
-    QTest::newRow("unknown name") << QStringLiteral("Panel.Missing") << 0 << true << QString() << 0;
+                                       << QStringLiteral("Read value timeout") << 2 << true;
+    // A name the read definition lacks says so (and the device warns).
+    QTest::newRow("unknown name") << QStringLiteral("Panel.Missing") << 0 << true
+                                  << QStringLiteral("Unknown variable Panel.Missing") << 0 << true;
+    // Without a definition nothing is known about the name.
+    QTest::newRow("no definition") << QStringLiteral("Panel.Temperature") << 0 << true << QString() << 0 << false;
 }
 
 void tst_QZSidBinding::errorFollowsVariable()
@@ -166,7 +171,14 @@ void tst_QZSidBinding::errorFollowsVariable()
     QFETCH(bool, error);
     QFETCH(QString, message);
     QFETCH(int, changes);
+    QFETCH(bool, withDefinition);
 
+    if (!withDefinition)
+        m_device->setSid(nullptr);
+    else if (!message.isEmpty() && !code)
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Device \"\": unknown variable %1 (the interface "
+                                                                     "definition has no Float of that name)")
+                                                          .arg(name)));
     QZDeclarativeADisplay display;
     QVERIFY(display.getError());
     QSignalSpy errorChanged(&display, &QZDeclarativeADisplay::errorChanged);
