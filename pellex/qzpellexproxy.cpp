@@ -1,6 +1,6 @@
 #include "qzpellexproxy.h"
 
-#include <QStringList>
+#include "qzipaddress.h"
 
 QHash<QString, QString> QZPellexProxy::m_ipOvrr;
 
@@ -31,8 +31,5 @@ void QZPellexProxy::clearProxyDefinitions()
 
 QString QZPellexProxy::formatIp(const QString &ip)
 {
-    QStringList parts = ip.split(QLatin1Char('.'), Qt::SkipEmptyParts);
-    for (QString &part : parts)
-        part = part.rightJustified(3, QLatin1Char('0'));
-    return parts.join(QLatin1Char('.'));
+    return QZIpAddress::normalForm(ip);
 }

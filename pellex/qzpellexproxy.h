@@ -28,8 +28,7 @@ public:
     static void clearProxyDefinitions();
 
 protected:
-    // Splits at "." dropping empty parts, pads each part to three characters
-    // with "0" on the left and joins them again with ".".
+    // The key form of an address: its normal form (QZIpAddress).
     static QString formatIp(const QString &ip);
 
     static QHash<QString, QString> m_ipOvrr;

@@ -1,6 +1,7 @@
 #include "qzpxdatalinktcp.h"
 #include "qzpxdatalinktcp_p.h"
 
+#include "qzipaddress.h"
 #include "qzpellexlogging_p.h"
 #include "qzpellexproxy.h"
 
@@ -85,27 +86,6 @@ quint64 QZPXDataLinkTCP::ipToInt(const QString &ip)
     return value;
 }
 
-QString QZPXDataLinkTCP::plainHost(const QString &host)
-{
-    const QStringList parts = host.split(QLatin1Char('.'), Qt::KeepEmptyParts);
-    if (parts.size() != 4)
-        return host;
-    QStringList plain;
-    for (const QString &part : parts) {
-        if (part.isEmpty())
-            return host;
-        for (const QChar c : part) {
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                return host;
-        }
-        const uint value = part.toUInt();
-        if (value > 255)
-            return host;
-        plain.append(QString::number(value));
-    }
-    return plain.join(QLatin1Char('.'));
-}
-
 void QZPXDataLinkTCPPrivate::watchConnectionTimer(bool watch)
 {
     Q_Q(QZPXDataLinkTCP);
@@ -123,7 +103,7 @@ QZPXDataLink::DLStatus QZPXDataLinkTCP::DLConnect()
     Q_D(QZPXDataLinkTCP);
     if (!d->m_hostOverridden) {
         // The table may hold a padded address; the link keeps the plain one.
-        const QString newHost = plainHost(QZPellexProxy::getNewIP(d->m_hostIP));
+        const QString newHost = QZIpAddress::dialForm(QZPellexProxy::getNewIP(d->m_hostIP));
         if (!newHost.isEmpty()) {
             d->m_hostOverridden = true;
             if (newHost != d->m_hostIP) {
@@ -153,7 +133,7 @@ QZPXDataLink::DLStatus QZPXDataLinkTCP::DLConnect()
                 Qt::UniqueConnection);
         connect(&d->m_socket, &QTcpSocket::disconnected, this, &QZPXDataLinkTCP::onTcpSocketDisconnected,
                 Qt::UniqueConnection);
-        d->m_socket.connectToHost(plainHost(d->m_hostIP), d->m_port, QIODevice::ReadWrite);
+        d->m_socket.connectToHost(QZIpAddress::dialForm(d->m_hostIP), d->m_port, QIODevice::ReadWrite);
     }
     d->m_frameStream.setDevice(&d->m_socket);
 

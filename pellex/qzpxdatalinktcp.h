@@ -50,10 +50,6 @@ public:
     // Dotted text to a number: each part multiplies the running value by 256
     // and adds its decimal value (0 when it is not a number).
     static quint64 ipToInt(const QString &ip);
-    // A dotted quad without leading zeros ("127.000.000.010" gives
-    // "127.0.0.10"): the socket reads a zero-padded part as octal. Any other
-    // text, a host name for one, is returned as it is.
-    static QString plainHost(const QString &host);
 
 Q_SIGNALS:
     void connected();

@@ -18,6 +18,7 @@
 #include "tags.h"
 #include "viewproperties.h"
 
+#include <qzipaddress.h>
 #include <qzpellexproxy.h>
 
 #include <QCoreApplication>
@@ -96,23 +97,6 @@ void ApplicationView::setControl(const QString &controlIp, const QString &applic
 {
     m_controlIp = controlIp;
     m_applicationName = applicationName;
-}
-
-QString ApplicationView::plainIpAddress(const QString &address)
-{
-    static const QRegularExpression dotted(QStringLiteral("^\\d+(\\.\\d+){3}$"));
-    const QString trimmed = address.trimmed();
-    if (!dotted.match(trimmed).hasMatch())
-        return address;
-    QStringList parts = trimmed.split(QLatin1Char('.'));
-    for (QString &part : parts) {
-        bool ok = false;
-        const uint value = part.toUInt(&ok, 10);
-        if (!ok || value > 255)
-            return address;
-        part = QString::number(value);
-    }
-    return parts.join(QLatin1Char('.'));
 }
 
 void ApplicationView::setRootProperty(const char *name, const QVariant &value)
@@ -202,7 +186,10 @@ bool ApplicationView::loadApplication(Application *application)
     }
     m_applicationName = application->name();
     loadApplicationFile(application->filePath());
-    return true;
+    // A cancelled address step has already brought up the configuration
+    // window. A load that waits for the old content to go reports a later
+    // cancel through applicationDeleted().
+    return !m_overridesFailed;
 }
 
 void ApplicationView::reloadApplication(Application *application)
@@ -447,6 +434,10 @@ void ApplicationView::onOverridesCompleted(bool success)
 
     if (!success) {
         m_filePath.clear();
+        // An application the configuration window already counts as running
+        // (its load waited for the old content to go) does not run.
+        if (Application *running = m_configurationView ? m_configurationView->runningApplication() : nullptr)
+            Q_EMIT applicationDeleted(running);
         Q_EMIT enterConfiguration(false);
         close();
         Q_EMIT overridesFinished();
@@ -458,7 +449,7 @@ void ApplicationView::onOverridesCompleted(bool success)
             for (int i = 0; i < device->count(); ++i)
                 // The table's keys are padded, but a socket reads a padded
                 // part as octal: it gets the plain decimal form.
-                QZPellexProxy::addProxyDefinition(device->oldIp(i), plainIpAddress(device->newIp(i)));
+                QZPellexProxy::addProxyDefinition(device->oldIp(i), QZIpAddress::dialForm(device->newIp(i)));
         }
         if (!m_controlIp.isEmpty() && !m_applicationName.isEmpty()) {
             QSettings settings;

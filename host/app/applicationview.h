@@ -67,11 +67,6 @@ public:
     bool overridesFailed() const { return m_overridesFailed; }
     bool isLoadingOverrides() const { return m_waitingForOverrides; }
 
-    // The address as a TCP socket must be given it: every part of a
-    // zero-padded key form read as a decimal number ("010.000.000.001"
-    // is 10.0.0.1, never the octal 8.0.0.1). Other text stays as it is.
-    static QString plainIpAddress(const QString &address);
-
     Q_INVOKABLE void dragWindow();
     Q_INVOKABLE void startDragWindow();
     Q_INVOKABLE void setMouseCursor(const QString &shape);

@@ -11,6 +11,7 @@
 #include "settingsmanager.h"
 #include "viewproperties.h"
 
+#include <qzipaddress.h>
 #include <qzswitchoverevent.h>
 
 #include <QCoreApplication>
@@ -25,9 +26,23 @@
 #include <QQmlEngine>
 #include <QSettings>
 
+#include <algorithm>
+#include <optional>
+
 namespace {
 // Handling a switchover may process events; a second drain must not start inside it.
 bool g_switchoverBusy = false;
+
+// Whether a switchover pool ("a;b;...", each address followed by ";") names
+// the address: entry by entry in the normal form, so that 10.0.0.1 is never
+// taken for 10.0.0.10 and a padded address matches its plain spelling.
+bool poolNamesAddress(const QString &pool, const QString &address)
+{
+    const QStringList entries = pool.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    return std::any_of(entries.cbegin(), entries.cend(), [&address](const QString &entry) {
+        return QZIpAddress::sameAddress(entry.trimmed(), address);
+    });
+}
 } // namespace
 
 ConfigurationView::ConfigurationView(QWindow *parent)
@@ -244,6 +259,9 @@ bool ConfigurationView::runApplication(Application *application)
         Q_EMIT performSwitchover();
     } else {
         MessageLog::logGlobalMessage(QStringLiteral("Application definition not loaded"), MessageLog::Information);
+        // Started for nothing: a remote application's control stops serving
+        // its files under their bare paths.
+        application->stop();
     }
     return finish();
 }
@@ -299,7 +317,7 @@ bool ConfigurationView::eventFilter(QObject *watched, QEvent *event)
         if (!switchover->getDestination().startsWith(QLatin1String("127."))) {
             {
                 QMutexLocker lock(&m_queueMutex);
-                m_switchoverQueue.append(new QZSwitchoverEvent(*switchover));
+                m_switchoverQueue.push_back(*switchover);
             }
             Q_EMIT performSwitchover();
         }
@@ -316,7 +334,6 @@ int ConfigurationView::pendingSwitchovers() const
 void ConfigurationView::clearSwitchovers()
 {
     QMutexLocker lock(&m_queueMutex);
-    qDeleteAll(m_switchoverQueue);
     m_switchoverQueue.clear();
 }
 
@@ -328,12 +345,13 @@ void ConfigurationView::onPerformSwitchover()
     MessageLog::beginLogGlobalProgress(this, true);
     MessageLog::logGlobalProgress(MessageLog::Busy, tr("Updating application data"), this);
     for (;;) {
-        std::unique_ptr<QZSwitchoverEvent> event;
+        std::optional<QZSwitchoverEvent> event;
         {
             QMutexLocker lock(&m_queueMutex);
-            if (m_switchoverQueue.isEmpty())
+            if (m_switchoverQueue.empty())
                 break;
-            event.reset(m_switchoverQueue.takeFirst());
+            event.emplace(m_switchoverQueue.front());
+            m_switchoverQueue.pop_front();
         }
         handleSwitchover(*event);
     }
@@ -347,7 +365,7 @@ void ConfigurationView::handleSwitchover(const QZSwitchoverEvent &event)
     auto *remote = qobject_cast<RemoteApplication *>(m_runningApplication.data());
     if (!remote || !remote->control())
         return;
-    if (!event.getIpPool().contains(remote->control()->ip()))
+    if (!poolNamesAddress(event.getIpPool(), remote->control()->ip()))
         return;
     if (m_controlManager->switchoverApplication(remote, event.getDestination()) && m_applicationView)
         m_applicationView->reloadApplication(remote);

@@ -8,12 +8,14 @@
 #include "soundmanager.h"
 #include "viewproperties.h"
 
-#include <QList>
 #include <QMutex>
 #include <QPointer>
 #include <QQuickView>
 #include <QTranslator>
 
+#include <qzswitchoverevent.h>
+
+#include <deque>
 #include <memory>
 
 class Application;
@@ -120,7 +122,8 @@ private:
     SettingsManager *m_settingsManager;
     QPointer<Application> m_selectedApplication;
     QPointer<Application> m_runningApplication;
-    QList<QZSwitchoverEvent *> m_switchoverQueue;
+    // Copies of the switchover events still to be handled, oldest first.
+    std::deque<QZSwitchoverEvent> m_switchoverQueue;
     mutable QMutex m_queueMutex;
     Mode m_mode = Remote;
 };

@@ -6,17 +6,11 @@
 #include <QPair>
 #include <QString>
 
-// Splits an address at "." dropping empty parts, right-justifies each part to
-// three characters with "0" and joins them again: 10.14.2.50 becomes
-// 010.014.002.050. The form of the override table's keys; not an address a
-// socket may be given (padded parts read as octal).
-QString normalizeIpAddress(const QString &address);
-
 /*
  * DeviceItem: one device of a GUI application with the addresses its
  * connections use, each paired with the address it is to be redirected to.
  * Entry 0 is the first address found (a redundant device has two or more).
- * Every address is kept in the normal form of normalizeIpAddress().
+ * Every address is kept in its normal form (QZIpAddress::normalForm).
  */
 class DeviceItem : public QObject
 {

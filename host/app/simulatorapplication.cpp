@@ -60,6 +60,8 @@ void SimulatorApplication::registerTypes()
         qmlRegisterAnonymousType<RemoteControl>(uri, 1);
         qmlRegisterAnonymousType<RemoteControlManager>(uri, 1);
         qmlRegisterAnonymousType<RemoteApplication>(uri, 1);
+        qmlRegisterAnonymousType<RemoteControlKMServiceNonCyberSecure>(uri, 1);
+        qmlRegisterAnonymousType<RemoteControlKMService>(uri, 1);
         qmlRegisterAnonymousType<SettingsManager>(uri, 1);
         qmlRegisterModule(uri, 1, 0);
     });

@@ -60,7 +60,7 @@ bool CredentialStore::lastStoreWasPersistent()
     return s_lastPersistent;
 }
 
-bool CredentialStore::store(const QString &address, const Credentials &credentials)
+bool CredentialStore::store(const QString &address, const Credentials &credentials, Report report)
 {
     {
         QMutexLocker lock(&s_mutex);
@@ -80,10 +80,11 @@ bool CredentialStore::store(const QString &address, const Credentials &credentia
     }
     if (!ok) {
         qCInfo(lcCredentials) << "secret store unavailable:" << job.errorString();
-        MessageLog::logGlobalMessage(
-            QObject::tr("No secret store available: the password for %1 is kept for this session only")
-                .arg(address),
-            MessageLog::Warning);
+        if (report == Report::MissingStore)
+            MessageLog::logGlobalMessage(
+                QObject::tr("No secret store available: the password for %1 is kept for this session only")
+                    .arg(address),
+                MessageLog::Warning);
     }
     return ok;
 }

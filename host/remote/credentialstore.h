@@ -16,7 +16,10 @@ struct Credentials
 };
 
 // Stores the credentials of a control; false when only the session keeps them.
-bool store(const QString &address, const Credentials &credentials);
+// Unless told otherwise, a store that is missing is reported in the message
+// log.
+enum class Report { MissingStore, Nothing };
+bool store(const QString &address, const Credentials &credentials, Report report = Report::MissingStore);
 // Reads them back (session first, then the secret store); empty when none.
 Credentials load(const QString &address);
 // Forgets them in the session and the secret store.

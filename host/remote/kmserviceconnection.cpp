@@ -2,6 +2,8 @@
 
 #include "kmlogging.h"
 
+#include <qzipaddress.h>
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QHostAddress>
@@ -19,22 +21,6 @@ constexpr int kSettleMs = 150;
 
 // How long a closing connection may take to deliver its Terminate.
 constexpr int kCloseGraceMs = 3000;
-
-QString dialAddress(const QString &ip)
-{
-    const QStringList parts = ip.split(QLatin1Char('.'));
-    if (parts.size() != 4)
-        return ip;
-    QStringList plain;
-    for (const QString &part : parts) {
-        bool ok = false;
-        const uint value = part.toUInt(&ok, 10);
-        if (!ok || value > 255)
-            return ip;
-        plain << QString::number(value);
-    }
-    return plain.join(QLatin1Char('.'));
-}
 
 } // namespace
 
@@ -112,7 +98,7 @@ void KMServiceConnection::onSendFromQueue()
         qCDebug(lcKm) << "KMService connecting: " << m_ip;
         m_state = Connecting;
         m_reader.clear();
-        m_socket->connectToHost(dialAddress(m_ip), m_port, QIODevice::ReadWrite);
+        m_socket->connectToHost(QZIpAddress::dialForm(m_ip), m_port, QIODevice::ReadWrite);
         break;
     case Connected:
         m_current = m_queue.takeFirst();

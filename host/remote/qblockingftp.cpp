@@ -3,6 +3,8 @@
 #include "ftplogging.h"
 #include "messagelog.h"
 
+#include <qzipaddress.h>
+
 #include <QAtomicInt>
 #include <QBuffer>
 #include <QCoreApplication>
@@ -91,6 +93,8 @@ struct QBlockingFtp::Request
     QIODevice *download = nullptr;
     qint64 expectedSize = -1; // download: the listed size, -1 when unknown
     qint64 received = 0;      // download: bytes written to the device
+    qint64 maxBytes = -1;     // download: the most it may write, -1 for no limit
+    bool overLimit = false;   // download: stopped at maxBytes
     QIODevice *upload = nullptr;
     QByteArray *listing = nullptr;
     QStringList replies;      // final reply lines seen during the operation
@@ -114,6 +118,13 @@ struct QBlockingFtpCallbacks
             return bytes;
         }
         if (request->download) {
+            if (request->maxBytes >= 0 && request->received + qint64(bytes) > request->maxBytes) {
+                // Stopping here makes libcurl end the transfer; the caller
+                // reports why.
+                request->overLimit = true;
+                request->owner->m_ignoreErrors = true;
+                return 0;
+            }
             const qint64 written = request->download->write(data, qint64(bytes));
             if (written > 0)
                 request->received += written;
@@ -197,22 +208,6 @@ quint16 QBlockingFtp::defaultPort() { return quint16(s_defaultPort.loadRelaxed()
 void QBlockingFtp::setDefaultTimeout(int ms) { s_defaultTimeout.storeRelaxed(ms); }
 int QBlockingFtp::defaultTimeout() { return s_defaultTimeout.loadRelaxed(); }
 
-QString QBlockingFtp::dialAddress(const QString &host)
-{
-    const QStringList parts = host.split(QLatin1Char('.'));
-    if (parts.size() != 4)
-        return host;
-    QStringList plain;
-    for (const QString &part : parts) {
-        bool ok = false;
-        const uint value = part.toUInt(&ok, 10);
-        if (!ok || value > 255 || part.size() > 3)
-            return host;
-        plain.append(QString::number(value));
-    }
-    return plain.join(QLatin1Char('.'));
-}
-
 bool QBlockingFtp::isSafeRemotePath(const QString &path)
 {
     if (path.isEmpty())
@@ -260,7 +255,7 @@ QString QBlockingFtp::urlFor(const QString &path) const
     while (clean.startsWith(QLatin1Char('/')))
         clean.remove(0, 1);
     const QByteArray encoded = QUrl::toPercentEncoding(clean, "/");
-    return QStringLiteral("ftp://%1:%2/").arg(dialAddress(m_host)).arg(m_port)
+    return QStringLiteral("ftp://%1:%2/").arg(QZIpAddress::dialForm(m_host)).arg(m_port)
         + QStringLiteral("%2F") + QString::fromLatin1(encoded);
 }
 
@@ -505,7 +500,7 @@ bool QBlockingFtp::connectToHost()
     if (!m_quiet)
         MessageLog::logGlobalProgress(MessageLog::Busy, tr("Connecting to %1").arg(m_host), this);
     Request request;
-    request.url = QStringLiteral("ftp://%1:%2/").arg(dialAddress(m_host)).arg(m_port);
+    request.url = QStringLiteral("ftp://%1:%2/").arg(QZIpAddress::dialForm(m_host)).arg(m_port);
     request.noBody = true;
     request.quote << QStringLiteral("NOOP");
     s_connects.fetchAndAddRelaxed(1);
@@ -528,7 +523,7 @@ bool QBlockingFtp::keepAlive()
         return false;
     m_ignoreErrors = true;
     Request request;
-    request.url = QStringLiteral("ftp://%1:%2/").arg(dialAddress(m_host)).arg(m_port);
+    request.url = QStringLiteral("ftp://%1:%2/").arg(QZIpAddress::dialForm(m_host)).arg(m_port);
     request.noBody = true;
     request.quote << QStringLiteral("NOOP");
     perform(request);
@@ -553,8 +548,9 @@ bool rewindDownload(QIODevice *device, qint64 start)
 
 } // namespace
 
-bool QBlockingFtp::get(const QString &remoteFile, QIODevice *device, qint64 expectedSize)
+bool QBlockingFtp::get(const QString &remoteFile, QIODevice *device, qint64 expectedSize, qint64 maxBytes)
 {
+    m_sizeLimitExceeded = false;
     if (!isSafeRemotePath(remoteFile) || !device || !device->isWritable() || !m_loggedIn
         || !beginCommand())
         return false;
@@ -567,8 +563,10 @@ bool QBlockingFtp::get(const QString &remoteFile, QIODevice *device, qint64 expe
     request.url = urlFor(remoteFile);
     request.download = device;
     request.expectedSize = rewindable ? expectedSize : -1;
+    request.maxBytes = maxBytes;
     s_gets.fetchAndAddRelaxed(1);
     bool ok = perform(request);
+    m_sizeLimitExceeded = request.overLimit;
     if (ok && request.expectedSize >= 0 && request.received != request.expectedSize) {
         qCDebug(lcFtp) << "FTP" << m_host << remoteFile << "came with" << request.received
                        << "bytes, listed with" << request.expectedSize << "- fetching it again";
@@ -577,8 +575,10 @@ bool QBlockingFtp::get(const QString &remoteFile, QIODevice *device, qint64 expe
             Request again;
             again.url = request.url;
             again.download = device;
+            again.maxBytes = maxBytes;
             s_gets.fetchAndAddRelaxed(1);
             ok = perform(again);
+            m_sizeLimitExceeded = again.overLimit;
         } else {
             m_status = Failed;
         }
@@ -604,7 +604,7 @@ bool QBlockingFtp::put(const QString &remoteFile, QIODevice *device)
         if (m_status == Failed) {
             m_ignoreErrors = true;
             Request cleanup;
-            cleanup.url = QStringLiteral("ftp://%1:%2/").arg(dialAddress(m_host)).arg(m_port);
+            cleanup.url = QStringLiteral("ftp://%1:%2/").arg(QZIpAddress::dialForm(m_host)).arg(m_port);
             cleanup.noBody = true;
             cleanup.quote << QStringLiteral("*DELE ") + temporary;
             perform(cleanup);
@@ -613,7 +613,7 @@ bool QBlockingFtp::put(const QString &remoteFile, QIODevice *device)
         return false;
     }
     Request rename;
-    rename.url = QStringLiteral("ftp://%1:%2/").arg(dialAddress(m_host)).arg(m_port);
+    rename.url = QStringLiteral("ftp://%1:%2/").arg(QZIpAddress::dialForm(m_host)).arg(m_port);
     rename.noBody = true;
     rename.quote << QStringLiteral("RNFR ") + temporary << QStringLiteral("RNTO ") + target;
     const bool ok = perform(rename);
@@ -635,7 +635,7 @@ QList<FtpUrlInfo> QBlockingFtp::list(const QString &directory)
         return {};
     QByteArray listing;
     Request request;
-    request.url = QStringLiteral("ftp://%1:%2/").arg(dialAddress(m_host)).arg(m_port);
+    request.url = QStringLiteral("ftp://%1:%2/").arg(QZIpAddress::dialForm(m_host)).arg(m_port);
     request.customRequest = QStringLiteral("LIST ") + QDir::cleanPath(directory);
     request.listing = &listing;
     s_lists.fetchAndAddRelaxed(1);
@@ -651,7 +651,7 @@ FtpUrlInfo QBlockingFtp::statRemotePath(const QString &pathIn)
     const QString path = QDir::cleanPath(pathIn);
     m_ignoreErrors = true;
     FtpUrlInfo result;
-    const QString base = QStringLiteral("ftp://%1:%2/").arg(dialAddress(m_host)).arg(m_port);
+    const QString base = QStringLiteral("ftp://%1:%2/").arg(QZIpAddress::dialForm(m_host)).arg(m_port);
 
     // A folder is a path the server can change into; "*" keeps a refused CWD
     // from ending the operation (and the connection). The second CWD puts the

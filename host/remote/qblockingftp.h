@@ -35,7 +35,11 @@ public:
     // the total; should the length differ (the file changed since it was
     // listed, or the transfer was cut short), the file is fetched once more
     // the ordinary way, which checks the length against SIZE.
-    bool get(const QString &remoteFile, QIODevice *device, qint64 expectedSize = -1);
+    // maxBytes: the most the download may write (-1: no limit); a longer
+    // file stops the transfer and the call fails with sizeLimitExceeded().
+    bool get(const QString &remoteFile, QIODevice *device, qint64 expectedSize = -1, qint64 maxBytes = -1);
+    // Whether the last get() stopped at its byte limit.
+    bool sizeLimitExceeded() const { return m_sizeLimitExceeded; }
     bool put(const QString &remoteFile, QIODevice *device);
     QList<FtpUrlInfo> list(const QString &directory);
     FtpUrlInfo statRemotePath(const QString &path);
@@ -63,10 +67,6 @@ public:
     // The progress value and text shown for a transfer of done of total bytes
     // (total <= 0: unknown).
     static QString progressText(qint64 done, qint64 total, float *value);
-
-    // Host to dial for an address key: zero-padded dotted quads lose their
-    // padding, which resolvers would read as octal.
-    static QString dialAddress(const QString &host);
 
     // True for a path that can go into an FTP command unchanged.
     static bool isSafeRemotePath(const QString &path);
@@ -130,6 +130,7 @@ private:
     quint64 m_callbacks = 0; // data and reply callbacks, for the wait loop
     QElapsedTimer m_progressShown;
     qint64 m_lastDone = -1;
+    bool m_sizeLimitExceeded = false;
 
     struct CurlHandles;
     std::unique_ptr<CurlHandles> m_curl;

@@ -50,7 +50,7 @@ RemoteControl::RemoteControl(const QString &ip, const QString &remoteAppPath)
 
 RemoteControl::RemoteControl(const RemoteControl &other)
     : QAbstractListModel(nullptr), m_ip(other.m_ip), m_name(other.m_name), m_user(other.m_user),
-      m_password(other.m_password), m_remoteAppPath(other.m_remoteAppPath)
+      m_password(other.m_password), m_remoteAppPath(other.m_remoteAppPath), m_pendingId(other.m_pendingId)
 {
 }
 
@@ -77,14 +77,6 @@ QVariant RemoteControl::data(const QModelIndex &index, int role) const
     if (role != 0 || !index.isValid() || index.row() < 0 || index.row() >= m_applications.size())
         return {};
     return m_applications.at(index.row())->name();
-}
-
-QString RemoteControl::normalizeIp(const QString &ip)
-{
-    QStringList parts;
-    for (const QString &part : ip.split(QLatin1Char('.'), Qt::SkipEmptyParts))
-        parts << part.rightJustified(3, QLatin1Char('0'));
-    return parts.join(QLatin1Char('.'));
 }
 
 QString RemoteControl::description() const
@@ -202,8 +194,23 @@ void RemoteControl::saveCredentials()
         return;
     if (m_user.isEmpty() && m_password.isEmpty())
         CredentialStore::remove(m_ip);
-    else
-        CredentialStore::store(m_ip, {m_user, m_password});
+    else if (CredentialStore::store(m_ip, {m_user, m_password}))
+        m_pendingId.clear(); // the store holds the current credentials now
+}
+
+bool RemoteControl::movePendingCredentials()
+{
+    if (m_pendingId.isEmpty() || (m_user.isEmpty() && m_password.isEmpty()))
+        return false;
+    if (!CredentialStore::store(m_ip, {m_user, m_password}, CredentialStore::Report::Nothing)) {
+        MessageLog::logGlobalMessage(tr("No secret store available: the stored password for %1 stays in the "
+                                        "settings file until a secret store takes it")
+                                         .arg(m_ip),
+                                     MessageLog::Warning);
+        return false;
+    }
+    m_pendingId.clear();
+    return true;
 }
 
 bool RemoteControl::connect()
@@ -474,7 +481,10 @@ void RemoteControl::serialize(QSettings *settings)
     // and the address.
     settings->beginGroup(kControlGroup);
     settings->setValue(QStringLiteral("Type"), RecordTypes::typeId(metaObject()->className()));
-    settings->remove(QStringLiteral("ID"));
+    if (m_pendingId.isEmpty())
+        settings->remove(QStringLiteral("ID"));
+    else
+        settings->setValue(QStringLiteral("ID"), m_pendingId);
     settings->setValue(QStringLiteral("IP"), m_ip);
     settings->endGroup();
 }
@@ -490,10 +500,17 @@ void RemoteControl::deserialize(QSettings *settings)
         settings->endGroup();
         if (!id.isEmpty()) {
             // An earlier record kept the credentials scrambled in the file:
-            // move them into the secret store and out of the file.
+            // they move into the secret store, and leave the file only once
+            // the store has taken them. Until then the entry stays as it
+            // was. One this account cannot read stays as well.
+            m_pendingId = id;
             unscrambleCredentials(id);
-            saveCredentials();
-            serialize(settings);
+            if (movePendingCredentials())
+                serialize(settings);
+            if (m_user.isEmpty() && m_password.isEmpty()) {
+                const CredentialStore::Credentials stored = CredentialStore::load(m_ip);
+                setUserAndPassword(stored.user, stored.password);
+            }
         } else {
             const CredentialStore::Credentials stored = CredentialStore::load(m_ip);
             setUserAndPassword(stored.user, stored.password);

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QPointer>
 
+#include <qzipaddress.h>
+
 class QSettings;
 class RemoteApplication;
 class RemoteControlFileEngineHandler;
@@ -87,9 +89,8 @@ public:
 
     QDir remoteApplicationDir() const;
 
-    // Address normal form: every dotted part left-padded with "0" to three
-    // characters, empty parts dropped.
-    static QString normalizeIp(const QString &ip);
+    // The form a control keeps its address in (QZIpAddress::normalForm).
+    static QString normalizeIp(const QString &ip) { return QZIpAddress::normalForm(ip); }
 
     // A control of the class the settings' "Control/Type" names, read from
     // them; null when the number names no control class. The caller owns it.
@@ -112,6 +113,9 @@ protected:
 
 private:
     void saveCredentials();
+    // Hands credentials read from an earlier "Control/ID" to the secret
+    // store; true once it took them (the entry may then leave the file).
+    bool movePendingCredentials();
     void setConnecting(bool connecting);
     void setLastError(const QString &error);
 
@@ -120,6 +124,9 @@ private:
     QString m_user;
     QString m_password;
     QString m_remoteAppPath;
+    // Credentials in the earlier stored form ("Control/ID") that no secret
+    // store has taken yet: written back as they were until one does.
+    QString m_pendingId;
     QString m_lastError;
     bool m_connecting = false;
     // The credentials in memory have not reached the secret store yet.

@@ -3,6 +3,13 @@
 #include "remotecontrol.h"
 #include "remotecontrolftpfileengine.h"
 #include "remotecontrolftpfileenginecache.h"
+#include "messagelog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <sys/stat.h>
 
 RemoteControlFileEngineHandler::RemoteControlFileEngineHandler(RemoteControl *control)
     : QObject(nullptr), m_control(control)
@@ -18,10 +25,37 @@ FileEnginePointer RemoteControlFileEngineHandler::create(const QString &) const
     return nullptr;
 }
 
-void RemoteControlFileEngineHandler::addRoot(const QString &root)
+bool RemoteControlFileEngineHandler::isLocalPath(const QString &root)
 {
+    const QString clean = RemoteControlFtpFileEngineCache::cleanRemotePath(root);
+    if (clean.isNull())
+        return false;
+    // Asked of the file system itself: Qt's file engines would pass the
+    // question to the handlers, this one or another control's among them.
+    struct stat info;
+    if (::lstat(QFile::encodeName(clean).constData(), &info) == 0)
+        return true;
+    const QString mirrors =
+        QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+    const auto within = [](const QString &path, const QString &folder) {
+        return path == folder || folder == QLatin1String("/") || path.startsWith(folder + QLatin1Char('/'));
+    };
+    return !mirrors.isEmpty() && (within(clean, mirrors) || within(mirrors, clean));
+}
+
+bool RemoteControlFileEngineHandler::addRoot(const QString &root)
+{
+    if (isLocalPath(root)) {
+        MessageLog::logGlobalMessage(
+            tr("Control %1 names %2 as an application folder: that is a folder of this computer; "
+               "its files are not served")
+                .arg(m_control ? m_control->ip() : QString(), root),
+            MessageLog::Error);
+        return false;
+    }
     QWriteLocker lock(&m_lock);
     m_roots.append(root);
+    return true;
 }
 
 void RemoteControlFileEngineHandler::removeRoot(const QString &root)

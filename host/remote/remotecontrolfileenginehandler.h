@@ -34,9 +34,16 @@ public:
     explicit RemoteControlFileEngineHandler(RemoteControl *control);
     ~RemoteControlFileEngineHandler() override;
 
-    void addRoot(const QString &root);
+    // Mounts a control-side folder. A folder that names a path of this
+    // machine (an existing file or folder, or anything in or above the
+    // mirrors' folder) would hide it once the bare prefix is claimed: it is
+    // refused with a message and claims nothing. False when refused.
+    bool addRoot(const QString &root);
     void removeRoot(const QString &root);
     QStringList roots() const;
+
+    // Whether a control-side folder names a path of this machine.
+    static bool isLocalPath(const QString &root);
 
     virtual bool connectToHost(const QString &user, const QString &password) = 0;
     virtual bool disconnectFromHost() = 0;

@@ -9,10 +9,12 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMap>
 #include <QMutex>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimerEvent>
@@ -72,6 +74,13 @@ bool matchesFilters(const QString &name, const QStringList &filters, bool caseSe
 
 constexpr int kMaxTreeDepth = 64;
 
+qint64 byteLimit(const QSettings &settings, const QString &key, qint64 fallback)
+{
+    bool ok = false;
+    const qint64 value = settings.value(key, fallback).toLongLong(&ok);
+    return ok && value >= 0 ? value : fallback;
+}
+
 } // namespace
 
 RemoteControlFtpFileEngineCache::RemoteControlFtpFileEngineCache(const QString &key,
@@ -88,6 +97,9 @@ RemoteControlFtpFileEngineCache::RemoteControlFtpFileEngineCache(const QString &
         m_root = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
                                  + QLatin1Char('/') + name);
     }
+    const QSettings settings;
+    m_maxFileBytes = byteLimit(settings, QStringLiteral("Mirror/MaxFileSize"), DefaultMaxFileBytes);
+    m_maxMirrorBytes = byteLimit(settings, QStringLiteral("Mirror/MaxSize"), DefaultMaxMirrorBytes);
     bool first = false;
     if (!m_root.isEmpty()) {
         QMutexLocker lock(&s_rootsMutex);
@@ -435,13 +447,57 @@ bool RemoteControlFtpFileEngineCache::download(QBlockingFtp *ftp, const QString 
         if (info.isValid() && info.isFile())
             listedSize = info.size();
     }
-    if (!ftp->get(remotePath, &file, listedSize)) {
+    const auto fail = [&] {
         file.close();
         file.remove();
         unvalidate(remotePath);
         QFile::remove(local);
+        forgetMirrorBytes();
         return false;
+    };
+    // The room the mirror has for this file: the old copy goes when the new
+    // one arrives. What other downloads may still write is kept aside.
+    const QFileInfo old(local);
+    const qint64 oldSize = old.isFile() && !old.isSymLink() ? old.size() : 0;
+    const qint64 used = mirrorBytes();
+    qint64 maxFile;
+    qint64 room;
+    QString key;
+    {
+        QMutexLocker lock(&m_mutex);
+        maxFile = m_maxFileBytes;
+        room = qMax<qint64>(0, m_maxMirrorBytes - used - m_reservedBytes + oldSize);
+        key = m_key;
     }
+    const auto refuse = [&](bool fileLimit) {
+        MessageLog::logGlobalMessage(
+            fileLimit ? tr("Download of %1 from %2 stopped: the file is larger than the limit of %3 per file")
+                            .arg(remotePath, key, QLocale().formattedDataSize(maxFile))
+                      : tr("Download of %1 from %2 stopped: the control's mirror would grow past its limit of %3")
+                            .arg(remotePath, key, QLocale().formattedDataSize(maxMirrorBytes())),
+            MessageLog::Error);
+        return fail();
+    };
+    if (listedSize > maxFile)
+        return refuse(true);
+    if (listedSize > room)
+        return refuse(false);
+    const qint64 cap = qMin(maxFile, room);
+    {
+        QMutexLocker lock(&m_mutex);
+        m_reservedBytes += cap;
+    }
+    const bool got = ftp->get(remotePath, &file, listedSize, cap);
+    const bool overLimit = !got && ftp && ftp->sizeLimitExceeded();
+    {
+        QMutexLocker lock(&m_mutex);
+        m_reservedBytes -= cap;
+    }
+    if (overLimit)
+        return refuse(cap == maxFile);
+    if (!got)
+        return fail();
+    const qint64 newSize = file.size();
     file.close();
     // rename() replaces the old copy in one step; a reader never sees a
     // missing or half-written file.
@@ -451,10 +507,55 @@ bool RemoteControlFtpFileEngineCache::download(QBlockingFtp *ftp, const QString 
         != 0) {
         unvalidate(remotePath);
         QFile::remove(temporary);
+        forgetMirrorBytes();
         return false;
+    }
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_mirrorBytes >= 0)
+            m_mirrorBytes += newSize - oldSize;
     }
     validate(remotePath);
     return true;
+}
+
+qint64 RemoteControlFtpFileEngineCache::maxFileBytes() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_maxFileBytes;
+}
+
+qint64 RemoteControlFtpFileEngineCache::maxMirrorBytes() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_maxMirrorBytes;
+}
+
+qint64 RemoteControlFtpFileEngineCache::mirrorBytes()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_mirrorBytes >= 0 || m_root.isEmpty())
+            return qMax<qint64>(0, m_mirrorBytes);
+    }
+    // Counted once, then kept up to date by the downloads; a removal makes
+    // the next download count again.
+    qint64 bytes = 0;
+    QDirIterator it(m_root, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        bytes += it.fileInfo().size();
+    }
+    QMutexLocker lock(&m_mutex);
+    m_mirrorBytes = bytes;
+    return bytes;
+}
+
+void RemoteControlFtpFileEngineCache::forgetMirrorBytes()
+{
+    QMutexLocker lock(&m_mutex);
+    m_mirrorBytes = -1;
 }
 
 bool RemoteControlFtpFileEngineCache::fetch(const QString &remotePathIn, bool revalidate)
@@ -601,6 +702,8 @@ bool RemoteControlFtpFileEngineCache::upload(const QString &remotePathIn)
         m_infos.remove(path.toLower());
         m_validated.removeAll(path);
     }
+    // The local copy was written through an engine, outside the count.
+    forgetMirrorBytes();
     return true;
 }
 
@@ -609,6 +712,7 @@ bool RemoteControlFtpFileEngineCache::clear()
     QMutexLocker lock(&m_mutex);
     m_validated.clear();
     m_infos.clear();
+    m_mirrorBytes = -1;
     if (m_root.isEmpty())
         return true;
     return removeLocalDir(m_root);
@@ -643,6 +747,7 @@ void RemoteControlFtpFileEngineCache::removeLocalCopy(const QString &remotePath,
     const QString local = localPath(remotePath);
     if (local.isEmpty() || local == m_root)
         return;
+    forgetMirrorBytes();
     const QFileInfo info(local);
     if (info.isDir() && !info.isSymLink()) {
         if (onlyEmptyDir)

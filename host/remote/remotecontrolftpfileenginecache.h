@@ -52,6 +52,18 @@ public:
     QString temporaryPath(const QString &remotePath) const;
     bool clear();
 
+    // Downloads are bounded: a file larger than maxFileBytes(), or one that
+    // would take the mirror past maxMirrorBytes(), is not downloaded (a
+    // message says which), and nothing of it stays. The per-user settings
+    // "Mirror/MaxFileSize" and "Mirror/MaxSize" (bytes) give the limits when
+    // the cache is made.
+    static constexpr qint64 DefaultMaxFileBytes = qint64(256) << 20;
+    static constexpr qint64 DefaultMaxMirrorBytes = qint64(2) << 30;
+    qint64 maxFileBytes() const;
+    qint64 maxMirrorBytes() const;
+    // The bytes of the files in the mirror.
+    qint64 mirrorBytes();
+
     QString key() const { return m_key; }
     QString root() const { return m_root; }
     int passCount() const;
@@ -92,6 +104,7 @@ private:
     static bool isChanged(const FtpUrlInfo &probe, const FtpUrlInfo &cached);
     static QString parentOf(const QString &remotePath);
     void runRefresh();
+    void forgetMirrorBytes();
     QBlockingFtp *ftpForThisThread();
     void dropThreadClients();
 
@@ -112,6 +125,12 @@ private:
     int m_validateTimer = 0;
     int m_validateInterval;
     int m_passCount = 0;
+    qint64 m_maxFileBytes = DefaultMaxFileBytes;
+    qint64 m_maxMirrorBytes = DefaultMaxMirrorBytes;
+    qint64 m_mirrorBytes = -1; // -1: to be counted again
+    // Bytes that downloads under way may still write, counted against the
+    // mirror's limit until they end.
+    qint64 m_reservedBytes = 0;
     QFuture<void> m_refresh;
     bool m_enabled = false;
     bool m_ftpConnected = false;

@@ -315,6 +315,10 @@ bool RemoteControlKMServiceNonCyberSecure::connectFileSystem(const QString &user
     RemoteControlFileEngineHandler *handler = fileEngineHandler();
     if (remoteTBXAppPath().isEmpty() || remoteAppPath().isEmpty() || !handler)
         return false;
+    // A folder the handler refused (a folder of this computer) is not served.
+    const QStringList roots = handler->roots();
+    if (!roots.contains(m_mountedTBXDir) || !roots.contains(m_mountedAppDir))
+        return false;
     QString eventLog = remoteTBXAppPath();
     if (!eventLog.endsWith(QLatin1Char('/')))
         eventLog += QLatin1Char('/');

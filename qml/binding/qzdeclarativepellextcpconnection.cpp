@@ -1,8 +1,7 @@
 #include "qzdeclarativepellextcpconnection.h"
 
+#include <qzipaddress.h>
 #include <qzpxdatalinktcp.h>
-
-#include <QStringList>
 
 QZDeclarativePellexTcpConnection::QZDeclarativePellexTcpConnection(QObject *parent)
     : QZPellexConnection(parent)
@@ -20,26 +19,6 @@ QZDeclarativePellexTcpConnection::~QZDeclarativePellexTcpConnection()
 QString QZDeclarativePellexTcpConnection::getReadableName() const
 {
     return QStringLiteral("%1/Pellex").arg(m_ip);
-}
-
-QString QZDeclarativePellexTcpConnection::plainAddress(const QString &ip)
-{
-    const QStringList parts = ip.split(QLatin1Char('.'));
-    if (parts.size() != 4)
-        return ip;
-    QStringList plain;
-    for (const QString &part : parts) {
-        bool ok = false;
-        const uint value = part.toUInt(&ok, 10);
-        if (!ok || part.isEmpty() || part.size() > 3 || value > 255)
-            return ip;
-        for (QChar c : part) {
-            if (!c.isDigit())
-                return ip;
-        }
-        plain << QString::number(value);
-    }
-    return plain.join(QLatin1Char('.'));
 }
 
 void QZDeclarativePellexTcpConnection::setIp(const QString &ip)
@@ -93,7 +72,7 @@ void QZDeclarativePellexTcpConnection::rebuildLink()
 {
     close();
     setTransport(nullptr);
-    m_link = std::make_unique<QZPXDataLinkTCP>(plainAddress(m_ip), quint16(m_port), quint16(m_receiveBufferSize),
+    m_link = std::make_unique<QZPXDataLinkTCP>(QZIpAddress::dialForm(m_ip), quint16(m_port), quint16(m_receiveBufferSize),
                                                quint16(m_sendBufferSize), m_connectionTimeout);
     connect(m_link.get(), &QZPXDataLinkTCP::hostIpChanged, this,
             &QZDeclarativePellexTcpConnection::ipChangedHandler);
@@ -105,7 +84,7 @@ void QZDeclarativePellexTcpConnection::ipChangedHandler()
     if (!m_link)
         return;
     const QString host = m_link->getHostIP();
-    if (host == m_ip || host == plainAddress(m_ip))
+    if (host == m_ip || host == QZIpAddress::dialForm(m_ip))
         return;
     m_ip = host;
     Q_EMIT ipChanged();

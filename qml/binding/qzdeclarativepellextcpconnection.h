@@ -58,10 +58,6 @@ public:
     int getConnectionTimeout() const { return m_connectionTimeout; }
     void setConnectionTimeout(int milliseconds);
 
-    // The address a socket may be given: a zero-padded dotted quad in plain
-    // decimal form, anything else unchanged.
-    static QString plainAddress(const QString &ip);
-
 Q_SIGNALS:
     void pellexTcpStateChanged();
     void ipChanged();

@@ -58,8 +58,6 @@ private Q_SLOTS:
     void wrongFirstFrameThenTimeout();
     void cancelMessageNeverNegative();
     void hostOverride();
-    void plainHost_data();
-    void plainHost();
     void paddedAddressConnects_data();
     void paddedAddressConnects();
     void peerClosing();
@@ -327,30 +325,6 @@ void tst_QZPXDataLinkTCP::hostOverride()
     QCOMPARE(link.getHostIP(), QStringLiteral("127.0.0.1"));
     QZPellexProxy::pullNewIP(QStringLiteral("127.0.0.1"));
     link.DLDisconnect();
-}
-
-void tst_QZPXDataLinkTCP::plainHost_data()
-{
-    QTest::addColumn<QString>("host");
-    QTest::addColumn<QString>("plain");
-    QTest::newRow("padded loopback") << "127.000.000.001" << "127.0.0.1";
-    QTest::newRow("padded, would read as octal") << "010.001.002.030" << "10.1.2.30";
-    QTest::newRow("plain stays") << "192.168.1.20" << "192.168.1.20";
-    QTest::newRow("zeros") << "000.000.000.000" << "0.0.0.0";
-    QTest::newRow("longer part") << "0127.0.0.01" << "127.0.0.1";
-    QTest::newRow("host name") << "ab.cdef" << "ab.cdef";
-    QTest::newRow("padded-looking host name") << "0ab.cdef.001.002" << "0ab.cdef.001.002";
-    QTest::newRow("part above 255") << "300.000.000.001" << "300.000.000.001";
-    QTest::newRow("three parts") << "127.000.001" << "127.000.001";
-    QTest::newRow("empty part") << "127..0.1" << "127..0.1";
-    QTest::newRow("empty") << "" << "";
-}
-
-void tst_QZPXDataLinkTCP::plainHost()
-{
-    QFETCH(QString, host);
-    QFETCH(QString, plain);
-    QCOMPARE(QZPXDataLinkTCP::plainHost(host), plain);
 }
 
 void tst_QZPXDataLinkTCP::paddedAddressConnects_data()

@@ -18,8 +18,6 @@ private Q_SLOTS:
     void defaults();
     void sameIpNoRebuild();
     void timeouts();
-    void plainAddress_data();
-    void plainAddress();
     void paddedAddressConnects();
     void overrideReportedInIp();
 };
@@ -66,28 +64,6 @@ void tst_QZDeclarativePellexTcp::timeouts()
     QCOMPARE(tcp.getTransport(), link); // kept until the next rebuild
     tcp.setRequestTimeout(0);
     QCOMPARE(tcp.getRequestTimeout(), 5000);
-}
-
-void tst_QZDeclarativePellexTcp::plainAddress_data()
-{
-    QTest::addColumn<QString>("ip");
-    QTest::addColumn<QString>("plain");
-    QTest::newRow("padded") << QStringLiteral("127.000.000.010") << QStringLiteral("127.0.0.10");
-    QTest::newRow("partly padded") << QStringLiteral("192.168.001.020") << QStringLiteral("192.168.1.20");
-    QTest::newRow("plain") << QStringLiteral("10.0.0.1") << QStringLiteral("10.0.0.1");
-    QTest::newRow("host name") << QStringLiteral("control.local") << QStringLiteral("control.local");
-    QTest::newRow("out of range") << QStringLiteral("300.000.000.001") << QStringLiteral("300.000.000.001");
-    QTest::newRow("three parts") << QStringLiteral("127.000.001") << QStringLiteral("127.000.001");
-    QTest::newRow("empty part") << QStringLiteral("127..0.1") << QStringLiteral("127..0.1");
-    QTest::newRow("signed part") << QStringLiteral("127.+0.0.1") << QStringLiteral("127.+0.0.1");
-    QTest::newRow("empty") << QString() << QString();
-}
-
-void tst_QZDeclarativePellexTcp::plainAddress()
-{
-    QFETCH(QString, ip);
-    QFETCH(QString, plain);
-    QCOMPARE(QZDeclarativePellexTcpConnection::plainAddress(ip), plain);
 }
 
 void tst_QZDeclarativePellexTcp::paddedAddressConnects()

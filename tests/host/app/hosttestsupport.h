@@ -10,10 +10,14 @@
 #include <QFile>
 #include <QImage>
 #include <QQuickItem>
+#include <QQuickView>
 #include <QQuickWindow>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
+
+#include <functional>
 
 // Shared pieces of the host window tests: a private per-user settings folder,
 // recorded message boxes, GUI definition files made from fixtures and grabs
@@ -57,10 +61,47 @@ inline QQuickItem *findItem(QQuickItem *item, const QString &name)
     return nullptr;
 }
 
+inline QQuickItem *findItem(QQuickWindow *window, const QString &name)
+{
+    return window ? findItem(window->contentItem(), name) : nullptr;
+}
+
 // The scene point at the middle of an item.
 inline QPoint centreOf(QQuickItem *item)
 {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+// Clicks the named item; a missing item closes the window instead, so that a
+// waiting panel window is never left waiting.
+inline bool clickItem(QQuickWindow *window, const QString &name)
+{
+    QQuickItem *item = findItem(window, name);
+    if (!item) {
+        window->close();
+        return false;
+    }
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(item));
+    return true;
+}
+
+// Runs the action on the address pop-up of a panel window once it is shown
+// (the panel window waits for it in a nested event loop, so a test answers it
+// from a timer).
+template <class View>
+void whenPopupShown(View *view, std::function<void(QQuickView *)> action)
+{
+    auto *timer = new QTimer(view);
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, view, [view, timer, action] {
+        QQuickView *popup = view->overridesPopup();
+        if (!popup->isVisible() || !popup->rootObject())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action(popup);
+    });
+    timer->start();
 }
 
 // Clicks the visible item of that name in the window, as a user would.

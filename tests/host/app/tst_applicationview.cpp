@@ -1,5 +1,6 @@
 #include "application.h"
 #include "applicationview.h"
+#include "configurationview.h"
 #include "declarativedevicelist.h"
 #include "deviceitem.h"
 #include "hosttestsupport.h"
@@ -20,17 +21,10 @@
 #include <functional>
 
 namespace {
+using HostTest::centreOf;
+using HostTest::clickItem;
 using HostTest::findItem;
-
-QQuickItem *findItem(QQuickWindow *window, const QString &name)
-{
-    return window ? findItem(window->contentItem(), name) : nullptr;
-}
-
-QPoint centreOf(QQuickItem *item)
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-}
+using HostTest::whenPopupShown;
 
 bool writeFile(const QString &path, const QByteArray &text)
 {
@@ -41,35 +35,6 @@ bool writeFile(const QString &path, const QByteArray &text)
     return true;
 }
 
-// Runs the action on the pop-up once it is shown (the panel window waits for
-// it in a nested event loop, so the test answers it from a timer).
-void whenPopupShown(ApplicationView *view, std::function<void(QQuickView *)> action)
-{
-    auto *timer = new QTimer(view);
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, view, [view, timer, action] {
-        QQuickView *popup = view->overridesPopup();
-        if (!popup->isVisible() || !popup->rootObject())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action(popup);
-    });
-    timer->start();
-}
-
-// Clicks the named item; a missing item closes the window instead, so that a
-// waiting panel window is never left waiting.
-bool clickItem(QQuickWindow *window, const QString &name)
-{
-    QQuickItem *item = findItem(window, name);
-    if (!item) {
-        window->close();
-        return false;
-    }
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(item));
-    return true;
-}
 } // namespace
 
 class tst_ApplicationView : public QObject
@@ -99,6 +64,8 @@ private Q_SLOTS:
     void overridesSavedChoiceAndPlainAddress();
     void overridesCancelled();
     void overridesPopupClosed();
+    void cancelledAddressStepIsFailedLoad_data();
+    void cancelledAddressStepIsFailedLoad();
     void overridesClearedForNextApplication();
 
 private:
@@ -466,9 +433,6 @@ void tst_ApplicationView::overridesSavedChoiceAndPlainAddress()
     QCOMPARE(offered, QStringLiteral("127.000.000.010"));
     // Connected in decimal: 127.0.0.10, never the octal reading 127.0.0.8.
     QCOMPARE(QZPellexProxy::getNewIP(QStringLiteral("10.0.0.1")), QStringLiteral("127.0.0.10"));
-    QCOMPARE(ApplicationView::plainIpAddress(QStringLiteral("010.000.000.008")), QStringLiteral("10.0.0.8"));
-    QCOMPARE(ApplicationView::plainIpAddress(QStringLiteral("control.local")), QStringLiteral("control.local"));
-    QCOMPARE(ApplicationView::plainIpAddress(QStringLiteral("300.1.1.1")), QStringLiteral("300.1.1.1"));
     QSettings settings;
     QCOMPARE(settings.value(QStringLiteral("Overrides/010.000.000.009/saved/Pump/010.000.000.001")).toString(),
              QStringLiteral("127.000.000.010"));
@@ -501,6 +465,59 @@ void tst_ApplicationView::overridesPopupClosed()
     whenPopupShown(m_view.get(), [](QQuickView *popup) { QTest::keyClick(popup, Qt::Key_Escape); });
     startLocal(main);
     QVERIFY(m_view->overridesFailed());
+}
+
+// The configuration window runs an application whose address step the user
+// cancels: the load failed, and nothing counts as running.
+void tst_ApplicationView::cancelledAddressStepIsFailedLoad_data()
+{
+    QTest::addColumn<bool>("closeWindow");
+    QTest::newRow("cancel button") << false;
+    QTest::newRow("pop-up window closed") << true;
+}
+
+void tst_ApplicationView::cancelledAddressStepIsFailedLoad()
+{
+    QFETCH(bool, closeWindow);
+    const QString main = appFile(QStringLiteral("cancelrun.qml"),
+        "Application { devices: [ Device { name: \"Pump\"; connection: PellexTcp { ip: \"10.0.0.1\" } } ] }\n");
+    ConfigurationView configuration;
+    configuration.setApplicationView(m_view.get());
+    m_view->setConfigurationView(&configuration);
+    configuration.show();
+    Application application(QStringLiteral("cancelrun"), main);
+    QSignalSpy running(&configuration, &ConfigurationView::runningApplicationChanged);
+    whenPopupShown(m_view.get(), [closeWindow](QQuickView *popup) {
+        if (closeWindow)
+            popup->close();
+        else
+            clickItem(popup, QStringLiteral("cancelButton"));
+    });
+    MessageLog *log = MessageLog::instance();
+    const int firstRow = log->rowCount();
+    QVERIFY(!configuration.runApplication(&application));
+    QVERIFY(m_view->overridesFailed());
+    QVERIFY(!configuration.runningApplication());
+    QVERIFY(running.isEmpty());
+    QStringList logged;
+    for (int row = firstRow; row < log->rowCount(); ++row)
+        logged << log->index(row, 0).data().toString();
+    const auto loggedLine = [&logged](const QString &text) {
+        return std::any_of(logged.cbegin(), logged.cend(), [&text](const QString &line) { return line.endsWith(text); });
+    };
+    QVERIFY2(loggedLine(QStringLiteral("Application definition not loaded")), qPrintable(logged.join('\n')));
+    QVERIFY(!loggedLine(QStringLiteral("Application definition loaded")));
+    // The configuration window stays up, the panel window does not show.
+    QTRY_VERIFY(configuration.isVisible());
+    QVERIFY(!m_view->isVisible());
+    QVERIFY(!m_view->overridesPopup()->isVisible());
+    QCOMPARE(m_view->loader()->property("source").toUrl(), QUrl());
+    // It can be run again once the address is confirmed.
+    whenPopupShown(m_view.get(), [](QQuickView *popup) { clickItem(popup, QStringLiteral("confirmButton")); });
+    QVERIFY(configuration.runApplication(&application));
+    QCOMPARE(configuration.runningApplication(), &application);
+    QVERIFY(configuration.stopApplication());
+    m_view->setConfigurationView(nullptr);
 }
 
 void tst_ApplicationView::overridesClearedForNextApplication()

@@ -13,8 +13,6 @@ class tst_DeclarativeDeviceList : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void normalForm_data();
-    void normalForm();
     void deviceItem();
     void discovery_data();
     void discovery();
@@ -22,26 +20,6 @@ private Q_SLOTS:
     void setNewIpByRole();
     void deepRedundantNesting();
 };
-
-void tst_DeclarativeDeviceList::normalForm_data()
-{
-    QTest::addColumn<QString>("address");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("loopback") << "127.0.0.1" << "127.000.000.001";
-    QTest::newRow("mixed widths") << "10.14.2.50" << "010.014.002.050";
-    QTest::newRow("empty parts dropped") << "1..2" << "001.002";
-    QTest::newRow("letters padded too") << "ab.c" << "0ab.00c";
-    QTest::newRow("long parts stay") << "1234.5" << "1234.005";
-    QTest::newRow("already normal") << "127.000.000.001" << "127.000.000.001";
-    QTest::newRow("empty") << "" << "";
-}
-
-void tst_DeclarativeDeviceList::normalForm()
-{
-    QFETCH(QString, address);
-    QFETCH(QString, expected);
-    QCOMPARE(normalizeIpAddress(address), expected);
-}
 
 void tst_DeclarativeDeviceList::deviceItem()
 {

@@ -1,5 +1,10 @@
 #include "application.h"
 #include "messagelog.h"
+#include "remoteapplication.h"
+#include "remotecontrol.h"
+#include "remotecontrolkmservice.h"
+#include "remotecontrolmanager.h"
+#include "settingsmanager.h"
 #include "recordtypes.h"
 #include "hostpaths.h"
 #include "simulatorapplication.h"
@@ -13,6 +18,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+
+#include <private/qqmlmetatype_p.h>
 
 #include <memory>
 
@@ -76,6 +83,8 @@ private Q_SLOTS:
 
     void recordTypesRegistered();
     void qmlModule();
+    void typeOnlyRegistrations_data();
+    void typeOnlyRegistrations();
     void helpFileUrl();
     void f1OpensHelpAndIsConsumed();
     void f1InWidgets();
@@ -131,6 +140,39 @@ void tst_SimulatorApplication::qmlModule()
     sound.setData("import QtQml 2.0\nimport Simulator 1.0\nSoundManager {}\n", QUrl());
     QVERIFY(sound.isError());
     QVERIFY(sound.errorString().contains(QStringLiteral("SoundManager provides sound playback.")));
+}
+
+// The classes QML meets only as property, result and argument types are
+// known to the module as types without a name.
+namespace {
+const QMetaObject *const kTypeOnlyClasses[] = {
+    &Application::staticMetaObject,
+    &RemoteControl::staticMetaObject,
+    &RemoteControlManager::staticMetaObject,
+    &RemoteApplication::staticMetaObject,
+    &RemoteControlKMServiceNonCyberSecure::staticMetaObject,
+    &RemoteControlKMService::staticMetaObject,
+    &SettingsManager::staticMetaObject,
+};
+} // namespace
+
+void tst_SimulatorApplication::typeOnlyRegistrations_data()
+{
+    QTest::addColumn<int>("index");
+    for (int i = 0; i < int(std::size(kTypeOnlyClasses)); ++i)
+        QTest::newRow(kTypeOnlyClasses[i]->className()) << i;
+}
+
+void tst_SimulatorApplication::typeOnlyRegistrations()
+{
+    QFETCH(int, index);
+    const QMetaObject *metaObject = kTypeOnlyClasses[index];
+    const QQmlType type = QQmlMetaType::qmlType(metaObject, QHashedStringRef(QStringLiteral("Simulator")),
+                                                QTypeRevision::fromVersion(1, 0));
+    QVERIFY2(type.isValid(), metaObject->className());
+    QCOMPARE(QString(type.module()), QStringLiteral("Simulator"));
+    QVERIFY(type.elementName().isEmpty());
+    QVERIFY(!type.isCreatable());
 }
 
 void tst_SimulatorApplication::helpFileUrl()

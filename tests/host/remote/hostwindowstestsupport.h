@@ -9,6 +9,8 @@
 #include "hostpaths.h"
 #include "kmsimulator.h"
 #include "pellexsimulator.h"
+#include "recordtypes.h"
+#include "remotecontrol.h"
 #include "remotetestsupport.h"
 #include "zguifixtures.h"
 
@@ -44,6 +46,8 @@ inline const QByteArray kInterfaceDefinition = R"(<?xml version="1.0" encoding="
 
 // The port the application's device names; the namespace is the test's own.
 inline constexpr quint16 kPellexPort = 20611;
+// The handle of the level the interface definition holds.
+inline constexpr quint32 kLevelHandle = 4001;
 
 // A control on its own address: KM service on 667, FTP server on 21 that
 // admits the one stored user, Pellex control on the port the application's
@@ -53,6 +57,11 @@ struct SimulatedControl
     KmSimulator km;
     std::unique_ptr<Server> ftp;
     PellexSimulator pellex;
+    // Set before start(): the level the control reports, a file that gets the
+    // path of every file its FTP server sends, and its applications' tags.
+    int level = 40;
+    QString transferLog;
+    QByteArray tags = "[Tags]\nLevel=Tank level\n";
 
     bool start(const QString &address, const QString &name, const QStringList &applications, const QByteArray &zgui)
     {
@@ -64,6 +73,7 @@ struct SimulatedControl
         options.port = 21;
         options.user = kUser;
         options.password = kPassword;
+        options.transferLog = transferLog;
         ftp = startServer(
             FtpServerFixture::PyFtpdlib,
             [&](Server &server) {
@@ -72,7 +82,7 @@ struct SimulatedControl
                     writeFile(server.path(dir + application + QStringLiteral(".zgui")), zgui);
                     writeFile(server.path(dir + application + QStringLiteral(".ini")),
                               "[General]\nTitle=" + application.toUtf8() + "\n");
-                    writeFile(server.path(dir + QStringLiteral("custom_tags.ini")), "[Tags]\nLevel=Tank level\n");
+                    writeFile(server.path(dir + QStringLiteral("custom_tags.ini")), tags);
                 }
                 writeFile(server.path(QStringLiteral("/DSK0A/App/ae_eventlog.csv")), "2026-12-17;1;Started\n");
             },
@@ -85,6 +95,8 @@ struct SimulatedControl
             return false;
         }
         pellex.setInterfaceDefinition(PellexSimulator::zlibCompress(kInterfaceDefinition));
+        if (level != 40 && !pellex.setValue(kLevelHandle, PellexSimulator::encodeInteger(level, 4)))
+            return false;
         return pellex.listen(QHostAddress(address), kPellexPort);
     }
 };
@@ -96,6 +108,51 @@ inline QByteArray stationZgui()
 {
     QFile rcc(QStringLiteral(STATIONAPP_RCC));
     return rcc.open(QIODevice::ReadOnly) ? ZguiFixtures::toGuiDefinition(rcc.readAll()) : QByteArray();
+}
+
+// The known controls as the configuration window keeps them.
+inline void writeControlList(const QStringList &addresses)
+{
+    QSettings settings;
+    settings.remove(QStringLiteral("ControlList"));
+    settings.beginGroup(QStringLiteral("ControlList"));
+    settings.beginWriteArray(QStringLiteral("control"));
+    for (int i = 0; i < addresses.size(); ++i) {
+        settings.setArrayIndex(i);
+        settings.setValue(QStringLiteral("Control/Type"), int(RecordTypes::RemoteControlKMServiceNonCyberSecureType));
+        settings.setValue(QStringLiteral("Control/IP"), RemoteControl::normalizeIp(addresses.at(i)));
+    }
+    settings.endArray();
+    settings.endGroup();
+    settings.sync();
+}
+
+// A saved configuration that runs the application of that control.
+inline void writeConfiguration(const QString &id, const QString &address, const QString &application)
+{
+    const QString control = RemoteControl::normalizeIp(address);
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("Configurations/") + id);
+    settings.setValue(QStringLiteral("Description"),
+                      control + QLatin1Char('/') + application + QStringLiteral(", Tamber Default, Sound disabled"));
+    settings.setValue(QStringLiteral("Mode"), 1);
+    settings.setValue(QStringLiteral("Application/Type"), int(RecordTypes::RemoteApplicationType));
+    settings.setValue(QStringLiteral("Application/Description"), control + QLatin1Char('/') + application);
+    settings.setValue(QStringLiteral("Application/Name"), application);
+    settings.setValue(QStringLiteral("Application/FilePath"), QLatin1Char('/') + control + kGuiDir + QLatin1Char('/')
+                                                                   + application + QLatin1Char('/') + application
+                                                                   + QStringLiteral(".zgui"));
+    settings.setValue(QStringLiteral("Application/MainFilePath"), QString());
+    settings.setValue(QStringLiteral("Control/Type"), int(RecordTypes::RemoteControlKMServiceNonCyberSecureType));
+    settings.setValue(QStringLiteral("Control/IP"), control);
+    settings.setValue(QStringLiteral("Display/Platform"), QStringLiteral("Tamber"));
+    settings.setValue(QStringLiteral("Display/PanelType"), QStringLiteral("Default"));
+    settings.setValue(QStringLiteral("Display/Scale"), 1.0);
+    settings.setValue(QStringLiteral("Display/MaxScale"), 2.0);
+    settings.setValue(QStringLiteral("Display/Grid"), false);
+    settings.setValue(QStringLiteral("Display/SoundEnable"), false);
+    settings.endGroup();
+    settings.sync();
 }
 
 // Forgets the configurations, controls and address choices an earlier test

@@ -2,6 +2,7 @@
 // Shared helpers of the remote-access tests: a served tree on a real FTP
 // server of a given kind.
 #include "ftpserverfixture.h"
+#include "messagelog.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,6 +29,17 @@ inline QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Whether a message the log holds contains the text.
+inline bool messageLogged(const QString &text)
+{
+    MessageLog *log = MessageLog::instance();
+    for (int i = 0; i < log->rowCount(); ++i) {
+        if (log->data(log->index(i), Qt::DisplayRole).toString().contains(text))
+            return true;
+    }
+    return false;
 }
 
 struct Server

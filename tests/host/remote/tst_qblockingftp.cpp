@@ -117,22 +117,6 @@ private Q_SLOTS:
         QCOMPARE(shown, value);
     }
 
-    void dialAddress_data()
-    {
-        QTest::addColumn<QString>("host");
-        QTest::addColumn<QString>("dial");
-        QTest::newRow("padded") << "127.000.000.010" << "127.0.0.10";
-        QTest::newRow("plain") << "10.0.0.1" << "10.0.0.1";
-        QTest::newRow("name") << "localhost" << "localhost";
-        QTest::newRow("short") << "010.001" << "010.001";
-    }
-    void dialAddress()
-    {
-        QFETCH(QString, host);
-        QFETCH(QString, dial);
-        QCOMPARE(QBlockingFtp::dialAddress(host), dial);
-    }
-
     void nothingWithoutLogin()
     {
         QBlockingFtp ftp(QStringLiteral("127.0.0.1"), QString(), QString(), 0, true);

@@ -54,7 +54,6 @@ const QString kOtherAddress = QStringLiteral("10.77.0.2");
 const QString kSilentAddress = QStringLiteral("10.77.0.3");
 const QString kNoControlAddress = QStringLiteral("10.77.0.4"); // no interface has it
 const QString kApplication = QStringLiteral("Station");
-constexpr quint32 kLevelHandle = 4001;
 const QColor kBarColour(QStringLiteral("#e05020"));
 const QColor kBackgroundColour(QStringLiteral("#102030"));
 
@@ -74,51 +73,6 @@ bool logContains(const QString &text)
 {
     const QStringList texts = logTexts();
     return std::any_of(texts.cbegin(), texts.cend(), [&text](const QString &line) { return line.contains(text); });
-}
-
-// The known controls as the configuration window keeps them.
-void writeControlList(const QStringList &addresses)
-{
-    QSettings settings;
-    settings.remove(QStringLiteral("ControlList"));
-    settings.beginGroup(QStringLiteral("ControlList"));
-    settings.beginWriteArray(QStringLiteral("control"));
-    for (int i = 0; i < addresses.size(); ++i) {
-        settings.setArrayIndex(i);
-        settings.setValue(QStringLiteral("Control/Type"), int(RecordTypes::RemoteControlKMServiceNonCyberSecureType));
-        settings.setValue(QStringLiteral("Control/IP"), RemoteControl::normalizeIp(addresses.at(i)));
-    }
-    settings.endArray();
-    settings.endGroup();
-    settings.sync();
-}
-
-// A saved configuration that runs the application of that control.
-void writeConfiguration(const QString &id, const QString &address, const QString &application)
-{
-    const QString control = RemoteControl::normalizeIp(address);
-    QSettings settings;
-    settings.beginGroup(QStringLiteral("Configurations/") + id);
-    settings.setValue(QStringLiteral("Description"),
-                      control + QLatin1Char('/') + application + QStringLiteral(", Tamber Default, Sound disabled"));
-    settings.setValue(QStringLiteral("Mode"), 1);
-    settings.setValue(QStringLiteral("Application/Type"), int(RecordTypes::RemoteApplicationType));
-    settings.setValue(QStringLiteral("Application/Description"), control + QLatin1Char('/') + application);
-    settings.setValue(QStringLiteral("Application/Name"), application);
-    settings.setValue(QStringLiteral("Application/FilePath"), QLatin1Char('/') + control + kGuiDir + QLatin1Char('/')
-                                                                   + application + QLatin1Char('/') + application
-                                                                   + QStringLiteral(".zgui"));
-    settings.setValue(QStringLiteral("Application/MainFilePath"), QString());
-    settings.setValue(QStringLiteral("Control/Type"), int(RecordTypes::RemoteControlKMServiceNonCyberSecureType));
-    settings.setValue(QStringLiteral("Control/IP"), control);
-    settings.setValue(QStringLiteral("Display/Platform"), QStringLiteral("Tamber"));
-    settings.setValue(QStringLiteral("Display/PanelType"), QStringLiteral("Default"));
-    settings.setValue(QStringLiteral("Display/Scale"), 1.0);
-    settings.setValue(QStringLiteral("Display/MaxScale"), 2.0);
-    settings.setValue(QStringLiteral("Display/Grid"), false);
-    settings.setValue(QStringLiteral("Display/SoundEnable"), false);
-    settings.endGroup();
-    settings.sync();
 }
 
 // The credentials of a control as an earlier session of the host left them:
@@ -169,6 +123,7 @@ private Q_SLOTS:
     void configurationFails_data();
     void configurationFails();
     void programStartsConfiguration();
+    void oldStoredPasswordOutlivesRunsWithoutStore();
     void cleanupTestCase();
 
 private:
@@ -427,6 +382,65 @@ void tst_RemoteConfigurationEndToEnd::programStartsConfiguration()
             barPixels += image.pixelColor(x, y) == kBarColour ? 1 : 0;
     }
     QVERIFY2(barPixels >= 260 * 40 - 100 && barPixels <= 260 * 40 + 100, qPrintable(QString::number(barPixels)));
+}
+
+// Credentials kept in the earlier form ("Control/ID" in the settings file)
+// and no secret store: the program, started twice in a row with "-c N",
+// logs in both times (the FTP server admits that user only), and the entry
+// stays in the file as it was, with one warning a run.
+void tst_RemoteConfigurationEndToEnd::oldStoredPasswordOutlivesRunsWithoutStore()
+{
+    SimulatedControl control;
+    QVERIFY(control.start(kLiveAddress, QStringLiteral("Press 4"), {kApplication}, m_zgui));
+    QString id;
+    {
+        RemoteControl source(kLiveAddress, QString());
+        source.setCredentials(kUser, kPassword);
+        id = source.scrambleCredentials();
+        CredentialStore::remove(source.ip()); // the file's entry is all there is
+    }
+    writeControlList({kLiveAddress});
+    writeConfiguration(QStringLiteral("4"), kLiveAddress, kApplication);
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("ControlList/control/1/Control/ID"), id);
+        settings.sync();
+    }
+
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // No session bus, so no secret store, for the program.
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       QStringLiteral("unix:path=") + work.filePath(QStringLiteral("no-bus")));
+    environment.insert(QStringLiteral("OSTRAND_READY_PROPERTY"), QStringLiteral("levelShown"));
+    // As above: the program's exit leaves a texture to the scene graph.
+    const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       asan + (asan.isEmpty() ? QString() : QStringLiteral(":")) + QStringLiteral("detect_leaks=0"));
+    for (int run = 1; run <= 2; ++run) {
+        QProcess ostrand;
+        ostrand.setProcessEnvironment(environment);
+        ostrand.setProcessChannelMode(QProcess::MergedChannels);
+        QSignalSpy finished(&ostrand, &QProcess::finished);
+        ostrand.start(QStringLiteral(OSTRAND_BIN), {QStringLiteral("-c"), QStringLiteral("4")});
+        QVERIFY(ostrand.waitForStarted(30000));
+        // The simulated control lives in this process: wait with the event loop running.
+        QByteArray output;
+        QTRY_VERIFY2_WITH_TIMEOUT((output += ostrand.readAll(), !finished.isEmpty()), output.constData(), 60000);
+        output += ostrand.readAll();
+        const QByteArray text = "Run " + QByteArray::number(run) + ":\n" + output;
+        QVERIFY2(ostrand.exitStatus() == QProcess::NormalExit && ostrand.exitCode() == 0, text.constData());
+        QVERIFY2(output.contains("ready-ms "), text.constData());
+        QVERIFY2(output.contains("Loaded 1 application"), text.constData());
+        QCOMPARE(output.count("stays in the settings file until a secret store takes it"), 1);
+        QSettings settings;
+        settings.sync();
+        QCOMPARE(settings.value(QStringLiteral("ControlList/control/1/Control/ID")).toString(), id);
+    }
+    // The file holds the scrambled entry, never the password itself.
+    QSettings settings;
+    QVERIFY(!readFile(settings.fileName()).contains(kPassword.toUtf8()));
 }
 
 void tst_RemoteConfigurationEndToEnd::cleanupTestCase()

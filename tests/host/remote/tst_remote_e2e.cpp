@@ -19,6 +19,8 @@
 #include "remotecontrolmanager.h"
 #include "remotetestsupport.h"
 
+#include <qzipaddress.h>
+
 #include <QDirIterator>
 #include <QSettings>
 #include <QStandardPaths>
@@ -148,7 +150,7 @@ private Q_SLOTS:
         QCOMPARE(readFile(settingsCopy), QByteArray("[General]\nTitle=Panel\n"));
 
         // The control answers over Pellex at the address the application came from.
-        PanelConnection connection(QBlockingFtp::dialAddress(control->ip()), pellex.serverPort());
+        PanelConnection connection(QZIpAddress::dialForm(control->ip()), pellex.serverPort());
         QVERIFY(connection.open());
         QTRY_COMPARE_WITH_TIMEOUT(connection.getState(), QZDeviceConnection::Connected, 15000);
         connection.close();

@@ -324,18 +324,48 @@ private Q_SLOTS:
             s.setValue(QStringLiteral("Control/IP"), QStringLiteral("010.000.000.005"));
             s.setValue(QStringLiteral("Control/ID"), id);
         }
+        const auto warnings = [] {
+            int count = 0;
+            MessageLog *log = MessageLog::instance();
+            for (int i = 0; i < log->rowCount(); ++i)
+                count += log->data(log->index(i), Qt::DisplayRole).toString().contains(
+                             QStringLiteral("stays in the settings file until a secret store takes it"))
+                    ? 1
+                    : 0;
+            return count;
+        };
+        const int warningsBefore = warnings();
         QSettings s(path, QSettings::IniFormat);
         std::unique_ptr<RemoteControl> control(RemoteControl::createRemoteControl(&s));
         QVERIFY(control);
         QCOMPARE(control->user(), QStringLiteral("old-user"));
         QVERIFY(control->hasCredentials());
         s.sync();
-        QVERIFY(!s.contains(QStringLiteral("Control/ID")));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray text = file.readAll();
-        QVERIFY(!text.contains("ID="));
         QVERIFY(!text.contains("old-pass"));
+        if (storeMode() != QLatin1String("real")) {
+            // No store took the password: the entry stays as it was, with one
+            // warning, also when the record is written again.
+            QCOMPARE(s.value(QStringLiteral("Control/ID")).toString(), id);
+            QCOMPARE(warnings(), warningsBefore + 1);
+            control->serialize(&s);
+            s.sync();
+            QCOMPARE(s.value(QStringLiteral("Control/ID")).toString(), id);
+            // A later run, with nothing in this session, still reads it.
+            CredentialStore::remove(control->ip());
+            RemoteControl later;
+            later.deserialize(&s);
+            QCOMPARE(later.user(), QStringLiteral("old-user"));
+            QVERIFY(later.hasCredentials());
+            QCOMPARE(s.value(QStringLiteral("Control/ID")).toString(), id);
+            return;
+        }
+        // The store took it: the entry leaves the file.
+        QVERIFY(!s.contains(QStringLiteral("Control/ID")));
+        QVERIFY(!text.contains("ID="));
+        QCOMPARE(warnings(), warningsBefore);
         // Read back through the store (or the session without one).
         RemoteControl again;
         again.deserialize(&s);

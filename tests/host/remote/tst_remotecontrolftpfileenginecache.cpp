@@ -4,7 +4,10 @@
 #include "remotecontrolftpfileenginecache.h"
 #include "remotetestsupport.h"
 
+#include <QBuffer>
 #include <QDirIterator>
+#include <QScopeGuard>
+#include <QSettings>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -25,6 +28,19 @@ void fillTree(Server &server)
     writeFile(server.path("/apps/App/old.ftptmp"), "tmp");
     writeFile(server.path("/apps/Other/x.txt"), "x");
     QDir().mkpath(server.path("/rw"));
+}
+
+// Files of a mirror that a download left half written.
+QStringList partialFiles(const QString &root)
+{
+    QStringList partial;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.endsWith(QLatin1String(".cachedtmp")))
+            partial << path;
+    }
+    return partial;
 }
 
 // Every file under the cache folder, relative to it.
@@ -400,6 +416,89 @@ private Q_SLOTS:
         // Connecting again builds a new session.
         QVERIFY(cache.connectToHost({}, {}));
         QVERIFY(cache.isConnected());
+    }
+
+    // Downloads are bounded by the per-user settings: a file above the
+    // per-file limit, or one that would take the mirror past its limit, is
+    // not downloaded; a message says why and no partial file stays.
+    void downloadsBounded()
+    {
+        REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
+        const auto restore = qScopeGuard([] {
+            QSettings settings;
+            settings.remove(QStringLiteral("Mirror"));
+        });
+        auto server = startServer(FtpServerFixture::PyFtpdlib, [](Server &s) {
+            writeFile(s.path("/big/large.bin"), QByteArray(4001, 'L'));
+            writeFile(s.path("/big/a.bin"), QByteArray(3000, 'a'));
+            writeFile(s.path("/big/b.bin"), QByteArray(3000, 'b'));
+            writeFile(s.path("/big/c.bin"), QByteArray(1500, 'c'));
+            writeFile(s.path("/tree/one.bin"), QByteArray(2500, '1'));
+            writeFile(s.path("/tree/two.bin"), QByteArray(2500, '2'));
+        });
+        QVERIFY(server);
+        QBlockingFtp::setDefaultPort(server->fixture->port());
+        {
+            // Without settings the limits are 256 MiB a file and 2 GiB a mirror.
+            QSettings settings;
+            settings.remove(QStringLiteral("Mirror"));
+            RemoteControlFtpFileEngineCache defaults(kKey, 0, 0);
+            QCOMPARE(defaults.maxFileBytes(), qint64(256) * 1024 * 1024);
+            QCOMPARE(defaults.maxMirrorBytes(), qint64(2) * 1024 * 1024 * 1024);
+            settings.setValue(QStringLiteral("Mirror/MaxFileSize"), 4000);
+            settings.setValue(QStringLiteral("Mirror/MaxSize"), 5000);
+        }
+        RemoteControlFtpFileEngineCache cache(kKey, 0, 0);
+        QCOMPARE(cache.maxFileBytes(), qint64(4000));
+        QCOMPARE(cache.maxMirrorBytes(), qint64(5000));
+        QVERIFY(cache.connectToHost({}, {}));
+
+        // One byte over the per-file limit.
+        QVERIFY(!cache.fetch("/big/large.bin", false));
+        QVERIFY(messageLogged(QStringLiteral("Download of /big/large.bin from 127.000.000.001 stopped: the file is "
+                                             "larger than the limit of")));
+        QVERIFY(!QFileInfo::exists(cache.localPath("/big/large.bin")));
+        QVERIFY(!cache.isValidated("/big/large.bin"));
+
+        // Within both limits.
+        QVERIFY(cache.fetch("/big/a.bin", false));
+        QCOMPARE(QFileInfo(cache.localPath("/big/a.bin")).size(), qint64(3000));
+        QCOMPARE(cache.mirrorBytes(), qint64(3000));
+        // 3000 more would take the mirror to 6000.
+        QVERIFY(!cache.fetch("/big/b.bin", false));
+        QVERIFY(messageLogged(QStringLiteral("Download of /big/b.bin from 127.000.000.001 stopped: the control's "
+                                             "mirror would grow past its limit of")));
+        QVERIFY(!QFileInfo::exists(cache.localPath("/big/b.bin")));
+        // What fits still comes.
+        QVERIFY(cache.fetch("/big/c.bin", false));
+        QCOMPARE(cache.mirrorBytes(), qint64(4500));
+        // A tree stops at the file that does not fit.
+        QVERIFY(!cache.fetchTree("/tree", {}, false));
+        QVERIFY(!QFileInfo::exists(cache.localPath("/tree/one.bin")));
+        QVERIFY(!QFileInfo::exists(cache.localPath("/tree/two.bin")));
+        QVERIFY(cache.mirrorBytes() <= 5000);
+        QCOMPARE(partialFiles(cache.root()), QStringList());
+
+        // The client itself stops a transfer at its byte limit (a file that
+        // grew after it was listed), and its connection goes on serving.
+        QBlockingFtp ftp(kKey, {}, {}, 0, true);
+        QVERIFY(ftp.connectToHost());
+        QBuffer buffer;
+        QVERIFY(buffer.open(QIODevice::ReadWrite));
+        QVERIFY(!ftp.get("/big/a.bin", &buffer, -1, 1000));
+        QVERIFY(ftp.sizeLimitExceeded());
+        QVERIFY(buffer.size() <= 1000);
+        QBuffer whole;
+        QVERIFY(whole.open(QIODevice::ReadWrite));
+        QVERIFY(ftp.get("/big/a.bin", &whole, 3000, 3000));
+        QVERIFY(!ftp.sizeLimitExceeded());
+        QCOMPARE(whole.data(), QByteArray(3000, 'a'));
+        // A listed size that is wrong does not lift the limit.
+        QBuffer understated;
+        QVERIFY(understated.open(QIODevice::ReadWrite));
+        QVERIFY(!ftp.get("/big/large.bin", &understated, 100, 2000));
+        QVERIFY(ftp.sizeLimitExceeded());
+        QVERIFY(understated.size() <= 2000);
     }
 
     // A download that the listing sized and the server then never answers

@@ -16,6 +16,7 @@ Q_DECLARE_METATYPE(KmSimulator::Fault)
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 
 using namespace RemoteTest;
@@ -24,16 +25,6 @@ namespace {
 
 const QString kAddress = QStringLiteral("10.77.0.1");
 const QString kNormal = QStringLiteral("010.077.000.001");
-
-bool messageLogged(const QString &text)
-{
-    MessageLog *log = MessageLog::instance();
-    for (int i = 0; i < log->rowCount(); ++i) {
-        if (log->data(log->index(i), Qt::DisplayRole).toString().contains(text))
-            return true;
-    }
-    return false;
-}
 
 void fillControl(Server &server)
 {
@@ -231,6 +222,67 @@ private Q_SLOTS:
         QVERIFY(control.disconnect());
         QVERIFY(!control.isConnected());
         QCOMPARE(connected.count(), 2);
+    }
+
+    // A KM reply that names a folder of this computer (any existing folder,
+    // the host's own mirrors among them) as the control's application folder
+    // never hides that folder's files: the folder is refused with a message,
+    // the file-engine layer claims nothing under it, and a file there reads
+    // its own content, also while the control's FTP server serves the same
+    // path with other content.
+    void localFolderNeverShadowed_data()
+    {
+        QTest::addColumn<bool>("mirror");
+        QTest::newRow("local folder") << false;
+        QTest::newRow("mirror folder") << true;
+    }
+    void localFolderNeverShadowed()
+    {
+        QFETCH(bool, mirror);
+        REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
+        QTemporaryDir temporary;
+        QVERIFY(temporary.isValid());
+        RemoteControlKMServiceNonCyberSecure control(kAddress);
+        auto *handler = qobject_cast<RemoteControlFtpFileEngineHandler *>(control.fileEngineHandler());
+        QVERIFY(handler);
+        // The mirror folder of another control, beside this control's own.
+        const QString base = mirror ? QFileInfo(handler->cache()->root()).path() + QStringLiteral("/010.077.000.009")
+                                    : temporary.path();
+        const QString file = base + QStringLiteral("/GUI/App/main.qml");
+        QVERIFY(writeFile(file, "local content"));
+        m_sim->guiAppDir = base + QStringLiteral("/GUI");
+        m_sim->controlAppDir = base + QStringLiteral("/App");
+        FtpServerFixture::Options options;
+        options.address = kAddress;
+        options.port = 21;
+        options.user = QStringLiteral("user");
+        options.password = QStringLiteral("pw");
+        auto server = startServer(
+            FtpServerFixture::PyFtpdlib,
+            [&](Server &s) {
+                writeFile(s.path(file), "control content");
+                writeFile(s.path(base + QStringLiteral("/App/ae_eventlog.csv")), "1;2;3\n");
+            },
+            options);
+        QVERIFY(server);
+
+        QVERIFY(!control.connect(QStringLiteral("user"), QStringLiteral("pw")));
+        QVERIFY(messageLogged(QStringLiteral("names %1 as an application folder").arg(base)));
+        QVERIFY(messageLogged(QStringLiteral("Unable to access applications")));
+        QVERIFY(!handler->roots().contains(base));
+        QCOMPARE(control.applicationCount(), 0);
+
+        // Even with the mirror connected and the bare prefix claimed, as
+        // while an application runs, the local file is the machine's own.
+        QVERIFY(handler->connectToHost(QStringLiteral("user"), QStringLiteral("pw")));
+        handler->activate();
+        QVERIFY(!std::unique_ptr<QAbstractFileEngine>(handler->create(file)));
+        QVERIFY(!std::unique_ptr<QAbstractFileEngine>(handler->create(QStringLiteral("/") + kNormal + file)));
+        QCOMPARE(readFile(file), QByteArray("local content"));
+        handler->deactivate();
+        handler->disconnectFromHost();
+        if (mirror)
+            QDir(base).removeRecursively();
     }
 
     void deletedWhileLoggingIn()

@@ -16,16 +16,6 @@ using namespace RemoteTest;
 
 namespace {
 
-bool messageLogged(const QString &text)
-{
-    MessageLog *log = MessageLog::instance();
-    for (int i = 0; i < log->rowCount(); ++i) {
-        if (log->data(log->index(i), Qt::DisplayRole).toString().contains(text))
-            return true;
-    }
-    return false;
-}
-
 // A simulated control: KM service and FTP server on one address.
 struct Control
 {

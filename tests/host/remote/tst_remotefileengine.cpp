@@ -107,6 +107,35 @@ private Q_SLOTS:
         QVERIFY(!handler.create("/010.000.000.001/DSK0A/Zarvel/GUI/App/main.qml"));
     }
 
+    // A control-side folder that names a path of this machine is never
+    // mounted: an existing file or folder, or anything in or above the
+    // folder of the mirrors (which may not exist yet).
+    void localRootsRefused_data()
+    {
+        QTest::addColumn<QString>("root");
+        QTest::addColumn<bool>("refused");
+        const QString mirrors = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+        QTest::newRow("control folder") << "/DSK0A/Zarvel" << false;
+        QTest::newRow("machine root") << "/" << true;
+        QTest::newRow("machine folder") << "/tmp" << true;
+        QTest::newRow("machine file") << "/etc/passwd" << true;
+        QTest::newRow("uncleaned machine folder") << "/tmp/../tmp/" << true;
+        QTest::newRow("inside the mirrors") << mirrors + "/010.000.000.009/DSK0A" << true;
+        QTest::newRow("the mirrors") << mirrors << true;
+        QTest::newRow("above the mirrors") << QFileInfo(mirrors).path() << true;
+        QTest::newRow("beside the mirrors, missing") << mirrors + "-not-mirrors/DSK0A" << false;
+    }
+    void localRootsRefused()
+    {
+        QFETCH(QString, root);
+        QFETCH(bool, refused);
+        QCOMPARE(RemoteControlFileEngineHandler::isLocalPath(root), refused);
+        RemoteControl control(QStringLiteral("10.0.0.1"), QStringLiteral("/GUI"));
+        RemoteControlFtpFileEngineHandler handler(&control, 0, 0);
+        QCOMPARE(handler.addRoot(root), !refused);
+        QCOMPARE(handler.roots().contains(root), !refused);
+    }
+
     void serveFiles_data() { addServerRows(); }
     void serveFiles()
     {

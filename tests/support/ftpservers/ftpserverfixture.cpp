@@ -150,6 +150,8 @@ bool FtpServerFixture::start(const QString &root, const Options &options)
                 arguments << QStringLiteral("--hostile");
             if (!options.stall.isEmpty())
                 arguments << QStringLiteral("--stall") << options.stall;
+            if (!options.transferLog.isEmpty())
+                arguments << QStringLiteral("--transfer-log") << options.transferLog;
             // pyftpdlib listens on 127.0.0.1 in the script; other addresses
             // come from the options.
             if (m_address != QLatin1String("127.0.0.1"))

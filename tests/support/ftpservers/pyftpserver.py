@@ -5,9 +5,13 @@ Options make it misbehave the way a broken or hostile control might:
   --hostile        every LIST also offers entries that point out of the
                    listed folder ("..", "../../x", "/", absolute names)
   --stall NAME     commands whose argument contains NAME get no reply
+A test can also see what it served:
+  --transfer-log F every file sent completely is appended to F, a line each,
+                   as its path below the served folder
 """
 import argparse
 import logging
+import os
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -26,6 +30,7 @@ def main():
     parser.add_argument("--password", default="")
     parser.add_argument("--hostile", action="store_true")
     parser.add_argument("--stall", default="")
+    parser.add_argument("--transfer-log", default="")
     args = parser.parse_args()
 
     authorizer = DummyAuthorizer()
@@ -58,6 +63,12 @@ def main():
             if args.stall and arg and args.stall in arg:
                 return  # swallow the command: the client waits for ever
             return FTPHandler.pre_process_command(self, line, cmd, arg)
+
+        def on_file_sent(self, file):
+            if args.transfer_log:
+                root = os.path.realpath(args.root)
+                with open(args.transfer_log, "a") as log:
+                    log.write("/" + os.path.relpath(os.path.realpath(file), root) + "\n")
 
     Handler.authorizer = authorizer
     Handler.permit_foreign_addresses = True
