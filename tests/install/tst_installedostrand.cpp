@@ -89,8 +89,7 @@ void tst_InstalledOstrand::layout()
                              "demo/main.qml", "demo/demo.xml"})
         QVERIFY2(QFileInfo::exists(data(QString::fromLatin1(file))), file);
     QVERIFY(QFileInfo::exists(m_prefix + QStringLiteral("/" INSTALL_QMLDIR "/Zarvel/qmldir")));
-    // The QML is compiled ahead of time: its bytecode lies beside each file,
-    // and the installed file keeps the modification time recorded in it.
+    // The QML is compiled ahead of time: its bytecode lies beside each file.
     const QStringList qml = installedQml();
     QVERIFY2(qml.size() >= 7, qPrintable(qml.join(QLatin1Char(' '))));
     for (const QString &file : qml)
