@@ -7,6 +7,7 @@
 
 #include "demorun.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -32,6 +33,8 @@ private:
     QProcessEnvironment cleanEnvironment() const;
     QString binary(const QString &name) const { return m_prefix + QStringLiteral("/" INSTALL_BINDIR "/") + name; }
     QString data(const QString &name) const { return m_prefix + QStringLiteral("/" INSTALL_DATADIR "/") + name; }
+    // Every QML file installed with the program's data.
+    QStringList installedQml() const;
 
     QString m_prefix = QStringLiteral(INSTALL_PREFIX);
     QTemporaryDir m_home;
@@ -57,6 +60,24 @@ QProcessEnvironment tst_InstalledOstrand::cleanEnvironment() const
     return env;
 }
 
+QStringList tst_InstalledOstrand::installedQml() const
+{
+    QStringList files;
+    QDirIterator it(data(QString()), {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QFileInfo(it.next()).absoluteFilePath();
+    files.sort();
+    return files;
+}
+
+// The file Qt's QML disk cache writes for a QML file it compiled at load.
+static QString diskCacheFile(const QString &cacheDir, const QString &qmlFile)
+{
+    return cacheDir + QLatin1Char('/')
+        + QString::fromLatin1(QCryptographicHash::hash(qmlFile.toUtf8(), QCryptographicHash::Sha1).toHex())
+        + QStringLiteral(".qmlc");
+}
+
 void tst_InstalledOstrand::layout()
 {
     // Programs only in bin/: the data lies under share/.
@@ -68,6 +89,11 @@ void tst_InstalledOstrand::layout()
                              "demo/main.qml", "demo/demo.xml"})
         QVERIFY2(QFileInfo::exists(data(QString::fromLatin1(file))), file);
     QVERIFY(QFileInfo::exists(m_prefix + QStringLiteral("/" INSTALL_QMLDIR "/Zarvel/qmldir")));
+    // The QML is compiled ahead of time: its bytecode lies beside each file.
+    const QStringList qml = installedQml();
+    QVERIFY2(qml.size() >= 7, qPrintable(qml.join(QLatin1Char(' '))));
+    for (const QString &file : qml)
+        QVERIFY2(QFileInfo(file + QLatin1Char('c')).size() > 0, qPrintable(file + QStringLiteral("c is missing")));
     // Nothing of the build tree is named in the installed programs' run paths.
     QProcess readelf;
     readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), binary(QStringLiteral("ostrand"))});
@@ -113,6 +139,11 @@ void tst_InstalledOstrand::demoRunsFromTheRoot()
     QProcessEnvironment env = cleanEnvironment();
     env.insert(QStringLiteral("OSTRAND_READY_PROPERTY"), QStringLiteral("demoSettled"));
     env.insert(QStringLiteral("OSTRAND_GRAB_FILE"), grab);
+    // A fresh QML disk cache: QML the program compiles at load is written
+    // there; the installed QML is loaded from its installed bytecode instead.
+    QTemporaryDir cache;
+    QVERIFY(cache.isValid());
+    env.insert(QStringLiteral("QML_DISK_CACHE_PATH"), cache.path());
     QProcess ostrand;
     ostrand.setProcessEnvironment(env);
     ostrand.setWorkingDirectory(QStringLiteral("/"));
@@ -124,6 +155,13 @@ void tst_InstalledOstrand::demoRunsFromTheRoot()
     QVERIFY2(!output.contains("is not installed"), output.constData());
     // The simulator saw the polls.
     QTRY_VERIFY2_WITH_TIMEOUT((log += simulator.readAll(), log.count("request 0x") > 5), log.constData(), 10000);
+
+    const QStringList cached = QDir(cache.path()).entryList(QDir::Files);
+    for (const QString &file : installedQml())
+        QVERIFY2(!QFile::exists(diskCacheFile(cache.path(), file)),
+                 qPrintable(file + QStringLiteral(" was compiled at load; cache: ") + cached.join(QLatin1Char(' '))));
+    if (demo != data(QStringLiteral("demo/main.qml")))
+        QVERIFY2(QFile::exists(diskCacheFile(cache.path(), demo)), qPrintable(cached.join(QLatin1Char(' '))));
 
     const QString problems = DemoRun::liveDemoProblems(QImage(grab));
     QVERIFY2(problems.isEmpty(), qPrintable(problems + QStringLiteral(" (grab: ") + grab + QLatin1Char(')')));
