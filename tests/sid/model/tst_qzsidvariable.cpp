@@ -70,6 +70,9 @@ private Q_SLOTS:
     void typedSignalOrder();
     void valueProperty_data();
     void valueProperty();
+    void valueReceived_data();
+    void valueReceived();
+    void valueReceivedForgotten();
 };
 
 void tst_QZSidVariable::recordLevels_data()
@@ -660,6 +663,126 @@ void tst_QZSidVariable::valueProperty()
     QCOMPARE(stored.size(), 1);
     // The generic value property reads the same.
     QCOMPARE(variable->getValueAsQVariant(), read);
+}
+
+void tst_QZSidVariable::valueReceived_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("reply");   // one value as the control sends it
+    QTest::addColumn<QByteArray>("cutShort"); // a value the reply ends inside
+
+    QTest::newRow("integer") << 0 << QByteArray("\0\0\0\x07", 4) << QByteArray("\0\0", 2);
+    QTest::newRow("unsigned integer") << 1 << QByteArray("\0\0\0\x07", 4) << QByteArray("\0", 1);
+    QTest::newRow("boolean") << 2 << QByteArray("\0\0\0\x01", 4) << QByteArray("\0\0\0", 3);
+    QTest::newRow("float") << 3 << QByteArray("\x41\xac\0\0", 4) << QByteArray("\x41\xac", 2);
+    QTest::newRow("string") << 4 << QByteArray("ab\0", 3) << QByteArray("ab", 2);
+    QTest::newRow("time") << 5 << QByteArray("\0\0\0\x02\0\0\0\x03", 8) << QByteArray("\0\0\0\x02", 4);
+    QTest::newRow("bit vector") << 6 << QByteArray("\x01\x02", 2) << QByteArray("\x01", 1);
+}
+
+// valueReceived tells a value read from the control from the initial one: a
+// local write or a reply that could not be read leaves it false; the first
+// value read sets it, announced once, after the value's own change and before
+// the updated signal.
+void tst_QZSidVariable::valueReceived()
+{
+    QFETCH(int, kind);
+    QFETCH(QByteArray, reply);
+    QFETCH(QByteArray, cutShort);
+    std::unique_ptr<QZSidVariable> variable;
+    switch (kind) {
+    case 0:
+        variable = make<QZSidInteger>(integerRecord());
+        break;
+    case 1:
+        variable = make<QZSidUInteger>(uintegerRecord());
+        break;
+    case 2:
+        variable = make<QZSidBool>(boolRecord());
+        break;
+    case 3:
+        variable = make<QZSidFloat>(floatRecord());
+        break;
+    case 4:
+        variable = make<QZSidString>(stringRecord());
+        break;
+    case 5:
+        variable = make<QZSidZgTime>(timeRecord());
+        break;
+    default:
+        variable = make<QZSidBitVector>(bitVectorRecord(16));
+        break;
+    }
+    QVERIFY(!variable->getValueReceived());
+    QCOMPARE(variable->property("valueReceived"), QVariant(false));
+
+    SignalRecorder recorder;
+    watchAll(recorder, variable.get());
+    recorder.watch(variable.get(), &QZSidVariable::valueReceivedChanged, QStringLiteral("valueReceivedChanged"));
+    variable->resetValue();
+    ReadStream shortStream(cutShort);
+    QVERIFY(!variable->setValueFromDataStream(shortStream.stream));
+    QVERIFY(!variable->getValueReceived());
+    QVERIFY(!recorder.names().contains(QStringLiteral("valueReceivedChanged")));
+
+    variable->clearError();
+    recorder.clear();
+    QVERIFY(variable->setValueFromBytes(reply.constData(), reply.size()));
+    QVERIFY(variable->getValueReceived());
+    QStringList order = recorder.names();
+    order.removeAll(QStringLiteral("valueUpdated"));
+    QCOMPARE(order, list({"valueChanged", "valueReceivedChanged"}));
+    if (kind != 4) // a string has no updated signal
+        QCOMPARE(recorder.names().last(), QStringLiteral("valueUpdated"));
+
+    // The same value again: nothing new to announce about it.
+    recorder.clear();
+    ReadStream again(reply);
+    QVERIFY(variable->setValueFromDataStream(again.stream));
+    QVERIFY(variable->getValueReceived());
+    QVERIFY(!recorder.names().contains(QStringLiteral("valueReceivedChanged")));
+    QVERIFY(!recorder.names().contains(QStringLiteral("valueChanged")));
+}
+
+// A value received stops counting as one when it no longer comes from the
+// control the variable reads: another device, another connection, or the
+// read lock that hides it.
+void tst_QZSidVariable::valueReceivedForgotten()
+{
+    TestConnection connection;
+    connection.simulateState(QZDeviceConnection::Connected);
+    TestDevice device;
+    device.setConnection(&connection);
+    const auto variable = make<QZSidInteger>(integerRecord());
+    variable->setDevice(&device);
+    const QByteArray seven("\0\0\0\x07", 4);
+    QSignalSpy changed(variable.get(), &QZSidVariable::valueReceivedChanged);
+
+    QVERIFY(variable->setValueFromBytes(seven.constData(), seven.size()));
+    QCOMPARE(changed.size(), 1);
+    variable->setDevice(&device);
+    QVERIFY(variable->getValueReceived());
+    TestDevice other;
+    variable->setDevice(&other);
+    QVERIFY(!variable->getValueReceived());
+    QCOMPARE(changed.size(), 2);
+
+    variable->setDevice(&device);
+    QVERIFY(variable->setValueFromBytes(seven.constData(), seven.size()));
+    QVERIFY(variable->getValueReceived());
+    TestConnection replacement;
+    device.setConnection(&replacement);
+    QVERIFY(!variable->getValueReceived());
+    QCOMPARE(changed.size(), 4);
+
+    // The link lost: the read lock clears the value, and with it the mark.
+    replacement.simulateState(QZDeviceConnection::Connected);
+    QVERIFY(variable->setValueFromBytes(seven.constData(), seven.size()));
+    QVERIFY(variable->getValueReceived());
+    replacement.simulateState(QZDeviceConnection::Disconnected);
+    QVERIFY(variable->getReadSecurityLock());
+    QVERIFY(!variable->getValueReceived());
+    QCOMPARE(changed.size(), 6);
 }
 
 QTEST_GUILESS_MAIN(tst_QZSidVariable)
