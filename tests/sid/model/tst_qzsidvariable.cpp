@@ -26,6 +26,42 @@ void watchAll(SignalRecorder &recorder, QZSidVariable *variable)
         .watch(variable, &QZSidVariable::errorChanged, QStringLiteral("errorChanged"));
 }
 
+// An integer variable bound to a device whose connection is up.
+struct ConnectedInteger
+{
+    ConnectedInteger()
+    {
+        connection.simulateState(QZDeviceConnection::Connected);
+        device.setConnection(&connection);
+        variable->setDevice(&device);
+    }
+    TestConnection connection;
+    TestDevice device;
+    const std::unique_ptr<QZSidInteger> variable = make<QZSidInteger>(integerRecord());
+};
+
+// A variable of a kind by number: 0 integer, 1 unsigned integer, 2 boolean,
+// 3 float, 4 string, 5 16-bit vector, 6 time.
+std::unique_ptr<QZSidVariable> makeKind(int kind, QZSidFloat::Precision precision = QZSidFloat::DoublePrecision)
+{
+    switch (kind) {
+    case 0:
+        return make<QZSidInteger>(integerRecord());
+    case 1:
+        return make<QZSidUInteger>(uintegerRecord());
+    case 2:
+        return make<QZSidBool>(boolRecord());
+    case 3:
+        return make<QZSidFloat>(floatRecord(precision));
+    case 4:
+        return make<QZSidString>(stringRecord());
+    case 5:
+        return make<QZSidBitVector>(bitVectorRecord(16));
+    default:
+        return make<QZSidZgTime>(timeRecord());
+    }
+}
+
 QStringList list(std::initializer_list<const char *> names)
 {
     QStringList result;
@@ -314,19 +350,16 @@ void tst_QZSidVariable::linkUpSequence()
 
 void tst_QZSidVariable::linkLostSequence()
 {
-    TestConnection connection;
-    connection.simulateState(QZDeviceConnection::Connected);
-    TestDevice device;
-    device.setConnection(&connection);
-    const auto variable = make<QZSidInteger>(integerRecord());
-    variable->setDevice(&device);
+    ConnectedInteger bound;
+    TestConnection &connection = bound.connection;
+    QZSidInteger *variable = bound.variable.get();
     variable->setActive(true);
     variable->setValue(9);
     variable->setWriteInProgress(true, true);
     variable->setWriteInProgress(true, true);
 
     SignalRecorder recorder;
-    watchAll(recorder, variable.get());
+    watchAll(recorder, variable);
     connection.simulateState(QZDeviceConnection::Disconnected);
     QCOMPARE(recorder.names(), list({"writeInProgressChanged", "activeChanged", "writeSecurityLockChanged",
                                      "valueChanged", "readSecurityLockChanged"}));
@@ -633,29 +666,8 @@ void tst_QZSidVariable::valueProperty()
     QFETCH(int, kind);
     QFETCH(QVariant, written);
     QFETCH(QVariant, read);
-    std::unique_ptr<QZSidVariable> variable;
-    const char *property = "value";
-    switch (kind) {
-    case 0:
-        variable = make<QZSidInteger>(integerRecord());
-        break;
-    case 1:
-        variable = make<QZSidUInteger>(uintegerRecord());
-        break;
-    case 2:
-        variable = make<QZSidBool>(boolRecord());
-        break;
-    case 3:
-        variable = make<QZSidFloat>(floatRecord(QZSidFloat::DoublePrecision));
-        break;
-    case 4:
-        variable = make<QZSidString>(stringRecord());
-        break;
-    default:
-        variable = make<QZSidBitVector>(bitVectorRecord(16));
-        property = "bitValues";
-        break;
-    }
+    const std::unique_ptr<QZSidVariable> variable = makeKind(kind);
+    const char *property = kind == 5 ? "bitValues" : "value";
     QSignalSpy stored(variable.get(), &QZSidVariable::valueStored);
     QVERIFY(variable->setProperty(property, written));
     QCOMPARE(variable->property(property), read);
@@ -676,8 +688,8 @@ void tst_QZSidVariable::valueReceived_data()
     QTest::newRow("boolean") << 2 << QByteArray("\0\0\0\x01", 4) << QByteArray("\0\0\0", 3);
     QTest::newRow("float") << 3 << QByteArray("\x41\xac\0\0", 4) << QByteArray("\x41\xac", 2);
     QTest::newRow("string") << 4 << QByteArray("ab\0", 3) << QByteArray("ab", 2);
-    QTest::newRow("time") << 5 << QByteArray("\0\0\0\x02\0\0\0\x03", 8) << QByteArray("\0\0\0\x02", 4);
-    QTest::newRow("bit vector") << 6 << QByteArray("\x01\x02", 2) << QByteArray("\x01", 1);
+    QTest::newRow("bit vector") << 5 << QByteArray("\x01\x02", 2) << QByteArray("\x01", 1);
+    QTest::newRow("time") << 6 << QByteArray("\0\0\0\x02\0\0\0\x03", 8) << QByteArray("\0\0\0\x02", 4);
 }
 
 // valueReceived tells a value read from the control from the initial one: a
@@ -689,30 +701,7 @@ void tst_QZSidVariable::valueReceived()
     QFETCH(int, kind);
     QFETCH(QByteArray, reply);
     QFETCH(QByteArray, cutShort);
-    std::unique_ptr<QZSidVariable> variable;
-    switch (kind) {
-    case 0:
-        variable = make<QZSidInteger>(integerRecord());
-        break;
-    case 1:
-        variable = make<QZSidUInteger>(uintegerRecord());
-        break;
-    case 2:
-        variable = make<QZSidBool>(boolRecord());
-        break;
-    case 3:
-        variable = make<QZSidFloat>(floatRecord());
-        break;
-    case 4:
-        variable = make<QZSidString>(stringRecord());
-        break;
-    case 5:
-        variable = make<QZSidZgTime>(timeRecord());
-        break;
-    default:
-        variable = make<QZSidBitVector>(bitVectorRecord(16));
-        break;
-    }
+    const std::unique_ptr<QZSidVariable> variable = makeKind(kind, QZSidFloat::SinglePrecision);
     QVERIFY(!variable->getValueReceived());
     QCOMPARE(variable->property("valueReceived"), QVariant(false));
 
@@ -749,14 +738,11 @@ void tst_QZSidVariable::valueReceived()
 // read lock that hides it.
 void tst_QZSidVariable::valueReceivedForgotten()
 {
-    TestConnection connection;
-    connection.simulateState(QZDeviceConnection::Connected);
-    TestDevice device;
-    device.setConnection(&connection);
-    const auto variable = make<QZSidInteger>(integerRecord());
-    variable->setDevice(&device);
+    ConnectedInteger bound;
+    TestDevice &device = bound.device;
+    QZSidInteger *variable = bound.variable.get();
     const QByteArray seven("\0\0\0\x07", 4);
-    QSignalSpy changed(variable.get(), &QZSidVariable::valueReceivedChanged);
+    QSignalSpy changed(variable, &QZSidVariable::valueReceivedChanged);
 
     QVERIFY(variable->setValueFromBytes(seven.constData(), seven.size()));
     QCOMPARE(changed.size(), 1);
