@@ -2,12 +2,13 @@
 // controls (KM service, FTP server, Pellex control) on two addresses of the
 // namespace, a GUI application stored on both whose device is the pair. The
 // host runs the application from the first control, as a saved configuration
-// starts it; then the first control stops answering. The pair switches to the
-// second control, the running application moves there with it (its files now
-// come from the second control's FTP server) and the panel shows the second
-// control's value. A pool that only looks like the control's address (a
-// longer address that begins the same) moves nothing. No secret store runs
-// here: the credentials live in the session.
+// starts it; the second control's Pellex service comes up only once the pair
+// runs on the first. Then the first control stops answering. The pair
+// switches to the second control, the running application moves there with
+// it (its files now come from the second control's FTP server) and the panel
+// shows the second control's value. A pool that only looks like the control's
+// address (a longer address that begins the same) moves nothing. No secret
+// store runs here: the credentials live in the session.
 #include "credentialstore.h"
 #include "hosttestsupport.h"
 #include "remoteapplication.h"
@@ -18,6 +19,7 @@
 #include "usersettings.h"
 #include "zguifixtures.h"
 
+#include <qzdeviceconnection.h>
 #include <qzpellexproxy.h>
 #include <qzswitchoverevent.h>
 
@@ -83,6 +85,12 @@ void tst_RemoteSwitchoverEndToEnd::applicationMovesWithThePair()
     second.tags = "[Tags]\nLevel=Second tank\n";
     QVERIFY(first.start(kFirstAddress, QStringLiteral("Press A"), {kApplication}, m_zgui));
     QVERIFY(second.start(kSecondAddress, QStringLiteral("Press B"), {kApplication}, m_zgui));
+    // A pair whose current member drops for a moment (it closes after its
+    // definition download) takes whichever member is connected then, and
+    // keeps it while it stays connected: with both controls answering from
+    // the start the pair could settle on either. The partner's Pellex
+    // service is down until the pair runs on the first control.
+    second.pellex.close();
     CredentialStore::store(RemoteControl::normalizeIp(kFirstAddress), {kUser, kPassword});
     writeControlList({kFirstAddress});
     writeConfiguration(QStringLiteral("7"), kFirstAddress, kApplication);
@@ -106,15 +114,25 @@ void tst_RemoteSwitchoverEndToEnd::applicationMovesWithThePair()
     QQuickItem *station = host.content();
     QQuickItem *level = HostTest::findItem(station, QStringLiteral("level"));
     QVERIFY(level);
-    // While both members come up the pair may settle on either control for
-    // a moment, and the application follows it; it ends on the first.
-    QTRY_COMPARE_WITH_TIMEOUT(station->property("currentIp").toString(), kFirstAddress, 30000);
+    // The pair runs on the first control, and so does the application.
+    QTRY_COMPARE_WITH_TIMEOUT(station->property("connectionState").toInt(), int(QZDeviceConnection::Connected),
+                              30000);
+    QCOMPARE(station->property("currentIp").toString(), kFirstAddress);
     QTRY_COMPARE(host.configuration.pendingSwitchovers(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(application->control() ? application->control()->ip() : QString(),
-                              QStringLiteral("010.077.000.001"), 30000);
+    QCOMPARE(application->control()->ip(), QStringLiteral("010.077.000.001"));
     QTRY_COMPARE_WITH_TIMEOUT(level->property("text").toString(), QStringLiteral("40"), 30000);
     RemoteControlManager *manager = host.configuration.controlManager();
-    const int controls = manager->count();
+    QCOMPARE(manager->count(), 1);
+
+    // The partner comes up (its member retries every few seconds) and the
+    // pair stays where it is: a member as good as the current one does not
+    // take over.
+    QVERIFY(second.pellex.listen(QHostAddress(kSecondAddress), kPellexPort));
+    QTRY_COMPARE_WITH_TIMEOUT(station->property("partnerState").toInt(), int(QZDeviceConnection::Connected), 30000);
+    QCoreApplication::processEvents();
+    QCOMPARE(station->property("currentIp").toString(), kFirstAddress);
+    QCOMPARE(host.configuration.pendingSwitchovers(), 0);
+    QCOMPARE(application->control()->ip(), QStringLiteral("010.077.000.001"));
 
     // A pool naming 10.77.0.10, which merely begins like the running
     // control's address, is not its pair: nothing moves.
@@ -123,10 +141,11 @@ void tst_RemoteSwitchoverEndToEnd::applicationMovesWithThePair()
     QTRY_COMPARE(host.configuration.pendingSwitchovers(), 0);
     QCoreApplication::processEvents();
     QCOMPARE(application->control()->ip(), QStringLiteral("010.077.000.001"));
-    QCOMPARE(manager->count(), controls);
+    QCOMPARE(manager->count(), 1);
 
     // The first control stops answering: Pellex, FTP and KM service.
     QTRY_VERIFY(linesOf(first.transferLog).contains(QStringLiteral("/DSK0A/Zarvel/GUI/Pair/Pair.zgui")));
+    QVERIFY(linesOf(second.transferLog).isEmpty());
     for (const int command : {3, 18, 35, 1000})
         first.km.setFault(command, KmSimulator::WithholdReply);
     first.ftp.reset();

@@ -4,7 +4,9 @@ import Zarvel 1.1
 // A GUI application as a redundant pair of controls serves it: its one device
 // is the pair, the control the application runs on (127.0.0.1, which the
 // host sends to the address the application came from) and its partner. A
-// display shows the level of whichever control is current.
+// display shows the level of whichever control is current. A request waits
+// long for its reply: a lost control shows as a dropped link here, and a busy
+// host must not read a late reply as a lost control.
 Application {
     id: station
     objectName: "station"
@@ -13,6 +15,7 @@ Application {
 
     property int connectionState: pair.state
     property string currentIp: pair.ip
+    property int partnerState: partner.state
 
     devices: [
         Device {
@@ -24,13 +27,14 @@ Application {
                     ip: "127.0.0.1"
                     port: 20611
                     updateRate: 100
-                    requestTimeout: 2000
+                    requestTimeout: 30000
                 }
                 PellexTcp {
+                    id: partner
                     ip: "10.77.0.2"
                     port: 20611
                     updateRate: 100
-                    requestTimeout: 2000
+                    requestTimeout: 30000
                 }
             }
             sid: SidRemote {}
