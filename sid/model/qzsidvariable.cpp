@@ -131,6 +131,7 @@ void QZSidVariable::setWriteInProgress(bool inProgress, bool success)
 }
 
 QZSidError QZSidVariable::getError() const { return d_func()->error; }
+bool QZSidVariable::hasError() const { return d_func()->error.getCode() != QZSidError::NoError; }
 
 void QZSidVariable::setError(const QZSidError &error)
 {
