@@ -10,12 +10,9 @@ namespace QZPellexInternal {
 
 size_t AddressIndex::home(quintptr key) const
 {
-    // Objects are 16-byte aligned. The offset within a 4 KiB page of
-    // addresses stays, so neighbours stay neighbours; the page number is
-    // scattered, so addresses a power of two apart do not pile up.
+    // Objects are 16-byte aligned; Fibonacci hashing spreads what is left.
     const quint64 unit = quint64(key) >> 4;
-    const quint64 page = (unit >> 8) * 0x9E3779B97F4A7C15ULL;
-    return size_t(unit ^ (page >> 32)) & (m_places.size() - 1);
+    return size_t((unit * 0x9E3779B97F4A7C15ULL) >> 32) & (m_places.size() - 1);
 }
 
 int AddressIndex::find(const void *key) const

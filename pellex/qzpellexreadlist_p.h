@@ -14,11 +14,10 @@ class QZSidVariable;
 namespace QZPellexInternal {
 
 /*
- * A map from addresses to slot numbers in one array, open addressed with
- * linear probing. Addresses close to each other land in the same part of the
- * array: variables made one after the other and activated in that order
- * find their places in neighbouring memory, where a scattering hash would
- * cost a cache miss for each.
+ * A map from addresses to slot numbers in one flat array, open addressed
+ * with linear probing and at most half full: a look-up mostly reads one
+ * place of sixteen bytes, where a hash of nodes reads a bucket and then a
+ * node elsewhere, and an entry costs no allocation.
  */
 class QTZARVELPELLEX_TESTS_EXPORT AddressIndex
 {
