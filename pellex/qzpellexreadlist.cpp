@@ -10,15 +10,22 @@ namespace QZPellexInternal {
 
 size_t AddressIndex::home(quintptr key) const
 {
-    // Objects are 16-byte aligned; Fibonacci hashing spreads what is left.
-    const quint64 unit = quint64(key) >> 4;
-    return size_t((unit * 0x9E3779B97F4A7C15ULL) >> 32) & (m_places.size() - 1);
+    // Objects are 16-byte aligned. A full mix of the rest (MurmurHash3's
+    // finaliser): variables made in a row lie a fixed distance apart, and a
+    // single multiplication folds some such distances into long runs.
+    quint64 mixed = quint64(key) >> 4;
+    mixed ^= mixed >> 33;
+    mixed *= 0xFF51AFD7ED558CCDULL;
+    mixed ^= mixed >> 33;
+    mixed *= 0xC4CEB9FE1A85EC53ULL;
+    mixed ^= mixed >> 33;
+    return size_t(mixed) & (m_places.size() - 1);
 }
 
 int AddressIndex::find(const void *key) const
 {
-    if (m_size == 0)
-        return none;
+    if (m_size == 0 || !key)
+        return none; // 0 marks a free place
     const size_t mask = m_places.size() - 1;
     for (size_t place = home(quintptr(key));; place = (place + 1) & mask) {
         const quintptr held = m_places[place].key;
@@ -81,6 +88,8 @@ void AddressIndex::grow()
 
 void ReadList::append(QZSidVariable *variable)
 {
+    if (!variable)
+        return; // the index marks its free places with address 0
     int slot = m_freeSlots;
     if (slot != none) {
         m_freeSlots = m_slots[size_t(slot)].next;

@@ -93,6 +93,8 @@ void tst_PellexReadList::passesInActivationOrder_data()
     QTest::newRow("last removed, then one more") << QList<int>{0, 1, 2, -3, 3} << QList<int>{0, 1, 3};
     QTest::newRow("emptied and filled again") << QList<int>{0, 1, -1, -2, 2, 0} << QList<int>{2, 0};
     QTest::newRow("removing an unlisted variable") << QList<int>{0, -2, 1} << QList<int>{0, 1};
+    // 5 stands for no variable.
+    QTest::newRow("no variable") << QList<int>{0, 5, 1, -6} << QList<int>{0, 1};
 }
 
 void tst_PellexReadList::passesInActivationOrder()
@@ -100,12 +102,13 @@ void tst_PellexReadList::passesInActivationOrder()
     QFETCH(QList<int>, steps);
     QFETCH(QList<int>, pass);
     const Variables vars = makeVariables(5);
+    auto variable = [&vars](int number) { return number < 5 ? vars[size_t(number)].get() : nullptr; };
     ReadList list;
     for (int step : steps) {
         if (step >= 0)
-            list.append(vars[size_t(step)].get());
+            list.append(variable(step));
         else
-            list.remove(vars[size_t(-step - 1)].get());
+            list.remove(variable(-step - 1));
     }
     QCOMPARE(list.size(), pass.size());
     QList<QZSidVariable *> batch;
