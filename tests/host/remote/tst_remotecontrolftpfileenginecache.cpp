@@ -3,6 +3,7 @@
 #include "qblockingftp.h"
 #include "remotecontrolftpfileenginecache.h"
 #include "remotetestsupport.h"
+#include "testfiles.h"
 
 #include <QBuffer>
 #include <QDirIterator>
@@ -74,7 +75,7 @@ class tst_RemoteControlFtpFileEngineCache : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(TestFiles::usePrivateHome());
         MessageLog::instance();
     }
 
