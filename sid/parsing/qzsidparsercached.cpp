@@ -106,10 +106,14 @@ bool QZSidParserCached::parse()
                 namespaces.removeLast();
         } else if (walk.id == DataItem && walk.isStart) {
             itemName = prepareName(&namespaces);
-            const QXmlStreamAttributes itemAttributes = m_reader.attributes();
-            const std::optional<QStringView> accessText = attributeView(itemAttributes, QLatin1StringView("Access"));
-            const QZSidVariable::AccessType access = accessText ? QZSidVariable::stringToAccessType(*accessText)
-                                                                : QZSidVariable::ReadOnly;
+            QZSidVariable::AccessType access = QZSidVariable::ReadOnly;
+            {
+                // Dropped before reading on: a copy held across the next start
+                // tag costs the token reader a new attribute list there.
+                const QXmlStreamAttributes itemAttributes = m_reader.attributes();
+                if (const auto accessText = attributeView(itemAttributes, QLatin1StringView("Access")))
+                    access = QZSidVariable::stringToAccessType(*accessText);
+            }
             // Scan for the kind element; events are not processed in here.
             for (;;) {
                 if (m_reader.atEnd())
