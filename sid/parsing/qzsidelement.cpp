@@ -3,51 +3,54 @@
 #include <QCoreApplication>
 #include <QXmlStreamAttributes>
 
+#include <cstring>
+
 namespace QZSidElement {
 
 namespace {
 
 struct Entry
 {
-    QLatin1StringView name;
+    QStringView name;
     Id id;
 };
 
-// Three to 31 characters long (kLongest), in order of length.
+// Three to 31 characters long (kLongest), in order of length; in UTF-16, as
+// the tokens are, so that they compare a few characters at a time.
 constexpr Entry kNames[] = {
-    {QLatin1StringView("Bit"), Bit},
-    {QLatin1StringView("Units"), Units},
-    {QLatin1StringView("Float"), Float},
-    {QLatin1StringView("Error"), Error},
-    {QLatin1StringView("Event"), Event},
-    {QLatin1StringView("ZGTime"), ZGTime},
-    {QLatin1StringView("String"), String},
-    {QLatin1StringView("Pellex"), Pellex},
-    {QLatin1StringView("Element"), Element},
-    {QLatin1StringView("Integer"), Integer},
-    {QLatin1StringView("Boolean"), Boolean},
-    {QLatin1StringView("Minimum"), Minimum},
-    {QLatin1StringView("Maximum"), Maximum},
-    {QLatin1StringView("Command"), Command},
-    {QLatin1StringView("DataItem"), DataItem},
-    {QLatin1StringView("Function"), Function},
-    {QLatin1StringView("Security"), Security},
-    {QLatin1StringView("Commands"), Commands},
-    {QLatin1StringView("Namespace"), Namespace},
-    {QLatin1StringView("BitVector"), BitVector},
-    {QLatin1StringView("Attribute"), Attribute},
-    {QLatin1StringView("EventStatus"), EventStatus},
-    {QLatin1StringView("Enumeration"), Enumeration},
-    {QLatin1StringView("Description"), Description},
-    {QLatin1StringView("InitialValue"), InitialValue},
-    {QLatin1StringView("InvokeDataItem"), InvokeDataItem},
-    {QLatin1StringView("MomentaryFunction"), MomentaryFunction},
-    {QLatin1StringView("ParameterDataItem"), ParameterDataItem},
-    {QLatin1StringView("CommunicationProperties"), CommunicationProperties},
-    {QLatin1StringView("ServiceInterfaceDefinition"), ServiceInterfaceDefinition},
-    {QLatin1StringView("StateCommunicationProperties"), StateCommunicationProperties},
-    {QLatin1StringView("CommandCommunicationProperties"), CommandCommunicationProperties},
-    {QLatin1StringView("SelectorCommunicationProperties"), SelectorCommunicationProperties},
+    {QStringView(u"Bit"), Bit},
+    {QStringView(u"Units"), Units},
+    {QStringView(u"Float"), Float},
+    {QStringView(u"Error"), Error},
+    {QStringView(u"Event"), Event},
+    {QStringView(u"ZGTime"), ZGTime},
+    {QStringView(u"String"), String},
+    {QStringView(u"Pellex"), Pellex},
+    {QStringView(u"Element"), Element},
+    {QStringView(u"Integer"), Integer},
+    {QStringView(u"Boolean"), Boolean},
+    {QStringView(u"Minimum"), Minimum},
+    {QStringView(u"Maximum"), Maximum},
+    {QStringView(u"Command"), Command},
+    {QStringView(u"DataItem"), DataItem},
+    {QStringView(u"Function"), Function},
+    {QStringView(u"Security"), Security},
+    {QStringView(u"Commands"), Commands},
+    {QStringView(u"Namespace"), Namespace},
+    {QStringView(u"BitVector"), BitVector},
+    {QStringView(u"Attribute"), Attribute},
+    {QStringView(u"EventStatus"), EventStatus},
+    {QStringView(u"Enumeration"), Enumeration},
+    {QStringView(u"Description"), Description},
+    {QStringView(u"InitialValue"), InitialValue},
+    {QStringView(u"InvokeDataItem"), InvokeDataItem},
+    {QStringView(u"MomentaryFunction"), MomentaryFunction},
+    {QStringView(u"ParameterDataItem"), ParameterDataItem},
+    {QStringView(u"CommunicationProperties"), CommunicationProperties},
+    {QStringView(u"ServiceInterfaceDefinition"), ServiceInterfaceDefinition},
+    {QStringView(u"StateCommunicationProperties"), StateCommunicationProperties},
+    {QStringView(u"CommandCommunicationProperties"), CommandCommunicationProperties},
+    {QStringView(u"SelectorCommunicationProperties"), SelectorCommunicationProperties},
 };
 
 constexpr qsizetype kLongest = 31;
@@ -74,10 +77,9 @@ struct Slots
     {
         const int count = int(sizeof(kNames) / sizeof(kNames[0]));
         for (int i = 0; i < count; ++i) {
-            const QLatin1StringView name = kNames[i].name;
-            const unsigned slot = slotOf(name.size(), char16_t(uchar(name.data()[0])),
-                                         char16_t(uchar(name.data()[1])),
-                                         char16_t(uchar(name.data()[name.size() - 1])));
+            const QStringView name = kNames[i].name;
+            const unsigned slot = slotOf(name.size(), name[0].unicode(), name[1].unicode(),
+                                         name[name.size() - 1].unicode());
             if (entry[slot])
                 collides = true;
             entry[slot] = quint8(i + 1);
@@ -88,13 +90,24 @@ struct Slots
 constexpr Slots kSlots;
 static_assert(!kSlots.collides, "two element names share a slot: change the hash");
 
-bool sameName(QStringView token, QLatin1StringView name)
+// Equal UTF-16 texts, compared four characters at a time.
+bool sameName(QStringView token, QStringView name)
 {
-    if (token.size() != name.size())
+    qsizetype left = token.size();
+    if (left != name.size())
         return false;
-    const char *latin = name.data();
-    for (qsizetype i = 0; i < token.size(); ++i) {
-        if (token[i].unicode() != uchar(latin[i]))
+    const char16_t *a = token.utf16();
+    const char16_t *b = name.utf16();
+    for (; left >= 4; left -= 4, a += 4, b += 4) {
+        quint64 x;
+        quint64 y;
+        std::memcpy(&x, a, sizeof x);
+        std::memcpy(&y, b, sizeof y);
+        if (x != y)
+            return false;
+    }
+    for (; left > 0; --left) {
+        if (*a++ != *b++)
             return false;
     }
     return true;
@@ -135,7 +148,7 @@ Id classify(QStringView localName)
 QString attribute(const QXmlStreamAttributes &attributes, QLatin1StringView qualifiedName)
 {
     for (const QXmlStreamAttribute &a : attributes) {
-        if (sameName(a.qualifiedName(), qualifiedName)) {
+        if (sameText(a.qualifiedName(), qualifiedName)) {
             QString value = a.value().toString();
             if (value.isNull())
                 value = QLatin1StringView("");
@@ -148,7 +161,7 @@ QString attribute(const QXmlStreamAttributes &attributes, QLatin1StringView qual
 std::optional<QStringView> attributeView(const QXmlStreamAttributes &attributes, QLatin1StringView qualifiedName)
 {
     for (const QXmlStreamAttribute &a : attributes) {
-        if (sameName(a.qualifiedName(), qualifiedName))
+        if (sameText(a.qualifiedName(), qualifiedName))
             return a.value();
     }
     return std::nullopt;
@@ -157,7 +170,7 @@ std::optional<QStringView> attributeView(const QXmlStreamAttributes &attributes,
 bool hasAttribute(const QXmlStreamAttributes &attributes, QLatin1StringView qualifiedName)
 {
     for (const QXmlStreamAttribute &a : attributes) {
-        if (sameName(a.qualifiedName(), qualifiedName))
+        if (sameText(a.qualifiedName(), qualifiedName))
             return true;
     }
     return false;

@@ -74,6 +74,20 @@ struct Token
     }
 };
 
+// Whether a text equals a Latin-1 name, compared here without a call into
+// Qt: the readers compare short attribute values with a few fixed words.
+inline bool sameText(QStringView text, QLatin1StringView name)
+{
+    if (text.size() != name.size())
+        return false;
+    const char *latin = name.data();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].unicode() != uchar(latin[i]))
+            return false;
+    }
+    return true;
+}
+
 // The value of the attribute with the given qualified name, or a null string
 // when the element has no such attribute (an attribute written as "" gives an
 // empty, non-null string).

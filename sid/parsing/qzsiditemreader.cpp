@@ -144,9 +144,9 @@ bool QZSidItemReader::walkDataItem(Common *c, bool invokeDataItemEnds, KindHandl
             const QXmlStreamAttributes attributes = m_reader.attributes();
             const QStringView operation = attributeView(attributes, QLatin1StringView("Operation")).value_or(QStringView());
             const int level = toInt(attributeView(attributes, QLatin1StringView("Level")).value_or(QStringView()));
-            if (operation == QLatin1StringView("Read"))
+            if (sameText(operation, QLatin1StringView("Read")))
                 c->readLevel = level;
-            else if (operation == QLatin1StringView("Write"))
+            else if (sameText(operation, QLatin1StringView("Write")))
                 c->writeLevel = level;
             break;
         }
@@ -181,13 +181,13 @@ bool QZSidItemReader::readNumeric(NumericKind kind, const QString &name, bool se
                 n->maximumPercentageChange = toUInt(*mpc);
             if (kind == NumericKind::Float) {
                 const auto precision = attributeView(attributes, QLatin1StringView("Precision"));
-                if (precision && *precision == QLatin1StringView("Double"))
+                if (precision && sameText(*precision, QLatin1StringView("Double")))
                     n->precision = QZSidFloat::DoublePrecision;
             } else {
                 if (const auto size = attributeView(attributes, QLatin1StringView("Size")))
                     n->size = qint32(toUInt(*size) >> 3); // bits to whole bytes
                 if (const auto isSigned = attributeView(attributes, QLatin1StringView("IsSigned")))
-                    n->isSigned = *isSigned == QLatin1StringView("true");
+                    n->isSigned = sameText(*isSigned, QLatin1StringView("true"));
             }
             return KindStep;
         }
@@ -421,9 +421,9 @@ QZSidItemReader::readBitVector(const QString &name, QZSidVariable::AccessType ac
             const int byte = position / 8;
             if (userVisible && byte < visibility.size()) {
                 const char mask = char(1 << (position % 8));
-                if (*userVisible == QLatin1StringView("true"))
+                if (sameText(*userVisible, QLatin1StringView("true")))
                     visibility[byte] = char(visibility.at(byte) | mask);
-                else if (*userVisible == QLatin1StringView("false"))
+                else if (sameText(*userVisible, QLatin1StringView("false")))
                     visibility[byte] = char(visibility.at(byte) & ~mask);
             }
         }
@@ -496,7 +496,7 @@ bool QZSidItemReader::readInvokeDataItemCached(const QString &itemName, QZSidVar
     case Integer: {
         const QXmlStreamAttributes attributes = m_reader.attributes();
         const auto isSigned = attributeView(attributes, QLatin1StringView("IsSigned"));
-        if (isSigned && *isSigned == QLatin1StringView("false"))
+        if (isSigned && sameText(*isSigned, QLatin1StringView("false")))
             *record = readUInteger(itemName, false, access);
         else
             *record = readInteger(itemName, false, access);
@@ -531,7 +531,7 @@ QExplicitlySharedDataPointer<QZSidFunctionConstData> QZSidItemReader::readFuncti
                     if (uncached)
                         invokeValue = text.toUInt(nullptr, 10);
                     else
-                        invokeValue = text == QLatin1StringView("true") ? 1u : 0u;
+                        invokeValue = sameText(text, QLatin1StringView("true")) ? 1u : 0u;
                 }
             } else if (t.id == InvokeDataItem) {
                 const QXmlStreamAttributes attributes = m_reader.attributes();
@@ -587,9 +587,9 @@ QZSidItemReader::readMomentaryFunction(const QString &name)
                     timeout = timeoutText.toFloat(nullptr);
                 const QString value = attribute(attributes, QLatin1StringView("InvokeValue"));
                 if (!value.isNull()) {
-                    if (value == QLatin1StringView("true"))
+                    if (sameText(value, QLatin1StringView("true")))
                         invokeValue = 1;
-                    else if (value == QLatin1StringView("false"))
+                    else if (sameText(value, QLatin1StringView("false")))
                         invokeValue = 0;
                     else
                         invokeValue = value.toInt(nullptr, 10);

@@ -127,9 +127,9 @@ bool QZSidParserCached::parse()
                     case Integer: {
                         const QXmlStreamAttributes attributes = m_reader.attributes();
                         const std::optional<QStringView> isSigned = attributeView(attributes, QLatin1StringView("IsSigned"));
-                        if (isSigned && *isSigned == QLatin1StringView("false"))
+                        if (isSigned && sameText(*isSigned, QLatin1StringView("false")))
                             m_uintegers.append(items.readUInteger(itemName, false, access));
-                        else if (!isSigned || *isSigned == QLatin1StringView("true"))
+                        else if (!isSigned || sameText(*isSigned, QLatin1StringView("true")))
                             m_integers.append(items.readInteger(itemName, false, access));
                         break;
                     }
