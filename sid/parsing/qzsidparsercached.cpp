@@ -55,12 +55,6 @@ void QZSidParserCached::clearAll()
     m_enumerations.clear();
 }
 
-void QZSidParserCached::processPendingEvents()
-{
-    if (m_processEvents)
-        QCoreApplication::processEvents();
-}
-
 bool QZSidParserCached::parse()
 {
     if (!m_device || !m_device->isOpen())
@@ -187,14 +181,17 @@ bool QZSidParserCached::parse()
         // between, and at the end. Handlers thus see the lists as they stand
         // between two records, and are answered within a millisecond or so,
         // without the parse paying for a turn of the event loop per item
-        // (which costs more than reading a small item).
+        // (which costs more than reading a small item). Without handling
+        // events the clock is not read at all.
+        if (!m_processEvents)
+            continue;
         const bool addsRecord = (walk.isStart && walk.id == DataItem) || walk.id == Function
             || walk.id == MomentaryFunction || walk.id == EventStatus || walk.id == Enumeration;
         const bool due = !sinceEvents.isValid()
             ? addsRecord
             : addsRecord ? sinceEvents.hasExpired(1) : ((++tokensSinceEvents & 63) == 0 && sinceEvents.hasExpired(5));
         if (due || m_reader.atEnd()) {
-            processPendingEvents();
+            QCoreApplication::processEvents();
             sinceEvents.start();
             tokensSinceEvents = 0;
         }
