@@ -2,19 +2,24 @@
 //
 // Page "Overview": live values, the alarm LED, the pump switch (a write) and
 // the temperature setpoint (an editor); page "Gauge": the pressure on a round
-// gauge with colour bands; page "Events": the control's active events. The
-// soft keys on the left of the display press the page keys; the arrow keys
-// move the focus (drawn as a yellow frame), Enter does what the focused
-// control's label says. The pump is switched on once when the first values
-// arrive.
+// gauge with colour bands and the relief valve's locked setting; page
+// "Events": the control's active events. The soft keys on the left of the
+// display press the page keys; the arrow keys move the focus (drawn as a
+// yellow frame), Enter does what the focused control's label says. The pump
+// is switched on once when the first values arrive.
 //
 // The widgets of module Zarvel bind to the control and draw nothing
 // themselves: every rectangle and text here is plain QML reading the widgets'
-// properties. A value the control did not deliver (no control, a name the
-// definition lacks, a read error) shows as "---" with a red "!" marker, a
-// security lock as "---" with "LOCK"; the line at the bottom says why.
+// properties. A value the control did not deliver (not yet answered, no
+// control, a name the definition lacks, a read error) shows as "---" with a
+// red "!" marker, a security lock as "---" with "LOCK"; the line at the
+// bottom says why. The gauge page's relief setting needs a higher security
+// level than the demo has (it does not log in), so it always shows the lock.
+//
+// The inline components get the layout and the palette from the root through
+// their `ui` property (`ui: demo`).
 import QtQuick 2.15
-import Zarvel 1.0
+import Zarvel 1.1
 
 Rectangle {
     id: demo
@@ -53,6 +58,21 @@ Rectangle {
     readonly property color errorColor: "#e5484d"
     readonly property color lockColor: "#d08700"
 
+    // A widget shows its value only once the control has sent one: until the
+    // first answer the variable holds its initial value, which must not pass
+    // for a reading.
+    function received(widget) {
+        return widget.sidVariable !== null && widget.sidVariable.valueReceived
+    }
+    // "---" in place of the value: an error, a security lock or no value yet.
+    function noValue(widget) {
+        return widget.error || widget.securityLock || !received(widget)
+    }
+    // The red marker: an error, or no value yet where no lock explains it.
+    function failed(widget) {
+        return widget.error || (!widget.securityLock && !received(widget))
+    }
+
     Device {
         id: dev
         name: "Pump station"
@@ -69,33 +89,36 @@ Rectangle {
     // displays); the row's widget places itself at valueY on the right.
     component ValueRow: Item {
         id: row
+        required property var ui
         property string label
         property int index
         readonly property real valueHeight: 24
-        readonly property real valueY: demo.narrow ? height - valueHeight - 2 : (height - valueHeight) / 2
-        x: demo.contentLeft
-        y: demo.titleHeight + index * demo.rowHeight
-        width: demo.contentWidth
-        height: demo.rowHeight
+        readonly property real valueY: ui.narrow ? height - valueHeight - 2 : (height - valueHeight) / 2
+        x: ui.contentLeft
+        y: ui.titleHeight + index * ui.rowHeight
+        width: ui.contentWidth
+        height: ui.rowHeight
         Text {
-            y: demo.narrow ? 2 : (row.height - height) / 2
+            y: row.ui.narrow ? 2 : (row.height - height) / 2
             text: row.label
-            color: demo.labelColor
+            color: row.ui.labelColor
             font.pixelSize: 13
         }
     }
 
-    // What a widget shows instead of a value: "!" for an error (no control,
-    // unknown name, read or write error), else "LOCK" for a security lock.
+    // What a widget shows instead of a value: "LOCK" for a security lock, else
+    // "!" for an error (no control, unknown name, read or write error) or a
+    // value not received yet.
     component Marker: Rectangle {
         id: marker
+        required property var ui
         property bool failed
         property bool locked
         visible: failed || locked
         width: markerText.implicitWidth + 8
         height: 16
         radius: 3
-        color: failed ? demo.errorColor : demo.lockColor
+        color: failed ? ui.errorColor : ui.lockColor
         Text {
             id: markerText
             anchors.centerIn: parent
@@ -109,19 +132,20 @@ Rectangle {
     // A page key in row `row` of the left column, where soft key `row` presses.
     component PageKey: APageNvButton {
         id: key
+        required property var ui
         property string label
         property int row
         x: 0
-        y: row * demo.keyRowHeight
-        width: demo.keyColumnWidth
-        height: demo.keyRowHeight
+        y: row * ui.keyRowHeight
+        width: ui.keyColumnWidth
+        height: ui.keyRowHeight
         Rectangle {
             anchors.fill: parent
             anchors.margins: 6
             radius: 4
             color: key.press ? "#2f8fd8" : "#1f3a5a"
             border.width: key.activeFocus ? 2 : 0
-            border.color: demo.focusColor
+            border.color: key.ui.focusColor
             Text {
                 anchors.centerIn: parent
                 text: key.label
@@ -132,7 +156,8 @@ Rectangle {
     }
 
     component PageTitle: Text {
-        x: demo.contentLeft
+        required property var ui
+        x: ui.contentLeft
         y: 6
         color: "#e0e8f0"
         font.pixelSize: 18
@@ -150,9 +175,11 @@ Rectangle {
             anchors.fill: parent
             resetFocusItem: pump
 
-            PageTitle { text: "Pump station" }
+            PageTitle { ui: demo; text: "Pump station" }
 
             PageKey {
+
+                ui: demo
                 id: gaugeKey
                 objectName: "gaugeKey"
                 row: 0
@@ -162,6 +189,7 @@ Rectangle {
                 KeyNavigation.right: eventsKey
             }
             PageKey {
+                ui: demo
                 id: eventsKey
                 objectName: "eventsKey"
                 row: 1
@@ -174,6 +202,8 @@ Rectangle {
             }
 
             ValueRow {
+
+                ui: demo
                 id: temperatureRow
                 index: 0
                 label: "Temperature"
@@ -192,22 +222,25 @@ Rectangle {
                         objectName: "temperatureValue"
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
-                        text: temperature.error || temperature.securityLock ? "---" : temperature.text + " \u00b0C"
+                        text: demo.noValue(temperature) ? "---" : temperature.text + " \u00b0C"
                         color: "white"
                         font.pixelSize: 18
                     }
                 }
                 Marker {
+                    ui: demo
                     objectName: "temperatureMarker"
                     anchors.right: temperature.left
                     anchors.rightMargin: 6
                     y: temperatureRow.valueY + 4
-                    failed: temperature.error
+                    failed: demo.failed(temperature)
                     locked: temperature.securityLock
                 }
             }
 
             ValueRow {
+
+                ui: demo
                 id: runsRow
                 index: 1
                 label: "Runs"
@@ -224,21 +257,24 @@ Rectangle {
                         objectName: "runsValue"
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
-                        text: runs.error || runs.securityLock ? "---" : runs.text
+                        text: demo.noValue(runs) ? "---" : runs.text
                         color: "white"
                         font.pixelSize: 18
                     }
                 }
                 Marker {
+                    ui: demo
                     anchors.right: runs.left
                     anchors.rightMargin: 6
                     y: runsRow.valueY + 4
-                    failed: runs.error
+                    failed: demo.failed(runs)
                     locked: runs.securityLock
                 }
             }
 
             ValueRow {
+
+                ui: demo
                 id: alarmRow
                 index: 2
                 label: "Alarm"
@@ -254,21 +290,24 @@ Rectangle {
                     Rectangle {
                         anchors.fill: parent
                         radius: width / 2
-                        color: alarm.error || alarm.securityLock ? "transparent" : (alarm.on ? "#ff3030" : "#401010")
-                        border.color: alarm.error || alarm.securityLock ? "#606a75" : "#aaa"
+                        color: demo.noValue(alarm) ? "transparent" : (alarm.on ? "#ff3030" : "#401010")
+                        border.color: demo.noValue(alarm) ? "#606a75" : "#aaa"
                         border.width: 2
                     }
                 }
                 Marker {
+                    ui: demo
                     anchors.right: alarm.left
                     anchors.rightMargin: 6
                     y: alarmRow.valueY + 4
-                    failed: alarm.error
+                    failed: demo.failed(alarm)
                     locked: alarm.securityLock
                 }
             }
 
             ValueRow {
+
+                ui: demo
                 id: pumpRow
                 index: 3
                 label: "Pump"
@@ -295,14 +334,14 @@ Rectangle {
                         visible: pump.activeFocus
                     }
                     // The switch: its knob shows the control's state; without
-                    // one (error, lock) the knob is hidden.
+                    // one (error, lock, not received yet) the knob is hidden.
                     Rectangle {
                         anchors.fill: parent
                         radius: 12
                         opacity: pump.writeInProgress ? 0.6 : 1
-                        color: pump.error || pump.securityLock ? "#2a333d" : (pump.checked ? "#2f9e44" : "#444c56")
+                        color: demo.noValue(pump) ? "#2a333d" : (pump.checked ? "#2f9e44" : "#444c56")
                         Rectangle {
-                            visible: !pump.error && !pump.securityLock
+                            visible: !demo.noValue(pump)
                             width: 20
                             height: 20
                             radius: 10
@@ -317,15 +356,18 @@ Rectangle {
                     }
                 }
                 Marker {
+                    ui: demo
                     anchors.right: pump.left
                     anchors.rightMargin: 8
                     y: pumpRow.valueY + 4
-                    failed: pump.error
+                    failed: demo.failed(pump)
                     locked: pump.securityLock
                 }
             }
 
             ValueRow {
+
+                ui: demo
                 id: setpointRow
                 index: 4
                 label: "Setpoint"
@@ -350,7 +392,7 @@ Rectangle {
                     height: setpointRow.valueHeight
                     rightMargin: 4
                     horizontalAlignment: Text.AlignRight
-                    fontColor: (setpoint.error || setpoint.securityLock) && !setpoint.editMode ? "transparent" : "white"
+                    fontColor: demo.noValue(setpoint) && !setpoint.editMode ? "transparent" : "white"
                     font.pixelSize: 16
                     sidVariable: dev.getInteger("Demo.Setpoint")
                     KeyNavigation.up: pump
@@ -361,17 +403,18 @@ Rectangle {
                     anchors.right: setpoint.right
                     anchors.rightMargin: 4
                     anchors.verticalCenter: setpoint.verticalCenter
-                    visible: (setpoint.error || setpoint.securityLock) && !setpoint.editMode
+                    visible: demo.noValue(setpoint) && !setpoint.editMode
                     text: "---"
                     color: "white"
                     font.pixelSize: 16
                 }
                 Marker {
+                    ui: demo
                     objectName: "setpointMarker"
                     anchors.right: setpoint.left
                     anchors.rightMargin: 8
                     y: setpointRow.valueY + 4
-                    failed: setpoint.error
+                    failed: demo.failed(setpoint)
                     locked: setpoint.securityLock
                 }
             }
@@ -409,8 +452,9 @@ Rectangle {
             anchors.fill: parent
             resetFocusItem: gaugeBack
 
-            PageTitle { text: "Pressure" }
+            PageTitle { ui: demo; text: "Pressure" }
             PageKey {
+                ui: demo
                 id: gaugeBack
                 row: 0
                 label: "Back"
@@ -427,7 +471,7 @@ Rectangle {
                 // Nothing on this page takes a press, so the gauge may reach
                 // under the right-hand soft keys.
                 readonly property real areaWidth: demo.width - demo.contentLeft - 8
-                readonly property real areaHeight: demo.height - demo.titleHeight - 20
+                readonly property real areaHeight: demo.height - demo.titleHeight - 20 - relief.height
                 // The drawn part: the scale numbers from 0.08 of the side down
                 // to the centre, then the value below it.
                 readonly property real side: Math.min(areaWidth, (areaHeight - 40) / 0.42)
@@ -456,7 +500,7 @@ Rectangle {
                 readonly property real centreX: gauge.x + gauge.width / 2
                 readonly property real centreY: gauge.y + gauge.height / 2
                 readonly property real scaleRadius: Math.min(gauge.width, gauge.height) * gauge.bandRadius / 2
-                visible: !gauge.error && !gauge.securityLock
+                visible: !demo.noValue(gauge)
                 x: centreX
                 y: centreY - height / 2
                 width: scaleRadius * (1 - gauge.bandWidth) - 2
@@ -489,17 +533,61 @@ Rectangle {
                     id: pressureValue
                     objectName: "pressureValue"
                     anchors.centerIn: parent
-                    text: pressure.error || pressure.securityLock ? "---" : pressure.text + " " + gauge.units
+                    text: demo.noValue(pressure) ? "---" : pressure.text + " " + gauge.units
                     color: "white"
                     font.pixelSize: 18
                 }
             }
             Marker {
+                ui: demo
                 anchors.right: pressure.left
                 anchors.rightMargin: 6
                 anchors.verticalCenter: pressure.verticalCenter
-                failed: gauge.error || gauge.gaugeErrorActive
+                failed: demo.failed(gauge) || demo.failed(pressure) || gauge.gaugeErrorActive
                 locked: gauge.securityLock
+            }
+
+            // A setting that needs more rights than the demo has: it shows
+            // the security lock, never a value.
+            Item {
+                id: relief
+                x: demo.contentLeft
+                y: demo.height - demo.statusHeight - height
+                width: demo.contentWidth
+                height: 24
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Relief valve"
+                    color: demo.labelColor
+                    font.pixelSize: 13
+                }
+                ADisplay {
+                    id: reliefSetting
+                    objectName: "reliefSetting"
+                    anchors.right: parent.right
+                    width: reliefValue.implicitWidth
+                    height: parent.height
+                    format: "%.1f"
+                    sidVariable: dev.getFloat("Demo.ReliefSetting")
+                    Text {
+                        id: reliefValue
+                        objectName: "reliefValue"
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: demo.noValue(reliefSetting) ? "---" : reliefSetting.text + " bar"
+                        color: "white"
+                        font.pixelSize: 16
+                    }
+                }
+                Marker {
+                    ui: demo
+                    objectName: "reliefMarker"
+                    anchors.right: reliefSetting.left
+                    anchors.rightMargin: 6
+                    anchors.verticalCenter: parent.verticalCenter
+                    failed: demo.failed(reliefSetting)
+                    locked: reliefSetting.securityLock
+                }
             }
         }
 
@@ -509,8 +597,9 @@ Rectangle {
             anchors.fill: parent
             resetFocusItem: eventsBack
 
-            PageTitle { text: "Events" }
+            PageTitle { ui: demo; text: "Events" }
             PageKey {
+                ui: demo
                 id: eventsBack
                 row: 0
                 label: "Back"
@@ -535,13 +624,19 @@ Rectangle {
                     anchors.fill: parent
                     clip: true
                     model: eventManager.model
+                    // For the rows, which see the list through their
+                    // ListView.view and nothing outside it.
+                    readonly property color labelColor: demo.labelColor
                     delegate: Rectangle {
                         id: eventRow
                         required property int index
                         required property string description
                         required property var eventId
                         required property var eventTime
-                        width: eventList.width
+                        // The list, untyped: its own labelColor is not part
+                        // of ListView's type.
+                        readonly property var list: ListView.view
+                        width: eventRow.ListView.view.width
                         height: 34
                         color: index % 2 ? "#13263a" : "#1a3048"
                         Rectangle {
@@ -566,7 +661,7 @@ Rectangle {
                             width: eventRow.width - 20
                             elide: Text.ElideRight
                             text: "#" + eventRow.eventId + "  " + eventRow.eventTime
-                            color: demo.labelColor
+                            color: eventRow.list.labelColor
                             font.pixelSize: 10
                         }
                     }

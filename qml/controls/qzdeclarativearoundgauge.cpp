@@ -347,7 +347,6 @@ void QZDeclarativeARoundGauge::recalculateRanges()
     QList<QPainterPath> paths;
     const Range r = range();
     if (!m_colorBands.isEmpty() && r.minimum != r.maximum) {
-        const QPointF centre = m_bandRect.center();
         const qreal e = m_bandRect.width() * m_bandWidth;
         const QRectF inner = m_bandRect.adjusted(e, e, -e, -e);
         double upper = r.maximum;
@@ -358,10 +357,15 @@ void QZDeclarativeARoundGauge::recalculateRanges()
             if (bandLimits(i, r, &v)) {
                 const double frac = (upper - v) / (r.maximum - r.minimum);
                 if (frac > 0) {
-                    path.moveTo(centre);
-                    path.arcTo(m_bandRect, acc * 180, frac * 180);
-                    path.moveTo(centre);
-                    path.arcTo(inner, acc * 180, frac * 180);
+                    // The ring segment as one outline: out along the outer
+                    // arc, back along the inner one. (Two wedges from the
+                    // centre cancelled by the odd-even fill leave their
+                    // shared edges as faint lines once antialiased.)
+                    const qreal start = acc * 180;
+                    const qreal sweep = frac * 180;
+                    path.arcMoveTo(m_bandRect, start);
+                    path.arcTo(m_bandRect, start, sweep);
+                    path.arcTo(inner, start + sweep, -sweep);
                     acc += frac;
                     upper = v;
                 }

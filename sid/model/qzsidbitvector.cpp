@@ -186,6 +186,7 @@ bool QZSidBitVector::setValueFromDataStream(QDataStream &stream)
     }
     if (stored)
         notifyValueChanged();
+    noteValueReceived();
     Q_EMIT valueUpdated();
     Q_EMIT bitValueUpdated();
     return true;

@@ -143,6 +143,7 @@ bool QZSidString::setValueFromDataStream(QDataStream &stream)
         d->value = value;
         notifyValueChanged();
     }
+    noteValueReceived();
     return true;
 }
 

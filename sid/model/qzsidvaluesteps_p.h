@@ -50,6 +50,7 @@ struct QZSidValueSteps
             current = received;
             kind->notifyValueChanged();
         }
+        kind->noteValueReceived();
         kind->notifyValueUpdated();
         return true;
     }

@@ -39,6 +39,7 @@ QZSidVariablePrivate::QZSidVariablePrivate(const QExplicitlySharedDataPointer<QZ
     , active(false)
     , readSecurityLock(false)
     , writeSecurityLock(false)
+    , valueReceived(false)
 {
 }
 
@@ -130,6 +131,25 @@ void QZSidVariable::setWriteInProgress(bool inProgress, bool success)
     }
 }
 
+bool QZSidVariable::getValueReceived() const { return d_func()->valueReceived; }
+
+void QZSidVariable::noteValueReceived()
+{
+    Q_D(QZSidVariable);
+    if (d->valueReceived)
+        return;
+    d->valueReceived = true;
+    Q_EMIT valueReceivedChanged();
+}
+
+void QZSidVariablePrivate::forgetValueReceived()
+{
+    if (!valueReceived)
+        return;
+    valueReceived = false;
+    Q_EMIT q_func()->valueReceivedChanged();
+}
+
 QZSidError QZSidVariable::getError() const { return d_func()->error; }
 
 void QZSidVariable::setError(const QZSidError &error)
@@ -187,6 +207,7 @@ void QZSidVariable::setDevice(QZDevice *device)
     d->deviceLink.leave();
     d->disconnectConnection();
     clearError(QZSidError::NoError);
+    d->forgetValueReceived();
     d->device = device;
     if (!device)
         return;
@@ -206,6 +227,7 @@ void QZSidVariable::onDeviceConnectionChanged()
 {
     Q_D(QZSidVariable);
     clearError(QZSidError::NoError);
+    d->forgetValueReceived();
     if (d->device && d->device->getConnection()) {
         d->connectConnection();
         onSecurityLevelChanged(-1);
@@ -254,8 +276,10 @@ void QZSidVariable::onSecurityLevelChanged(int from)
     if (d->writeSecurityLock != oldWriteLock)
         Q_EMIT writeSecurityLockChanged();
     if (d->readSecurityLock != oldReadLock) {
-        if (d->readSecurityLock)
+        if (d->readSecurityLock) {
             clearValueWithNoStore();
+            d->forgetValueReceived();
+        }
         Q_EMIT readSecurityLockChanged();
     }
 }

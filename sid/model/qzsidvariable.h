@@ -29,6 +29,10 @@ class QZSidVariablePrivate;
  *   is under way, store and emit the changed signal; then the updated signal.
  * - Write outcome (setWriteInProgress(false, ok) for the last open write):
  *   success confirms the current value, failure rolls it back.
+ * - valueReceived: false until the first value read from the control is
+ *   taken, so a view can tell the initial value from a real one. It goes
+ *   back to false when the object is bound to another device or connection
+ *   and when the read lock hides the value.
  *
  * Each kind emits the generic signals (valueChanged, valueStored, valueUpdated)
  * together with its typed ones; the generic signal's receivers always run
@@ -67,6 +71,7 @@ class QTZARVELSID_EXPORT QZSidVariable : public QObject
     Q_PROPERTY(int errorCode READ getErrorCode NOTIFY errorChanged)
     Q_PROPERTY(QString errorMessage READ getErrorMessage NOTIFY errorChanged)
     Q_PROPERTY(QString errorSource READ getErrorSource NOTIFY errorChanged)
+    Q_PROPERTY(bool valueReceived READ getValueReceived NOTIFY valueReceivedChanged REVISION(1, 1))
 
 public:
     enum AccessType : int {
@@ -107,6 +112,9 @@ public:
     // true: a write starts (second argument unused). false: one ends with the
     // given success flag; the last one confirms or rolls back the value.
     void setWriteInProgress(bool inProgress, bool success);
+
+    // True once a value read from the control has been taken (see above).
+    bool getValueReceived() const;
 
     QZSidError getError() const;
     // Stores the error and always emits errorChanged().
@@ -153,6 +161,7 @@ Q_SIGNALS:
     void writeSecurityLockChanged();
     void writeInProgressChanged();
     void errorChanged();
+    Q_REVISION(1, 1) void valueReceivedChanged();
 
 protected:
     // Called with the success of the last answered write when no write is left
@@ -171,6 +180,9 @@ protected:
 
     // Records a value that could not be decoded (error code 3) and returns false.
     bool rejectReadValue(const QString &reason);
+    // A value read from the control has been taken: sets valueReceived. The
+    // kinds call it after the value's changed signal, before the updated one.
+    void noteValueReceived();
     // Shared step of the local writes: true when the write is refused because
     // of the write lock (error 10 is then set).
     bool refuseLockedWrite();

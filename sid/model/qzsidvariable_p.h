@@ -47,6 +47,8 @@ public:
     // valueStored(), then the same to a relaying device's connection; the
     // kind emits its typed stored signal after this.
     void announceStored();
+    // Clears valueReceived: the value shown is no longer one the control sent.
+    void forgetValueReceived();
 
     // The device's and its connection's changes, through the links.
     void followedObjectChanged(Change change, int from) override;
@@ -58,6 +60,7 @@ public:
     bool active : 1;
     bool readSecurityLock : 1;
     bool writeSecurityLock : 1;
+    bool valueReceived : 1;
     quint16 writeInProgress = 0;
     QZSidError error;
     QPointer<QZDevice> device;

@@ -172,6 +172,7 @@ bool QZSidZgTime::setValueFromDataStream(QDataStream &stream)
         d->useconds = useconds;
         notifyValueChanged();
     }
+    noteValueReceived();
     Q_EMIT valueUpdated();
     Q_EMIT timeValueUpdated();
     return true;

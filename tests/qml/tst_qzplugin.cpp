@@ -276,8 +276,15 @@ void tst_QZPlugin::typeDescription()
     // where the engine creates it under 1.0, and under 1.1 always.
     const QSet<QString> exports = describedExports();
     QCOMPARE(exports.contains(name + QStringLiteral(" 1.0")), inVersion10);
-    const bool revised = name == QLatin1String("Indicator") || name == QLatin1String("SimulatorIndicator")
-                         || name == QLatin1String("IndicatorReceiver") || name == QLatin1String("RedundantConnection");
+    // A type with a 1.1 member is exported under 1.1 as well: the indicators
+    // (text) and the variable kinds (valueReceived).
+    static const QSet<QString> revisedNames = {
+        QStringLiteral("Indicator"),   QStringLiteral("SimulatorIndicator"), QStringLiteral("IndicatorReceiver"),
+        QStringLiteral("RedundantConnection"), QStringLiteral("SidVariable"), QStringLiteral("SidNumber"),
+        QStringLiteral("SidBool"),     QStringLiteral("SidInteger"),         QStringLiteral("SidUInteger"),
+        QStringLiteral("SidFloat"),    QStringLiteral("SidString"),          QStringLiteral("SidZgTime"),
+        QStringLiteral("SidBitVector")};
+    const bool revised = revisedNames.contains(name);
     QCOMPARE(exports.contains(name + QStringLiteral(" 1.1")), revised);
 }
 
@@ -293,6 +300,12 @@ void tst_QZPlugin::typeDescriptionRevision()
         QVERIFY2(block.contains(QRegularExpression(QStringLiteral("name: \"text\"\\s+revision: 257"))), component);
         QVERIFY2(block.contains(QStringLiteral("Signal { name: \"textChanged\"; revision: 257 }")), component);
     }
+    // The variables' valueReceived likewise.
+    const qsizetype start = text.indexOf(QStringLiteral("name: \"QZSidVariable\""));
+    QVERIFY(start >= 0);
+    const QString block = text.mid(start, text.indexOf(QStringLiteral("\n    }"), start) - start);
+    QVERIFY(block.contains(QRegularExpression(QStringLiteral("name: \"valueReceived\"\\s+revision: 257"))));
+    QVERIFY(block.contains(QStringLiteral("Signal { name: \"valueReceivedChanged\"; revision: 257 }")));
 }
 
 QTEST_MAIN(tst_QZPlugin)

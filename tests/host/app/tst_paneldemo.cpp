@@ -2,8 +2,10 @@
 // simulated control: live values arrive, the demo's own write reaches the
 // control, a setpoint typed on the keys reaches the control, soft key 0 beside
 // the display changes the page and soft key 1 shows the control's events.
-// Without a control or with a name the definition lacks, the values show as
-// missing, never as a real-looking 0, and a refused write shows on the editor.
+// Without a control, with a name the definition lacks or before the control's
+// first answer, the values show as missing, never as a real-looking 0 or the
+// definition's initial value; a refused write shows on the editor and a value
+// above the demo's security level shows its lock.
 // The arrow keys move a drawn focus and Enter does what the focused control's
 // label says. On every platform, panel and scale no two texts overlap and every
 // text is drawn inside the display.
@@ -41,6 +43,7 @@ constexpr quint32 SetpointHandle = 3008;
 
 const QColor FocusColor(QStringLiteral("#ffcc00"));
 const QColor ErrorColor(QStringLiteral("#e5484d"));
+const QColor LockColor(QStringLiteral("#d08700"));
 
 QPoint centreOf(QQuickItem *item)
 {
@@ -221,6 +224,8 @@ private Q_SLOTS:
     void missingValues();
     void focusAndKeys();
     void writeErrorShown();
+    void valuesBeforeFirstAnswer();
+    void securityLockShown();
     void platforms_data();
     void platforms();
 };
@@ -499,6 +504,136 @@ void tst_PanelDemo::writeErrorShown()
     QTRY_VERIFY(!setpoint->property("error").toBool());
     QTRY_VERIFY(!shownOnScreen(marker));
     QTRY_COMPARE(status->property("text").toString(), QString());
+}
+
+namespace {
+
+// The shown texts of the page that read like a value: digits, never "---".
+QStringList valueLikeTexts(QQuickItem *root)
+{
+    static const QRegularExpression number(QStringLiteral("^-?[0-9]"));
+    QStringList found;
+    const QList<ShownText> texts = shownTexts(root);
+    for (const ShownText &text : texts) {
+        if (number.match(text.text).hasMatch())
+            found.append(text.text);
+    }
+    return found;
+}
+
+// Holds back or lets through the control's answers to value reads; the rest
+// of the link (handshake, definition, event lists) goes on.
+void withholdReads(PellexSimulator &simulator, bool withhold)
+{
+    simulator.setWithholdOpcode(PellexSimulator::ReadMultipleId, withhold);
+    simulator.setWithholdOpcode(PellexSimulator::ReadValueId, withhold);
+}
+
+} // namespace
+
+// Until the control has answered a read, a value shows as "---" with the red
+// marker: with the link up and no error yet, on the first page at start and
+// on the gauge page right after it is shown; never the initial value of the
+// definition (21.5, 40) or a 0. The values appear once answers come.
+void tst_PanelDemo::valuesBeforeFirstAnswer()
+{
+    DemoRun run;
+    QVERIFY(run.ready);
+    PellexSimulator &simulator = run.simulator;
+    simulator.setValue(simulator.handleOf(QStringLiteral("Demo.Pressure")), PellexSimulator::encodeFloat(72.5f));
+    withholdReads(simulator, true);
+    run.show();
+    if (QTest::currentTestFailed())
+        return;
+    QQuickWindow &view = *run.view;
+    GrabOnFailure grabOnFailure{run, QStringLiteral("paneldemo-beforeanswer")};
+
+    // The link is up and the temperature neither locked nor in error: only
+    // its value is still missing.
+    QQuickItem *temperature = run.item("temperature");
+    QQuickItem *marker = run.item("temperatureMarker");
+    QVERIFY(temperature && marker);
+    QTRY_VERIFY_WITH_TIMEOUT(!temperature->property("securityLock").toBool()
+                                 && !temperature->property("error").toBool(),
+                             20000);
+    QImage grab = view.grabWindow();
+    if (!temperature->property("error").toBool()) { // no read timed out meanwhile
+        QCOMPARE(run.textOf("temperatureValue"), QStringLiteral("---"));
+        QCOMPARE(run.textOf("runsValue"), QStringLiteral("---"));
+        QVERIFY(shownOnScreen(run.item("setpointNoValue")));
+        QVERIFY(shownOnScreen(marker));
+        QVERIFY(showsColour(grab, marker->mapRectToScene(QRectF(0, 0, marker->width(), marker->height())),
+                            ErrorColor, 20));
+        QCOMPARE(valueLikeTexts(run.content()), QStringList());
+    }
+
+    // Answers flow: the values show.
+    withholdReads(simulator, false);
+    QTRY_VERIFY_WITH_TIMEOUT(run.textOf("temperatureValue").endsWith(QStringLiteral(" \u00b0C")), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!shownOnScreen(marker), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!shownOnScreen(run.item("setpointNoValue")), 10000);
+
+    // The gauge page's values are read only while it is shown: with the
+    // answers held back, right after the page change nothing reads as a value.
+    withholdReads(simulator, true);
+    pressSoftKey(&view, 0);
+    QQuickItem *pressureValue = run.item("pressureValue");
+    QQuickItem *needle = run.item("needle");
+    QVERIFY(pressureValue && needle);
+    QTRY_VERIFY(shownOnScreen(pressureValue));
+    grab = view.grabWindow();
+    QCOMPARE(run.textOf("pressureValue"), QStringLiteral("---"));
+    QVERIFY(!shownOnScreen(needle));
+    QCOMPARE(valueLikeTexts(run.content()), QStringList());
+    // No needle drawn on either side of the grey hub.
+    const QPointF centre = needle->mapToScene(QPointF(0, needle->height() / 2));
+    QVERIFY(!showsColour(grab, QRectF(centre + QPointF(-32, -2), QSizeF(24, 4)), FocusColor, 40));
+    QVERIFY(!showsColour(grab, QRectF(centre + QPointF(8, -2), QSizeF(24, 4)), FocusColor, 40));
+
+    withholdReads(simulator, false);
+    QTRY_COMPARE_WITH_TIMEOUT(run.textOf("pressureValue"), QStringLiteral("72.5 bar"), 20000);
+    QTRY_VERIFY(shownOnScreen(needle));
+}
+
+// The relief valve's setting needs security level 2, above the demo's: the
+// gauge page shows it as "---" with the amber "LOCK" marker, and the control
+// is never asked for its value.
+void tst_PanelDemo::securityLockShown()
+{
+    DemoRun run;
+    QVERIFY(run.ready);
+    PellexSimulator &simulator = run.simulator;
+    const quint32 relief = simulator.handleOf(QStringLiteral("Demo.ReliefSetting"));
+    QVERIFY(relief != 0);
+    simulator.setValue(relief, PellexSimulator::encodeFloat(97.5f));
+    run.varyTemperature();
+    run.show();
+    if (QTest::currentTestFailed())
+        return;
+    QQuickWindow &view = *run.view;
+    GrabOnFailure grabOnFailure{run, QStringLiteral("paneldemo-lock")};
+    QTRY_VERIFY_WITH_TIMEOUT(run.content()->property("demoSettled").toBool(), 30000);
+
+    pressSoftKey(&view, 0);
+    QQuickItem *setting = run.item("reliefSetting");
+    QQuickItem *marker = run.item("reliefMarker");
+    QVERIFY(setting && marker);
+    QTRY_VERIFY(shownOnScreen(setting));
+    QTRY_COMPARE_WITH_TIMEOUT(run.textOf("pressureValue").endsWith(QLatin1String(" bar")), true, 10000);
+    QVERIFY(setting->property("securityLock").toBool());
+    QVERIFY(!setting->property("error").toBool());
+    QCOMPARE(run.textOf("reliefValue"), QStringLiteral("---"));
+    QVERIFY(shownOnScreen(marker));
+    const QList<ShownText> texts = shownTexts(marker);
+    QCOMPARE(texts.size(), 1);
+    QCOMPARE(texts.first().text, QStringLiteral("LOCK"));
+    const QImage grab = view.grabWindow();
+    const QRectF markerRect = marker->mapRectToScene(QRectF(0, 0, marker->width(), marker->height()));
+    QVERIFY(showsColour(grab, markerRect, LockColor, 20));
+    QVERIFY(!showsColour(grab, markerRect, ErrorColor, 20));
+    QVERIFY(showsColour(grab, texts.first().rect, Qt::white, 60));
+    // Locked for reading: the value is never read, so 97.5 never shows.
+    QVERIFY(!setting->property("sidVariable").value<QObject *>()->property("valueReceived").toBool());
 }
 
 void tst_PanelDemo::platforms_data()

@@ -45,6 +45,25 @@ Rectangle {
 }
 )";
 
+// The same ring, drawn smooth (antialiased) as applications draw it, with
+// nothing else in the window.
+const QByteArray SmoothRoundQml = R"(
+import QtQuick 2.0
+import Zarvel 1.0
+Rectangle {
+    width: 200; height: 200; color: "black"
+    ARoundGauge {
+        objectName: "gauge"; width: 200; height: 200; bandRadius: 0.6
+        scaleFontColor: "white"; sidVariable: free
+        colorBand: [
+            ColorBand { color: "#ff0000"; sidVariable: band1 },
+            ColorBand { color: "#00ff00"; sidVariable: band2 },
+            ColorBand { color: "#0000ff"; sidVariable: band3 }
+        ]
+    }
+}
+)";
+
 // A gauge at the default band radius 1 in the middle of a larger window: its
 // band square is its whole 200 x 200 box around (200, 200), radius 100; the
 // ticks reach out to radius 120, beyond the box, and so do the numbers.
@@ -131,6 +150,7 @@ private Q_SLOTS:
     void roundScaleNumbers();
     void roundUnits();
     void roundScaleBeyondTheBox();
+    void roundBandsAreRings();
     void barLevelAndBands_data();
     void barLevelAndBands();
     void progressBar_data();
@@ -427,6 +447,42 @@ void tst_QZDeclarativeGauges::roundScaleBeyondTheBox()
         QVERIFY2(whitePixels(number.area) > 5, number.number);
     // Nothing is drawn below the scale's baseline outside the box.
     QCOMPARE(whitePixels(QRect(0, 205, 100, 195)), 0);
+}
+
+// Each band is a ring segment only: drawn smooth, nothing of a band reaches
+// from the ring towards the centre (no seam where a band's edges meet), and
+// the ring itself is filled.
+void tst_QZDeclarativeGauges::roundBandsAreRings()
+{
+    QVERIFY(load(SmoothRoundQml, {"band1", "band2", "band3", "free"}));
+    QVERIFY(ControlFixture::receive(m_vars.value("band1"), 80));
+    QVERIFY(ControlFixture::receive(m_vars.value("band2"), 50));
+    QVERIFY(ControlFixture::receive(m_vars.value("band3"), 0));
+    QVERIFY(ControlFixture::receive(m_vars.value("free"), 30));
+    auto *gauge = item<QZDeclarativeARoundGauge>("gauge");
+    QCOMPARE(gauge->getError(), false);
+    m_grab = m_view->grab();
+
+    // The ring runs from radius 36 to 60; a pixel's square reaches 0.71 beyond
+    // its centre, so everything closer than 35 to the centre is background.
+    QStringList drawn;
+    for (int y = 0; y < m_grab.height(); ++y) {
+        for (int x = 0; x < m_grab.width(); ++x) {
+            if (QLineF(QPointF(100, 100), QPointF(x + 0.5, y + 0.5)).length() < 35
+                && m_grab.pixelColor(x, y) != Background)
+                drawn.append(QStringLiteral("%1,%2 %3").arg(x).arg(y).arg(m_grab.pixelColor(x, y).name()));
+        }
+    }
+    QVERIFY2(drawn.isEmpty(), qPrintable(drawn.mid(0, 10).join(QLatin1String("; "))));
+    // Inside the ring each band's colour, all around the half circle, also
+    // where two bands meet the colours are the bands' own.
+    for (double angle = 2; angle <= 178; angle += 4) {
+        const QColor expected = angle < 36 ? Red : (angle < 90 ? Green : Blue);
+        if (qAbs(angle - 36) < 2 || qAbs(angle - 90) < 2)
+            continue;
+        const QColor colour = pixelAt(polar(48, angle));
+        QVERIFY2(near(colour, expected), qPrintable(QStringLiteral("at %1 degrees: %2").arg(angle).arg(colour.name())));
+    }
 }
 
 // --- bar gauge and progress bar -------------------------------------------------------

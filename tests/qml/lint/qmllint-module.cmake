@@ -1,12 +1,15 @@
 # cmake -DQMLLINT=<qmllint> -DIMPORT_DIR=<build>/qml -DWORK_DIR=<dir>
-#       -DFILES=<file.qml|...> -DMARKDOWN=<file.md|...> -P qmllint-module.cmake
+#       -DFILES=<file.qml|...> -DMARKDOWN=<file.md|...> [-DSTRICT=<file.qml|...>]
+#       -P qmllint-module.cmake
 #
 # Runs qmllint over QML files with only the module's import folder added and
 # fails on every warning that says a type, a property or an import is unknown:
 # the module's type description must cover what applications use. The QML
 # blocks of the Markdown files (```qml ... ```) are checked as files of their
 # own. Warnings about names the host program puts into the context
-# ("Unqualified access") are not about the module and pass.
+# ("Unqualified access") are not about the module and pass. The files listed
+# in STRICT (also given in FILES) are applications that must lint clean: every
+# warning qmllint gives about them fails.
 cmake_minimum_required(VERSION 3.25)
 
 foreach(var QMLLINT IMPORT_DIR WORK_DIR)
@@ -18,6 +21,7 @@ file(MAKE_DIRECTORY ${WORK_DIR})
 
 string(REPLACE "|" ";" files "${FILES}")
 string(REPLACE "|" ";" markdowns "${MARKDOWN}")
+string(REPLACE "|" ";" strict_files "${STRICT}")
 foreach(markdown IN LISTS markdowns)
     file(READ ${markdown} content)
     # QML separates statements with ";", CMake lists their items with it.
@@ -59,12 +63,19 @@ foreach(file IN LISTS files)
         OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE result)
     string(REPLACE "\n" ";" output_lines "${output}")
     set(found "")
+    set(warnings "")
     foreach(line IN LISTS output_lines)
         if(line MATCHES "${pattern}")
             string(APPEND found "  ${line}\n")
         endif()
+        if(line MATCHES "^Warning: ")
+            string(APPEND warnings "  ${line}\n")
+        endif()
     endforeach()
-    if(found)
+    if(file IN_LIST strict_files AND (warnings OR NOT result EQUAL 0))
+        math(EXPR failures "${failures} + 1")
+        message("${file}: must lint clean, qmllint says:\n${output}")
+    elseif(found)
         math(EXPR failures "${failures} + 1")
         message("${file}: unknown types, properties or imports:\n${found}")
     else()

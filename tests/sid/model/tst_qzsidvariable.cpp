@@ -26,6 +26,42 @@ void watchAll(SignalRecorder &recorder, QZSidVariable *variable)
         .watch(variable, &QZSidVariable::errorChanged, QStringLiteral("errorChanged"));
 }
 
+// An integer variable bound to a device whose connection is up.
+struct ConnectedInteger
+{
+    ConnectedInteger()
+    {
+        connection.simulateState(QZDeviceConnection::Connected);
+        device.setConnection(&connection);
+        variable->setDevice(&device);
+    }
+    TestConnection connection;
+    TestDevice device;
+    const std::unique_ptr<QZSidInteger> variable = make<QZSidInteger>(integerRecord());
+};
+
+// A variable of a kind by number: 0 integer, 1 unsigned integer, 2 boolean,
+// 3 float, 4 string, 5 16-bit vector, 6 time.
+std::unique_ptr<QZSidVariable> makeKind(int kind, QZSidFloat::Precision precision = QZSidFloat::DoublePrecision)
+{
+    switch (kind) {
+    case 0:
+        return make<QZSidInteger>(integerRecord());
+    case 1:
+        return make<QZSidUInteger>(uintegerRecord());
+    case 2:
+        return make<QZSidBool>(boolRecord());
+    case 3:
+        return make<QZSidFloat>(floatRecord(precision));
+    case 4:
+        return make<QZSidString>(stringRecord());
+    case 5:
+        return make<QZSidBitVector>(bitVectorRecord(16));
+    default:
+        return make<QZSidZgTime>(timeRecord());
+    }
+}
+
 QStringList list(std::initializer_list<const char *> names)
 {
     QStringList result;
@@ -70,6 +106,9 @@ private Q_SLOTS:
     void typedSignalOrder();
     void valueProperty_data();
     void valueProperty();
+    void valueReceived_data();
+    void valueReceived();
+    void valueReceivedForgotten();
 };
 
 void tst_QZSidVariable::recordLevels_data()
@@ -311,19 +350,16 @@ void tst_QZSidVariable::linkUpSequence()
 
 void tst_QZSidVariable::linkLostSequence()
 {
-    TestConnection connection;
-    connection.simulateState(QZDeviceConnection::Connected);
-    TestDevice device;
-    device.setConnection(&connection);
-    const auto variable = make<QZSidInteger>(integerRecord());
-    variable->setDevice(&device);
+    ConnectedInteger bound;
+    TestConnection &connection = bound.connection;
+    QZSidInteger *variable = bound.variable.get();
     variable->setActive(true);
     variable->setValue(9);
     variable->setWriteInProgress(true, true);
     variable->setWriteInProgress(true, true);
 
     SignalRecorder recorder;
-    watchAll(recorder, variable.get());
+    watchAll(recorder, variable);
     connection.simulateState(QZDeviceConnection::Disconnected);
     QCOMPARE(recorder.names(), list({"writeInProgressChanged", "activeChanged", "writeSecurityLockChanged",
                                      "valueChanged", "readSecurityLockChanged"}));
@@ -630,29 +666,8 @@ void tst_QZSidVariable::valueProperty()
     QFETCH(int, kind);
     QFETCH(QVariant, written);
     QFETCH(QVariant, read);
-    std::unique_ptr<QZSidVariable> variable;
-    const char *property = "value";
-    switch (kind) {
-    case 0:
-        variable = make<QZSidInteger>(integerRecord());
-        break;
-    case 1:
-        variable = make<QZSidUInteger>(uintegerRecord());
-        break;
-    case 2:
-        variable = make<QZSidBool>(boolRecord());
-        break;
-    case 3:
-        variable = make<QZSidFloat>(floatRecord(QZSidFloat::DoublePrecision));
-        break;
-    case 4:
-        variable = make<QZSidString>(stringRecord());
-        break;
-    default:
-        variable = make<QZSidBitVector>(bitVectorRecord(16));
-        property = "bitValues";
-        break;
-    }
+    const std::unique_ptr<QZSidVariable> variable = makeKind(kind);
+    const char *property = kind == 5 ? "bitValues" : "value";
     QSignalSpy stored(variable.get(), &QZSidVariable::valueStored);
     QVERIFY(variable->setProperty(property, written));
     QCOMPARE(variable->property(property), read);
@@ -660,6 +675,100 @@ void tst_QZSidVariable::valueProperty()
     QCOMPARE(stored.size(), 1);
     // The generic value property reads the same.
     QCOMPARE(variable->getValueAsQVariant(), read);
+}
+
+void tst_QZSidVariable::valueReceived_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("reply");   // one value as the control sends it
+    QTest::addColumn<QByteArray>("cutShort"); // a value the reply ends inside
+
+    QTest::newRow("integer") << 0 << QByteArray("\0\0\0\x07", 4) << QByteArray("\0\0", 2);
+    QTest::newRow("unsigned integer") << 1 << QByteArray("\0\0\0\x07", 4) << QByteArray("\0", 1);
+    QTest::newRow("boolean") << 2 << QByteArray("\0\0\0\x01", 4) << QByteArray("\0\0\0", 3);
+    QTest::newRow("float") << 3 << QByteArray("\x41\xac\0\0", 4) << QByteArray("\x41\xac", 2);
+    QTest::newRow("string") << 4 << QByteArray("ab\0", 3) << QByteArray("ab", 2);
+    QTest::newRow("bit vector") << 5 << QByteArray("\x01\x02", 2) << QByteArray("\x01", 1);
+    QTest::newRow("time") << 6 << QByteArray("\0\0\0\x02\0\0\0\x03", 8) << QByteArray("\0\0\0\x02", 4);
+}
+
+// valueReceived tells a value read from the control from the initial one: a
+// local write or a reply that could not be read leaves it false; the first
+// value read sets it, announced once, after the value's own change and before
+// the updated signal.
+void tst_QZSidVariable::valueReceived()
+{
+    QFETCH(int, kind);
+    QFETCH(QByteArray, reply);
+    QFETCH(QByteArray, cutShort);
+    const std::unique_ptr<QZSidVariable> variable = makeKind(kind, QZSidFloat::SinglePrecision);
+    QVERIFY(!variable->getValueReceived());
+    QCOMPARE(variable->property("valueReceived"), QVariant(false));
+
+    SignalRecorder recorder;
+    watchAll(recorder, variable.get());
+    recorder.watch(variable.get(), &QZSidVariable::valueReceivedChanged, QStringLiteral("valueReceivedChanged"));
+    variable->resetValue();
+    ReadStream shortStream(cutShort);
+    QVERIFY(!variable->setValueFromDataStream(shortStream.stream));
+    QVERIFY(!variable->getValueReceived());
+    QVERIFY(!recorder.names().contains(QStringLiteral("valueReceivedChanged")));
+
+    variable->clearError();
+    recorder.clear();
+    QVERIFY(variable->setValueFromBytes(reply.constData(), reply.size()));
+    QVERIFY(variable->getValueReceived());
+    QStringList order = recorder.names();
+    order.removeAll(QStringLiteral("valueUpdated"));
+    QCOMPARE(order, list({"valueChanged", "valueReceivedChanged"}));
+    if (kind != 4) // a string has no updated signal
+        QCOMPARE(recorder.names().last(), QStringLiteral("valueUpdated"));
+
+    // The same value again: nothing new to announce about it.
+    recorder.clear();
+    ReadStream again(reply);
+    QVERIFY(variable->setValueFromDataStream(again.stream));
+    QVERIFY(variable->getValueReceived());
+    QVERIFY(!recorder.names().contains(QStringLiteral("valueReceivedChanged")));
+    QVERIFY(!recorder.names().contains(QStringLiteral("valueChanged")));
+}
+
+// A value received stops counting as one when it no longer comes from the
+// control the variable reads: another device, another connection, or the
+// read lock that hides it.
+void tst_QZSidVariable::valueReceivedForgotten()
+{
+    ConnectedInteger bound;
+    TestDevice &device = bound.device;
+    QZSidInteger *variable = bound.variable.get();
+    const QByteArray seven("\0\0\0\x07", 4);
+    QSignalSpy changed(variable, &QZSidVariable::valueReceivedChanged);
+
+    QVERIFY(variable->setValueFromBytes(seven.constData(), seven.size()));
+    QCOMPARE(changed.size(), 1);
+    variable->setDevice(&device);
+    QVERIFY(variable->getValueReceived());
+    TestDevice other;
+    variable->setDevice(&other);
+    QVERIFY(!variable->getValueReceived());
+    QCOMPARE(changed.size(), 2);
+
+    variable->setDevice(&device);
+    QVERIFY(variable->setValueFromBytes(seven.constData(), seven.size()));
+    QVERIFY(variable->getValueReceived());
+    TestConnection replacement;
+    device.setConnection(&replacement);
+    QVERIFY(!variable->getValueReceived());
+    QCOMPARE(changed.size(), 4);
+
+    // The link lost: the read lock clears the value, and with it the mark.
+    replacement.simulateState(QZDeviceConnection::Connected);
+    QVERIFY(variable->setValueFromBytes(seven.constData(), seven.size()));
+    QVERIFY(variable->getValueReceived());
+    replacement.simulateState(QZDeviceConnection::Disconnected);
+    QVERIFY(variable->getReadSecurityLock());
+    QVERIFY(!variable->getValueReceived());
+    QCOMPARE(changed.size(), 6);
 }
 
 QTEST_GUILESS_MAIN(tst_QZSidVariable)

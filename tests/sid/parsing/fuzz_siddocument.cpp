@@ -143,11 +143,14 @@ void use(T *object)
 void readAll(QZSidDocument &document)
 {
     (void)document.getApplicationId();
+    // The uncached reader scans the whole input for every lookup: fewer names
+    // keep a large definition within the per-input time limit.
+    const qsizetype limit = document.getCached() ? 40 : 12;
     QStringList names = {QStringLiteral("A"), QStringLiteral("N.A"), QStringLiteral("Start"),
                          QStringLiteral("Engine.Pump.Speed"), QString()};
-    const auto collect = [&names](const QList<QString> &listed) {
+    const auto collect = [&names, limit](const QList<QString> &listed) {
         for (const QString &name : listed) {
-            if (names.size() < 40 && !names.contains(name))
+            if (names.size() < limit && !names.contains(name))
                 names.append(name);
         }
     };
