@@ -199,32 +199,35 @@ void bench_SidParsing::initTestCase()
     QCOMPARE(d.items.size(), ItemCount);
 }
 
-void bench_SidParsing::plainTokenScan()
+namespace {
+
+// One scan of the definition per iteration; what the scan returns (tokens or
+// characters) is printed after the given label.
+template<typename Scan>
+void benchmarkScan(Scan scan, const char *label)
 {
     const QByteArray &xml = definition().xml;
-    qint64 seen = 0;
+    qint64 count = 0;
     QBENCHMARK {
         QBuffer buffer;
         buffer.setData(xml);
         buffer.open(QIODevice::ReadOnly | QIODevice::Text);
-        seen = scanReadingEverything(&buffer);
-        QVERIFY(seen > 0);
+        count = scan(&buffer);
+        QVERIFY(count > 0);
     }
-    qInfo("characters seen: %lld", seen);
+    qInfo("%s: %lld", label, count);
+}
+
+} // namespace
+
+void bench_SidParsing::plainTokenScan()
+{
+    benchmarkScan(scanReadingEverything, "characters seen");
 }
 
 void bench_SidParsing::bareTokenScan()
 {
-    const QByteArray &xml = definition().xml;
-    qint64 tokens = 0;
-    QBENCHMARK {
-        QBuffer buffer;
-        buffer.setData(xml);
-        buffer.open(QIODevice::ReadOnly | QIODevice::Text);
-        tokens = bareScan(&buffer);
-        QVERIFY(tokens > 0);
-    }
-    qInfo("tokens: %lld", tokens);
+    benchmarkScan(bareScan, "tokens");
 }
 
 void bench_SidParsing::cachedParse()

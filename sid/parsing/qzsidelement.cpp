@@ -131,6 +131,18 @@ bool readPlainDigits(QStringView text, quint32 *value)
     return true;
 }
 
+// Plain digits as above after an optional minus sign; not "-0", which the
+// general conversion reads (a floating-point zero keeps its sign).
+bool readPlainInteger(QStringView text, qint64 *value)
+{
+    const bool negative = !text.isEmpty() && text[0] == u'-';
+    quint32 digits = 0;
+    if (!readPlainDigits(negative ? text.mid(1) : text, &digits) || (negative && digits == 0))
+        return false;
+    *value = negative ? -qint64(digits) : qint64(digits);
+    return true;
+}
+
 } // namespace
 
 Id classify(QStringView localName)
@@ -206,34 +218,20 @@ ElementText::ElementText(QXmlStreamReader &reader)
 
 qint32 toInt(QStringView text)
 {
-    quint32 value = 0;
-    if (!text.isEmpty() && text[0] == u'-') {
-        if (readPlainDigits(text.mid(1), &value) && value != 0)
-            return -qint32(value);
-    } else if (readPlainDigits(text, &value)) {
-        return qint32(value);
-    }
-    return text.toInt(nullptr, 10);
+    qint64 value = 0;
+    return readPlainInteger(text, &value) ? qint32(value) : text.toInt(nullptr, 10);
 }
 
 quint32 toUInt(QStringView text)
 {
     quint32 value = 0;
-    if (readPlainDigits(text, &value))
-        return value;
-    return text.toUInt(nullptr, 10);
+    return readPlainDigits(text, &value) ? value : text.toUInt(nullptr, 10);
 }
 
 double toDouble(QStringView text)
 {
-    quint32 value = 0;
-    if (!text.isEmpty() && text[0] == u'-') {
-        if (readPlainDigits(text.mid(1), &value) && value != 0)
-            return -double(value);
-    } else if (readPlainDigits(text, &value)) {
-        return double(value);
-    }
-    return text.toDouble(nullptr);
+    qint64 value = 0;
+    return readPlainInteger(text, &value) ? double(value) : text.toDouble(nullptr);
 }
 
 } // namespace QZSidElement
