@@ -203,6 +203,17 @@ set(ZARVEL_TEST_LABELS unit e2e install fuzz-replay fuzz)
 #                 [LABEL <label>])
 # One QtTest executable registered with CTest under its own name, labelled
 # LABEL, else e2e when the name ends in _e2e, else unit.
+# The environment that gives a test a home folder of its own in the build tree:
+# what Qt keeps per user (the QML disk cache, settings, QStandardPaths' test
+# folders) then never lands in the user's home, and copies of a test in two
+# build folders never share it. CTest never runs one test twice at once.
+function(zarvel_test_home_environment name out)
+    set(home ${CMAKE_BINARY_DIR}/test-home/${name})
+    file(MAKE_DIRECTORY ${home})
+    set(${out} "HOME=${home};XDG_CACHE_HOME=${home}/.cache;XDG_CONFIG_HOME=${home}/.config"
+               "XDG_DATA_HOME=${home}/.local/share" PARENT_SCOPE)
+endfunction()
+
 function(zarvel_add_test name)
     if(NOT ZARVEL_TESTS)
         return()
@@ -216,8 +227,9 @@ function(zarvel_add_test name)
     elseif(NOT ARG_LABEL)
         set(ARG_LABEL unit)
     endif()
+    zarvel_test_home_environment(${name} home_env)
     set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}"
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${home_env};${ARG_ENV}"
         TIMEOUT 300
         LABELS ${ARG_LABEL})
 endfunction()
@@ -237,8 +249,9 @@ function(zarvel_add_fuzzer name)
         string(REPLACE ";" "|" replay_dirs "${ARG_CORPUS};${ARG_REPLAY}")
         target_compile_definitions(${name}_replay PRIVATE ZARVEL_FUZZ_REPLAY_DIRS="${replay_dirs}")
         add_test(NAME ${name}_replay COMMAND ${name}_replay)
+        zarvel_test_home_environment(${name}_replay home_env)
         set_tests_properties(${name}_replay PROPERTIES
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC"
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC;${home_env}"
             TIMEOUT 300
             LABELS fuzz-replay)
     endif()

@@ -4,20 +4,121 @@
 
 #include <QMutexLocker>
 
+#include <algorithm>
+
 namespace QZPellexInternal {
 
-ReadList::ReadList()
-    : m_position(m_entries.end())
+size_t AddressIndex::home(quintptr key) const
 {
+    // Objects are 16-byte aligned. A full mix of the rest (MurmurHash3's
+    // finaliser): variables made in a row lie a fixed distance apart, and a
+    // single multiplication folds some such distances into long runs.
+    quint64 mixed = quint64(key) >> 4;
+    mixed ^= mixed >> 33;
+    mixed *= 0xFF51AFD7ED558CCDULL;
+    mixed ^= mixed >> 33;
+    mixed *= 0xC4CEB9FE1A85EC53ULL;
+    mixed ^= mixed >> 33;
+    return size_t(mixed) & (m_places.size() - 1);
+}
+
+int AddressIndex::find(const void *key) const
+{
+    if (m_size == 0 || !key)
+        return none; // 0 marks a free place
+    const size_t mask = m_places.size() - 1;
+    for (size_t place = home(quintptr(key));; place = (place + 1) & mask) {
+        const quintptr held = m_places[place].key;
+        if (held == quintptr(key))
+            return int(place);
+        if (held == 0)
+            return none;
+    }
+}
+
+void AddressIndex::insert(const void *key, int value)
+{
+    // At most half full, so that a search ends after a few places.
+    if (size_t(m_size + 1) * 2 > m_places.size())
+        grow();
+    const size_t mask = m_places.size() - 1;
+    size_t place = home(quintptr(key));
+    while (m_places[place].key != 0)
+        place = (place + 1) & mask;
+    m_places[place] = Place{quintptr(key), value};
+    ++m_size;
+}
+
+void AddressIndex::erase(int place)
+{
+    // Later keys of the same run move back into the gap where their home
+    // allows it, so that no search stops early at a freed place.
+    const size_t mask = m_places.size() - 1;
+    size_t gap = size_t(place);
+    for (size_t next = (gap + 1) & mask; m_places[next].key != 0; next = (next + 1) & mask) {
+        const size_t wanted = home(m_places[next].key);
+        // Whether wanted lies cyclically in (gap, next]: then the key would
+        // no longer be found from its home if it moved.
+        const bool staysAfterGap = gap <= next ? (gap < wanted && wanted <= next) : (gap < wanted || wanted <= next);
+        if (!staysAfterGap) {
+            m_places[gap] = m_places[next];
+            gap = next;
+        }
+    }
+    m_places[gap] = Place{};
+    --m_size;
+}
+
+void AddressIndex::clear()
+{
+    m_places = std::vector<Place>();
+    m_size = 0;
+}
+
+void AddressIndex::grow()
+{
+    std::vector<Place> old(std::max<size_t>(16, m_places.size() * 2));
+    old.swap(m_places);
+    m_size = 0;
+    for (const Place &place : old) {
+        if (place.key != 0)
+            insert(reinterpret_cast<const void *>(place.key), place.value);
+    }
 }
 
 void ReadList::append(QZSidVariable *variable)
 {
-    m_entries.push_back(Entry{variable, QPointer<QZSidVariable>(variable)});
-    auto last = std::prev(m_entries.end());
-    m_index[variable].append(last);
-    if (m_entries.size() == 1)
-        m_position = last;
+    if (!variable)
+        return; // the index marks its free places with address 0
+    int slot = m_freeSlots;
+    if (slot != none) {
+        m_freeSlots = m_slots[size_t(slot)].next;
+    } else {
+        slot = int(m_slots.size());
+        m_slots.emplace_back();
+    }
+    Slot &entry = m_slots[size_t(slot)];
+    entry.key = variable;
+    entry.variable = variable;
+    entry.previous = m_last;
+    entry.next = none;
+    entry.sameKey = none;
+    if (m_last != none)
+        m_slots[size_t(m_last)].next = slot;
+    else
+        m_first = slot;
+    m_last = slot;
+    ++m_size;
+
+    const int place = m_index.find(variable);
+    if (place == AddressIndex::none) {
+        m_index.insert(variable, slot);
+        return;
+    }
+    int older = m_index.value(place);
+    while (m_slots[size_t(older)].sameKey != none)
+        older = m_slots[size_t(older)].sameKey;
+    m_slots[size_t(older)].sameKey = slot;
 }
 
 void ReadList::remove(QZSidVariable *variable)
@@ -33,53 +134,82 @@ void ReadList::remove(QZSidVariable *variable)
 void ReadList::clear()
 {
     QMutexLocker locker(&m_mutex);
-    m_index.clear();
     m_deferredRemovals.clear();
-    m_entries.clear();
-    m_position = m_entries.end();
+    releaseStorage();
+}
+
+void ReadList::releaseStorage()
+{
+    m_slots = std::vector<Slot>();
+    m_index.clear();
+    m_first = m_last = m_freeSlots = m_position = none;
+    m_size = 0;
 }
 
 void ReadList::removeFirstEntry(QZSidVariable *variable)
 {
-    auto found = m_index.find(variable);
-    if (found == m_index.end())
+    const int place = m_index.find(variable);
+    if (place == AddressIndex::none)
         return;
-    auto &positions = found.value();
-    // Prefer the entry that still guards this object; an entry whose object
-    // is gone under the same address is the next best.
-    auto chosen = positions.end();
-    for (auto it = positions.begin(); it != positions.end(); ++it) {
-        if ((*it)->variable.data() == variable) {
-            chosen = it;
-            break;
-        }
-        if (chosen == positions.end() && (*it)->variable.isNull())
-            chosen = it;
-    }
-    if (chosen == positions.end())
-        return;
-    m_entries.erase(*chosen);
-    positions.erase(chosen);
-    if (positions.empty())
-        m_index.erase(found);
-    m_position = m_entries.begin();
-}
-
-ReadList::Entries::iterator ReadList::eraseEntry(Entries::iterator position)
-{
-    auto found = m_index.find(position->key);
-    if (found != m_index.end()) {
-        auto &positions = found.value();
-        for (auto it = positions.begin(); it != positions.end(); ++it) {
-            if (*it == position) {
-                positions.erase(it);
+    int chosen = m_index.value(place);
+    // Of several entries under one address, prefer the one that still guards
+    // this object; an entry whose object is gone under the same address is
+    // the next best. A lone entry is either.
+    if (m_slots[size_t(chosen)].sameKey != none) {
+        int best = none;
+        for (int slot = chosen; slot != none; slot = m_slots[size_t(slot)].sameKey) {
+            const QZSidVariable *guarded = m_slots[size_t(slot)].variable.data();
+            if (guarded == variable) {
+                best = slot;
                 break;
             }
+            if (best == none && !guarded)
+                best = slot;
         }
-        if (positions.empty())
-            m_index.erase(found);
+        if (best == none)
+            return;
+        chosen = best;
     }
-    return m_entries.erase(position);
+    eraseEntry(chosen, place);
+    m_position = none;
+}
+
+int ReadList::eraseEntry(int slot, int place)
+{
+    Slot &entry = m_slots[size_t(slot)];
+    if (place == AddressIndex::none)
+        place = m_index.find(entry.key);
+    if (m_index.value(place) == slot) {
+        if (entry.sameKey == none)
+            m_index.erase(place);
+        else
+            m_index.setValue(place, entry.sameKey);
+    } else {
+        int older = m_index.value(place);
+        while (m_slots[size_t(older)].sameKey != slot)
+            older = m_slots[size_t(older)].sameKey;
+        m_slots[size_t(older)].sameKey = entry.sameKey;
+    }
+
+    const int next = entry.next;
+    if (entry.previous != none)
+        m_slots[size_t(entry.previous)].next = next;
+    else
+        m_first = next;
+    if (next != none)
+        m_slots[size_t(next)].previous = entry.previous;
+    else
+        m_last = entry.previous;
+
+    entry.key = nullptr;
+    entry.variable.clear();
+    entry.previous = none;
+    entry.sameKey = none;
+    entry.next = m_freeSlots;
+    m_freeSlots = slot;
+    if (--m_size == 0)
+        releaseStorage(); // the memory of a long list goes with its last entry
+    return next;
 }
 
 void ReadList::applyDeferredRemovals()
@@ -99,23 +229,21 @@ bool ReadList::takeNext(int limit, QList<QZSidVariable *> *batch)
     bool passComplete = false;
     {
         QMutexLocker locker(&m_mutex);
-        if (m_position == m_entries.end())
-            m_position = m_entries.begin();
-        while (batch->size() < limit && !m_entries.empty()) {
-            if (m_position->variable) {
-                batch->append(m_position->variable.data());
-                ++m_position;
+        int position = m_position != none ? m_position : m_first;
+        while (batch->size() < limit && position != none) {
+            Slot &entry = m_slots[size_t(position)];
+            if (QZSidVariable *variable = entry.variable.data()) {
+                batch->append(variable);
+                position = entry.next;
             } else {
-                m_position = eraseEntry(m_position);
+                position = eraseEntry(position);
             }
-            if (m_position == m_entries.end()) {
-                m_position = m_entries.begin();
+            if (position == none) {
                 passComplete = true;
                 break;
             }
         }
-        if (m_entries.empty())
-            m_position = m_entries.end();
+        m_position = position;
     }
     applyDeferredRemovals();
     return passComplete;

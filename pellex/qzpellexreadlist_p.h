@@ -1,17 +1,51 @@
 #ifndef QZPELLEXREADLIST_P_H
 #define QZPELLEXREADLIST_P_H
 
-#include <QHash>
+#include "qtzarvelpellex_export.h"
+
 #include <QList>
 #include <QMutex>
 #include <QPointer>
-#include <QVarLengthArray>
 
-#include <list>
+#include <vector>
 
 class QZSidVariable;
 
 namespace QZPellexInternal {
+
+/*
+ * A map from addresses to slot numbers in one flat array, open addressed
+ * with linear probing and at most half full: a look-up mostly reads one
+ * place of sixteen bytes, where a hash of nodes reads a bucket and then a
+ * node elsewhere, and an entry costs no allocation.
+ */
+class QTZARVELPELLEX_TESTS_EXPORT AddressIndex
+{
+public:
+    static constexpr int none = -1;
+
+    int size() const { return m_size; }
+    // The place of key, or none.
+    int find(const void *key) const;
+    int value(int place) const { return m_places[size_t(place)].value; }
+    void setValue(int place, int value) { m_places[size_t(place)].value = value; }
+    // key must not be in the index yet.
+    void insert(const void *key, int value);
+    void erase(int place);
+    void clear();
+
+private:
+    struct Place {
+        quintptr key = 0; // 0: free
+        int value = none;
+    };
+
+    size_t home(quintptr key) const;
+    void grow();
+
+    std::vector<Place> m_places;
+    int m_size = 0;
+};
 
 /*
  * The active variables of one connection, polled in activation order.
@@ -23,16 +57,22 @@ namespace QZPellexInternal {
  * removal asked for while the list is locked further up the same thread's
  * stack (a variable destroyed while a batch is picked) is applied right
  * after the picking.
+ *
+ * The entries live side by side in one array of slots, threaded in polling
+ * order by slot numbers; a freed slot is taken by the next entry, wherever
+ * that entry stands in the order. A panel activates and deactivates
+ * thousands of variables at once: an entry costs no allocation of its own,
+ * and entering or leaving takes one look-up of the variable's first slot.
  */
-class ReadList
+class QTZARVELPELLEX_TESTS_EXPORT ReadList
 {
 public:
-    ReadList();
+    ReadList() = default;
     ReadList(const ReadList &) = delete;
     ReadList &operator=(const ReadList &) = delete;
 
-    int size() const { return int(m_entries.size()); }
-    bool isEmpty() const { return m_entries.empty(); }
+    int size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
 
     void append(QZSidVariable *variable);
     // Removes the first entry of the variable and restarts the pass.
@@ -44,22 +84,39 @@ public:
     void clear();
 
 private:
-    struct Entry {
-        QZSidVariable *key;
+    static constexpr int none = -1;
+
+    struct Slot {
+        // The address the entry was made for; null while the slot is free.
+        QZSidVariable *key = nullptr;
+        // Null once the variable is gone, though the key stays.
         QPointer<QZSidVariable> variable;
+        // Neighbours in polling order; a free slot's next is the next free
+        // slot.
+        int previous = none;
+        int next = none;
+        // The next younger entry of the same key.
+        int sameKey = none;
     };
-    using Entries = std::list<Entry>;
 
     // The caller holds m_mutex.
     void removeFirstEntry(QZSidVariable *variable);
-    Entries::iterator eraseEntry(Entries::iterator position);
+    // Unlinks the entry from its key's entries, the order and the slots;
+    // returns the slot after it in polling order. place: the key's place in
+    // the index where the caller has it at hand.
+    int eraseEntry(int slot, int place = AddressIndex::none);
     void applyDeferredRemovals();
+    void releaseStorage();
 
-    Entries m_entries;
-    Entries::iterator m_position;
-    // Each variable's entries, oldest first, so leaving polling costs no
-    // search of the list.
-    QHash<QZSidVariable *, QVarLengthArray<Entries::iterator, 1>> m_index;
+    std::vector<Slot> m_slots;
+    int m_first = none;
+    int m_last = none;
+    int m_freeSlots = none;
+    int m_size = 0;
+    // The slot of the next read; none means the first entry.
+    int m_position = none;
+    // Each variable's oldest entry; the younger ones follow through sameKey.
+    AddressIndex m_index;
     QList<QZSidVariable *> m_deferredRemovals;
     QMutex m_mutex;
 };

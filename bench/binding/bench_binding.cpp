@@ -114,6 +114,10 @@ struct Figures
     Series unboundToggle;   // floor of activation: activate+deactivate unbound, ms
     Series countingToggle;  // activate+deactivate, bound, counting connection, ms
     Series pellexToggle;    // activate+deactivate, bound, protocol connection, ms
+    // The protocol connection's own part: its toggle less the counting
+    // connection's in the same round, which leaves the read list's work
+    // without the variables' side.
+    Series readListToggle;
 };
 
 void measureRound(int n, const std::vector<Record> &records, Figures &f)
@@ -157,6 +161,7 @@ void measureRound(int n, const std::vector<Record> &records, Figures &f)
         if (connection.getReadQueueSize() != 0)
             std::printf("!! read list not empty: %d\n", connection.getReadQueueSize());
     }
+    f.readListToggle.add(f.pellexToggle.values().back() - f.countingToggle.values().back());
 }
 
 void reportHeap(const std::vector<Record> &records, int n)
@@ -241,11 +246,12 @@ int main(int argc, char **argv)
     for (int n : sizes) {
         const Figures &f = figures[n];
         std::printf("%6d: bind %s (floor: make %s), activate+deactivate: counting %s, protocol %s "
-                    "(floor: unbound %s)\n",
+                    "(floor: unbound %s); the protocol connection's own part %s\n",
                     n, perVariable(f.bind, n).text(1).constData(), perVariable(f.create, n).text(1).constData(),
                     perVariable(f.countingToggle, n).text(1).constData(),
                     perVariable(f.pellexToggle, n).text(1).constData(),
-                    perVariable(f.unboundToggle, n).text(1).constData());
+                    perVariable(f.unboundToggle, n).text(1).constData(),
+                    perVariable(f.readListToggle, n).text(1).constData());
     }
     // Round by round: a figure's growth per decade, and that growth over its
     // floor's growth in the same round, which takes out what the machine
@@ -276,6 +282,8 @@ int main(int argc, char **argv)
                     hi.countingToggle.over(lo.countingToggle).text(1).constData(),
                     hi.pellexToggle.over(lo.pellexToggle).text(1).constData(),
                     hi.unboundToggle.over(lo.unboundToggle).text(1).constData());
+        std::printf("growth %d -> %d of the protocol connection's own part of activate+deactivate: x%s\n",
+                    sizes[k - 1], sizes[k], hi.readListToggle.over(lo.readListToggle).text(1).constData());
     }
     return 0;
 }

@@ -27,6 +27,7 @@
 #include "remotecontrol.h"
 #include "remotecontrolfileenginehandler.h"
 #include "remotecontrolftpfileenginecache.h"
+#include "testfiles.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -330,7 +331,8 @@ int main(int argc, char *argv[])
     const int rounds = std::max(1, parser.value(roundsOption).toInt());
     const int easyRounds = std::clamp(parser.value(easyOption).toInt(), 0, rounds);
 
-    QStandardPaths::setTestModeEnabled(true);
+    if (!TestFiles::usePrivateHome())
+        return 1;
     QTextStream out(stdout);
     const QString missing = FtpServerFixture::missingReason(FtpServerFixture::PyFtpdlib);
     if (!missing.isEmpty()) {

@@ -6,6 +6,7 @@
 // ends the program with an error, also under the automation hooks.
 
 #include "demorun.h"
+#include "testfiles.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -188,11 +189,8 @@ void tst_InstalledOstrand::failedStartEndsWithError()
     QFETCH(QByteArray, error);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString main = dir.filePath(QStringLiteral("main.qml"));
-    QFile file(main);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(qml);
-    file.close();
+    const QString main = TestFiles::writeFile(dir, QStringLiteral("main.qml"), qml);
+    QVERIFY(!main.isEmpty());
 
     const QString grab = dir.filePath(QStringLiteral("grab.png"));
     QProcessEnvironment env = cleanEnvironment();

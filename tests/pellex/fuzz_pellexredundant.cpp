@@ -69,8 +69,6 @@ std::array<quint16, MemberCount> g_ports;
 // for writing seeds.
 bool g_trace = false;
 
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
 // The hosts a member's link may be given, and the replacements the table may
 // hold: all of them loopback, padded or not, or refused by the link.
 QString memberHost(quint8 choice)
@@ -89,13 +87,9 @@ class Member : public QZPellexConnection
 {
 public:
     Member(const QString &host, quint16 port)
-        : m_link(std::make_unique<QZPXDataLinkTCP>(host, port, 128, 128, 3000))
+        : m_link(FuzzPeer::makeLink(host, port))
     {
-        setRequestTimeout(1000);
-        setReconnectInterval(500);
-        setIdentifierPeriod(1500);
-        setUpdateRate(100);
-        setMaxInterfaceDefinitionSize(4096);
+        FuzzPeer::configureConnection(*this);
         setTransport(m_link.get());
     }
     ~Member() override
@@ -281,13 +275,8 @@ void overrideTable(quint8 what, Script &script)
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    qputenv("TZ", "UTC");
-    qputenv("QT_LOGGING_RULES", "*.debug=false;*.info=false;*.warning=false;*.critical=false");
-    qInstallMessageHandler(quiet);
+    g_dispatcher = FuzzPeer::startApplication(argc, argv);
     g_trace = qEnvironmentVariableIntValue("FUZZ_REDUNDANT_TRACE") != 0;
-    g_dispatcher = new FuzzEventDispatcher;
-    QCoreApplication::setEventDispatcher(g_dispatcher);
-    static QCoreApplication app(*argc, *argv);
     for (int i = 0; i < MemberCount; ++i)
         g_listeners[size_t(i)] = FuzzPeer::openListener(&g_ports[size_t(i)]);
 
@@ -308,28 +297,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         QList<Peer *> all;
         for (auto &peer : peers)
             all.append(peer.get());
-        const auto settle = [&]() { FuzzPeer::settle(g_dispatcher, all); };
         client.group.open();
-        settle();
+        FuzzPeer::settle(g_dispatcher, all);
 
-        for (int steps = 0; !script.atEnd() && steps < 512; ++steps) {
-            const quint8 command = script.byte();
-            Peer &peer = *peers[size_t((command >> 3) % MemberCount)];
-            switch (command % 8) {
-            case 3:
-                g_dispatcher->advance(qint64(script.byte()) * 25);
-                break;
-            case 4:
-                client.act(script.byte(), script);
-                break;
-            case 7:
-                overrideTable(script.byte(), script);
-                break;
-            default:
-                FuzzPeer::peerStep(command % 8, peer, script);
-                break;
-            }
-            settle();
+        FuzzPeer::Steps steps;
+        steps.peer = [&peers](quint8 command) -> Peer & { return *peers[size_t((command >> 3) % MemberCount)]; };
+        steps.act = [&client](quint8 what, Script &s) { client.act(what, s); };
+        steps.own = [](quint8, Script &s) { overrideTable(s.byte(), s); };
+        steps.after = [&client](quint8 command) {
             if (g_trace) {
                 std::fprintf(stderr, "t=%lld cmd %d: group state %d level %d current %d, members", 
                              qint64(g_dispatcher->now()), command, int(client.group.getState()),
@@ -340,11 +315,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             }
             if (client.download.size() > 4096 + 0xFFFF)
                 __builtin_trap();
-        }
-        g_dispatcher->advance(3000);
-        for (auto &peer : peers)
-            peer->hangUp();
-        settle();
+        };
+        FuzzPeer::runScript(script, g_dispatcher, all, steps);
+        FuzzPeer::finish(g_dispatcher, all);
     }
     for (auto &peer : peers)
         peer.reset();

@@ -68,8 +68,6 @@ int g_listener = -1;
 bool g_trace = false;
 quint16 g_port = 0;
 
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
 class SessionConnection : public QZPellexConnection
 {
 public:
@@ -107,12 +105,8 @@ void openDownloaded(const QByteArray &bytes)
 struct Client {
     Client()
     {
-        link = std::make_unique<QZPXDataLinkTCP>(QStringLiteral("127.0.0.1"), g_port, 128, 128, 3000);
-        connection.setRequestTimeout(1000);
-        connection.setReconnectInterval(500);
-        connection.setIdentifierPeriod(1500);
-        connection.setUpdateRate(100);
-        connection.setMaxInterfaceDefinitionSize(4096);
+        link = FuzzPeer::makeLink(QStringLiteral("127.0.0.1"), g_port);
+        FuzzPeer::configureConnection(connection);
         connection.setApplicationIdentifier(QString::fromLatin1(applicationId));
         connection.setTransport(link.get());
         device.setConnection(&connection);
@@ -257,14 +251,8 @@ struct Client {
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    qputenv("TZ", "UTC");
-    qputenv("QT_LOGGING_RULES", "*.debug=false;*.info=false;*.warning=false;*.critical=false");
-    qInstallMessageHandler(quiet);
+    g_dispatcher = FuzzPeer::startApplication(argc, argv);
     g_trace = qEnvironmentVariableIntValue("FUZZ_SESSION_TRACE") != 0;
-    g_dispatcher = new FuzzEventDispatcher;
-    QCoreApplication::setEventDispatcher(g_dispatcher);
-    static QCoreApplication app(*argc, *argv);
-
     g_listener = FuzzPeer::openListener(&g_port);
 
     g_document = FuzzDefinition::document();
@@ -277,29 +265,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Peer peer(g_listener);
     {
         Client client;
-        const auto settle = [&]() { FuzzPeer::settle(g_dispatcher, {&peer}); };
         client.connection.open();
-        settle();
+        FuzzPeer::settle(g_dispatcher, {&peer});
 
-        for (int steps = 0; !script.atEnd() && steps < 512; ++steps) {
-            const quint8 command = script.byte();
-            switch (command % 8) {
-            case 3:
-                g_dispatcher->advance(qint64(script.byte()) * 25);
-                break;
-            case 4:
-                client.act(script.byte(), script);
-                break;
-            case 7: {
-                const int high = script.byte();
-                peer.send(script.bytes(size_t(high << 8 | script.byte())));
-                break;
-            }
-            default:
-                FuzzPeer::peerStep(command % 8, peer, script);
-                break;
-            }
-            settle();
+        FuzzPeer::Steps steps;
+        steps.peer = [&peer](quint8) -> Peer & { return peer; };
+        steps.act = [&client](quint8 what, Script &s) { client.act(what, s); };
+        steps.own = [&peer](quint8, Script &s) {
+            const int high = s.byte();
+            peer.send(s.bytes(size_t(high << 8 | s.byte())));
+        };
+        steps.after = [&peer, &client](quint8 command) {
             if (g_trace)
                 std::fprintf(stderr, "t=%lld cmd %d state %d error %d next request %s\n",
                              qint64(g_dispatcher->now()), command % 8, int(client.connection.getState()),
@@ -310,11 +286,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             // A download never holds more than the bound the client set.
             if (client.download.size() > client.connection.getMaxInterfaceDefinitionSize() + 0xFFFF)
                 __builtin_trap();
-        }
-        // Whatever is left in flight runs into its time-outs.
-        g_dispatcher->advance(3000);
-        peer.hangUp();
-        settle();
+        };
+        FuzzPeer::runScript(script, g_dispatcher, {&peer}, steps);
+        FuzzPeer::finish(g_dispatcher, {&peer});
         if (g_trace)
             std::fprintf(stderr, "download %s, %lld bytes\n", client.downloaded ? "received" : "not received",
                          qint64(client.download.size()));

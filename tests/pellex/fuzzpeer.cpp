@@ -2,6 +2,8 @@
 
 #include "fuzzdefinition.h"
 #include "fuzzeventdispatcher.h"
+#include "qzpellexconnection.h"
+#include "qzpxdatalinktcp.h"
 
 #include <QCoreApplication>
 
@@ -11,6 +13,67 @@
 #include <unistd.h>
 
 namespace FuzzPeer {
+
+namespace {
+void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
+} // namespace
+
+FuzzEventDispatcher *startApplication(int *argc, char ***argv)
+{
+    qputenv("TZ", "UTC");
+    qputenv("QT_LOGGING_RULES", "*.debug=false;*.info=false;*.warning=false;*.critical=false");
+    qInstallMessageHandler(quiet);
+    auto *dispatcher = new FuzzEventDispatcher;
+    QCoreApplication::setEventDispatcher(dispatcher);
+    static QCoreApplication app(*argc, *argv);
+    return dispatcher;
+}
+
+std::unique_ptr<QZPXDataLinkTCP> makeLink(const QString &host, quint16 port)
+{
+    return std::make_unique<QZPXDataLinkTCP>(host, port, 128, 128, 3000);
+}
+
+void configureConnection(QZPellexConnection &connection)
+{
+    connection.setRequestTimeout(1000);
+    connection.setReconnectInterval(500);
+    connection.setIdentifierPeriod(1500);
+    connection.setUpdateRate(100);
+    connection.setMaxInterfaceDefinitionSize(4096);
+}
+
+void runScript(Script &script, FuzzEventDispatcher *dispatcher, const QList<Peer *> &peers, const Steps &steps)
+{
+    for (int count = 0; !script.atEnd() && count < 512; ++count) {
+        const quint8 command = script.byte();
+        Peer &peer = steps.peer(command);
+        switch (command % 8) {
+        case 3:
+            dispatcher->advance(qint64(script.byte()) * 25);
+            break;
+        case 4:
+            steps.act(script.byte(), script);
+            break;
+        case 7:
+            steps.own(command, script);
+            break;
+        default:
+            peerStep(command % 8, peer, script);
+            break;
+        }
+        settle(dispatcher, peers);
+        steps.after(command);
+    }
+}
+
+void finish(FuzzEventDispatcher *dispatcher, const QList<Peer *> &peers)
+{
+    dispatcher->advance(3000);
+    for (Peer *peer : peers)
+        peer->hangUp();
+    settle(dispatcher, peers);
+}
 
 int openListener(quint16 *port)
 {

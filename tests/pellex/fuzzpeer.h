@@ -6,12 +6,17 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 class FuzzEventDispatcher;
+class QZPellexConnection;
+class QZPXDataLinkTCP;
 
 namespace FuzzPeer {
 
@@ -81,6 +86,36 @@ void settle(FuzzEventDispatcher *dispatcher, const QList<Peer *> &peers);
 void checkNothingLeft(FuzzEventDispatcher *dispatcher);
 
 QByteArray be32(quint32 value);
+
+// The start of a target: dates in UTC, Qt's messages silenced, and an
+// application whose timers run on a virtual clock, which is returned.
+FuzzEventDispatcher *startApplication(int *argc, char ***argv);
+
+// A client's link to a peer, and the time-outs and bounds of its connection:
+// short enough that a script's clock reaches them.
+std::unique_ptr<QZPXDataLinkTCP> makeLink(const QString &host, quint16 port);
+void configureConnection(QZPellexConnection &connection);
+
+// What a target does with the commands of its script that are its own.
+struct Steps {
+    // The peer a command byte speaks for.
+    std::function<Peer &(quint8 command)> peer;
+    // 4 act: the application's action named by the next byte.
+    std::function<void(quint8 what, Script &script)> act;
+    // 7: the target's own command, reading what it needs from the script.
+    std::function<void(quint8 command, Script &script)> own;
+    // After each step has settled: traces and checks.
+    std::function<void(quint8 command)> after;
+};
+
+// Runs the script's steps (bounded) on the shared commands: 3 moves the clock
+// on by the next byte x 25 ms, 4 acts, 7 is the target's own, every other one
+// is the peer's (peerStep); everything settles after each step.
+void runScript(Script &script, FuzzEventDispatcher *dispatcher, const QList<Peer *> &peers, const Steps &steps);
+
+// The end of an input: whatever is left in flight runs into its time-outs,
+// then every peer hangs up.
+void finish(FuzzEventDispatcher *dispatcher, const QList<Peer *> &peers);
 
 // A well-formed answer, with values drawn from the script, so the client gets
 // past the handshake and into every later exchange.

@@ -1,8 +1,6 @@
-#include "pellextestsupport.h"
-#include "pellexsimulator.h"
+#include "pellexsoak.h"
 #include "pellexsimwire.h"
 
-#include "qzdevice.h"
 #include "qzsidinteger.h"
 
 #include <QElapsedTimer>
@@ -26,20 +24,8 @@ namespace {
 
 QByteArray be32(qint32 value)
 {
-    QByteArray bytes;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        bytes.append(char((quint32(value) >> shift) & 0xFF));
-    return bytes;
+    return PellexSimulator::encodeInteger(value, 4);
 }
-
-struct WriteLedger {
-    int started = 0;
-    int confirmed = 0;
-    int rolledBack = 0;
-    int silent = 0;
-    int abandoned = 0; // the variable was destroyed with its write under way
-    int mismatched = 0;
-};
 
 } // namespace
 
@@ -55,46 +41,20 @@ void tst_PellexSoak::soak()
     QFETCH(quint32, seed);
     QRandomGenerator random(seed);
 
-    PellexSimulator sim;
-    QVERIFY(sim.listen());
-    sim.setControlIdentifier(QStringLiteral("SOAK"));
-    sim.setApplicationIdentifier(QStringLiteral("APP"));
+    PellexSoakRig rig(QStringLiteral("SOAK"), 60, 10);
+    QVERIFY(rig.isListening());
+    PellexSimulator &sim = rig.sim;
+    TestPellexConnection &conn = rig.conn;
     const int handleCount = 40;
     for (int i = 1; i <= handleCount; ++i)
         sim.addVariable(QStringLiteral("v%1").arg(i), quint32(i), PellexSimWire::Signed32, be32(i));
 
-    TestPellexConnection conn;
-    conn.setApplicationIdentifier(QStringLiteral("APP"));
-    conn.setRequestTimeout(250);
-    conn.setReconnectInterval(60);
-    conn.setUpdateRate(10);
-    conn.setHost(QStringLiteral("127.0.0.1"), sim.serverPort(), 300);
-    QZDevice device;
-    device.setConnection(&conn);
-
-    WriteLedger ledger;
+    int abandoned = 0; // the variable was destroyed with its write under way
     QList<QPointer<QZSidInteger>> vars;
     auto addVariable = [&]() {
         const quint32 handle = quint32(random.bounded(handleCount) + 1);
         auto *v = qobject_cast<QZSidInteger *>(makeInteger(QStringLiteral("v%1").arg(handle), handle));
-        v->setParent(&device);
-        v->setDevice(&device);
-        connect(v, &QZSidVariable::valueStored, &conn, &QZPellexConnection::valueChanged);
-        connect(v, &QZSidVariable::activeChanged, &conn, &QZPellexConnection::activeChanged);
-        connect(v, &QZSidVariable::writeInProgressChanged, this, [&ledger, &sim, v, handle]() {
-            if (v->getWriteInProgress())
-                return;
-            const int code = int(v->getError().getCode());
-            if (code == 7 || code == 9) {
-                ++ledger.rolledBack;
-            } else if (code == 0) {
-                ++ledger.confirmed;
-                if (sim.value(handle) != be32(v->getValue()))
-                    ++ledger.mismatched;
-            } else {
-                ++ledger.silent;
-            }
-        });
+        rig.bind(v, true);
         v->setActive(true);
         vars.append(v);
     };
@@ -111,12 +71,8 @@ void tst_PellexSoak::soak()
             // A write to a variable that has none under way.
             QZSidInteger *v = vars.value(random.bounded(vars.size()));
             if (v && !v->getWriteInProgress() && conn.getState() == QZDeviceConnection::Connected
-                && !v->getWriteSecurityLock()) {
-                const int next = v->getValue() + 1 + random.bounded(1000);
-                v->setValue(next);
-                if (v->getWriteInProgress())
-                    ++ledger.started;
-            }
+                && !v->getWriteSecurityLock())
+                rig.write(v, v->getValue() + 1 + random.bounded(1000));
         } else if (action < 400) {
             sim.setReplyDelay(random.bounded(40));
         } else if (action < 405) {
@@ -134,7 +90,7 @@ void tst_PellexSoak::soak()
             // A variable goes away, another one comes.
             const int index = random.bounded(vars.size());
             if (vars.at(index) && vars.at(index)->getWriteInProgress())
-                ++ledger.abandoned;
+                ++abandoned;
             delete vars.at(index).data();
             vars.removeAt(index);
             addVariable();
@@ -148,23 +104,14 @@ void tst_PellexSoak::soak()
     }
 
     // Calm down: every write must come to an end and the link must recover.
-    sim.setWithholdOpcode(PellexSimulator::WriteValueId, false);
-    sim.setWithholdOpcode(PellexSimulator::ReadMultipleId, false);
-    sim.setReplyDelay(0);
-    sim.setSplitFrames(false);
-    sim.setJoinFrames(false);
-    QTRY_COMPARE_WITH_TIMEOUT(conn.getState(), QZDeviceConnection::Connected, 10000);
-    for (const QPointer<QZSidInteger> &v : std::as_const(vars)) {
-        if (v)
-            QTRY_VERIFY(!v->getWriteInProgress());
-    }
+    QVERIFY(rig.calmDown(vars));
+    const WriteTally &writes = rig.writes;
     qInfo("seed %u: %d requests, %d writes: %d confirmed, %d rolled back", seed, sim.totalRequestCount(),
-          ledger.started, ledger.confirmed, ledger.rolledBack);
-    QVERIFY(ledger.started > 0);
-    QCOMPARE(ledger.silent, 0);
-    QCOMPARE(ledger.mismatched, 0);
-    QCOMPARE(ledger.confirmed + ledger.rolledBack + ledger.abandoned, ledger.started);
-    conn.pxDisconnect();
+          writes.started, writes.confirmed, writes.rolledBack);
+    QVERIFY(writes.started > 0);
+    QCOMPARE(writes.silent, 0);
+    QCOMPARE(writes.mismatched, 0);
+    QCOMPARE(writes.confirmed + writes.rolledBack + abandoned, writes.started);
 }
 
 QTEST_GUILESS_MAIN(tst_PellexSoak)

@@ -1,8 +1,6 @@
-#include "pellextestsupport.h"
-#include "pellexsimulator.h"
+#include "pellexsoak.h"
 #include "pellexsimwire.h"
 
-#include "qzdevice.h"
 #include "qzsidinteger.h"
 
 #include <QElapsedTimer>
@@ -70,10 +68,6 @@ struct Ledger {
     int values = 0;
     int misplaced = 0;       // landed on another variable, no misleading reply on the link
     int misplacedExcused = 0; // the same after an undetectable stale reply
-    int writesStarted = 0;
-    int writesConfirmed = 0;
-    int writesRolledBack = 0;
-    int writesSilent = 0;
     int outOfStep = 0;
 };
 
@@ -92,25 +86,16 @@ void tst_PellexStaleReplies::soak()
     QRandomGenerator random(seed);
     const int duration = soakMilliseconds() / 2;
 
-    PellexSimulator sim;
-    QVERIFY(sim.listen());
-    sim.setControlIdentifier(QStringLiteral("STALE"));
-    sim.setApplicationIdentifier(QStringLiteral("APP"));
+    PellexSoakRig rig(QStringLiteral("STALE"), 50, 5);
+    QVERIFY(rig.isListening());
+    PellexSimulator &sim = rig.sim;
+    TestPellexConnection &conn = rig.conn;
     for (quint32 h = 1; h <= HandleCount; ++h) {
         const int size = sizeOf(h);
         sim.addVariable(QStringLiteral("v%1").arg(h), h,
                         size == 2 ? PellexSimWire::Signed16 : PellexSimWire::Signed32,
                         PellexSimulator::encodeInteger(encoded(h, 0), size));
     }
-
-    TestPellexConnection conn;
-    conn.setApplicationIdentifier(QStringLiteral("APP"));
-    conn.setRequestTimeout(250);
-    conn.setReconnectInterval(50);
-    conn.setUpdateRate(5);
-    conn.setHost(QStringLiteral("127.0.0.1"), sim.serverPort(), 300);
-    QZDevice device;
-    device.setConnection(&conn);
 
     Ledger ledger;
     connect(&conn, &QZDeviceConnection::errorChanged, this, [&ledger, &conn]() {
@@ -121,10 +106,7 @@ void tst_PellexStaleReplies::soak()
     QList<QPointer<QZSidInteger>> vars;
     for (quint32 h = 1; h <= HandleCount; ++h) {
         auto *v = qobject_cast<QZSidInteger *>(makeInteger(QStringLiteral("v%1").arg(h), h, sizeOf(h)));
-        v->setParent(&device);
-        v->setDevice(&device);
-        connect(v, &QZSidVariable::valueStored, &conn, &QZPellexConnection::valueChanged);
-        connect(v, &QZSidVariable::activeChanged, &conn, &QZPellexConnection::activeChanged);
+        rig.bind(v);
         connect(v, &QZSidVariable::valueChanged, this, [&ledger, &sim, v, h]() {
             if (v->getWriteInProgress())
                 return; // the value set locally for a write
@@ -138,17 +120,6 @@ void tst_PellexStaleReplies::soak()
                 ++ledger.misplacedExcused;
             else
                 ++ledger.misplaced;
-        });
-        connect(v, &QZSidVariable::writeInProgressChanged, this, [&ledger, v]() {
-            if (v->getWriteInProgress())
-                return;
-            const int code = int(v->getError().getCode());
-            if (code == 7 || code == 9)
-                ++ledger.writesRolledBack;
-            else if (code == 0)
-                ++ledger.writesConfirmed;
-            else
-                ++ledger.writesSilent;
         });
         // Two of three active at first; more than one batch of 30.
         if (random.bounded(3) != 0)
@@ -169,9 +140,7 @@ void tst_PellexStaleReplies::soak()
             if (v && !v->getWriteInProgress() && conn.getState() == QZDeviceConnection::Connected) {
                 const quint32 h = v->getPellexHandle();
                 const int steps = sizeOf(h) == 2 ? 400 : 1000000;
-                v->setValue(int(encoded(h, 1 + random.bounded(steps))));
-                if (v->getWriteInProgress())
-                    ++ledger.writesStarted;
+                rig.write(v, int(encoded(h, 1 + random.bounded(steps))));
             }
         } else if (action < 300) {
             QZSidInteger *v = vars.value(random.bounded(vars.size()));
@@ -193,28 +162,19 @@ void tst_PellexStaleReplies::soak()
     }
 
     // Calm down: every write ends and the link recovers.
-    sim.setStaleDuplicates(0);
-    sim.setWithholdOpcode(PellexSimulator::ReadMultipleId, false);
-    sim.setReplyDelay(0);
-    sim.setSplitFrames(false);
-    sim.setJoinFrames(false);
-    QTRY_COMPARE_WITH_TIMEOUT(conn.getState(), QZDeviceConnection::Connected, 10000);
-    for (const QPointer<QZSidInteger> &v : std::as_const(vars)) {
-        if (v)
-            QTRY_VERIFY(!v->getWriteInProgress());
-    }
+    QVERIFY(rig.calmDown(vars));
+    const WriteTally &writes = rig.writes;
     qInfo("seed %u: %d requests, %d values, %d stale duplicates (%d as long as the awaited reply), "
           "%d links out of step; misplaced values: %d, %d after an undetectable one; writes %d: %d confirmed, "
           "%d rolled back",
           seed, sim.totalRequestCount(), ledger.values, sim.staleDuplicatesSent(), sim.sameLengthStaleDuplicates(),
-          ledger.outOfStep, ledger.misplaced, ledger.misplacedExcused, ledger.writesStarted,
-          ledger.writesConfirmed, ledger.writesRolledBack);
+          ledger.outOfStep, ledger.misplaced, ledger.misplacedExcused, writes.started, writes.confirmed,
+          writes.rolledBack);
     QCOMPARE(ledger.misplaced, 0);
     QVERIFY(sim.staleDuplicatesSent() > 0);
     QVERIFY(ledger.outOfStep > 0);
-    QCOMPARE(ledger.writesSilent, 0);
-    QCOMPARE(ledger.writesConfirmed + ledger.writesRolledBack, ledger.writesStarted);
-    conn.pxDisconnect();
+    QCOMPARE(writes.silent, 0);
+    QCOMPARE(writes.confirmed + writes.rolledBack, writes.started);
 }
 
 QTEST_GUILESS_MAIN(tst_PellexStaleReplies)

@@ -25,15 +25,18 @@ constexpr quint32 counterHandle = 0x100;
 constexpr int wait = 15000; // generous: members reconnect on their own timers
 
 // A TCP member as the QML layer makes one: named after its host, owning its link.
+// A stopped control drops its links and refuses new ones at once, so nothing
+// here waits on a time-out; long ones keep a loaded machine from taking a
+// slow reply for a lost control and switching where the test expects none.
 class Member : public QZPellexConnection
 {
 public:
     explicit Member(quint16 port)
-        : m_link(std::make_unique<QZPXDataLinkTCP>(QStringLiteral("127.0.0.1"), port, 128, 128, 1000))
+        : m_link(std::make_unique<QZPXDataLinkTCP>(QStringLiteral("127.0.0.1"), port, 128, 128, 10000))
     {
         setReconnectInterval(200);
         setIdentifierPeriod(500);
-        setRequestTimeout(1500);
+        setRequestTimeout(10000);
         setUpdateRate(20);
         setAuthenticationMultiplier(PellexSimulator::DefaultAuthenticationMultiplier);
         setTransport(m_link.get());

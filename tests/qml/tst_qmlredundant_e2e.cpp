@@ -77,11 +77,16 @@ void tst_QmlRedundantE2E::switchoverFollowsControl()
         QVERIFY(sim->listen(QHostAddress::LocalHost, 0));
     }
     second.setValue(2001, PellexSimulator::encodeFloat(42.0f));
+    // The second control refuses links until the first one is current: with
+    // both up at once the group takes whichever answers first, which on a
+    // loaded machine may be either.
+    const quint16 secondPort = second.serverPort();
+    second.close();
 
     SwitchoverRecorder recorder;
     QByteArray qml = readData(QStringLiteral("redundant_e2e.qml"));
     qml.replace("@PORT1@", QByteArray::number(first.serverPort()));
-    qml.replace("@PORT2@", QByteArray::number(second.serverPort()));
+    qml.replace("@PORT2@", QByteArray::number(secondPort));
     m_view = std::make_unique<QmlTestView>();
     QVERIFY2(m_view->loadText(qml, QmlTestView::dataUrl(QStringLiteral("redundant_e2e.qml"))),
              qPrintable(m_view->errors()));
@@ -90,11 +95,13 @@ void tst_QmlRedundantE2E::switchoverFollowsControl()
     QVERIFY(group && display);
     QCOMPARE(group->count(), 2);
     QQmlListProperty<QZDeviceConnection> members = group->getConnections();
+    QList<QZDeclarativePellexTcpConnection *> tcp;
     for (int i = 0; i < 2; ++i) {
         auto *member = qobject_cast<QZDeclarativePellexTcpConnection *>(members.at(&members, i));
         QVERIFY(member);
         member->setReconnectInterval(200);
         member->setIdentifierPeriod(500);
+        tcp.append(member);
     }
 
     // Appending the first member made it current: one notice with only that member.
@@ -111,6 +118,13 @@ void tst_QmlRedundantE2E::switchoverFollowsControl()
     QCOMPARE(recorder.events.size(), 2);
     QCOMPARE(recorder.events.last().first, QStringLiteral("127.000.000.001;127.0.0.1;"));
     QCOMPARE(recorder.events.last().second, QStringLiteral("127.000.000.001"));
+
+    // The second control comes up: its member connects, the group stays.
+    QVERIFY(second.listen(QHostAddress::LocalHost, secondPort));
+    QTRY_COMPARE_WITH_TIMEOUT(tcp.at(1)->getState(), QZDeviceConnection::Connected, wait);
+    QCOMPARE(group->getCurrentConnectionIndex(), 0);
+    QCOMPARE(display->getText(), QStringLiteral("21.500"));
+    QCOMPARE(recorder.events.size(), 2);
 
     // The current control stops: the device moves to the other one.
     first.close();

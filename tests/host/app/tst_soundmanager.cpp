@@ -7,9 +7,23 @@
 #include <QDir>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSoundEffect>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace {
+
+// Whether the sound's file has been read, or failed to be. QSoundEffect reads
+// it on a thread of Qt's sample cache; a sound deleted before the read ends
+// leaves that thread's objects behind at exit, which LeakSanitizer reports.
+bool loadSettled(AlarmSound *sound)
+{
+    const auto *effect = sound ? sound->findChild<QSoundEffect *>() : nullptr;
+    return effect && (effect->status() == QSoundEffect::Ready || effect->status() == QSoundEffect::Error);
+}
+
+} // namespace
 
 class tst_SoundManager : public QObject
 {
@@ -145,8 +159,10 @@ void tst_SoundManager::realSoundEffectDoesNotHang()
     manager.playSound(wav, 1);
     QVERIFY(manager.currentSound());
     QCOMPARE(manager.currentSound()->source(), QUrl::fromLocalFile(wav));
+    QTRY_VERIFY(loadSettled(manager.currentSound()));
     manager.playSound(QStringLiteral(SOUNDS_DIR "/alarm-low.wav"), 0);
     QCOMPARE(manager.currentPriority(), 0u);
+    QTRY_VERIFY(loadSettled(manager.currentSound()));
     manager.stopSound();
     manager.setSoundEnable(false);
     QCOMPARE(manager.currentSound(), nullptr);

@@ -1,6 +1,7 @@
 #include "applicationview.h"
 #include "hosttestsupport.h"
 #include "startup.h"
+#include "testfiles.h"
 #include "viewproperties.h"
 
 #include <QResource>
@@ -36,18 +37,12 @@ private:
 void tst_Startup::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    m_qml = m_dir.filePath(QStringLiteral("app.qml"));
-    QFile qml(m_qml);
-    QVERIFY(qml.open(QIODevice::WriteOnly));
-    qml.write("import QtQuick 2.15\nItem {}\n");
-    qml.close();
+    m_qml = TestFiles::writeFile(m_dir, QStringLiteral("app.qml"), "import QtQuick 2.15\nItem {}\n");
+    QVERIFY(!m_qml.isEmpty());
     m_zgui = HostTest::writeGuiDefinition(QStringLiteral(PANELAPP_RCC), m_dir.path(), QStringLiteral("pump.zgui"));
     QVERIFY(!m_zgui.isEmpty());
-    m_badZgui = m_dir.filePath(QStringLiteral("bad.zgui"));
-    QFile bad(m_badZgui);
-    QVERIFY(bad.open(QIODevice::WriteOnly));
-    bad.write("this is not a GUI definition file");
-    bad.close();
+    m_badZgui = TestFiles::writeFile(m_dir, QStringLiteral("bad.zgui"), "this is not a GUI definition file");
+    QVERIFY(!m_badZgui.isEmpty());
 
     StartupPlan plan;
     QCOMPARE(parseStartup(args({QStringLiteral("--help")}), &plan), -1);
@@ -252,11 +247,8 @@ void tst_Startup::failedStartEndsProgram()
     QFETCH(QString, error);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString main = dir.filePath(QStringLiteral("main.qml"));
-    QFile file(main);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(qml);
-    file.close();
+    const QString main = TestFiles::writeFile(dir, QStringLiteral("main.qml"), qml);
+    QVERIFY(!main.isEmpty());
 
     viewProperties()->setPlatform(QStringLiteral("Tamber"), QStringLiteral("Default"));
     ApplicationView panel;

@@ -9,6 +9,7 @@
 #include "remotecontrol.h"
 #include "remotecontrolfileenginehandler.h"
 #include "remotecontrolftpfileenginecache.h"
+#include "testfiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -115,9 +116,10 @@ void checkPath(RemoteControlFtpFileEngineCache &cache, const QString &path)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    // The mirror folders of the run lie in the test area, never in the
-    // user's own cache.
-    QStandardPaths::setTestModeEnabled(true);
+    // The mirror folders of the run lie in a test area of its own, never in
+    // the user's cache nor in another run's.
+    if (!TestFiles::usePrivateHome())
+        qFatal("no private home folder");
     QCoreApplication::setApplicationName(QStringLiteral("fuzz_mirrorpath"));
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     Mirror &m = mirror();

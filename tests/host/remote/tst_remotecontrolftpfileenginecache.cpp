@@ -3,6 +3,7 @@
 #include "qblockingftp.h"
 #include "remotecontrolftpfileenginecache.h"
 #include "remotetestsupport.h"
+#include "testfiles.h"
 
 #include <QBuffer>
 #include <QDirIterator>
@@ -74,7 +75,7 @@ class tst_RemoteControlFtpFileEngineCache : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(TestFiles::usePrivateHome());
         MessageLog::instance();
     }
 
@@ -329,7 +330,8 @@ private Q_SLOTS:
         QVERIFY(writeFile(server->path("/apps/App/main.qml"), "changed in the background, longer"));
         QTRY_COMPARE_WITH_TIMEOUT(readFile(cache.localPath("/apps/App/main.qml")),
                                   QByteArray("changed in the background, longer"), 20000);
-        QVERIFY(passes.count() >= 1);
+        // The pass that brought the file reports its end once its walk is done.
+        QTRY_VERIFY_WITH_TIMEOUT(passes.count() >= 1, 20000);
         QVERIFY(passes.last().at(1).toBool());
         // The refresh runs beside the foreground client.
         QVERIFY(cache.fetch("/apps/Other/x.txt", false));

@@ -6,6 +6,7 @@
 #include "remotecontrolftpfileengine.h"
 #include "remotecontrolftpfileenginecache.h"
 #include "remotetestsupport.h"
+#include "testfiles.h"
 
 #include <QDirIterator>
 #include <QQmlComponent>
@@ -67,7 +68,7 @@ class tst_RemoteFileEngine : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() { QVERIFY(TestFiles::usePrivateHome()); }
     void cleanup()
     {
         m_control.reset();

@@ -72,6 +72,9 @@ def main():
 
     Handler.authorizer = authorizer
     Handler.permit_foreign_addresses = True
+    # pyftpdlib answers a refused login only after 3 s, which the tests of
+    # wrong credentials would spend waiting; the refusal itself is the same.
+    Handler.auth_failed_timeout = 0.1
     if args.pasv:
         low, high = args.pasv.split("-")
         Handler.passive_ports = range(int(low), int(high) + 1)
