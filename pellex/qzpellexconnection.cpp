@@ -38,6 +38,10 @@ QZPellexConnectionPrivate::QZPellexConnectionPrivate(QZPellexConnection *q)
     : q_ptr(q)
     , m_authenticationMultiplier(SetSecurityLevel::defaultAuthenticationMultiplier)
 {
+    m_requestDevice.setBuffer(&m_requestBytes);
+    m_requestDevice.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    m_requestStream.setDevice(&m_requestDevice);
+    m_requestStream.setVersion(QDataStream::Qt_6_0);
 }
 
 QZPellexConnection::QZPellexConnection(QObject *parent)

@@ -5,8 +5,11 @@
 #include "qzpellexdownload_p.h"
 #include "qzpellexreadlist_p.h"
 #include "qzpxdatalink.h"
+#include "readmultiple.h"
 #include "request.h"
 
+#include <QBuffer>
+#include <QDataStream>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -51,9 +54,14 @@ public:
     void adopt(Request *request);
     // Stops and releases a request; safe while it is emitting a signal.
     void discardRequest(Request *request);
+    // Releases a request whose reply was read: an idle batch read is kept
+    // for the next batch, anything else is discarded.
+    void releaseAnsweredRequest(Request *request);
     QZPXDataLink::DLStatus flushRequest(Request *request);
     Request::RequestSupport isSupported(quint8 opcode) const;
     bool processRequest(Request *request);
+    // processRequest() for a request whose time-out is already watched.
+    bool sendRequest(Request *request);
     void readPacket();
     void queueProcessDispatcher();
     void onRequestTimeout(Request *request);
@@ -76,6 +84,16 @@ public:
 
     QZPellexInternal::ReadList m_readQueue;
     QList<QZSidVariable *> m_readBatch;
+    // An answered batch read kept for the next batch (a child of the
+    // connection, its time-out still watched); none while one is in use.
+    QZPellexInternal::ReadMultiple *m_spareRead = nullptr;
+    // Every request is serialised into the same bytes, so their storage and
+    // the stream over them are made once.
+    QByteArray m_requestBytes;
+    QBuffer m_requestDevice;
+    QDataStream m_requestStream;
+    // Reads the reply at hand in place (see readPacket()).
+    QBuffer m_replyDevice;
 
     QList<QPointer<QZSidVariable>> m_writeQueue;
     QList<Request *> m_pendingRequests;

@@ -14,6 +14,9 @@
 #include <QDataStream>
 #include <QIODevice>
 
+#include <optional>
+#include <utility>
+
 using namespace QZPellexInternal;
 
 namespace {
@@ -49,15 +52,28 @@ void QZPellexConnectionPrivate::discardRequest(Request *request)
     request->deleteLater();
 }
 
+void QZPellexConnectionPrivate::releaseAnsweredRequest(Request *request)
+{
+    // Kept only when nothing on the stack still reads it: a reply read inside
+    // a handler of this same request's reply leaves it to deleteLater.
+    if (!m_spareRead && request->getIdentifier() == Request::ReadMultipleId && !request->isReadingReply()
+        && !request->signalsBlocked()) {
+        request->cancel();
+        m_spareRead = static_cast<ReadMultiple *>(request);
+        return;
+    }
+    discardRequest(request);
+}
+
 QZPXDataLink::DLStatus QZPellexConnectionPrivate::flushRequest(Request *request)
 {
-    QByteArray payload;
-    {
-        QDataStream out(&payload, QIODevice::WriteOnly);
-        out.setVersion(streamVersion);
-        request->WriteRequestTo(out);
-    }
-    const QZPXDataLink::DLStatus status = m_transport ? m_transport->DLWrite(&payload) : QZPXDataLink::Failed;
+    // Emptied, not released: the storage stays for the next request.
+    m_requestBytes.resize(0);
+    m_requestDevice.seek(0);
+    m_requestStream.resetStatus();
+    request->WriteRequestTo(m_requestStream);
+    const QZPXDataLink::DLStatus status =
+            m_transport ? m_transport->DLWrite(&m_requestBytes) : QZPXDataLink::Failed;
     if (status != QZPXDataLink::Written)
         request->cancel();
     return status;
@@ -75,9 +91,15 @@ bool QZPellexConnectionPrivate::processRequest(Request *request)
     Q_Q(QZPellexConnection);
     if (!request)
         return false;
+    QObject::connect(request, &Request::requestTimedOut, q, [this](Request *r) { onRequestTimeout(r); });
+    return sendRequest(request);
+}
+
+bool QZPellexConnectionPrivate::sendRequest(Request *request)
+{
+    Q_Q(QZPellexConnection);
     adopt(request);
     m_pendingRequests.append(request);
-    QObject::connect(request, &Request::requestTimedOut, q, [this](Request *r) { onRequestTimeout(r); });
     if (flushRequest(request) == QZPXDataLink::Written) {
         m_requestInFlight = true;
         q->clearError(QZDeviceConnectionError::SendFailed);
@@ -121,7 +143,6 @@ void QZPellexConnectionPrivate::readPacket()
         m_replyOutOfStep = false;
         return;
     }
-    m_dispatchTimer.stop();
     // Every signal below may reach a handler that closes the connection,
     // which empties the pending list: the list is checked again after each
     // one, and the request is off it before its outcome is reported.
@@ -130,14 +151,20 @@ void QZPellexConnectionPrivate::readPacket()
         return; // closed from the handler: the reply answers nothing now
 
     // Unbuffered: the reply is read in place, value by value, with no copy
-    // into the device's own read buffer.
-    QBuffer device(&payload);
-    device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    QDataStream in(&device);
+    // into the device's own read buffer. The connection's reply device is
+    // made once; a reply read while another is being read further up the
+    // stack (a handler running the event loop) gets a device of its own.
+    std::optional<QBuffer> nestedDevice;
+    QBuffer *device = m_replyDevice.isOpen() ? &nestedDevice.emplace() : &m_replyDevice;
+    device->setBuffer(&payload);
+    device->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    QDataStream in(device);
     in.setVersion(streamVersion);
     // The request's finished() handlers run inside; they may close the
     // connection, which releases the request (later, never here).
     const bool ok = request->ReadReplyFrom(in);
+    device->close();
+    device->setBuffer(nullptr);
     const bool stillPending = !m_pendingRequests.isEmpty() && m_pendingRequests.first() == request;
     if (stillPending)
         m_pendingRequests.removeFirst();
@@ -154,7 +181,7 @@ void QZPellexConnectionPrivate::readPacket()
         q->setError(QZDeviceConnectionError(error, QStringLiteral("")));
     }
     if (stillPending)
-        discardRequest(request);
+        releaseAnsweredRequest(request);
     m_requestInFlight = false;
     // The next request goes out at once. A further frame the link may already
     // hold arrived before that request was written, so the link drops it
@@ -207,8 +234,11 @@ void QZPellexConnectionPrivate::queueProcessDispatcher()
             processReadQueue();
         }
     }
-    // A request above may have closed the connection.
-    if (q->getState() == QZDeviceConnection::Pending || q->getState() == QZDeviceConnection::Connected)
+    // A request above may have closed the connection. A tick already due
+    // keeps its time: it only has to come within the interval, and not
+    // restarting it spares two timer changes per request while polling.
+    if ((q->getState() == QZDeviceConnection::Pending || q->getState() == QZDeviceConnection::Connected)
+        && !m_dispatchTimer.isActive())
         m_dispatchTimer.start(dispatchInterval);
 }
 
@@ -300,7 +330,10 @@ void QZPellexConnectionPrivate::processReadQueue()
     }
     if (m_readBatch.isEmpty())
         return; // never send an empty batch
-    if (batch)
+    if (ReadMultiple *spare = batch ? std::exchange(m_spareRead, nullptr) : nullptr) {
+        spare->reuse(&m_readBatch, m_requestTimeout);
+        sendRequest(spare);
+    } else if (batch)
         processRequest(new ReadMultiple(&m_readBatch, m_requestTimeout));
     else
         processRequest(new ReadValue(m_readBatch.first(), m_requestTimeout));

@@ -7,6 +7,10 @@
 
 #include <QStringList>
 
+#ifdef Q_OS_UNIX
+#include <sys/socket.h>
+#endif
+
 using namespace QZPellexInternal;
 
 QZPXDataLinkTCPPrivate::QZPXDataLinkTCPPrivate(QZPXDataLinkTCP *q, const QString &host, quint16 port,
@@ -172,8 +176,7 @@ void QZPXDataLinkTCP::tcpDataCheckAndSignal()
     Q_D(QZPXDataLinkTCP);
     if (!d->m_socket.isReadable())
         return;
-    if (d->m_socket.bytesAvailable() > 0)
-        d->m_input.append(d->m_socket.readAll());
+    d->m_input.appendFrom(&d->m_socket, d->m_socket.bytesAvailable());
 
     // Handle the handshake reply first; any frames behind it are replies.
     while (d->m_linkState == HandshakeSent && d->m_input.hasFrame())
@@ -221,11 +224,33 @@ QZPXDataLink::DLStatus QZPXDataLinkTCP::DLWrite(QByteArray *payload)
                             << "bytes: more than a frame can carry";
         return Failed;
     }
-    const int written = d->m_frameStream.writeRawData(frame.constData(), frame.size());
-    if (written != frame.size())
+    if (!d->writeFrame(frame))
         return Failed;
     ++d->m_pendingMessages;
     return Written;
+}
+
+bool QZPXDataLinkTCPPrivate::writeFrame(const QByteArray &frame)
+{
+    qsizetype sent = 0;
+#ifdef Q_OS_UNIX
+    // Straight to the socket while Qt's write buffer is empty: a buffered
+    // write waits for the write notifier, one more turn of the event loop
+    // (and two notifier changes) for every request. Whatever the socket does
+    // not take, or an error, is left to Qt's socket, which writes the rest
+    // and reports the error.
+    const qintptr descriptor = m_socket.socketDescriptor();
+    if (descriptor >= 0 && m_socket.bytesToWrite() == 0) {
+        const ssize_t n = ::send(int(descriptor), frame.constData(), size_t(frame.size()),
+                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0)
+            sent = n;
+    }
+#endif
+    if (sent == frame.size())
+        return true;
+    const int rest = int(frame.size() - sent);
+    return m_frameStream.writeRawData(frame.constData() + sent, rest) == rest;
 }
 
 void QZPXDataLinkTCPPrivate::dropStaleInput()
@@ -233,8 +258,7 @@ void QZPXDataLinkTCPPrivate::dropStaleInput()
     // Everything received so far came before the request about to be written,
     // so none of it can be that request's reply: a repeated frame, or the
     // late reply to a request given up on.
-    if (m_socket.bytesAvailable() > 0)
-        m_input.append(m_socket.readAll());
+    m_input.appendFrom(&m_socket, m_socket.bytesAvailable());
     int dropped = 0;
     while (m_input.hasFrame()) {
         m_input.takeFrame();

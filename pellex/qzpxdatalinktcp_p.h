@@ -19,6 +19,8 @@ public:
 
     void checkConnectReply();
     void disconnectSocketSignals();
+    // Writes one whole frame; false when the socket refused it.
+    bool writeFrame(const QByteArray &frame);
     // Drops the input received before a request is written.
     void dropStaleInput();
     void skipStaleFrames();

@@ -1,5 +1,7 @@
 #include "qzpxframebuffer.h"
 
+#include <QIODevice>
+
 namespace QZPellexInternal {
 
 bool QZPXFrameBuffer::encode(quint8 type, const QByteArray &payload, QByteArray *out)
@@ -15,7 +17,7 @@ bool QZPXFrameBuffer::encode(quint8 type, const QByteArray &payload, QByteArray 
     return true;
 }
 
-void QZPXFrameBuffer::append(const QByteArray &bytes)
+void QZPXFrameBuffer::compact()
 {
     // Drop what was consumed before growing, so the buffer stays small on a
     // long-lived link.
@@ -23,7 +25,24 @@ void QZPXFrameBuffer::append(const QByteArray &bytes)
         m_data.remove(0, m_offset);
         m_offset = 0;
     }
+}
+
+void QZPXFrameBuffer::append(const QByteArray &bytes)
+{
+    compact();
     m_data.append(bytes);
+}
+
+qint64 QZPXFrameBuffer::appendFrom(QIODevice *device, qint64 maxSize)
+{
+    if (!device || maxSize <= 0)
+        return 0;
+    compact();
+    const qsizetype held = m_data.size();
+    m_data.resize(held + maxSize);
+    const qint64 got = device->read(m_data.data() + held, maxSize);
+    m_data.resize(held + qMax<qint64>(got, 0));
+    return got;
 }
 
 void QZPXFrameBuffer::clear()
@@ -66,7 +85,8 @@ QByteArray QZPXFrameBuffer::takeFrame(quint8 *type)
     QByteArray payload = m_data.mid(m_offset + HeaderSize, length);
     m_offset += HeaderSize + length;
     if (m_offset == m_data.size()) {
-        m_data.clear();
+        // Emptied, not released: the next segment lands in the same storage.
+        m_data.resize(0);
         m_offset = 0;
     }
     return payload;

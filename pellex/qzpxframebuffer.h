@@ -7,6 +7,8 @@
 
 #include <QByteArray>
 
+class QIODevice;
+
 namespace QZPellexInternal {
 
 /*
@@ -30,6 +32,10 @@ public:
     static bool encode(quint8 type, const QByteArray &payload, QByteArray *out);
 
     void append(const QByteArray &bytes);
+    // Appends up to maxSize bytes read from the device straight into the
+    // buffer, with no copy in between. Returns what the device's read
+    // returned (-1 on its error).
+    qint64 appendFrom(QIODevice *device, qint64 maxSize);
     void clear();
     // True when the frame at the head of the input is complete.
     bool hasFrame() const;
@@ -42,6 +48,8 @@ public:
     int size() const;
 
 private:
+    void compact();
+
     QByteArray m_data;
     int m_offset = 0;
 };

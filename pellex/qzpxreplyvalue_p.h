@@ -72,7 +72,7 @@ QByteArray readRest(QDataStream &stream);
 template <typename Subject>
 void clearReadErrors(Subject *subject)
 {
-    if (subject->getError().getCode() == QZSidError::NoError)
+    if (!subject->hasError())
         return; // the usual case, at the cost of one look
     subject->clearError(QZSidError::ReadValueFailed);
     subject->clearError(QZSidError::ReadValueTimeout);

@@ -12,18 +12,38 @@ namespace QZPellexInternal {
 ReadMultiple::ReadMultiple(const QList<QZSidVariable *> *variables, int timeout)
     : Request(timeout)
 {
-    if (!variables)
+    takeVariables(variables);
+}
+
+void ReadMultiple::reuse(const QList<QZSidVariable *> *variables, int timeout)
+{
+    cancel();
+    m_timeout = timeout;
+    m_resultCode = NoResult;
+    if (m_protocolError.getCode() != QZPellexError::NoError)
+        m_protocolError = QZPellexError();
+    takeVariables(variables);
+}
+
+void ReadMultiple::takeVariables(const QList<QZSidVariable *> *variables)
+{
+    if (!variables) {
+        m_entries.clear();
         return;
-    m_entries.reserve(variables->size());
+    }
+    // Entries are overwritten in place: a reused request keeps its storage,
+    // and each entry's guard moves to its new variable.
+    m_entries.resize(variables->size());
+    Entry *entry = m_entries.data();
     for (QZSidVariable *variable : *variables) {
         if (!variable)
             continue;
-        // Made in place: one guard taken per entry, none copied.
-        Entry &entry = m_entries.emplaceBack();
-        entry.variable = variable;
-        entry.handle = variable->getPellexHandle();
-        entry.layout = variable->getWireLayout();
+        entry->variable = variable;
+        entry->handle = variable->getPellexHandle();
+        entry->layout = variable->getWireLayout();
+        ++entry;
     }
+    m_entries.resize(entry - m_entries.constData());
 }
 
 void ReadMultiple::WriteRequestArguments(QDataStream &stream)
@@ -117,7 +137,7 @@ bool ReadMultiple::interpretResultCode()
         if (!variable)
             continue;
         if (ok) {
-            if (variable->getError().getCode() == QZSidError::NoError)
+            if (!variable->hasError())
                 continue;
             variable->clearError(QZSidError::ReadMultipleValuesFailed);
             variable->clearError(QZSidError::ReadMultipleValuesTimeout);

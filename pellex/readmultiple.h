@@ -30,6 +30,9 @@ class QTZARVELPELLEX_TESTS_EXPORT ReadMultiple : public Request
 
 public:
     ReadMultiple(const QList<QZSidVariable *> *variables, int timeout);
+    // Makes an answered request ready to read another batch, so a polling
+    // engine keeps one object (and its timer) instead of one per batch.
+    void reuse(const QList<QZSidVariable *> *variables, int timeout);
     quint8 getIdentifier() const override { return ReadMultipleId; }
     int getCount() const { return m_entries.size(); }
 
@@ -44,6 +47,8 @@ protected:
     void WriteRequestArguments(QDataStream &stream) override;
 
 private:
+    void takeVariables(const QList<QZSidVariable *> *variables);
+
     struct Entry {
         QPointer<QZSidVariable> variable;
         quint32 handle = 0;

@@ -24,6 +24,11 @@ void Request::WriteRequestTo(QDataStream &stream)
 
 bool Request::ReadReplyFrom(QDataStream &stream)
 {
+    struct Reading {
+        int &depth;
+        explicit Reading(int &d) : depth(d) { ++depth; }
+        ~Reading() { --depth; }
+    } reading(m_readingReply);
     m_timer.stop();
     m_replyTruncated = false;
     quint8 result = 0;

@@ -74,6 +74,9 @@ public:
     bool getIsSecurityLockout() const { return m_resultCode == SecurityLockoutResult; }
     QZPellexError getProtocolError() const { return m_protocolError; }
     int getTimeout() const { return m_timeout; }
+    // True while ReadReplyFrom() runs (its handlers included), however deeply
+    // nested: the request must not be reused before it has returned.
+    bool isReadingReply() const { return m_readingReply > 0; }
 
     // Stops the timer for good: the request will neither time out nor be sent.
     void cancel();
@@ -126,6 +129,7 @@ protected:
 
 private:
     bool m_replyTruncated = false;
+    int m_readingReply = 0;
     int m_replyArgumentsSize = -1; // -1: open
 };
 

@@ -265,6 +265,7 @@ void QZSidEvent::setActive(bool active)
 }
 
 int QZSidEvent::getErrorCode() const { return int(d_func()->error.getCode()); }
+bool QZSidEvent::hasError() const { return d_func()->error.getCode() != QZSidError::NoError; }
 QString QZSidEvent::getErrorMessage() const { return d_func()->error.getMessage(); }
 QString QZSidEvent::getErrorSource() const { return d_func()->error.getSource(); }
 

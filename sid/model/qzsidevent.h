@@ -113,6 +113,8 @@ public:
     void setDevice(QZDevice *device);
 
     QZSidError getError() const;
+    // Whether an error is recorded; unlike getError(), copies nothing.
+    bool hasError() const;
     void setError(const QZSidError &error);
     void clearError(QZSidError::ErrorCode code);
 

@@ -151,6 +151,7 @@ void QZSidVariablePrivate::forgetValueReceived()
 }
 
 QZSidError QZSidVariable::getError() const { return d_func()->error; }
+bool QZSidVariable::hasError() const { return d_func()->error.getCode() != QZSidError::NoError; }
 
 void QZSidVariable::setError(const QZSidError &error)
 {

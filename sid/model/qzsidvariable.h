@@ -117,6 +117,8 @@ public:
     bool getValueReceived() const;
 
     QZSidError getError() const;
+    // Whether an error is recorded; unlike getError(), copies nothing.
+    bool hasError() const;
     // Stores the error and always emits errorChanged().
     void setError(const QZSidError &error);
     // Clears the error when code is 0 or equals the current code.

@@ -83,6 +83,7 @@ private Q_SLOTS:
     void readMultipleKeepsAlignment_data();
     void readMultipleKeepsAlignment();
     void readMultipleWholeFailure();
+    void readMultipleReused();
     void writeResults_data();
     void writeResults();
     void emptyReplyFailsWrite();
@@ -273,6 +274,44 @@ void tst_PellexRequests::readMultipleWholeFailure()
     QVERIFY(answer(again, hex("00 00 0001 00 0002 00 0003")));
     for (QZSidVariable *v : batch.vars)
         QCOMPARE(int(v->getError().getCode()), 0);
+}
+
+void tst_PellexRequests::readMultipleReused()
+{
+    // A request that failed as a whole, then reused for another batch: it
+    // asks for the new handles only, its outcome is the new reply's, and
+    // the variables of the first batch are left alone.
+    Batch first;
+    Batch second;
+    second.vars.removeFirst();
+    ReadMultiple request(&first.vars, 1000);
+    serialize(request);
+    QVERIFY(!answer(request, hex("FF")));
+    QCOMPARE(int(request.getProtocolError().getCode()), 12);
+
+    request.reuse(&second.vars, 500);
+    QCOMPARE(request.getCount(), 2);
+    QCOMPARE(request.getTimeout(), 500);
+    QCOMPARE(request.getResultCode(), int(Request::NoResult));
+    QCOMPARE(serialize(request).toHex(' '), hex("28 00 00 00 02 00 00 00 03").toHex(' '));
+    QVERIFY(answer(request, hex("00 00 0014 00 0015")));
+    QCOMPARE(int(request.getProtocolError().getCode()), 0);
+    QCOMPARE(intValue(second.vars[0]), 20);
+    QCOMPARE(intValue(second.vars[1]), 21);
+    for (QZSidVariable *v : std::as_const(first.vars)) {
+        QCOMPARE(int(v->getError().getCode()), 6);
+        QCOMPARE(intValue(v), 0);
+    }
+
+    // Reused over a batch that lost a variable before the reply: the value
+    // behind it is still read past.
+    request.reuse(&first.vars, 1000);
+    serialize(request);
+    delete first.vars[1];
+    first.vars[1] = nullptr;
+    QVERIFY(answer(request, hex("00 00 0001 00 0002 00 0003")));
+    QCOMPARE(intValue(first.vars[0]), 1);
+    QCOMPARE(intValue(first.vars[2]), 3);
 }
 
 void tst_PellexRequests::writeResults_data()

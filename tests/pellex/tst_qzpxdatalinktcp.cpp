@@ -9,6 +9,11 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 
 // The request kinds and wire helpers are internal to the library.
 using namespace QZPellexInternal;
@@ -61,6 +66,7 @@ private Q_SLOTS:
     void paddedAddressConnects_data();
     void paddedAddressConnects();
     void peerClosing();
+    void framesLargerThanOneSendStayWholeAndInOrder();
     void socketErrorTexts_data();
     void socketErrorTexts();
 
@@ -382,6 +388,78 @@ void tst_QZPXDataLinkTCP::peerClosing()
     const auto last = errors.last().at(0).value<QZDeviceConnectionError>();
     QCOMPARE(int(last.getCode()), 5);
     QCOMPARE(last.getMessage(), QStringLiteral("TCP session terminated"));
+}
+
+void tst_QZPXDataLinkTCP::framesLargerThanOneSendStayWholeAndInOrder()
+{
+    // A peer with a small receive buffer that reads nothing until a hundred
+    // of the largest frames are written, more than any socket send buffer
+    // holds (4 MiB at most here): at some frame the socket takes only a part,
+    // and that frame's rest and the frames behind it have to wait their turn.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    QVERIFY(listener >= 0);
+    const int small = 4096;
+    ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    QVERIFY(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
+    QVERIFY(::listen(listener, 1) == 0);
+    QVERIFY(::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) == 0);
+    struct Closer {
+        int fd;
+        ~Closer()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } listening{listener}, accepted{-1};
+
+    QZPXDataLinkTCP link(QStringLiteral("127.0.0.1"), ntohs(address.sin_port), 128, 128, 5000);
+    QSignalSpy connected(&link, &QZPXDataLinkTCP::connected);
+    QCOMPARE(link.DLConnect(), QZPXDataLink::Connecting);
+    // Each check below may be evaluated again once it holds: it keeps what it got.
+    const auto accept = [&]() {
+        if (accepted.fd < 0)
+            accepted.fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        return accepted.fd >= 0;
+    };
+    QTRY_VERIFY(accept());
+    QByteArray received;
+    const auto drain = [&]() {
+        char chunk[65536];
+        ssize_t n = 0;
+        while ((n = ::recv(accepted.fd, chunk, sizeof chunk, 0)) > 0)
+            received.append(chunk, qsizetype(n));
+        return received.size();
+    };
+    QTRY_COMPARE(drain(), 7);
+    received.clear();
+    const QByteArray handshake = hex("00 00 04 00 80 00 80");
+    QCOMPARE(::send(accepted.fd, handshake.constData(), size_t(handshake.size()), MSG_NOSIGNAL), ssize_t(7));
+    QVERIFY(connected.wait());
+
+    QByteArray expected;
+    const QByteArray reply = hex("01 00 01 00");
+    for (int frame = 0; frame < 100; ++frame) {
+        QByteArray payload(QZPXFrameBuffer::MaxPayloadSize, char('a' + frame % 26));
+        QCOMPARE(link.DLWrite(&payload), QZPXDataLink::Written);
+        QZPXFrameBuffer::encode(QZPXDataLinkTCP::ServiceChannelID, payload, &expected);
+        // The reply lets the link take the next request.
+        QCOMPARE(::send(accepted.fd, reply.constData(), size_t(reply.size()), MSG_NOSIGNAL), ssize_t(4));
+        QByteArray out;
+        bool read = false;
+        const auto readReply = [&]() {
+            if (!read)
+                read = link.DLRead(&out) == QZPXDataLink::FrameRead;
+            return read;
+        };
+        QTRY_VERIFY(readReply());
+        QCOMPARE(out, hex("00"));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(drain(), expected.size(), 20000);
+    QVERIFY(received == expected);
 }
 
 // Marks every text translated in the given context, to show which context a
