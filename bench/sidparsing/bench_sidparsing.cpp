@@ -1,5 +1,11 @@
 // Reading a large interface definition: a plain token scan of the XML (the
 // floor any reader pays), the cached parse, and looking up every item once.
+//
+// The floor reads every token through the reader's API as a parse must look
+// at it: the name of each tag, the attributes of each start tag, the text of
+// each text token. The bare scan, which only steps from token to token, is
+// shown beside it: the reader builds names, attributes and texts either way,
+// so the two differ by the cost of looking at them.
 
 #include "qzsiddocument.h"
 #include "qzsidparsercached.h"
@@ -21,6 +27,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -102,6 +109,46 @@ const Definition &definition()
     return d;
 }
 
+// The bare scan: every token read, none looked at.
+qint64 bareScan(QIODevice *device)
+{
+    QXmlStreamReader reader(device);
+    qint64 tokens = 0;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        ++tokens;
+    }
+    return reader.hasError() ? -1 : tokens;
+}
+
+// The floor: every token read and looked at; returns the number of characters
+// seen, so the compiler cannot drop the looking.
+qint64 scanReadingEverything(QIODevice *device)
+{
+    QXmlStreamReader reader(device);
+    qint64 seen = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            seen += reader.name().size();
+            const QXmlStreamAttributes attributes = reader.attributes();
+            for (const QXmlStreamAttribute &attribute : attributes)
+                seen += attribute.qualifiedName().size() + attribute.value().size();
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            seen += reader.name().size();
+            break;
+        case QXmlStreamReader::Characters:
+            seen += reader.text().size();
+            break;
+        default:
+            break;
+        }
+    }
+    return reader.hasError() ? -1 : seen;
+}
+
 QZSidParser::VariableData lookup(QZSidParser &parser, const QString &name, int kind)
 {
     switch (kind) {
@@ -137,6 +184,7 @@ class bench_SidParsing : public QObject
 private Q_SLOTS:
     void initTestCase();
     void plainTokenScan();
+    void bareTokenScan();
     void cachedParse();
     void cachedParseWithoutEvents();
     void lookupEveryItem();
@@ -151,23 +199,35 @@ void bench_SidParsing::initTestCase()
     QCOMPARE(d.items.size(), ItemCount);
 }
 
-void bench_SidParsing::plainTokenScan()
+namespace {
+
+// One scan of the definition per iteration; what the scan returns (tokens or
+// characters) is printed after the given label.
+template<typename Scan>
+void benchmarkScan(Scan scan, const char *label)
 {
     const QByteArray &xml = definition().xml;
-    qint64 tokens = 0;
+    qint64 count = 0;
     QBENCHMARK {
         QBuffer buffer;
         buffer.setData(xml);
         buffer.open(QIODevice::ReadOnly | QIODevice::Text);
-        QXmlStreamReader reader(&buffer);
-        tokens = 0;
-        while (!reader.atEnd()) {
-            reader.readNext();
-            ++tokens;
-        }
-        QVERIFY(!reader.hasError());
+        count = scan(&buffer);
+        QVERIFY(count > 0);
     }
-    qInfo("tokens: %lld", tokens);
+    qInfo("%s: %lld", label, count);
+}
+
+} // namespace
+
+void bench_SidParsing::plainTokenScan()
+{
+    benchmarkScan(scanReadingEverything, "characters seen");
+}
+
+void bench_SidParsing::bareTokenScan()
+{
+    benchmarkScan(bareScan, "tokens");
 }
 
 void bench_SidParsing::cachedParse()
@@ -233,11 +293,11 @@ void bench_SidParsing::documentLookupEveryItem()
 }
 
 // The ratios the readers are held to, measured in interleaved rounds: each
-// round runs the plain scan (the floor), the cached parse with and without
-// handling events and all lookups once, in an order that rotates from round
-// to round, timed by the thread's CPU clock; the figures are the medians of
-// the rounds and of the per-round ratios. The cached parse is held to 1.3x
-// the plain scan, all lookups together to less than one parse.
+// round runs the plain scan (the floor), the bare scan, the cached parse with
+// and without handling events and all lookups once, in an order that rotates
+// from round to round, timed by the thread's CPU clock; the figures are the
+// medians of the rounds and of the per-round ratios. The cached parse is held
+// to 1.3x the plain scan, all lookups together to less than one parse.
 void bench_SidParsing::summary()
 {
     const Definition &d = definition();
@@ -247,13 +307,12 @@ void bench_SidParsing::summary()
         work();
         return BenchRounds::threadCpuMs() - start;
     };
-    auto scanOnce = [&] {
+    qint64 sink = 0;
+    auto scanOnce = [&](bool lookingAtTokens) {
         QBuffer buffer;
         buffer.setData(d.xml);
         buffer.open(QIODevice::ReadOnly | QIODevice::Text);
-        QXmlStreamReader reader(&buffer);
-        while (!reader.atEnd())
-            reader.readNext();
+        sink += lookingAtTokens ? scanReadingEverything(&buffer) : bareScan(&buffer);
     };
     auto parseOnce = [&](bool events) {
         QBuffer buffer;
@@ -273,21 +332,26 @@ void bench_SidParsing::summary()
             lookup(parser, item.first, item.second);
     };
 
-    BenchRounds::Series scan, parse, parseNoEvents, lookups;
-    BenchRounds::Series *series[] = {&scan, &parse, &parseNoEvents, &lookups};
-    const std::function<void()> work[] = {scanOnce, [&] { parseOnce(true); }, [&] { parseOnce(false); }, lookupAll};
+    BenchRounds::Series scan, bare, parse, parseNoEvents, lookups;
+    BenchRounds::Series *series[] = {&scan, &bare, &parse, &parseNoEvents, &lookups};
+    const std::function<void()> work[] = {[&] { scanOnce(true); }, [&] { scanOnce(false); },
+                                          [&] { parseOnce(true); }, [&] { parseOnce(false); }, lookupAll};
+    constexpr int kinds = int(std::size(series));
     for (int round = 0; round < roundCount; ++round) {
-        for (int k = 0; k < 4; ++k) {
-            const int which = (k + round) % 4;
+        for (int k = 0; k < kinds; ++k) {
+            const int which = (k + round) % kinds;
             series[which]->add(timed(work[which]));
         }
     }
-    qInfo("%d rounds, ms of thread CPU time, median (min-max): plain token scan %s, cached parse %s, "
+    QVERIFY(sink > 0);
+    qInfo("%d rounds, ms of thread CPU time, median (min-max): plain token scan %s, bare scan %s, cached parse %s, "
           "without handling events %s, %d lookups %s",
-          roundCount, scan.text(1).constData(), parse.text(1).constData(), parseNoEvents.text(1).constData(),
-          int(d.items.size()), lookups.text(2).constData());
-    qInfo("cached parse / plain scan: %s (without handling events %s); lookups / parse: %s",
+          roundCount, scan.text(1).constData(), bare.text(1).constData(), parse.text(1).constData(),
+          parseNoEvents.text(1).constData(), int(d.items.size()), lookups.text(2).constData());
+    qInfo("cached parse / plain scan: %s (without handling events %s); cached parse / bare scan: %s; "
+          "plain / bare scan: %s; lookups / parse: %s",
           parse.over(scan).text(3).constData(), parseNoEvents.over(scan).text(3).constData(),
+          parse.over(bare).text(3).constData(), scan.over(bare).text(3).constData(),
           lookups.over(parse).text(3).constData());
 }
 

@@ -1,8 +1,11 @@
 #ifndef QZSIDELEMENT_P_H
 #define QZSIDELEMENT_P_H
 
+#include "qtzarvelsid_export.h"
+
 #include <QString>
 #include <QStringView>
+#include <QVarLengthArray>
 #include <QXmlStreamReader>
 
 #include <optional>
@@ -49,7 +52,7 @@ enum Id : quint8 {
     Event
 };
 
-Id classify(QStringView localName);
+QTZARVELSID_TESTS_EXPORT Id classify(QStringView localName);
 
 // The current token of a reader: its element (Other for tokens that are not
 // elements) and whether it is a start or an end tag.
@@ -71,6 +74,20 @@ struct Token
     }
 };
 
+// Whether a text equals a Latin-1 name, compared here without a call into
+// Qt: the readers compare short attribute values with a few fixed words.
+inline bool sameText(QStringView text, QLatin1StringView name)
+{
+    if (text.size() != name.size())
+        return false;
+    const char *latin = name.data();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].unicode() != uchar(latin[i]))
+            return false;
+    }
+    return true;
+}
+
 // The value of the attribute with the given qualified name, or a null string
 // when the element has no such attribute (an attribute written as "" gives an
 // empty, non-null string).
@@ -80,6 +97,34 @@ QString attribute(const QXmlStreamAttributes &attributes, QLatin1StringView qual
 // when the element has no such attribute.
 std::optional<QStringView> attributeView(const QXmlStreamAttributes &attributes, QLatin1StringView qualifiedName);
 bool hasAttribute(const QXmlStreamAttributes &attributes, QLatin1StringView qualifiedName);
+
+// The text of the element the reader stands on, read as
+// QXmlStreamReader::readElementText() reads it: the same tokens consumed up to
+// the element's end tag, comments and processing instructions passed over,
+// the same error raised when anything else comes before the end tag. The
+// characters land in a buffer on the stack, so numbers and short texts cost
+// no allocation. Null (nothing read) when the reader is not on a start tag,
+// and null when the element holds no character data.
+class QTZARVELSID_TESTS_EXPORT ElementText
+{
+public:
+    explicit ElementText(QXmlStreamReader &reader);
+
+    bool isNull() const { return m_null; }
+    QStringView view() const { return QStringView(m_chars.constData(), m_chars.size()); }
+    QString toString() const { return m_null ? QString() : QString(m_chars.constData(), m_chars.size()); }
+
+private:
+    QVarLengthArray<QChar, 256> m_chars;
+    bool m_null = true;
+};
+
+// Numbers as QStringView's toInt(), toUInt() (base 10) and toDouble() read
+// them, 0 for a text that is no such number; the common plain decimals are
+// read here without the general conversion.
+QTZARVELSID_TESTS_EXPORT qint32 toInt(QStringView text);
+QTZARVELSID_TESTS_EXPORT quint32 toUInt(QStringView text);
+QTZARVELSID_TESTS_EXPORT double toDouble(QStringView text);
 
 } // namespace QZSidElement
 

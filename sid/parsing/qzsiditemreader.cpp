@@ -77,6 +77,23 @@ bool QZSidItemReader::step()
     return m_reader.tokenType() == QXmlStreamReader::EndElement;
 }
 
+// Units repeat from item to item, so the texts met are kept (a few of them)
+// and shared by the records instead of each record holding a copy.
+QString QZSidItemReader::unitText(const ElementText &text)
+{
+    if (text.isNull())
+        return QString();
+    const QStringView view = text.view();
+    for (const QString &unit : m_units) {
+        if (QStringView(unit) == view)
+            return unit;
+    }
+    QString unit = text.toString();
+    if (m_units.size() < MaxSharedUnits)
+        m_units.push_back(unit);
+    return unit;
+}
+
 // The walk over one data item shared by every data-item reader: from the
 // element it is entered on up to the item's end tag, handling the elements
 // every data item has; kind(token) handles the others. False when the item
@@ -109,25 +126,27 @@ bool QZSidItemReader::walkDataItem(Common *c, bool invokeDataItemEnds, KindHandl
             }
             break;
         case Units:
-            c->unit = m_reader.readElementText();
+            c->unit = unitText(ElementText(m_reader));
             break;
         case Description:
-            c->description = m_reader.readElementText();
+            c->description = ElementText(m_reader).toString();
             break;
         case CommunicationProperties:
             // Only the first child element is taken for the protocol handle.
             if (!step())
                 return false;
-            if (m_reader.isStartElement() && classify(m_reader.name()) == Pellex)
-                c->handle = m_reader.attributes().value(QLatin1StringView("Handle")).toUInt();
+            if (m_reader.isStartElement() && classify(m_reader.name()) == Pellex) {
+                const QXmlStreamAttributes attributes = m_reader.attributes();
+                c->handle = toUInt(attributeView(attributes, QLatin1StringView("Handle")).value_or(QStringView()));
+            }
             continue;
         case Security: {
             const QXmlStreamAttributes attributes = m_reader.attributes();
-            const QStringView operation = attributes.value(QLatin1StringView("Operation"));
-            const int level = attributes.value(QLatin1StringView("Level")).toInt();
-            if (operation == QLatin1StringView("Read"))
+            const QStringView operation = attributeView(attributes, QLatin1StringView("Operation")).value_or(QStringView());
+            const int level = toInt(attributeView(attributes, QLatin1StringView("Level")).value_or(QStringView()));
+            if (sameText(operation, QLatin1StringView("Read")))
                 c->readLevel = level;
-            else if (operation == QLatin1StringView("Write"))
+            else if (sameText(operation, QLatin1StringView("Write")))
                 c->writeLevel = level;
             break;
         }
@@ -159,57 +178,61 @@ bool QZSidItemReader::readNumeric(NumericKind kind, const QString &name, bool se
         if (t.id == kindElement) {
             const QXmlStreamAttributes attributes = m_reader.attributes();
             if (const auto mpc = attributeView(attributes, QLatin1StringView("MaximumPercentageChange")))
-                n->maximumPercentageChange = mpc->toUInt(nullptr, 10);
+                n->maximumPercentageChange = toUInt(*mpc);
             if (kind == NumericKind::Float) {
                 const auto precision = attributeView(attributes, QLatin1StringView("Precision"));
-                if (precision && *precision == QLatin1StringView("Double"))
+                if (precision && sameText(*precision, QLatin1StringView("Double")))
                     n->precision = QZSidFloat::DoublePrecision;
             } else {
                 if (const auto size = attributeView(attributes, QLatin1StringView("Size")))
-                    n->size = qint32(size->toUInt(nullptr, 10) >> 3); // bits to whole bytes
+                    n->size = qint32(toUInt(*size) >> 3); // bits to whole bytes
                 if (const auto isSigned = attributeView(attributes, QLatin1StringView("IsSigned")))
-                    n->isSigned = *isSigned == QLatin1StringView("true");
+                    n->isSigned = sameText(*isSigned, QLatin1StringView("true"));
             }
             return KindStep;
         }
         if (t.id == InitialValue) {
-            const QString text = m_reader.readElementText();
+            const ElementText element(m_reader);
+            const QStringView text = element.view();
             switch (kind) {
             case NumericKind::Integer:
-                n->intInitial = text.toInt(nullptr, 10);
+                n->intInitial = toInt(text);
                 break;
             case NumericKind::UInteger:
-                n->uintInitial = text.toUInt(nullptr, 10);
+                n->uintInitial = toUInt(text);
                 break;
             case NumericKind::Boolean:
                 n->intInitial = text.compare(QLatin1StringView("True"), Qt::CaseInsensitive) == 0 ? 1 : 0;
                 break;
             case NumericKind::Float:
-                n->floatInitial = text.toDouble(nullptr);
+                n->floatInitial = toDouble(text);
                 break;
             }
             return KindStep;
         }
         if (t.id == Minimum || t.id == Maximum) {
             const bool isMin = t.id == Minimum;
-            const QXmlStreamAttributes attributes = m_reader.attributes();
-            if (const auto inclusive = attributeView(attributes, QLatin1StringView("Inclusive")))
-                (isMin ? n->minInclusive : n->maxInclusive) = inclusive->toUInt(nullptr, 10) != 0;
+            {
+                const QXmlStreamAttributes attributes = m_reader.attributes();
+                if (const auto inclusive = attributeView(attributes, QLatin1StringView("Inclusive")))
+                    (isMin ? n->minInclusive : n->maxInclusive) = toUInt(*inclusive) != 0;
+            }
             if (!step())
                 return KindFail;
             // The value is the text of the first child element, whatever its
             // name; without a child the end tag reads as empty text.
-            const QString text = m_reader.readElementText();
+            const ElementText element(m_reader);
+            const QStringView text = element.view();
             switch (kind) {
             case NumericKind::Integer:
             case NumericKind::Boolean:
-                (isMin ? n->intMin : n->intMax) = text.toInt(nullptr, 10);
+                (isMin ? n->intMin : n->intMax) = toInt(text);
                 break;
             case NumericKind::UInteger:
-                (isMin ? n->uintMin : n->uintMax) = text.toUInt(nullptr, 10);
+                (isMin ? n->uintMin : n->uintMax) = toUInt(text);
                 break;
             case NumericKind::Float:
-                (isMin ? n->floatMin : n->floatMax) = text.toDouble(nullptr);
+                (isMin ? n->floatMin : n->floatMax) = toDouble(text);
                 break;
             }
             if (kind != NumericKind::Boolean)
@@ -311,12 +334,12 @@ QZSidItemReader::readString(const QString &name, QZSidVariable::AccessType acces
         if (t.id == String) {
             const QXmlStreamAttributes attributes = m_reader.attributes();
             if (const auto size = attributeView(attributes, QLatin1StringView("MaximumSize")))
-                maxSize = size->toInt(nullptr, 10);
+                maxSize = toInt(*size);
             const QString enc = attribute(attributes, QLatin1StringView("Encoding"));
             if (!enc.isNull())
                 encoding = QZSidString::stringToEncoding(enc);
         } else if (t.id == InitialValue) {
-            initial = m_reader.readElementText();
+            initial = ElementText(m_reader).toString();
             if (initial.isNull())
                 initial = QLatin1StringView(""); // an empty element gives an empty value
         }
@@ -370,7 +393,7 @@ QZSidItemReader::readBitVector(const QString &name, QZSidVariable::AccessType ac
             const auto sizeText = attributeView(attributes, QLatin1StringView("Size"));
             if (!sizeText)
                 return KindStep;
-            size = sizeText->toInt(nullptr, 10);
+            size = toInt(*sizeText);
             // A size beyond what a record keeps gets no bits at all (the record
             // stores it as 0), so a hostile attribute cannot make us allocate.
             const bool usable = size > 0 && size <= QZSidBitVectorConstData::MaxSize;
@@ -386,7 +409,7 @@ QZSidItemReader::readBitVector(const QString &name, QZSidVariable::AccessType ac
             const auto positionText = attributeView(attributes, QLatin1StringView("Position"));
             if (!positionText)
                 return KindStep;
-            const int position = positionText->toInt(nullptr, 10);
+            const int position = toInt(*positionText);
             if (position < 0 || position >= size || position >= bitNames.size())
                 return KindStep;
             const QString bitName = attribute(attributes, kName);
@@ -398,9 +421,9 @@ QZSidItemReader::readBitVector(const QString &name, QZSidVariable::AccessType ac
             const int byte = position / 8;
             if (userVisible && byte < visibility.size()) {
                 const char mask = char(1 << (position % 8));
-                if (*userVisible == QLatin1StringView("true"))
+                if (sameText(*userVisible, QLatin1StringView("true")))
                     visibility[byte] = char(visibility.at(byte) | mask);
-                else if (*userVisible == QLatin1StringView("false"))
+                else if (sameText(*userVisible, QLatin1StringView("false")))
                     visibility[byte] = char(visibility.at(byte) & ~mask);
             }
         }
@@ -473,7 +496,7 @@ bool QZSidItemReader::readInvokeDataItemCached(const QString &itemName, QZSidVar
     case Integer: {
         const QXmlStreamAttributes attributes = m_reader.attributes();
         const auto isSigned = attributeView(attributes, QLatin1StringView("IsSigned"));
-        if (isSigned && *isSigned == QLatin1StringView("false"))
+        if (isSigned && sameText(*isSigned, QLatin1StringView("false")))
             *record = readUInteger(itemName, false, access);
         else
             *record = readInteger(itemName, false, access);
@@ -508,7 +531,7 @@ QExplicitlySharedDataPointer<QZSidFunctionConstData> QZSidItemReader::readFuncti
                     if (uncached)
                         invokeValue = text.toUInt(nullptr, 10);
                     else
-                        invokeValue = text == QLatin1StringView("true") ? 1u : 0u;
+                        invokeValue = sameText(text, QLatin1StringView("true")) ? 1u : 0u;
                 }
             } else if (t.id == InvokeDataItem) {
                 const QXmlStreamAttributes attributes = m_reader.attributes();
@@ -564,9 +587,9 @@ QZSidItemReader::readMomentaryFunction(const QString &name)
                     timeout = timeoutText.toFloat(nullptr);
                 const QString value = attribute(attributes, QLatin1StringView("InvokeValue"));
                 if (!value.isNull()) {
-                    if (value == QLatin1StringView("true"))
+                    if (sameText(value, QLatin1StringView("true")))
                         invokeValue = 1;
-                    else if (value == QLatin1StringView("false"))
+                    else if (sameText(value, QLatin1StringView("false")))
                         invokeValue = 0;
                     else
                         invokeValue = value.toInt(nullptr, 10);

@@ -6,6 +6,8 @@
 #include <QExplicitlySharedDataPointer>
 #include <QString>
 
+#include <vector>
+
 class QXmlStreamReader;
 class QZSidParser;
 class QZSidIntegerConstData;
@@ -19,6 +21,9 @@ class QZSidEnumerationConstData;
 class QZSidFunctionConstData;
 class QZSidMomentaryFunctionConstData;
 class QZSidVariableConstData;
+namespace QZSidElement {
+class ElementText;
+}
 
 // The readers of single items of the interface definition, shared by the two
 // parser strategies (event lists: QZSidEventStatusReader). Each reads one item from the parser's token reader and
@@ -77,6 +82,7 @@ private:
     enum KindResult { KindStep, KindRepeat, KindFail };
 
     bool step();
+    QString unitText(const QZSidElement::ElementText &text);
     template<typename KindHandler>
     bool walkDataItem(Common *common, bool invokeDataItemEnds, KindHandler &&kind);
     bool readNumeric(NumericKind kind, const QString &name, bool search, Numeric *out);
@@ -86,6 +92,8 @@ private:
     QZSidParser *m_parser;
     QXmlStreamReader &m_reader;
     Strategy m_strategy;
+    static constexpr size_t MaxSharedUnits = 16;
+    std::vector<QString> m_units;
 };
 
 #endif // QZSIDITEMREADER_P_H

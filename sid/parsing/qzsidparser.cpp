@@ -71,7 +71,7 @@ bool QZSidParser::goToNext()
 QString QZSidParser::prepareName(const QList<QString> *stack) const
 {
     const QXmlStreamAttributes attributes = m_reader.attributes();
-    const QStringView own = attributes.value(QLatin1StringView("Name"));
+    const QStringView own = attributeView(attributes, QLatin1StringView("Name")).value_or(QStringView());
     qsizetype size = own.size();
     if (stack) {
         for (const QString &part : *stack)

@@ -55,12 +55,6 @@ void QZSidParserCached::clearAll()
     m_enumerations.clear();
 }
 
-void QZSidParserCached::processPendingEvents()
-{
-    if (m_processEvents)
-        QCoreApplication::processEvents();
-}
-
 bool QZSidParserCached::parse()
 {
     if (!m_device || !m_device->isOpen())
@@ -106,10 +100,14 @@ bool QZSidParserCached::parse()
                 namespaces.removeLast();
         } else if (walk.id == DataItem && walk.isStart) {
             itemName = prepareName(&namespaces);
-            const QXmlStreamAttributes itemAttributes = m_reader.attributes();
-            const std::optional<QStringView> accessText = attributeView(itemAttributes, QLatin1StringView("Access"));
-            const QZSidVariable::AccessType access = accessText ? QZSidVariable::stringToAccessType(*accessText)
-                                                                : QZSidVariable::ReadOnly;
+            QZSidVariable::AccessType access = QZSidVariable::ReadOnly;
+            {
+                // Dropped before reading on: a copy held across the next start
+                // tag costs the token reader a new attribute list there.
+                const QXmlStreamAttributes itemAttributes = m_reader.attributes();
+                if (const auto accessText = attributeView(itemAttributes, QLatin1StringView("Access")))
+                    access = QZSidVariable::stringToAccessType(*accessText);
+            }
             // Scan for the kind element; events are not processed in here.
             for (;;) {
                 if (m_reader.atEnd())
@@ -123,9 +121,9 @@ bool QZSidParserCached::parse()
                     case Integer: {
                         const QXmlStreamAttributes attributes = m_reader.attributes();
                         const std::optional<QStringView> isSigned = attributeView(attributes, QLatin1StringView("IsSigned"));
-                        if (isSigned && *isSigned == QLatin1StringView("false"))
+                        if (isSigned && sameText(*isSigned, QLatin1StringView("false")))
                             m_uintegers.append(items.readUInteger(itemName, false, access));
-                        else if (!isSigned || *isSigned == QLatin1StringView("true"))
+                        else if (!isSigned || sameText(*isSigned, QLatin1StringView("true")))
                             m_integers.append(items.readInteger(itemName, false, access));
                         break;
                     }
@@ -183,14 +181,17 @@ bool QZSidParserCached::parse()
         // between, and at the end. Handlers thus see the lists as they stand
         // between two records, and are answered within a millisecond or so,
         // without the parse paying for a turn of the event loop per item
-        // (which costs more than reading a small item).
+        // (which costs more than reading a small item). Without handling
+        // events the clock is not read at all.
+        if (!m_processEvents)
+            continue;
         const bool addsRecord = (walk.isStart && walk.id == DataItem) || walk.id == Function
             || walk.id == MomentaryFunction || walk.id == EventStatus || walk.id == Enumeration;
         const bool due = !sinceEvents.isValid()
             ? addsRecord
             : addsRecord ? sinceEvents.hasExpired(1) : ((++tokensSinceEvents & 63) == 0 && sinceEvents.hasExpired(5));
         if (due || m_reader.atEnd()) {
-            processPendingEvents();
+            QCoreApplication::processEvents();
             sinceEvents.start();
             tokensSinceEvents = 0;
         }

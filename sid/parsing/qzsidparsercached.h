@@ -84,7 +84,6 @@ private:
     template<typename Ptr, typename Record>
     Ptr lookup(RecordList<Ptr> &list, const QString &name);
     void clearAll();
-    void processPendingEvents();
 
     RecordList<VariableData> m_integers;
     RecordList<VariableData> m_uintegers;

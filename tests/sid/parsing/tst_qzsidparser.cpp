@@ -61,6 +61,8 @@ private Q_SLOTS:
     void names_data();
     void names();
     void namesKeepLookupRecords();
+    void unitsOfManyItems_data();
+    void unitsOfManyItems();
     void readAppId_data();
     void readAppId();
     void sameNameTwoKindsUncached();
@@ -495,6 +497,50 @@ void tst_QZSidParser::names()
     Reader u(false, xml);
     QCOMPARE(c.parser->getNames(kind, access), cached);
     QCOMPARE(u.parser->getNames(kind, access), uncached);
+}
+
+void tst_QZSidParser::unitsOfManyItems_data()
+{
+    QTest::addColumn<bool>("cached");
+    QTest::newRow("cached") << true;
+    QTest::newRow("uncached") << false;
+}
+
+// Units repeat from item to item and readers may share equal texts between
+// records: every record still carries exactly its own unit, with more
+// distinct units than any sharing keeps, units that differ only slightly,
+// and empty or missing ones in between.
+void tst_QZSidParser::unitsOfManyItems()
+{
+    QFETCH(bool, cached);
+    QList<QString> units;
+    for (int i = 0; i < 40; ++i)
+        units.append(QStringLiteral("u%1").arg(i % 25));
+    units[3] = QStringLiteral("bar");
+    units[4] = QStringLiteral("Bar");
+    units[5] = QStringLiteral("bar ");
+    units[6] = QStringLiteral("\u00b0C");
+    units[7] = QString(); // no Units element
+    units[8] = QStringLiteral(""); // an empty one
+    units[30] = QStringLiteral("bar");
+    QByteArray body = "<Namespace Name=\"N\">";
+    for (int i = 0; i < units.size(); ++i) {
+        body += "<DataItem Name=\"I" + QByteArray::number(i) + "\"><Integer Size=\"16\"/>";
+        if (!units[i].isNull())
+            body += units[i].isEmpty() ? QByteArray("<Units/>") : "<Units>" + units[i].toUtf8() + "</Units>";
+        body += "</DataItem>";
+    }
+    body += "</Namespace>";
+    Reader r(cached, definition(body));
+    QVERIFY(r.parsed);
+    for (int i = 0; i < units.size(); ++i) {
+        const QZSidParser::VariableData record = r.parser->getInteger(QStringLiteral("N.I%1").arg(i));
+        QVERIFY2(record->m_valid, qPrintable(record->m_name));
+        // An empty element reads as no text at all, like a missing one.
+        const QString expected = units[i].isEmpty() ? QString() : units[i];
+        QCOMPARE(record->m_unit, expected);
+        QCOMPARE(record->m_unit.isNull(), expected.isNull());
+    }
 }
 
 void tst_QZSidParser::namesKeepLookupRecords()
