@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -131,6 +132,10 @@ bool FtpServerFixture::start(const QString &root, const Options &options)
     }
     for (int attempt = 0; attempt < 5; ++attempt) {
         m_port = options.port ? options.port : freePort(m_address);
+        // The greeting names this start, so that a server another test
+        // started on the same port in the meantime is not taken for ours.
+        m_banner = "Zarvel test server "
+                   + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
         m_process = std::make_unique<QProcess>();
         m_process->setProcessChannelMode(QProcess::MergedChannels);
         // Its own process group, so that stopping it also stops the session
@@ -152,6 +157,7 @@ bool FtpServerFixture::start(const QString &root, const Options &options)
                 arguments << QStringLiteral("--stall") << options.stall;
             if (!options.transferLog.isEmpty())
                 arguments << QStringLiteral("--transfer-log") << options.transferLog;
+            arguments << QStringLiteral("--banner") << QString::fromLatin1(m_banner);
             // pyftpdlib listens on 127.0.0.1 in the script; other addresses
             // come from the options.
             if (m_address != QLatin1String("127.0.0.1"))
@@ -182,8 +188,8 @@ bool FtpServerFixture::start(const QString &root, const Options &options)
                 "anon_umask=022\nfile_open_mode=0666\nseccomp_sandbox=NO\nisolate=NO\n"
                 "isolate_network=NO\nmax_clients=200\nmax_per_ip=200\nuse_localtime=NO\n"
                 "xferlog_enable=NO\nsyslog_enable=NO\nvsftpd_log_file=/dev/null\n"
-                "idle_session_timeout=600\ndata_connection_timeout=300\n")
-                .arg(m_address).arg(m_port).arg(empty, m_root);
+                "idle_session_timeout=600\ndata_connection_timeout=300\nftpd_banner=%5\n")
+                .arg(m_address).arg(m_port).arg(empty, m_root, QString::fromLatin1(m_banner));
             config.write(text.toUtf8());
             config.close();
             ::chown(QFile::encodeName(configPath).constData(), 0, 0);
@@ -216,9 +222,10 @@ bool FtpServerFixture::waitForGreeting(int timeoutMs)
         QTcpSocket socket;
         socket.connectToHost(m_address, m_port);
         if (socket.waitForConnected(500)) {
-            while (socket.bytesAvailable() < 4 && socket.waitForReadyRead(1000)) {
-            }
-            if (socket.readAll().startsWith("220"))
+            QByteArray greeting;
+            while (!greeting.contains('\n') && socket.waitForReadyRead(1000))
+                greeting += socket.readAll();
+            if (greeting.startsWith("220") && greeting.contains(m_banner))
                 return true;
         }
         QThread::msleep(50);

@@ -58,6 +58,7 @@ private:
     QString m_root;
     QString m_address;
     QString m_error;
+    QByteArray m_banner;
     quint16 m_port = 0;
     std::unique_ptr<QProcess> m_process;
     std::unique_ptr<QTemporaryDir> m_configDir;

@@ -31,6 +31,7 @@ def main():
     parser.add_argument("--hostile", action="store_true")
     parser.add_argument("--stall", default="")
     parser.add_argument("--transfer-log", default="")
+    parser.add_argument("--banner", default="")
     args = parser.parse_args()
 
     authorizer = DummyAuthorizer()
@@ -71,6 +72,8 @@ def main():
                     log.write("/" + os.path.relpath(os.path.realpath(file), root) + "\n")
 
     Handler.authorizer = authorizer
+    if args.banner:
+        Handler.banner = args.banner
     Handler.permit_foreign_addresses = True
     # pyftpdlib answers a refused login only after 3 s, which the tests of
     # wrong credentials would spend waiting; the refusal itself is the same.
