@@ -11,7 +11,10 @@
 // - activate and deactivate all N bound variables, with a connection that
 //   only counts the calls (the variable's side) and with a protocol
 //   connection (its read list too), against the floor of the same on
-//   unbound variables, which reach no connection.
+//   unbound variables, which reach no connection, and the floor under that:
+//   reaching every variable once to read one field. At 100,000 the variables
+//   no longer fit the processor's last cache, and each pass pays for their
+//   memory whatever it does with them.
 //
 // Every round measures each figure and its floor one right after the other
 // for every N, in an order that rotates from round to round; the medians and
@@ -19,7 +22,8 @@
 // the per-round ratios. BENCH_ROUNDS sets the rounds, BENCH_MIN_N and
 // BENCH_MAX_N the smallest and largest N (one N alone, under callgrind
 // --toggle-collect='*activateAll*' for instance, counts the instructions per
-// variable at that N).
+// variable at that N; the measured steps are never inlined, so that their
+// names stay in a profile).
 
 #include "roundstats.h"
 #include "upconnection.h"
@@ -72,7 +76,7 @@ std::vector<Record> makeRecords(int count)
 
 using Variables = std::vector<std::unique_ptr<QZSidVariable>>;
 
-Variables makeVariables(const std::vector<Record> &records, int count)
+Q_NEVER_INLINE Variables makeVariables(const std::vector<Record> &records, int count)
 {
     Variables variables;
     variables.reserve(size_t(count));
@@ -81,13 +85,13 @@ Variables makeVariables(const std::vector<Record> &records, int count)
     return variables;
 }
 
-void bindAll(const Variables &variables, QZDevice *device)
+Q_NEVER_INLINE void bindAll(const Variables &variables, QZDevice *device)
 {
     for (const auto &variable : variables)
         variable->setDevice(device);
 }
 
-void activateAll(const Variables &variables)
+Q_NEVER_INLINE void activateAll(const Variables &variables)
 {
     for (const auto &variable : variables)
         variable->setActive(true);
@@ -98,6 +102,17 @@ void activateAll(const Variables &variables)
         variables[i]->setActive(false);
     for (size_t i = n - 1 - (n % 2 == 0 ? 0 : 1); i < n; i -= 2)
         variables[i]->setActive(false);
+}
+
+// What any pass over the variables pays before it does anything: reaching
+// each one, its object and the one field read here. Once the variables no
+// longer fit the processor's last cache this alone grows far faster than N.
+Q_NEVER_INLINE long long reachAll(const Variables &variables)
+{
+    long long sum = 0;
+    for (const auto &variable : variables)
+        sum += variable->getReadSecurityLevel();
+    return sum;
 }
 
 // Heap in use now, in bytes (what malloc has handed out and not got back,
@@ -112,12 +127,14 @@ struct Figures
     Series create;          // floor of binding: making the N variables, ms
     Series bind;            // setDevice on all N, ms
     Series unboundToggle;   // floor of activation: activate+deactivate unbound, ms
+    Series reach;           // reading one field of every variable once, ms
     Series countingToggle;  // activate+deactivate, bound, counting connection, ms
     Series pellexToggle;    // activate+deactivate, bound, protocol connection, ms
     // The protocol connection's own part: its toggle less the counting
     // connection's in the same round, which leaves the read list's work
     // without the variables' side.
     Series readListToggle;
+    long long reachSink = 0;
 };
 
 void measureRound(int n, const std::vector<Record> &records, Figures &f)
@@ -145,6 +162,10 @@ void measureRound(int n, const std::vector<Record> &records, Figures &f)
     {
         Variables variables = makeVariables(records, n);
         double start = threadCpuMs();
+        f.reachSink += reachAll(variables);
+        f.reach.add(threadCpuMs() - start);
+        variables = makeVariables(records, n);
+        start = threadCpuMs();
         activateAll(variables);
         f.unboundToggle.add(threadCpuMs() - start);
     }
@@ -218,7 +239,7 @@ int main(int argc, char **argv)
     for (int n = minN; n <= maxN; n *= 10)
         sizes.push_back(n);
     const std::vector<Record> records = makeRecords(sizes.back());
-    const int roundCount = rounds(9);
+    const int roundCount = rounds(21);
 
     reportHeap(records, std::min(10000, sizes.back()));
 
@@ -246,11 +267,12 @@ int main(int argc, char **argv)
     for (int n : sizes) {
         const Figures &f = figures[n];
         std::printf("%6d: bind %s (floor: make %s), activate+deactivate: counting %s, protocol %s "
-                    "(floor: unbound %s); the protocol connection's own part %s\n",
+                    "(floor: unbound %s, reaching each variable once %s); the protocol connection's own part %s\n",
                     n, perVariable(f.bind, n).text(1).constData(), perVariable(f.create, n).text(1).constData(),
                     perVariable(f.countingToggle, n).text(1).constData(),
                     perVariable(f.pellexToggle, n).text(1).constData(),
                     perVariable(f.unboundToggle, n).text(1).constData(),
+                    perVariable(f.reach, n).text(1).constData(),
                     perVariable(f.readListToggle, n).text(1).constData());
     }
     // Round by round: a figure's growth per decade, and that growth over its
@@ -282,8 +304,10 @@ int main(int argc, char **argv)
                     hi.countingToggle.over(lo.countingToggle).text(1).constData(),
                     hi.pellexToggle.over(lo.pellexToggle).text(1).constData(),
                     hi.unboundToggle.over(lo.unboundToggle).text(1).constData());
-        std::printf("growth %d -> %d of the protocol connection's own part of activate+deactivate: x%s\n",
-                    sizes[k - 1], sizes[k], hi.readListToggle.over(lo.readListToggle).text(1).constData());
+        std::printf("growth %d -> %d of the protocol connection's own part of activate+deactivate: x%s; "
+                    "of reaching each variable once: x%s\n",
+                    sizes[k - 1], sizes[k], hi.readListToggle.over(lo.readListToggle).text(1).constData(),
+                    hi.reach.over(lo.reach).text(1).constData());
     }
     return 0;
 }
