@@ -17,6 +17,9 @@
  * The dial form is what a socket is given: a resolver reads a zero-padded
  * part as octal ("010" is 8), so a dotted quad loses its padding. Any other
  * text (a host name, a part above 255) is dialled as it is.
+ *
+ * A dotted quad, as a user types a control's address, is four parts of one to
+ * three decimal digits, each 0-255; a zero-padded part ("010") is decimal.
  */
 class QTZARVELPELLEX_EXPORT QZIpAddress
 {
@@ -24,6 +27,7 @@ public:
     static QString normalForm(const QString &address);
     static QString dialForm(const QString &address);
     static bool sameAddress(const QString &a, const QString &b);
+    static bool isDottedQuad(const QString &text);
 
 private:
     QZIpAddress() = delete;

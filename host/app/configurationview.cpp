@@ -160,32 +160,10 @@ void ConfigurationView::setStartedApplication(const QString &filePath)
     Q_EMIT runningApplicationChanged();
 }
 
-namespace {
-// Four decimal numbers 0-255 with dots between them, as a user types an
-// address; zero-padded parts ("010") count as decimal.
-bool isControlAddress(const QString &text)
-{
-    const QStringList parts = text.split(QLatin1Char('.'));
-    if (parts.size() != 4)
-        return false;
-    for (const QString &part : parts) {
-        if (part.isEmpty() || part.size() > 3)
-            return false;
-        for (const QChar c : part) {
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                return false;
-        }
-        if (part.toInt() > 255)
-            return false;
-    }
-    return true;
-}
-} // namespace
-
 RemoteControl *ConfigurationView::addControl(const QString &address)
 {
     const QString text = address.trimmed();
-    if (!isControlAddress(text)) {
+    if (!QZIpAddress::isDottedQuad(text)) {
         MessageLog::logGlobalMessage(tr("\"%1\" is not a control address").arg(text), MessageLog::Error);
         return nullptr;
     }

@@ -16,6 +16,8 @@ private Q_SLOTS:
     void dialForm();
     void sameAddress_data();
     void sameAddress();
+    void isDottedQuad_data();
+    void isDottedQuad();
     void overrideTableUsesNormalForm();
 };
 
@@ -98,6 +100,50 @@ void tst_QZIpAddress::sameAddress()
     QFETCH(bool, same);
     QCOMPARE(QZIpAddress::sameAddress(a, b), same);
     QCOMPARE(QZIpAddress::sameAddress(b, a), same);
+}
+
+void tst_QZIpAddress::isDottedQuad_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("quad");
+    QTest::newRow("plain") << "10.0.0.1" << true;
+    QTest::newRow("padded") << "010.000.000.001" << true;
+    QTest::newRow("partly padded") << "192.168.001.020" << true;
+    QTest::newRow("padded part read as decimal") << "127.0.0.090" << true;
+    QTest::newRow("lowest") << "0.0.0.0" << true;
+    QTest::newRow("highest") << "255.255.255.255" << true;
+    QTest::newRow("part above 255") << "10.0.0.256" << false;
+    QTest::newRow("padded part above 255") << "300.000.000.001" << false;
+    QTest::newRow("four digits") << "0010.0.0.1" << false;
+    QTest::newRow("huge part") << "99999999999.0.0.1" << false;
+    QTest::newRow("three parts") << "10.0.1" << false;
+    QTest::newRow("five parts") << "10.0.0.1.5" << false;
+    QTest::newRow("empty part") << "10..0.1" << false;
+    QTest::newRow("trailing dot") << "10.0.0.1." << false;
+    QTest::newRow("leading dot") << ".10.0.0.1" << false;
+    QTest::newRow("signed part") << "10.+0.0.1" << false;
+    QTest::newRow("negative part") << "10.-1.0.1" << false;
+    QTest::newRow("hexadecimal part") << "10.0x1.0.1" << false;
+    QTest::newRow("space inside") << "10.0. 0.1" << false;
+    QTest::newRow("space around") << " 10.0.0.1" << false;
+    QTest::newRow("other digits") << QStringLiteral("10.0.0.\u0661") << false;
+    QTest::newRow("host name") << "control.local" << false;
+    QTest::newRow("dotted letters") << "a.b.c.d" << false;
+    QTest::newRow("address and port") << "10.0.0.1:667" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("dots only") << "..." << false;
+}
+
+// An address as a user types it: what the configuration window accepts as a
+// control's address.
+void tst_QZIpAddress::isDottedQuad()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, quad);
+    QCOMPARE(QZIpAddress::isDottedQuad(text), quad);
+    // Every dotted quad reaches the same control in both forms.
+    if (quad)
+        QCOMPARE(QZIpAddress::normalForm(QZIpAddress::dialForm(text)), QZIpAddress::normalForm(text));
 }
 
 // The override table's keys are the normal form: both spellings of one
