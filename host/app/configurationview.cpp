@@ -32,17 +32,6 @@
 namespace {
 // Handling a switchover may process events; a second drain must not start inside it.
 bool g_switchoverBusy = false;
-
-// Whether a switchover pool ("a;b;...", each address followed by ";") names
-// the address: entry by entry in the normal form, so that 10.0.0.1 is never
-// taken for 10.0.0.10 and a padded address matches its plain spelling.
-bool poolNamesAddress(const QString &pool, const QString &address)
-{
-    const QStringList entries = pool.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    return std::any_of(entries.cbegin(), entries.cend(), [&address](const QString &entry) {
-        return QZIpAddress::sameAddress(entry.trimmed(), address);
-    });
-}
 } // namespace
 
 ConfigurationView::ConfigurationView(QWindow *parent)
@@ -336,6 +325,15 @@ void ConfigurationView::onPerformSwitchover()
     MessageLog::logGlobalProgress(MessageLog::Done, QString(), this);
     MessageLog::endLogGlobalProgress(this);
     g_switchoverBusy = false;
+}
+
+bool ConfigurationView::poolNamesAddress(const QString &pool, const QString &address)
+{
+    const QStringList entries = pool.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    return std::any_of(entries.cbegin(), entries.cend(), [&address](const QString &entry) {
+        const QString name = entry.trimmed();
+        return !name.isEmpty() && QZIpAddress::sameAddress(name, address);
+    });
 }
 
 void ConfigurationView::handleSwitchover(const QZSwitchoverEvent &event)

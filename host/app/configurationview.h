@@ -91,6 +91,13 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override;
     int pendingSwitchovers() const;
 
+    // Whether a switchover event's pool ("a;b;...", each address followed by
+    // ";") names the address: entry by entry in the normal form, so that
+    // 10.0.0.1 is never taken for 10.0.0.10 and a padded address matches its
+    // plain spelling. Spaces around an entry do not count; a blank entry
+    // names nothing.
+    static bool poolNamesAddress(const QString &pool, const QString &address);
+
 Q_SIGNALS:
     void messageLogChanged();
     void controlManagerChanged();

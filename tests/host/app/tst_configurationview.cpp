@@ -58,6 +58,8 @@ private Q_SLOTS:
     void savedConfigurationEdgeCases();
     void earlierConfigurationsListed();
     void switchoverEvents();
+    void switchoverPoolMatch_data();
+    void switchoverPoolMatch();
     void panelAsksForConfiguration();
     void scaleFollowsViewSettings();
     void windowFitsSmallestSize_data();
@@ -363,6 +365,43 @@ void tst_ConfigurationView::switchoverEvents()
     // While a local application runs, an event is taken and dropped.
     QCoreApplication::sendEvent(QCoreApplication::instance(), &remote);
     QTRY_COMPARE(m_window->pendingSwitchovers(), 0);
+}
+
+void tst_ConfigurationView::switchoverPoolMatch_data()
+{
+    QTest::addColumn<QString>("pool");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("named");
+    // The running control's address as the control list keeps it: padded.
+    const QString control = QStringLiteral("010.000.000.001");
+    QTest::newRow("lookalikes only") << "10.0.0.10;10.0.0.11;" << control << false;
+    QTest::newRow("lookalikes, plain address") << "10.0.0.10;10.0.0.11;" << "10.0.0.1" << false;
+    QTest::newRow("shorter lookalike") << "0.0.0.1;10.0.0.100;" << control << false;
+    QTest::newRow("second entry") << "10.0.0.5;10.0.0.1;" << control << true;
+    QTest::newRow("first entry") << "10.0.0.1;10.0.0.5;" << control << true;
+    QTest::newRow("second entry, plain address") << "10.0.0.5;10.0.0.1;" << "10.0.0.1" << true;
+    QTest::newRow("padded entry") << "010.000.000.001;" << control << true;
+    QTest::newRow("padded entry, plain address") << "010.000.000.001;" << "10.0.0.1" << true;
+    QTest::newRow("other controls") << "10.0.0.4;10.0.0.5;" << control << false;
+    QTest::newRow("empty pool") << "" << control << false;
+    QTest::newRow("separators only") << ";;;" << control << false;
+    QTest::newRow("no last separator") << "10.0.0.5;10.0.0.1" << control << true;
+    QTest::newRow("stray separators") << ";;10.0.0.1;;" << control << true;
+    QTest::newRow("spaces around entries") << " 10.0.0.5 ; 10.0.0.1 ;" << control << true;
+    QTest::newRow("spaces instead of separators") << "10.0.0.5 10.0.0.1;" << control << false;
+    QTest::newRow("commas instead of separators") << "10.0.0.5,10.0.0.1;" << control << false;
+    QTest::newRow("blank entries, empty address") << " ; ;" << "" << false;
+    QTest::newRow("empty pool, empty address") << "" << "" << false;
+}
+
+// A switchover moves the running application only when the event's pool
+// names its control.
+void tst_ConfigurationView::switchoverPoolMatch()
+{
+    QFETCH(QString, pool);
+    QFETCH(QString, address);
+    QFETCH(bool, named);
+    QCOMPARE(ConfigurationView::poolNamesAddress(pool, address), named);
 }
 
 void tst_ConfigurationView::panelAsksForConfiguration()
