@@ -187,8 +187,8 @@ bool ApplicationView::loadApplication(Application *application)
     m_applicationName = application->name();
     loadApplicationFile(application->filePath());
     // A cancelled address step has already brought up the configuration
-    // window. A load that waits for the old content to go reports a later
-    // cancel through applicationDeleted().
+    // window. A cancel when the running application loads again (a panel
+    // change) is reported through applicationDeleted().
     return !m_overridesFailed;
 }
 
@@ -435,9 +435,11 @@ void ApplicationView::onOverridesCompleted(bool success)
     if (!success) {
         m_filePath.clear();
         // An application the configuration window already counts as running
-        // (its load waited for the old content to go) does not run.
-        if (Application *running = m_configurationView ? m_configurationView->runningApplication() : nullptr)
+        // (loaded again for a panel change) does not run any more.
+        if (Application *running = m_configurationView ? m_configurationView->runningApplication() : nullptr) {
+            MessageLog::logGlobalMessage(QStringLiteral("Application definition not loaded"), MessageLog::Information);
             Q_EMIT applicationDeleted(running);
+        }
         Q_EMIT enterConfiguration(false);
         close();
         Q_EMIT overridesFinished();

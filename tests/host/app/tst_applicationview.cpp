@@ -13,6 +13,7 @@
 #include <qzpellexproxy.h>
 
 #include <QQmlContext>
+#include <QQmlListReference>
 #include <QQuickItem>
 #include <QSettings>
 #include <QSignalSpy>
@@ -34,6 +35,25 @@ bool writeFile(const QString &path, const QByteArray &text)
     file.write(text);
     return true;
 }
+
+// A record that counts how often it was started and stopped.
+class CountingApplication : public Application
+{
+public:
+    using Application::Application;
+    bool start() override
+    {
+        ++starts;
+        return Application::start();
+    }
+    bool stop() override
+    {
+        ++stops;
+        return Application::stop();
+    }
+    int starts = 0;
+    int stops = 0;
+};
 
 } // namespace
 
@@ -66,6 +86,8 @@ private Q_SLOTS:
     void overridesPopupClosed();
     void cancelledAddressStepIsFailedLoad_data();
     void cancelledAddressStepIsFailedLoad();
+    void cancelledAddressStepStopsRunningApplication_data();
+    void cancelledAddressStepStopsRunningApplication();
     void overridesClearedForNextApplication();
 
 private:
@@ -472,20 +494,32 @@ void tst_ApplicationView::overridesPopupClosed()
 void tst_ApplicationView::cancelledAddressStepIsFailedLoad_data()
 {
     QTest::addColumn<bool>("closeWindow");
-    QTest::newRow("cancel button") << false;
-    QTest::newRow("pop-up window closed") << true;
+    QTest::addColumn<bool>("replacing");
+    QTest::newRow("cancel button") << false << false;
+    QTest::newRow("pop-up window closed") << true << false;
+    QTest::newRow("cancel button, replacing a running application") << false << true;
+    QTest::newRow("pop-up window closed, replacing a running application") << true << true;
 }
 
 void tst_ApplicationView::cancelledAddressStepIsFailedLoad()
 {
     QFETCH(bool, closeWindow);
+    QFETCH(bool, replacing);
     const QString main = appFile(QStringLiteral("cancelrun.qml"),
         "Application { devices: [ Device { name: \"Pump\"; connection: PellexTcp { ip: \"10.0.0.1\" } } ] }\n");
     ConfigurationView configuration;
     configuration.setApplicationView(m_view.get());
     m_view->setConfigurationView(&configuration);
     configuration.show();
-    Application application(QStringLiteral("cancelrun"), main);
+    // An application that runs first, with no address step, when this run
+    // replaces one.
+    CountingApplication first(QStringLiteral("firstrun"), m_dir.filePath(QStringLiteral("main.qml")));
+    if (replacing) {
+        QVERIFY(configuration.runApplication(&first));
+        QCOMPARE(configuration.runningApplication(), &first);
+        QTRY_VERIFY(contentItem());
+    }
+    CountingApplication application(QStringLiteral("cancelrun"), main);
     QSignalSpy running(&configuration, &ConfigurationView::runningApplicationChanged);
     whenPopupShown(m_view.get(), [closeWindow](QQuickView *popup) {
         if (closeWindow)
@@ -498,7 +532,12 @@ void tst_ApplicationView::cancelledAddressStepIsFailedLoad()
     QVERIFY(!configuration.runApplication(&application));
     QVERIFY(m_view->overridesFailed());
     QVERIFY(!configuration.runningApplication());
-    QVERIFY(running.isEmpty());
+    // The application that ran before is stopped and no longer shown as
+    // running; the one that failed to load is started and stopped again.
+    QCOMPARE(running.size(), replacing ? 1 : 0);
+    QCOMPARE(first.stops, replacing ? 1 : 0);
+    QCOMPARE(application.starts, 1);
+    QCOMPARE(application.stops, 1);
     QStringList logged;
     for (int row = firstRow; row < log->rowCount(); ++row)
         logged << log->index(row, 0).data().toString();
@@ -512,11 +551,88 @@ void tst_ApplicationView::cancelledAddressStepIsFailedLoad()
     QVERIFY(!m_view->isVisible());
     QVERIFY(!m_view->overridesPopup()->isVisible());
     QCOMPARE(m_view->loader()->property("source").toUrl(), QUrl());
+    QVERIFY(!contentItem());
+    // Nothing later brings either back as running.
+    QCoreApplication::processEvents();
+    QVERIFY(!configuration.runningApplication());
+    QCOMPARE(first.stops, replacing ? 1 : 0);
+    QCOMPARE(application.stops, 1);
     // It can be run again once the address is confirmed.
     whenPopupShown(m_view.get(), [](QQuickView *popup) { clickItem(popup, QStringLiteral("confirmButton")); });
     QVERIFY(configuration.runApplication(&application));
     QCOMPARE(configuration.runningApplication(), &application);
     QVERIFY(configuration.stopApplication());
+    m_view->setConfigurationView(nullptr);
+}
+
+void tst_ApplicationView::cancelledAddressStepStopsRunningApplication_data()
+{
+    QTest::addColumn<bool>("closeWindow");
+    QTest::newRow("cancel button") << false;
+    QTest::newRow("pop-up window closed") << true;
+}
+
+// A panel change while an application runs loads it again and asks for its
+// addresses again; cancelling that ends the running application as a failed
+// load does.
+void tst_ApplicationView::cancelledAddressStepStopsRunningApplication()
+{
+    QFETCH(bool, closeWindow);
+    // An application that loads with its device list: the types it names
+    // are files beside it.
+    const QString folder = m_dir.filePath(QStringLiteral("withdevices"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(writeFile(folder + QStringLiteral("/Application.qml"),
+                      "import QtQuick 2.15\nRectangle { property list<QtObject> devices; width: 200; height: 100;"
+                      " color: \"#20a040\" }\n"));
+    QVERIFY(writeFile(folder + QStringLiteral("/Device.qml"),
+                      "import QtQml 2.15\nQtObject { property string name; property QtObject connection }\n"));
+    QVERIFY(writeFile(folder + QStringLiteral("/PellexTcp.qml"), "import QtQml 2.15\nQtObject { property string ip }\n"));
+    const QString main = folder + QStringLiteral("/main.qml");
+    QVERIFY(writeFile(main, "Application { devices: [ Device { name: \"Pump\"; connection: PellexTcp { ip: \"10.0.0.1\" } } ] }\n"));
+
+    ConfigurationView configuration;
+    configuration.setApplicationView(m_view.get());
+    m_view->setConfigurationView(&configuration);
+    CountingApplication application(QStringLiteral("withdevices"), main);
+    whenPopupShown(m_view.get(), [](QQuickView *popup) { clickItem(popup, QStringLiteral("confirmButton")); });
+    QVERIFY(configuration.runApplication(&application));
+    QCOMPARE(configuration.runningApplication(), &application);
+    QTRY_VERIFY(contentItem());
+    QCOMPARE(QQmlListReference(contentItem(), "devices").count(), 1);
+    QTRY_VERIFY(!configuration.isVisible());
+
+    QSignalSpy running(&configuration, &ConfigurationView::runningApplicationChanged);
+    MessageLog *log = MessageLog::instance();
+    const int firstRow = log->rowCount();
+    bool asked = false;
+    whenPopupShown(m_view.get(), [closeWindow, &asked](QQuickView *popup) {
+        asked = true;
+        if (closeWindow)
+            popup->close();
+        else
+            clickItem(popup, QStringLiteral("cancelButton"));
+    });
+    viewProperties()->setPanel(QStringLiteral("Wide"));
+    viewProperties()->applyChanges();
+    QVERIFY(asked);
+    QVERIFY(m_view->overridesFailed());
+    QTRY_VERIFY(!configuration.runningApplication());
+    QCOMPARE(running.size(), 1);
+    QCOMPARE(application.starts, 1);
+    QCOMPARE(application.stops, 1);
+    QStringList logged;
+    for (int row = firstRow; row < log->rowCount(); ++row)
+        logged << log->index(row, 0).data().toString();
+    QVERIFY2(std::any_of(logged.cbegin(), logged.cend(),
+                         [](const QString &line) { return line.endsWith(QStringLiteral("Application definition not loaded")); }),
+             qPrintable(logged.join('\n')));
+    // The configuration window comes up; the panel shows nothing.
+    QTRY_VERIFY(configuration.isVisible());
+    QVERIFY(!m_view->isVisible());
+    QVERIFY(!m_view->overridesPopup()->isVisible());
+    QVERIFY(!contentItem());
+    QCOMPARE(QZPellexProxy::getNewIP(QStringLiteral("10.0.0.1")), QString());
     m_view->setConfigurationView(nullptr);
 }
 
