@@ -200,6 +200,9 @@ void ApplicationView::reloadApplication(Application *application)
 
 bool ApplicationView::unloadApplication()
 {
+    // A stopped application does not load again with the next panel change.
+    m_contentLoaded = false;
+    disconnect(m_viewProperties, &ViewProperties::applyPanelChanges, this, &ApplicationView::applyPanelChanges);
     unloadContent();
     return true;
 }

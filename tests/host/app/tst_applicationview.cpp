@@ -89,6 +89,7 @@ private Q_SLOTS:
     void cancelledAddressStepStopsRunningApplication_data();
     void cancelledAddressStepStopsRunningApplication();
     void overridesClearedForNextApplication();
+    void stoppedApplicationStaysStopped();
 
 private:
     QString appFile(const QString &name, const QByteArray &qml);
@@ -647,6 +648,28 @@ void tst_ApplicationView::overridesClearedForNextApplication()
     m_view->setControl(QString(), QStringLiteral("second"));
     startLocal(m_dir.filePath(QStringLiteral("main.qml")));
     QCOMPARE(QZPellexProxy::getNewIP(QStringLiteral("127.0.0.1")), QString());
+}
+
+// A panel change after the application stopped shows the new panel empty: the
+// stopped application does not load again.
+void tst_ApplicationView::stoppedApplicationStaysStopped()
+{
+    ConfigurationView configuration;
+    configuration.setApplicationView(m_view.get());
+    m_view->setConfigurationView(&configuration);
+    CountingApplication application(QStringLiteral("stopped"), m_dir.filePath(QStringLiteral("main.qml")));
+    QVERIFY(configuration.runApplication(&application));
+    QTRY_VERIFY(contentItem());
+    QVERIFY(configuration.stopApplication());
+    QTRY_VERIFY(!contentItem());
+    viewProperties()->setPanel(QStringLiteral("Wide"));
+    viewProperties()->applyChanges();
+    QCoreApplication::processEvents();
+    QVERIFY(!contentItem());
+    QCOMPARE(m_view->loader()->property("source").toUrl(), QUrl());
+    QVERIFY(!m_view->isVisible());
+    QCOMPARE(application.starts, 1);
+    m_view->setConfigurationView(nullptr);
 }
 
 HOST_TEST_MAIN(tst_ApplicationView)
