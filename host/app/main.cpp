@@ -29,11 +29,17 @@ namespace {
  *                                  writes the application made on the way
  *                                  reach the control; without one: when to
  *                                  grab and quit (default 5000).
+ * On quitting through a hook, an application the configuration window counts
+ * as running is named on its own line: "running-application <file>".
  * A grab that cannot be saved ends the program with 1; an application that
  * fails to load ends it with -1, hooks or not (exitWhenStartFails).
  */
-void finishAutomatedRun(ApplicationView *panel, const QString &grabFile)
+void finishAutomatedRun(ApplicationView *panel, const ConfigurationView *configuration, const QString &grabFile)
 {
+    if (const Application *running = configuration->runningApplication()) {
+        std::printf("running-application %s\n", qPrintable(running->filePath()));
+        std::fflush(stdout);
+    }
     if (grabFile.isEmpty()) {
         QCoreApplication::exit(0);
         return;
@@ -43,7 +49,8 @@ void finishAutomatedRun(ApplicationView *panel, const QString &grabFile)
 }
 
 // Returns whether any hook is on.
-bool installAutomationHooks(ApplicationView *panel, const QElapsedTimer &started)
+bool installAutomationHooks(ApplicationView *panel, const ConfigurationView *configuration,
+                            const QElapsedTimer &started)
 {
     const QString grabFile = qEnvironmentVariable("OSTRAND_GRAB_FILE");
     const QByteArray readyProperty = qgetenv("OSTRAND_READY_PROPERTY");
@@ -52,7 +59,8 @@ bool installAutomationHooks(ApplicationView *panel, const QElapsedTimer &started
     if (!readyProperty.isEmpty()) {
         const int after = delayGiven && delay > 0 ? delay : 0;
         auto done = std::make_shared<bool>(false);
-        QObject::connect(panel, &QQuickWindow::frameSwapped, panel, [panel, readyProperty, started, grabFile, done, after] {
+        QObject::connect(panel, &QQuickWindow::frameSwapped, panel,
+                         [panel, configuration, readyProperty, started, grabFile, done, after] {
             if (*done)
                 return;
             QQuickItem *loader = panel->loader();
@@ -61,14 +69,18 @@ bool installAutomationHooks(ApplicationView *panel, const QElapsedTimer &started
                 *done = true;
                 std::printf("ready-ms %lld\n", static_cast<long long>(started.elapsed()));
                 std::fflush(stdout);
-                QTimer::singleShot(after, panel, [panel, grabFile] { finishAutomatedRun(panel, grabFile); });
+                QTimer::singleShot(after, panel, [panel, configuration, grabFile] {
+                    finishAutomatedRun(panel, configuration, grabFile);
+                });
             } else {
                 panel->update();
             }
         });
     } else if (!grabFile.isEmpty()) {
         const int after = delayGiven && delay >= 0 ? delay : 5000;
-        QTimer::singleShot(after, panel, [panel, grabFile] { finishAutomatedRun(panel, grabFile); });
+        QTimer::singleShot(after, panel, [panel, configuration, grabFile] {
+            finishAutomatedRun(panel, configuration, grabFile);
+        });
     }
     return !readyProperty.isEmpty() || !grabFile.isEmpty();
 }
@@ -95,7 +107,7 @@ int main(int argc, char *argv[])
         panel.setConfigurationView(&configuration);
         configuration.setSource(
             QUrl::fromLocalFile(HostPaths::hostQmlFolder() + QStringLiteral("/ConfigurationView.qml")));
-        const bool automated = installAutomationHooks(&panel, started);
+        const bool automated = installAutomationHooks(&panel, &configuration, started);
 
         switch (plan.mode) {
         case StartupPlan::RunApplication:

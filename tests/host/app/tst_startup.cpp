@@ -1,4 +1,5 @@
 #include "applicationview.h"
+#include "demorun.h"
 #include "hosttestsupport.h"
 #include "startup.h"
 #include "testfiles.h"
@@ -24,6 +25,8 @@ private Q_SLOTS:
     void scaleValues();
     void failedStartEndsProgram_data();
     void failedStartEndsProgram();
+    void startedApplicationShownRunning_data();
+    void startedApplicationShownRunning();
 
 private:
     QStringList args(const QStringList &rest) const { return QStringList{QStringLiteral("ostrand")} + rest; }
@@ -286,6 +289,47 @@ void tst_Startup::failedStartEndsProgram()
     panel.setupViewer();
     QTest::qWait(0);
     QCOMPARE(exits, QList<int>{-1});
+}
+
+void tst_Startup::startedApplicationShownRunning_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("readyProperty");
+    QTest::newRow("GUI definition file") << QStringList{QStringLiteral("-z"), m_zgui} << m_zgui
+                                         << QStringLiteral("hasSettings");
+    const QString qml = TestFiles::writeFile(m_dir, QStringLiteral("ready.qml"),
+                                             "import QtQuick 2.15\nItem { property bool ready: true }\n");
+    QTest::newRow("QML file") << QStringList{qml} << qml << QStringLiteral("ready");
+}
+
+// The program started with an application on its command line: once the
+// application shows, the configuration window counts it as running.
+void tst_Startup::startedApplicationShownRunning()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, file);
+    QFETCH(QString, readyProperty);
+    QVERIFY(!file.isEmpty());
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+    env.insert(QStringLiteral("OSTRAND_READY_PROPERTY"), readyProperty);
+    env.remove(QStringLiteral("OSTRAND_GRAB_FILE"));
+    env.remove(QStringLiteral("OSTRAND_GRAB_AFTER_MS"));
+    QProcess ostrand;
+    ostrand.setProcessEnvironment(env);
+    QByteArray output;
+    QVERIFY2(DemoRun::runToEnd(ostrand, QStringLiteral(OSTRAND_BIN), arguments, &output), output.constData());
+    QVERIFY2(ostrand.exitStatus() == QProcess::NormalExit && ostrand.exitCode() == 0, output.constData());
+    QVERIFY2(output.contains("ready-ms "), output.constData());
+    const QStringList lines = QString::fromLocal8Bit(output).split(QLatin1Char('\n'));
+    QVERIFY2(lines.contains(QStringLiteral("running-application ") + file), output.constData());
 }
 
 HOST_TEST_MAIN(tst_Startup)
