@@ -3,7 +3,17 @@
 # addresses of simulated controls on it, so that it can bind the fixed FTP
 # and KM service ports (21, 667). Home, caches and settings go to a temporary
 # folder; no desktop secret store is reachable.
-#   run-in-netns.sh PROGRAM [ARGS...]
+#   run-in-netns.sh [--or-without] PROGRAM [ARGS...]
+# Where no namespace can be made (no unshare, or user namespaces turned off),
+# the program is not run and the script exits with 77, which the tests
+# register as CTest's skip code; with --or-without the program runs without a
+# namespace instead, for a test that has a mode of its own for that.
+# The program sees OSTRAND_TEST_NETNS=1 inside a namespace, 0 outside.
+without=no
+if [ "$1" = --or-without ]; then
+    without=yes
+    shift
+fi
 tmp=$(mktemp -d) || exit 1
 trap 'rm -rf "$tmp"' EXIT
 export HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/run"
@@ -19,5 +29,9 @@ if command -v unshare >/dev/null && unshare -rn true 2>/dev/null; then
         ip addr add 10.77.0.3/32 dev lo &&
         exec "$@"' sh "$@"
     exit $?
+fi
+if [ "$without" = no ]; then
+    echo "SKIP: $(basename "$1") needs a private network namespace: unshare -rn is missing or refused here" >&2
+    exit 77
 fi
 OSTRAND_TEST_NETNS=0 "$@"
