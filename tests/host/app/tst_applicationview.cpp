@@ -36,6 +36,22 @@ bool writeFile(const QString &path, const QByteArray &text)
     return true;
 }
 
+// The message log's lines from `firstRow` on, and whether one of them ends
+// with `text`.
+QStringList logLinesFrom(int firstRow)
+{
+    QStringList lines;
+    MessageLog *log = MessageLog::instance();
+    for (int row = firstRow; row < log->rowCount(); ++row)
+        lines << log->index(row, 0).data().toString();
+    return lines;
+}
+
+bool anyLineEndsWith(const QStringList &lines, const QString &text)
+{
+    return std::any_of(lines.cbegin(), lines.cend(), [&text](const QString &line) { return line.endsWith(text); });
+}
+
 // A record that counts how often it was started and stopped.
 class CountingApplication : public Application
 {
@@ -528,8 +544,7 @@ void tst_ApplicationView::cancelledAddressStepIsFailedLoad()
         else
             clickItem(popup, QStringLiteral("cancelButton"));
     });
-    MessageLog *log = MessageLog::instance();
-    const int firstRow = log->rowCount();
+    const int firstRow = MessageLog::instance()->rowCount();
     QVERIFY(!configuration.runApplication(&application));
     QVERIFY(m_view->overridesFailed());
     QVERIFY(!configuration.runningApplication());
@@ -539,14 +554,9 @@ void tst_ApplicationView::cancelledAddressStepIsFailedLoad()
     QCOMPARE(first.stops, replacing ? 1 : 0);
     QCOMPARE(application.starts, 1);
     QCOMPARE(application.stops, 1);
-    QStringList logged;
-    for (int row = firstRow; row < log->rowCount(); ++row)
-        logged << log->index(row, 0).data().toString();
-    const auto loggedLine = [&logged](const QString &text) {
-        return std::any_of(logged.cbegin(), logged.cend(), [&text](const QString &line) { return line.endsWith(text); });
-    };
-    QVERIFY2(loggedLine(QStringLiteral("Application definition not loaded")), qPrintable(logged.join('\n')));
-    QVERIFY(!loggedLine(QStringLiteral("Application definition loaded")));
+    const QStringList logged = logLinesFrom(firstRow);
+    QVERIFY2(anyLineEndsWith(logged, QStringLiteral("Application definition not loaded")), qPrintable(logged.join('\n')));
+    QVERIFY(!anyLineEndsWith(logged, QStringLiteral("Application definition loaded")));
     // The configuration window stays up, the panel window does not show.
     QTRY_VERIFY(configuration.isVisible());
     QVERIFY(!m_view->isVisible());
@@ -604,8 +614,7 @@ void tst_ApplicationView::cancelledAddressStepStopsRunningApplication()
     QTRY_VERIFY(!configuration.isVisible());
 
     QSignalSpy running(&configuration, &ConfigurationView::runningApplicationChanged);
-    MessageLog *log = MessageLog::instance();
-    const int firstRow = log->rowCount();
+    const int firstRow = MessageLog::instance()->rowCount();
     bool asked = false;
     whenPopupShown(m_view.get(), [closeWindow, &asked](QQuickView *popup) {
         asked = true;
@@ -622,12 +631,8 @@ void tst_ApplicationView::cancelledAddressStepStopsRunningApplication()
     QCOMPARE(running.size(), 1);
     QCOMPARE(application.starts, 1);
     QCOMPARE(application.stops, 1);
-    QStringList logged;
-    for (int row = firstRow; row < log->rowCount(); ++row)
-        logged << log->index(row, 0).data().toString();
-    QVERIFY2(std::any_of(logged.cbegin(), logged.cend(),
-                         [](const QString &line) { return line.endsWith(QStringLiteral("Application definition not loaded")); }),
-             qPrintable(logged.join('\n')));
+    const QStringList logged = logLinesFrom(firstRow);
+    QVERIFY2(anyLineEndsWith(logged, QStringLiteral("Application definition not loaded")), qPrintable(logged.join('\n')));
     // The configuration window comes up; the panel shows nothing.
     QTRY_VERIFY(configuration.isVisible());
     QVERIFY(!m_view->isVisible());
