@@ -142,7 +142,7 @@ private Q_SLOTS:
     void login()
     {
         START_SERVER(server, FtpServerFixture::PyFtpdlib,
-                     FtpServerFixture::Options{QStringLiteral("user"), QStringLiteral("secret"), false, QString()});
+                     FtpServerFixture::Options{QStringLiteral("user"), QStringLiteral("secret"), false, QString(), QString()});
         QBlockingFtp wrong(QStringLiteral("127.0.0.1"), QStringLiteral("user"), QStringLiteral("nope"), 0, true);
         wrong.setPort(server->fixture->port());
         QVERIFY(!wrong.connectToHost());
@@ -342,7 +342,7 @@ private Q_SLOTS:
     void hostileListing()
     {
         START_SERVER(server, FtpServerFixture::PyFtpdlib,
-                     FtpServerFixture::Options{QString(), QString(), true, QString()});
+                     FtpServerFixture::Options{QString(), QString(), true, QString(), QString()});
         auto ftp = client(*server);
         QVERIFY(ftp->connectToHost());
         QStringList names;
@@ -355,7 +355,7 @@ private Q_SLOTS:
     void timeout()
     {
         START_SERVER(server, FtpServerFixture::PyFtpdlib,
-                     FtpServerFixture::Options{QString(), QString(), false, QStringLiteral("stall")});
+                     FtpServerFixture::Options{QString(), QString(), false, QStringLiteral("stall"), QString()});
         auto ftp = client(*server, false);
         ftp->setTimeout(1500);
         QVERIFY(ftp->connectToHost());
