@@ -204,7 +204,7 @@ QDateTime RemoteControlFtpFileEngine::fileTime(FileTime time) const
 
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
 QAbstractFileEngine::IteratorUniquePtr RemoteControlFtpFileEngine::beginEntryList(const QString &path,
-                                                                                QDir::Filters filters,
+                                                                                EntryFilters filters,
                                                                                 const QStringList &filterNames)
 {
     return std::make_unique<RemoteControlFtpFileEngineIterator>(m_cache, m_prefix, path, filters, filterNames);
@@ -238,7 +238,7 @@ qint64 RemoteControlFtpFileEngine::write(const char *data, qint64 len)
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
 RemoteControlFtpFileEngineIterator::RemoteControlFtpFileEngineIterator(
     const QSharedPointer<RemoteControlFtpFileEngineCache> &cache, const QString &prefix, const QString &path,
-    QDir::Filters filters, const QStringList &nameFilters)
+    EntryFilters filters, const QStringList &nameFilters)
     : QAbstractFileEngineIterator(path, filters, nameFilters), m_cache(cache), m_prefix(prefix)
 {
 }
@@ -275,7 +275,12 @@ bool RemoteControlFtpFileEngineIterator::hasNext() const
             logWrongPath(dir);
             return false;
         }
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 1)
+        // Every entry: QDirListing applies its flags and name filters to them.
+        m_entries = m_cache->entryList(dir.mid(m_prefix.size()), QDir::Dirs | QDir::Files, {});
+#else
         m_entries = m_cache->entryList(dir.mid(m_prefix.size()), filters(), nameFilters());
+#endif
         m_index = 0;
     }
     return m_index >= 0 && m_index < m_entries.size();

@@ -9,6 +9,15 @@
 
 class RemoteControlFtpFileEngineCache;
 
+// How a folder listing is asked for: from Qt 6.8.1 with QDirListing's flags
+// (QDirListing then filters the entries itself), in Qt 6.8.0 with QDir's
+// filters.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 1)
+using EntryFilters = QDirListing::IteratorFlags;
+#elif QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+using EntryFilters = QDir::Filters;
+#endif
+
 // One file or folder of a control, served from the control's mirror: opening
 // fetches the file into the mirror, reads and writes go to the local copy, and
 // a changed copy is written back to the control when it is closed or flushed.
@@ -43,6 +52,10 @@ public:
     bool caseSensitive() const override { return true; }
     bool isRelativePath() const override { return false; }
     QStringList entryList(QDir::Filters filters, const QStringList &nameFilters) const override;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 1)
+    // The listing's own overload (QDirListing's flags) stays the base's.
+    using QAbstractFileEngine::entryList;
+#endif
     FileFlags fileFlags(FileFlags type = FileInfoAll) const override;
     bool setPermissions(uint) override { return false; }
     QString fileName(FileName file = DefaultName) const override;
@@ -60,7 +73,7 @@ public:
     void setFileName(const QString &file) override;
     int handle() const override { return 0; }
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    IteratorUniquePtr beginEntryList(const QString &path, QDir::Filters filters,
+    IteratorUniquePtr beginEntryList(const QString &path, EntryFilters filters,
                                      const QStringList &filterNames) override;
     IteratorUniquePtr endEntryList() override { return {}; }
 #else
@@ -95,7 +108,7 @@ public:
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     // Since Qt 6.8 the iterator is given its folder and advances in one step.
     RemoteControlFtpFileEngineIterator(const QSharedPointer<RemoteControlFtpFileEngineCache> &cache,
-                                       const QString &prefix, const QString &path, QDir::Filters filters,
+                                       const QString &prefix, const QString &path, EntryFilters filters,
                                        const QStringList &nameFilters);
     bool advance() override;
     bool hasNext() const;

@@ -258,7 +258,6 @@ void QZDeclarativeNumberEditBase::componentComplete()
     QZDeclarativeValueEditBase::componentComplete();
     setUnits(units);
     m_unitsEdit->setColor(m_textEdit->color());
-    connect(this, &QQuickItem::smoothChanged, m_unitsEdit, &QQuickItem::setSmooth);
     updateText();
 }
 

@@ -240,6 +240,7 @@ void tst_QZPlugin::typeDescriptionNamed()
     QVERIFY(lines.contains("classname QZPlugin"));
     QVERIFY(lines.contains("typeinfo QtZarvelQml.qmltypes"));
     QVERIFY(lines.contains("depends QtQuick"));
+    QVERIFY(lines.contains("depends QtQml.Models"));
     QVERIFY(!moduleFile("QtZarvelQml.qmltypes").isEmpty());
 }
 
