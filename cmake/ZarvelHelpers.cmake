@@ -109,6 +109,26 @@ function(zarvel_public_headers library)
     set_property(GLOBAL APPEND PROPERTY ZARVEL_PUBLIC_HEADERS_${library} ${headers})
 endfunction()
 
+# zarvel_precompiled_qt_headers(<target> [QUICK] [WIDGETS])
+# The Qt headers nearly every source of a layer includes, parsed once for the
+# layer instead of once per source: most of a source's compile time is these
+# headers. QUICK adds Qt Quick's and QML's, WIDGETS the widgets'.
+function(zarvel_precompiled_qt_headers target)
+    if(NOT ZARVEL_PRECOMPILED_HEADERS)
+        return()
+    endif()
+    cmake_parse_arguments(ARG "QUICK;WIDGETS" "" "" ${ARGN})
+    set(headers <QObject> <QString> <QStringList> <QList> <QHash> <QMap> <QByteArray> <QVariant>
+                <QPointer> <QTimer> <QDebug> <QDateTime> <QLoggingCategory>)
+    if(ARG_QUICK)
+        list(APPEND headers <QQuickItem> <QQuickPaintedItem> <QQmlEngine> <QPainter>)
+    endif()
+    if(ARG_WIDGETS)
+        list(APPEND headers <QWidget>)
+    endif()
+    target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
 # zarvel_add_layer(<name> LIBRARY <library> SOURCES <file>... [ALLOW_CAST_FROM_ASCII]
 #                  [INTERNAL_INCLUDES <dir>...] [LINK <target>...] [PRIVATE_LINK <target>...])
 # An object library of the given sources of the calling folder, built into
@@ -135,6 +155,7 @@ function(zarvel_add_layer name)
         ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR} ${ARG_INTERNAL_INCLUDES} ${exportdir})
     target_link_libraries(${name} PUBLIC ${ARG_LINK} PRIVATE ${ARG_PRIVATE_LINK})
     target_link_libraries(${ARG_LIBRARY} PRIVATE ${name})
+    zarvel_precompiled_qt_headers(${name})
     # moc's description of the layer's classes: the QML module reads it to
     # describe the library objects it hands out.
     qt6_extract_metatypes(${name} OUTPUT_FILES metatypes)
