@@ -22,7 +22,7 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
 
 tests_result=failed
 if cmake -S . -B build/test -G Ninja \
-        -DCMAKE_BUILD_TYPE=Debug -DZARVEL_SANITIZE=ON -DZARVEL_TESTS=ON -DZARVEL_BENCH=OFF \
+        -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DZARVEL_SANITIZE=ON -DZARVEL_TESTS=ON -DZARVEL_BENCH=OFF \
     && cmake --build build/test -j "$jobs" \
     && ctest --test-dir build/test -j "$jobs" --output-on-failure; then
     tests_result=passed
