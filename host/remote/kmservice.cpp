@@ -98,9 +98,13 @@ KMServiceResponse KMServiceResponse::parse(const QByteArray &message)
         problem = QStringLiteral("reply without an error code");
     } else {
         response.errorCode = 0;
-        readNumber(parts.at(1), &response.errorCode);
         if (!readNumber(parts.at(1), &response.errorCode))
             problem = QStringLiteral("unreadable error code");
+        // The codes this client gives a missing or malformed reply are its
+        // own: a reply carrying one would pass for a time-out, or for garbage
+        // with no reason given. It is malformed, and says why.
+        else if (response.errorCode == Missing || response.errorCode == Malformed)
+            problem = QStringLiteral("error code %1 is not one the service sends").arg(response.errorCode);
     }
     if (problem.isEmpty() && response.errorCode == 0) {
         switch (response.command) {

@@ -128,6 +128,12 @@ private Q_SLOTS:
                                            << QVariantMap{{"id", "abc"}};
         QTest::newRow("error not a number") << message({"3", "zz", "/p"}) << 3 << -2
                                             << QVariantMap{{"id", "3"}};
+        // The client's own codes for a missing or malformed reply, sent by
+        // the control: malformed, with the reason said.
+        QTest::newRow("error code of a missing reply") << message({"1", "-1"}) << 1 << -2
+                                                       << QVariantMap{{"id", "1"}};
+        QTest::newRow("error code of a malformed reply") << message({"1", "-2"}) << 1 << -2
+                                                         << QVariantMap{{"id", "1"}};
     }
     void parse()
     {
