@@ -6,16 +6,15 @@
 #include <QMetaMethod>
 #include <QTimerEvent>
 
-#include <private/qmetaobject_p.h>
-#include <private/qqmldata_p.h>
-#include <private/qqmlnotifier_p.h>
-
 QZDeclarativeAConfirmPage::QZDeclarativeAConfirmPage(QQuickItem *parent)
     : QZDeclarativeAPage(parent)
 {
     setPopup(true);
     // Escape closes the page after its receivers were dropped: no answer.
-    connect(this, &QZDeclarativePage::closed, this, [this] { Q_EMIT responeded(); });
+    connect(this, &QZDeclarativePage::closed, this, [this] {
+        if (m_answerSignalOpen)
+            Q_EMIT responeded();
+    });
 }
 
 void QZDeclarativeAConfirmPage::setTimeout(int seconds)
@@ -36,25 +35,28 @@ void QZDeclarativeAConfirmPage::restartTimer()
         m_timer.stop();
 }
 
-// Every receiver of the answer signal goes: C++ slots and JavaScript
-// functions connected to it, and the QML handlers on it (an onResponeded of
-// the page, a Connections' function), which QML attaches outside Qt's
-// connection lists.
-void QZDeclarativeAConfirmPage::disconnectAnswer()
-{
-    disconnect(this, SIGNAL(responeded(int)), nullptr, nullptr);
-    QQmlData *data = QQmlData::get(this);
-    if (!data)
-        return;
-    const int index = QMetaObjectPrivate::signalIndex(QMetaMethod::fromSignal(&QZDeclarativeAConfirmPage::responeded));
-    // A handler removed from the chain is kept, inert, by its owner.
-    while (QQmlNotifierEndpoint *handler = data->notify(index))
-        handler->disconnect();
-}
-
+// The answer goes to one receiver the page holds, never through a connection
+// of its own signal. The signal itself reaches the handlers an application
+// declared on it (an onResponeded of the page, a Connections' function, a
+// script connect) and every C++ connection only until the page first takes
+// or drops a receiver: from then on answers reach the receiver given to
+// confirm() alone, so a handler never answers a question it was not asked.
 void QZDeclarativeAConfirmPage::dropReceivers()
 {
-    disconnectAnswer();
+    closeAnswerSignal();
+    clearReceiver();
+}
+
+void QZDeclarativeAConfirmPage::closeAnswerSignal()
+{
+    disconnect(this, SIGNAL(responeded(int)), nullptr, nullptr);
+    m_answerSignalOpen = false;
+}
+
+void QZDeclarativeAConfirmPage::clearReceiver()
+{
+    m_receiver = nullptr;
+    m_receiverSlot = QMetaMethod();
     m_scriptThis = QJSValue();
     m_scriptSlot = QJSValue();
     m_scriptReceiver = nullptr;
@@ -64,8 +66,25 @@ void QZDeclarativeAConfirmPage::dropReceivers()
 bool QZDeclarativeAConfirmPage::confirm(QObject *receiver, const char *member)
 {
     dropReceivers();
-    if (!receiver || !member || !connect(this, SIGNAL(responeded(int)), receiver, member))
+    // member is in SLOT()'s or SIGNAL()'s encoded form: a code digit, then the
+    // signature.
+    if (!receiver || !member || (member[0] != '1' && member[0] != '2'))
         return false;
+    const QByteArray signature = QMetaObject::normalizedSignature(member + 1);
+    const QMetaObject *meta = receiver->metaObject();
+    const int index = member[0] == '1' ? meta->indexOfSlot(signature) : meta->indexOfSignal(signature);
+    const QMetaMethod answerSignal = QMetaMethod::fromSignal(&QZDeclarativeAConfirmPage::responeded);
+    if (index < 0) {
+        qWarning("AConfirmationPage: No such slot %s::%s", meta->className(), signature.constData());
+        return false;
+    }
+    if (!QMetaObject::checkConnectArgs(answerSignal, meta->method(index))) {
+        qWarning("AConfirmationPage: %s::%s cannot take the answer (an int)", meta->className(),
+                 signature.constData());
+        return false;
+    }
+    m_receiver = receiver;
+    m_receiverSlot = meta->method(index);
     restartTimer();
     show();
     return true;
@@ -99,19 +118,25 @@ void QZDeclarativeAConfirmPage::show()
 
 void QZDeclarativeAConfirmPage::answer(int response)
 {
-    // Taken before delivery: a receiver that asks again from its slot sets up
-    // a new confirmation, and this answer is never delivered twice.
-    QJSValue slot = m_scriptSlot;
-    QJSValue self = m_scriptThis;
-    const bool receiverGone = m_scriptReceiverIsObject && !m_scriptReceiver;
-    m_scriptSlot = QJSValue();
-    m_scriptThis = QJSValue();
-    m_scriptReceiver = nullptr;
-    m_scriptReceiverIsObject = false;
+    // Taken before delivery: a receiver that asks again from its callback
+    // sets up a new confirmation, and this answer is never delivered twice.
+    const QPointer<QObject> receiver = m_receiver;
+    const QMetaMethod receiverSlot = m_receiverSlot;
+    const bool nativeReceiverGone = receiverSlot.isValid() && !receiver;
+    const QJSValue slot = m_scriptSlot;
+    const QJSValue self = m_scriptThis;
+    const bool scriptReceiverGone = m_scriptReceiverIsObject && !m_scriptReceiver;
+    clearReceiver();
 
-    Q_EMIT responeded(response);
-    disconnectAnswer();
-    if (slot.isCallable() && !receiverGone) {
+    if (m_answerSignalOpen) {
+        Q_EMIT responeded(response);
+        // Not dropReceivers(): a handler that asked again has set up the
+        // next confirmation's receiver.
+        closeAnswerSignal();
+    }
+    if (receiverSlot.isValid() && !nativeReceiverGone)
+        receiverSlot.invoke(receiver.data(), Qt::AutoConnection, Q_ARG(int, response));
+    if (slot.isCallable() && !scriptReceiverGone) {
         const QJSValue result = slot.callWithInstance(self, {QJSValue(response)});
         if (result.isError())
             qWarning().noquote() << "Confirmation receiver failed:" << result.toString();

@@ -7,6 +7,7 @@
 
 #include <QBasicTimer>
 #include <QJSValue>
+#include <QMetaMethod>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
@@ -15,6 +16,8 @@
  * receiver and shows it; the answer the page's QML gives through respond(),
  * or 0 when the page times out, reaches that receiver once. A receiver that
  * is gone by then gets nothing; Escape or pop() cancel without an answer.
+ * The page holds its one receiver itself; responeded() reaches the handlers
+ * declared on it only until the page first takes or drops a receiver.
  */
 class QTZARVELQML_TEST_EXPORT QZDeclarativeAConfirmPage : public QZDeclarativeAPage
 {
@@ -50,12 +53,18 @@ protected:
 private:
     void restartTimer();
     void dropReceivers();
-    void disconnectAnswer();
+    void closeAnswerSignal();
+    void clearReceiver();
     void show();
     void answer(int response);
 
     int m_timeout = 0;
     QBasicTimer m_timer;
+    // Handlers of responeded() are served until the first receiver change.
+    bool m_answerSignalOpen = true;
+    // The receiver of a native confirm().
+    QPointer<QObject> m_receiver;
+    QMetaMethod m_receiverSlot;
     // The receiver of a confirm() from QML.
     QJSValue m_scriptThis;
     QJSValue m_scriptSlot;

@@ -281,9 +281,8 @@ void tst_QZDeclarativePopupPages::confirmReceiverGone()
     auto receiver = std::make_unique<Receiver>();
     QVERIFY(page->confirm(receiver.get(), SLOT(onAnswer(int))));
     receiver.reset();
-    QSignalSpy responded(page, &QZDeclarativeAConfirmPage::responeded);
-    QVERIFY(responded.wait(wait)); // the time-out, to nobody
-    QVERIFY(!page->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isVisible(), wait); // the time-out, to nobody
+    QVERIFY(!page->isTimerRunning());
 
     // A script receiver that is gone gets nothing either.
     QVariant ok;
