@@ -24,9 +24,9 @@ void warnIdentifierOnce(QString *lastWarned, const char *headline, const QString
     if (*lastWarned == received)
         return;
     *lastWarned = received;
-    qWarning() << headline;
-    qWarning().noquote() << QStringLiteral("\t expected: ") + expected;
-    qWarning().noquote() << QStringLiteral("\t received: ") + received;
+    qCWarning(lcPellex) << headline;
+    qCWarning(lcPellex).noquote() << QStringLiteral("\t expected: ") + expected;
+    qCWarning(lcPellex).noquote() << QStringLiteral("\t received: ") + received;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "declarativedevicelist.h"
 
 #include "deviceitem.h"
+#include "hostlogging.h"
 #include "qmltextnode.h"
 
 #include <QDebug>
@@ -135,7 +136,7 @@ bool DeclarativeDeviceList::collectConnectionIps(const QString &deviceName, cons
         return false;
     const QString address = addressFromQmlValue(ip->value());
     addDevice(deviceName, address, address);
-    qDebug().noquote() << "IP found" << deviceName + QStringLiteral(": ") + address;
+    qCDebug(lcOstrandApp).noquote() << "IP found" << deviceName + QStringLiteral(": ") + address;
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "soundmanager.h"
 
 #include "alarmsound.h"
+#include "hostlogging.h"
 #include "hostpaths.h"
 #include "usersettings.h"
 
@@ -35,7 +36,7 @@ SoundManager::SoundManager(QObject *parent)
 
 SoundManager::~SoundManager()
 {
-    qDebug() << "AudioAlarm::~AudioAlarm()";
+    qCDebug(lcOstrandApp) << "AudioAlarm::~AudioAlarm()";
 }
 
 SoundManager *SoundManager::instance()

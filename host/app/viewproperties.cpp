@@ -61,7 +61,7 @@ ViewProperties::ViewProperties(const QUrl &qmlRoot, SoundManager *soundManager, 
 
 ViewProperties::~ViewProperties()
 {
-    qDebug() << "ViewProperties::~ViewProperties()";
+    qCDebug(lcOstrandApp) << "ViewProperties::~ViewProperties()";
 }
 
 QUrl ViewProperties::defaultQmlRoot()
@@ -117,7 +117,7 @@ void ViewProperties::storeDisplayValues(std::initializer_list<std::pair<const ch
 
 void ViewProperties::setPlatform(const QString &newPlatform, const QString &newPanel)
 {
-    qDebug().noquote() << "setPlatform: " + newPlatform + " panel: " + newPanel;
+    qCDebug(lcOstrandApp).noquote() << "setPlatform: " + newPlatform + " panel: " + newPanel;
     if (m_platforms.contains(newPlatform) && newPlatform != m_platform) {
         m_platform = newPlatform;
         m_panels = listPanels(platformDirectory());

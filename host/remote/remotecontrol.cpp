@@ -1,6 +1,7 @@
 #include "remotecontrol.h"
 
 #include "credentialstore.h"
+#include "kmlogging.h"
 #include "messagelog.h"
 #include "recordtypes.h"
 #include "remoteapplication.h"
@@ -104,7 +105,7 @@ void RemoteControl::setName(const QString &name)
         return;
     m_name = name;
     if (m_handler && m_handler->isConnected()) {
-        qDebug() << "Device name changed. Reloading application list";
+        qCDebug(lcKm) << "Device name changed. Reloading application list";
         m_handler->disconnectFromHost();
         connect(m_user, m_password);
     }

@@ -1,5 +1,6 @@
 #include "remotecontrolkmservice.h"
 
+#include "kmlogging.h"
 #include "kmserviceconnection.h"
 #include "messagelog.h"
 #include "remoteapplication.h"
@@ -71,7 +72,7 @@ void RemoteControlKMService::onSetIp()
 void RemoteControlKMService::check()
 {
     if (!m_connection) {
-        qDebug() << "KMConnection not yet created";
+        qCDebug(lcKm) << "KMConnection not yet created";
         return;
     }
     m_connection->sendRequest(KMServiceRequest::getConnectionResponse());
@@ -96,7 +97,7 @@ bool RemoteControlKMService::login(const QString &, const QString &)
 {
     stopGuard();
     if (!m_connection) {
-        qDebug() << "KMConnection not yet created";
+        qCDebug(lcKm) << "KMConnection not yet created";
         return false;
     }
     m_guardTimerId = startTimer(kLoginGuardMs);
@@ -179,7 +180,7 @@ void RemoteControlKMService::onKMServiceResponse(KMServiceConnection *sender,
     }
     if (!ok && request.command != KMService::REQ_Terminate
         && response.command != KMService::REQ_Terminate) {
-        qDebug() << QStringLiteral("KMService - request %1 failed: %2")
+        qCDebug(lcKm) << QStringLiteral("KMService - request %1 failed: %2")
                         .arg(request.command)
                         .arg(response.errorCode);
         if (!response.errorString.isEmpty())
@@ -188,7 +189,7 @@ void RemoteControlKMService::onKMServiceResponse(KMServiceConnection *sender,
         if (m_connection)
             m_connection->sendRequest(KMServiceRequest::terminate());
         else
-            qDebug() << "KMConnection not created";
+            qCDebug(lcKm) << "KMConnection not created";
     }
 }
 

@@ -1,6 +1,7 @@
 #include "qzdeclarativeaconfirmpage.h"
 
 #include "qzdeclarativepagestack.h"
+#include "qzqmllogging_p.h"
 #include "qzuseractivity_p.h"
 
 #include <QMetaMethod>
@@ -139,7 +140,7 @@ void QZDeclarativeAConfirmPage::answer(int response)
     if (slot.isCallable() && !scriptReceiverGone) {
         const QJSValue result = slot.callWithInstance(self, {QJSValue(response)});
         if (result.isError())
-            qWarning().noquote() << "Confirmation receiver failed:" << result.toString();
+            qCWarning(lcZarvelQml).noquote() << "Confirmation receiver failed:" << result.toString();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "qzdeclarativedynamicpage.h"
 
 #include "qzdeclarativeapagecontent.h"
+#include "qzqmllogging_p.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -48,7 +49,7 @@ void QZDeclarativeDynamicPage::load()
     if (!m_component) {
         QQmlEngine *engine = qmlEngine(this);
         if (!engine) {
-            qWarning().noquote() << "Cannot create dynamic page content: " + m_contentSource.path();
+            qCWarning(lcZarvelQml).noquote() << "Cannot create dynamic page content: " + m_contentSource.path();
             return;
         }
         m_component = new QQmlComponent(engine, this);
@@ -81,12 +82,12 @@ void QZDeclarativeDynamicPage::onComponentStatusChanged(QQmlComponent::Status st
     case QQmlComponent::Null:
     case QQmlComponent::Error:
         if (m_component) {
-            qWarning() << "Cannot create dynamic page content: ";
+            qCWarning(lcZarvelQml) << "Cannot create dynamic page content: ";
             const QList<QQmlError> errors = m_component->errors();
             for (const QQmlError &error : errors)
-                qWarning().noquote() << error.toString();
+                qCWarning(lcZarvelQml).noquote() << error.toString();
         } else {
-            qWarning().noquote() << "Cannot create dynamic page content: " + m_contentSource.path();
+            qCWarning(lcZarvelQml).noquote() << "Cannot create dynamic page content: " + m_contentSource.path();
         }
         break;
     case QQmlComponent::Loading:
@@ -104,7 +105,7 @@ void QZDeclarativeDynamicPage::createContent()
         old->deleteLater();
     }
     if (!m_component) {
-        qWarning() << "Cant create dynamic page content.";
+        qCWarning(lcZarvelQml) << "Cant create dynamic page content.";
         return;
     }
     QObject *object = m_component->beginCreate(qmlContext(this));
@@ -125,7 +126,7 @@ void QZDeclarativeDynamicPage::createContent()
         QMetaObject::invokeMethod(content, "resetFocus");
         return;
     }
-    qWarning().noquote() << "Cant create dynamic page content: " + m_component->url().path();
+    qCWarning(lcZarvelQml).noquote() << "Cant create dynamic page content: " + m_component->url().path();
     m_component->completeCreate();
     object->deleteLater();
 }

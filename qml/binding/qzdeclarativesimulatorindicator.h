@@ -46,12 +46,16 @@ private:
     QString m_text;
 };
 
-// The same item under the name panels use for it.
-struct QZDeclarativeIndicatorReceiverForeign
+// The same item under the name panels use for it. A class of its own (not a
+// second name of the class above), so the type description holds one
+// component per class and tools know both names.
+class QTZARVELQML_TEST_EXPORT QZDeclarativeIndicatorReceiver : public QZDeclarativeSimulatorIndicator
 {
-    Q_GADGET
-    QML_FOREIGN(QZDeclarativeSimulatorIndicator)
+    Q_OBJECT
     QML_NAMED_ELEMENT(IndicatorReceiver)
+
+public:
+    using QZDeclarativeSimulatorIndicator::QZDeclarativeSimulatorIndicator;
 };
 
 #endif // QZDECLARATIVESIMULATORINDICATOR_H

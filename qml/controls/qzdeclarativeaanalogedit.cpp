@@ -34,8 +34,10 @@ void QZDeclarativeAAnalogEdit::setSidVariable(QZSidFloat *variable)
     bindNumber(variable);
 }
 
-void QZDeclarativeAAnalogEdit::setDecimalPlaces(uint places)
+void QZDeclarativeAAnalogEdit::setDecimalPlaces(int places)
 {
+    // QML numbers are signed; fewer than no decimals shows none.
+    places = qMax(0, places);
     if (places == m_decimalPlaces)
         return;
     m_decimalPlaces = places;
@@ -44,14 +46,14 @@ void QZDeclarativeAAnalogEdit::setDecimalPlaces(uint places)
 
 QString QZDeclarativeAAnalogEdit::format(double value) const
 {
-    return QZDeclarativeStyleInternal::qrealToString(value, int(m_decimalPlaces));
+    return QZDeclarativeStyleInternal::qrealToString(value, m_decimalPlaces);
 }
 
 void QZDeclarativeAAnalogEdit::showValue()
 {
     const QZSidFloat *variable = getSidVariable();
     m_textEdit->setText(variable ? format(variable->getValue())
-                                 : QString::number(0.0, 'f', int(m_decimalPlaces)));
+                                 : QString::number(0.0, 'f', m_decimalPlaces));
     m_hasDecimalPoint = m_textEdit->text().contains(Point);
     repositionValueAndUnits();
 }

@@ -16,7 +16,7 @@ class QTZARVELQML_TEST_EXPORT QZDeclarativeAAnalogEdit : public QZDeclarativeNum
     Q_OBJECT
     QML_NAMED_ELEMENT(AAnalogEdit)
     Q_PROPERTY(QZSidFloat *sidVariable READ getSidVariable WRITE setSidVariable NOTIFY sidVariableChanged)
-    Q_PROPERTY(uint decimalPlaces READ getDecimalPlaces WRITE setDecimalPlaces NOTIFY decimalPlacesChanged)
+    Q_PROPERTY(int decimalPlaces READ getDecimalPlaces WRITE setDecimalPlaces NOTIFY decimalPlacesChanged)
 
 public:
     explicit QZDeclarativeAAnalogEdit(QQuickItem *parent = nullptr);
@@ -24,8 +24,8 @@ public:
 
     QZSidFloat *getSidVariable() const;
     void setSidVariable(QZSidFloat *variable);
-    uint getDecimalPlaces() const { return m_decimalPlaces; }
-    void setDecimalPlaces(uint places);
+    int getDecimalPlaces() const { return m_decimalPlaces; }
+    void setDecimalPlaces(int places);
 
 Q_SIGNALS:
     void decimalPlacesChanged();
@@ -46,7 +46,7 @@ protected:
 private:
     QString format(double value) const;
 
-    uint m_decimalPlaces = 2;
+    int m_decimalPlaces = 2;
     double m_smallStepLimit = 0.001;
     bool m_hasDecimalPoint = false;
 };

@@ -54,13 +54,16 @@ public:
     static QZDeclarativeAnalogEditAttached *qmlAttachedProperties(QObject *editor);
 };
 
-// The integer editor's name for the same attached buttons, with a message of its own.
-struct QZDeclarativeIntegerEditButtonsForeign
+// The integer editor's name for the same attached buttons, with a message of
+// its own. A class of its own (not a second name of the class above), so the
+// type description holds one component per class and tools know both names;
+// the attached object is the same, from the same factory.
+class QTZARVELQML_TEST_EXPORT QZDeclarativeIntegerEditButtons : public QZDeclarativeAnalogEditButtons
 {
-    Q_GADGET
-    QML_FOREIGN(QZDeclarativeAnalogEditButtons)
+    Q_OBJECT
     QML_NAMED_ELEMENT(IntegerEditButtons)
     QML_UNCREATABLE("IntegerEditButtons is an abstract class and an instance of it cannot be created, use it only for attached properties.")
+    QML_ATTACHED(QZDeclarativeAnalogEditAttached)
 };
 
 #endif // QZDECLARATIVEANALOGEDITATTACHED_H

@@ -1,6 +1,7 @@
 #include "qzdeclarativedropdownlistbuttons.h"
 
 #include "qzdeclarativeabutton.h"
+#include "qzqmllogging_p.h"
 
 #include <QVariant>
 
@@ -28,7 +29,7 @@ QZDeclarativeDropDownListAttached::QZDeclarativeDropDownListAttached(QObject *ow
         m_connected = bool(connect(owner, meta->method(signalIndex), this, slot));
     }
     if (!m_connected)
-        qWarning("DropDownListButtons: %s has no expandedChanged() signal; its buttons are ignored",
+        qCWarning(lcZarvelQml, "DropDownListButtons: %s has no expandedChanged() signal; its buttons are ignored",
                  meta->className());
 }
 
@@ -80,7 +81,7 @@ void QZDeclarativeDropDownListAttached::wire(Side &side)
     QObject *owner = parent();
     const QMetaMethod function = ownerMethod(owner, side.ownerFunction);
     if (!function.isValid()) {
-        qWarning("DropDownListButtons: %s has no %s() function", owner->metaObject()->className(),
+        qCWarning(lcZarvelQml, "DropDownListButtons: %s has no %s() function", owner->metaObject()->className(),
                  side.ownerFunction);
         return;
     }

@@ -1,6 +1,7 @@
 #include "qzdeclarativeeventmanagerbuttons.h"
 
 #include "qzdeclarativeabutton.h"
+#include "qzqmllogging_p.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ void QZDeclarativeEventManagerAttached::show(Kind kind)
     const char *function = functionNames[kind];
     slot.connection = connect(slot.button.data(), &QZDeclarativeAButton::clicked, this, [this, function] {
         if (m_attachee && !QMetaObject::invokeMethod(m_attachee.data(), function))
-            qWarning("EventManagerButtons: the event screen has no function %s()", function);
+            qCWarning(lcZarvelQml, "EventManagerButtons: the event screen has no function %s()", function);
     });
 }
 

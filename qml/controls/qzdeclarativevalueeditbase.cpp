@@ -212,13 +212,26 @@ void QZDeclarativeValueEditBase::setHorizontalAlignment(int alignment)
     m_textEdit->setHAlign(QQuickTextEdit::HAlignment(alignment));
 }
 
+QString QZDeclarativeValueEditBase::editorName() const
+{
+    // The QML type (the class name without its prefix), then the item's
+    // objectName, else the variable it edits.
+    QString type = QString::fromLatin1(metaObject()->className());
+    if (type.startsWith(QLatin1String("QZDeclarative")))
+        type.remove(0, int(qstrlen("QZDeclarative")));
+    QString name = objectName();
+    if (name.isEmpty() && m_binding.variable())
+        name = m_binding.variable()->getName();
+    return name.isEmpty() ? type : type + QStringLiteral(" \"") + name + QLatin1Char('"');
+}
+
 void QZDeclarativeValueEditBase::setRefusal(InputRefusal refusal)
 {
     if (m_refusal == refusal)
         return;
     m_refusal = refusal;
     if (refusal != NoRefusal)
-        qCInfo(lcZarvelQml).noquote() << "Value editor" << objectName() << "wrote nothing:" << refusalText(refusal);
+        qCInfo(lcZarvelQml).noquote() << editorName() << "wrote nothing:" << refusalText(refusal);
     // The message changes with the refusal even where the flag stays.
     const bool error = m_binding.hasError() || m_refusal != NoRefusal;
     m_error = error;

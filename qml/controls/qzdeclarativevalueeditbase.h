@@ -89,6 +89,8 @@ public:
 
     // Text of a refusal as errorMessage shows it.
     static QString refusalText(InputRefusal refusal);
+    // Names the editor in messages: its QML type and its objectName or variable.
+    QString editorName() const;
 
 Q_SIGNALS:
     void sidVariableChanged();

@@ -1,13 +1,22 @@
-// The QML examples of the documentation run as written: the guide's first
-// application and the README's example are taken from the Markdown (the
-// ```qml block after their marker comment), bound to a simulated control that
-// serves the demo's interface definition, and must draw the control's
-// temperature. Only the port is changed, to the simulator's.
+// The examples of the documentation run as written. Every ```qml block of
+// README.md and docs/*.md loads without an error or a warning, its devices
+// bound to a simulated control that serves the demo's interface definition
+// (addresses and the port 20611 are changed to the simulator's). Where an
+// example states a result, it is checked: the guide's first application and
+// the README's example draw the control's temperature, the key filter example
+// shows its help page on F1, the logging rules print, and the interface
+// definition's example is read with every item it names.
 
 #include "pellexsimulator.h"
 #include "qmltestview.h"
 
+#include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QRegularExpression>
 #include <QtTest>
@@ -40,6 +49,101 @@ QByteArray exampleAfter(const QString &markdownFile, const QByteArray &marker)
     return text.mid(begin + open.size(), end - begin - open.size() + 1);
 }
 
+// Every ```qml block of a Markdown file, in order.
+QList<QByteArray> qmlBlocks(const QString &markdownFile)
+{
+    QList<QByteArray> blocks;
+    QFile file(markdownFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return blocks;
+    const QByteArray text = file.readAll();
+    const QByteArray open = "```qml\n";
+    for (qsizetype begin = text.indexOf(open); begin >= 0; begin = text.indexOf(open, begin + 1)) {
+        const qsizetype end = text.indexOf("\n```", begin + open.size());
+        if (end < 0)
+            break;
+        blocks.append(text.mid(begin + open.size(), end - begin - open.size() + 1));
+    }
+    return blocks;
+}
+
+// The first fenced block of any language after the marker comment.
+QByteArray blockAfter(const QString &markdownFile, const QByteArray &marker)
+{
+    QFile file(markdownFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QByteArray text = file.readAll();
+    const qsizetype at = text.indexOf("<!-- " + marker + " -->");
+    if (at < 0)
+        return QByteArray();
+    const qsizetype fence = text.indexOf("```", at);
+    const qsizetype begin = fence < 0 ? -1 : text.indexOf('\n', fence);
+    const qsizetype end = begin < 0 ? -1 : text.indexOf("\n```", begin);
+    if (end < 0)
+        return QByteArray();
+    return text.mid(begin + 1, end - begin);
+}
+
+// Points an example's devices at the simulator: every address becomes the
+// loopback address, the port 20611 the simulator's; a connection without a
+// port gets it too. Nothing leaves the machine.
+QByteArray atSimulator(QByteArray qml, quint16 port)
+{
+    const QByteArray portText = QByteArray::number(port);
+    qml.replace("port: 20611", "port: " + portText);
+    QString text = QString::fromUtf8(qml);
+    text.replace(QRegularExpression(QStringLiteral("ip: \"[^\"]*\"")), QStringLiteral("ip: \"127.0.0.1\""));
+    text.replace(QRegularExpression(QStringLiteral("PellexTcp \\{ ip: \"127.0.0.1\" \\}")),
+                 QStringLiteral("PellexTcp { ip: \"127.0.0.1\"; port: %1 }").arg(port));
+    return text.toUtf8();
+}
+
+// A simulated control serving a definition (the demo's when none is given).
+bool startSimulator(PellexSimulator *simulator, QByteArray xml = QByteArray())
+{
+    if (xml.isEmpty()) {
+        QFile xmlFile(QStringLiteral(DEMO_DIR "/demo.xml"));
+        if (!xmlFile.open(QIODevice::ReadOnly))
+            return false;
+        xml = xmlFile.readAll();
+    }
+    QString error;
+    if (!simulator->loadDefinitionXml(xml, &error)) {
+        qCritical("%s", qPrintable(error));
+        return false;
+    }
+    simulator->setInterfaceDefinition(PellexSimulator::zlibCompress(xml));
+    return simulator->listen(QHostAddress::LocalHost, 0);
+}
+
+// The categories of the messages logged while it exists.
+class MessageRecorder
+{
+public:
+    MessageRecorder() { s_previous = qInstallMessageHandler(&MessageRecorder::handle); }
+    ~MessageRecorder() { qInstallMessageHandler(s_previous); }
+    static QStringList categories()
+    {
+        QMutexLocker lock(&s_mutex);
+        return s_categories;
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        {
+            QMutexLocker lock(&s_mutex);
+            s_categories.append(QString::fromLatin1(context.category ? context.category : "default"));
+        }
+        if (s_previous)
+            s_previous(type, context, message);
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline QMutex s_mutex;
+    static inline QStringList s_categories;
+};
+
 bool near(const QColor &a, const QColor &b, int tolerance)
 {
     return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) <= tolerance;
@@ -54,25 +158,41 @@ class tst_GuideExamples : public QObject
 private Q_SLOTS:
     void runsAsWritten_data();
     void runsAsWritten();
+    void everySnippetLoads_data();
+    void everySnippetLoads();
+    void keyFilterShowsHelp();
+    void loggingRulesPrint();
+    void definitionExampleReads();
 };
 
 void tst_GuideExamples::runsAsWritten_data()
 {
     QTest::addColumn<QString>("markdown");
     QTest::addColumn<QByteArray>("marker");
+    QTest::addColumn<QByteArray>("moduleImport");
 
     QTest::newRow("guide: first application") << QStringLiteral(DOCS_DIR "/guide.md")
-                                              << QByteArray("guide-example: first-application");
-    QTest::newRow("README") << QStringLiteral(README_FILE) << QByteArray("readme-example");
+                                              << QByteArray("guide-example: first-application") << QByteArray();
+    // valueReceived, read on a variable a device handed out, works under 1.0
+    // as well, as the guide says.
+    QTest::newRow("guide: first application under 1.0")
+        << QStringLiteral(DOCS_DIR "/guide.md") << QByteArray("guide-example: first-application")
+        << QByteArray("import Zarvel 1.0");
+    QTest::newRow("README") << QStringLiteral(README_FILE) << QByteArray("readme-example") << QByteArray();
 }
 
 void tst_GuideExamples::runsAsWritten()
 {
     QFETCH(QString, markdown);
     QFETCH(QByteArray, marker);
+    QFETCH(QByteArray, moduleImport);
 
     QByteArray qml = exampleAfter(markdown, marker);
     QVERIFY2(!qml.isEmpty(), "no ```qml block after the marker");
+    if (!moduleImport.isEmpty()) {
+        QVERIFY(qml.contains("import Zarvel 1.1"));
+        qml.replace("import Zarvel 1.1", moduleImport);
+    }
 
     // The shipped simulator's control: the demo's definition.
     QFile xmlFile(QStringLiteral(DEMO_DIR "/demo.xml"));
@@ -116,6 +236,125 @@ void tst_GuideExamples::runsAsWritten()
                                  return drawn;
                              }()),
                              5000);
+}
+
+void tst_GuideExamples::everySnippetLoads_data()
+{
+    QTest::addColumn<QByteArray>("qml");
+
+    QStringList files{QStringLiteral(README_FILE)};
+    const QDir docs(QStringLiteral(DOCS_DIR));
+    for (const QString &name : docs.entryList({QStringLiteral("*.md")}, QDir::Files, QDir::Name))
+        files.append(docs.filePath(name));
+    int total = 0;
+    for (const QString &file : files) {
+        const QList<QByteArray> blocks = qmlBlocks(file);
+        for (qsizetype i = 0; i < blocks.size(); ++i) {
+            QTest::addRow("%s: block %d", qPrintable(QFileInfo(file).fileName()), int(i + 1)) << blocks.at(i);
+            ++total;
+        }
+    }
+    QVERIFY2(total >= 5, "fewer QML examples than the documentation has");
+}
+
+void tst_GuideExamples::everySnippetLoads()
+{
+    QFETCH(QByteArray, qml);
+
+    PellexSimulator simulator;
+    QVERIFY(startSimulator(&simulator));
+    qml = atSimulator(qml, simulator.serverPort());
+
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    QmlTestView view;
+    QVERIFY2(view.loadText(qml), qPrintable(view.errors()));
+    // A frame drawn with it: its bindings have run.
+    QVERIFY(!view.grab().isNull());
+}
+
+void tst_GuideExamples::keyFilterShowsHelp()
+{
+    const QByteArray qml = exampleAfter(QStringLiteral(DOCS_DIR "/guide.md"), "guide-example: key-filter");
+    QVERIFY2(!qml.isEmpty(), "no ```qml block after the key filter marker");
+    QmlTestView view;
+    QVERIFY2(view.loadText(qml), qPrintable(view.errors()));
+    QQuickItem *help = view.find<QQuickItem>(QStringLiteral("helpPage"));
+    QVERIFY(help);
+    QVERIFY(!help->isVisible());
+    QTest::keyClick(view.view(), Qt::Key_F1);
+    QTRY_VERIFY(help->isVisible());
+    QTRY_VERIFY(help->hasActiveFocus());
+}
+
+void tst_GuideExamples::loggingRulesPrint()
+{
+    // The guide's first rule, as it stands on the first line of its example.
+    const QByteArray block = blockAfter(QStringLiteral(DOCS_DIR "/guide.md"), "guide-example: logging");
+    const QRegularExpressionMatch rule =
+        QRegularExpression(QStringLiteral("QT_LOGGING_RULES=\"([^\"]*)\"")).match(QString::fromUtf8(block));
+    QVERIFY2(rule.hasMatch(), "no QT_LOGGING_RULES in the logging example");
+    const QString rules = rule.captured(1);
+    QStringList categories;
+    for (const QString &line : rules.split(QLatin1Char(';'))) {
+        QVERIFY2(line.endsWith(QLatin1String("=true")), qPrintable(line));
+        categories.append(line.section(QLatin1Char('.'), 0, -2));
+    }
+
+    PellexSimulator simulator;
+    QVERIFY(startSimulator(&simulator));
+    QVERIFY(simulator.setValue(TemperatureHandle, PellexSimulator::encodeFloat(42.5f)));
+    QByteArray qml = exampleAfter(QStringLiteral(DOCS_DIR "/guide.md"), "guide-example: first-application");
+    qml = atSimulator(qml, simulator.serverPort());
+
+    MessageRecorder recorder;
+    QLoggingCategory::setFilterRules(rules.split(QLatin1Char(';')).join(QLatin1Char('\n')));
+    QmlTestView view;
+    QVERIFY2(view.loadText(qml), qPrintable(view.errors()));
+    // Every category the rules turn on prints while the example runs.
+    for (const QString &category : categories)
+        QTRY_VERIFY2_WITH_TIMEOUT(MessageRecorder::categories().contains(category), qPrintable(category), 20000);
+    QLoggingCategory::setFilterRules(QString());
+}
+
+void tst_GuideExamples::definitionExampleReads()
+{
+    const QByteArray xml = blockAfter(QStringLiteral(DOCS_DIR "/interface-definition.md"), "definition-example");
+    QVERIFY2(xml.startsWith("<?xml"), "no XML block after the definition marker");
+    PellexSimulator simulator;
+    QVERIFY(startSimulator(&simulator, xml));
+
+    // Each item the page names, by its getter, through a device that takes
+    // the definition from the control.
+    const QByteArray qml = atSimulator(R"(
+import QtQuick 2.15
+import Zarvel 1.1
+Item {
+    Device {
+        id: tank
+        connection: PellexTcp { ip: "127.0.0.1"; port: 20611 }
+        sid: SidRemote {}
+    }
+    property var items: [
+        tank.getFloat("Tank.Level"), tank.getInteger("Tank.Setpoint"), tank.getBoolean("Tank.Valve"),
+        tank.getUInteger("Tank.Cycles"), tank.getString("Tank.Batch"), tank.getZgTime("Tank.LastFill"),
+        tank.getInteger("Tank.Mode"), tank.getEnumeration("Tank.Mode"), tank.getEvent("Tank.Events"),
+        tank.getFunction("Flush")
+    ]
+    property string invalid: names.filter(function (name, i) { return items[i] === null || items[i].valid === false }).join(" ")
+    property var names: ["Tank.Level", "Tank.Setpoint", "Tank.Valve", "Tank.Cycles", "Tank.Batch", "Tank.LastFill",
+                         "Tank.Mode", "Tank.Mode_Enum", "Tank.Events", "Flush"]
+    property real levelMax: items[0] ? items[0].maxValue : 0
+    property int batchReadLevel: items[4] ? items[4].readSecurityLevel : -1
+    property string levelUnit: items[0] ? items[0].unit : ""
+}
+)", simulator.serverPort());
+    QmlTestView view;
+    QVERIFY2(view.loadText(qml), qPrintable(view.errors()));
+    QObject *root = view.rootObject();
+    QTRY_COMPARE_WITH_TIMEOUT(root->property("invalid").toString(), QString(), 20000);
+    QCOMPARE(root->property("levelMax").toDouble(), 100.0);
+    QCOMPARE(root->property("levelUnit").toString(), QStringLiteral("%"));
+    QCOMPARE(root->property("batchReadLevel").toInt(), 2);
 }
 
 QTEST_MAIN(tst_GuideExamples)

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -34,6 +35,17 @@ std::shared_ptr<QStringList> recordSignals(ViewProperties *view, QObject *contex
     return names;
 }
 
+// The categories of the messages logged while it exists.
+QStringList *s_loggedCategories = nullptr;
+QtMessageHandler s_previousHandler = nullptr;
+
+void recordCategory(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (s_loggedCategories)
+        s_loggedCategories->append(QString::fromLatin1(context.category ? context.category : "default"));
+    s_previousHandler(type, context, message);
+}
+
 } // namespace
 
 class tst_ViewProperties : public QObject
@@ -48,6 +60,7 @@ private Q_SLOTS:
     void firstRun();
     void setPlatformChoosesPanel();
     void setPlatformSignalOrder();
+    void startOutputIsCategorised();
     void panelOnlyChange();
     void setPanel();
     void scaleRaisesMaximum();
@@ -165,6 +178,27 @@ void tst_ViewProperties::setPlatformChoosesPanel()
     view->setPlatform(QStringLiteral("Tamber"), QString());
     view->setPlatform(QStringLiteral("Nowhere"), QString());
     QVERIFY(names->isEmpty());
+}
+
+void tst_ViewProperties::startOutputIsCategorised()
+{
+    // What a start logs (the platform chosen, the sound manager and the view
+    // going away) goes through the host's categories, so QT_LOGGING_RULES
+    // silences it; nothing lands in the uncategorised "default".
+    QStringList categories;
+    s_loggedCategories = &categories;
+    s_previousHandler = qInstallMessageHandler(recordCategory);
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true"));
+    {
+        auto view = make();
+        view->setPlatform(QStringLiteral("Quillon"), QString());
+        SoundManager sounds;
+    }
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(s_previousHandler);
+    s_loggedCategories = nullptr;
+    QVERIFY(!categories.isEmpty());
+    QVERIFY2(!categories.contains(QStringLiteral("default")), qPrintable(categories.join(QLatin1Char(' '))));
 }
 
 void tst_ViewProperties::setPlatformSignalOrder()

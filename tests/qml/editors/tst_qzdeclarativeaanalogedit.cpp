@@ -7,6 +7,7 @@
 #include "qzdeclarativeaanalogedit.h"
 #include "qzdeclarativeabutton.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -27,6 +28,7 @@ private Q_SLOTS:
     void confirmRefused_data();
     void confirmRefused();
     void refusalClearedByFocusLoss();
+    void refusalNamesEditor();
     void returnDuringWrite_data();
     void returnDuringWrite();
     void escapeRestores();
@@ -206,6 +208,20 @@ void tst_QZDeclarativeAAnalogEdit::refusalClearedByFocusLoss()
     m_view->find<QQuickItem>(QStringLiteral("other"))->forceActiveFocus();
     QVERIFY(!m_edit->hasActiveFocus());
     QVERIFY(!m_edit->getError());
+}
+
+void tst_QZDeclarativeAAnalogEdit::refusalNamesEditor()
+{
+    // The log line of a refusal says which editor refused: its type and its
+    // objectName, or the variable it edits when it has none.
+    QVERIFY2(load(), qPrintable(m_view->errors()));
+    m_edit->setObjectName(QString());
+    m_edit->setSidVariable(m_fixture->real(QStringLiteral("Edit.Level")));
+    startEditing();
+    QTest::ignoreMessage(QtInfoMsg,
+                         QRegularExpression(QStringLiteral("^AAnalogEdit \"Edit\\.Level\" wrote nothing: .+")));
+    typeKeys(m_view->view(), QStringLiteral("BR"));
+    QVERIFY(m_edit->getError());
 }
 
 void tst_QZDeclarativeAAnalogEdit::returnDuringWrite_data()

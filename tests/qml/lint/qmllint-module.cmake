@@ -1,6 +1,6 @@
 # cmake -DQMLLINT=<qmllint> -DIMPORT_DIR=<build>/qml -DWORK_DIR=<dir>
 #       -DFILES=<file.qml|...> -DMARKDOWN=<file.md|...> [-DSTRICT=<file.qml|...>]
-#       -P qmllint-module.cmake
+#       [-DCOVER=<file.qml>] -P qmllint-module.cmake
 #
 # Runs qmllint over QML files with only the module's import folder added and
 # fails on every warning that says a type, a property or an import is unknown:
@@ -9,7 +9,10 @@
 # own. Warnings about names the host program puts into the context
 # ("Unqualified access") are not about the module and pass. The files listed
 # in STRICT (also given in FILES) are applications that must lint clean: every
-# warning qmllint gives about them fails.
+# warning qmllint gives about them fails. The COVER file (also given in FILES)
+# must use every type the module's type description exports, and each type
+# that offers attached properties through them ("Name.member"), so that every
+# type is linted against a use.
 cmake_minimum_required(VERSION 3.25)
 
 foreach(var QMLLINT IMPORT_DIR WORK_DIR)
@@ -39,6 +42,40 @@ foreach(markdown IN LISTS markdowns)
         list(APPEND files ${out})
     endforeach()
 endforeach()
+
+if(DEFINED COVER)
+    file(GLOB qmltypes_files ${IMPORT_DIR}/Zarvel/*.qmltypes)
+    if(NOT qmltypes_files)
+        message(FATAL_ERROR "no .qmltypes file in ${IMPORT_DIR}/Zarvel")
+    endif()
+    file(READ ${COVER} cover_text)
+    set(uncovered "")
+    foreach(qmltypes_file IN LISTS qmltypes_files)
+        file(READ ${qmltypes_file} description)
+        string(REPLACE ";" "@SEMICOLON@" description "${description}")
+        # One component a list item: split before each "Component {".
+        string(REGEX REPLACE "\n    Component {" ";Component {" components "${description}")
+        foreach(component IN LISTS components)
+            string(REGEX MATCHALL "\"Zarvel/[A-Za-z0-9_]+ " exports "${component}")
+            list(TRANSFORM exports REPLACE "^\"Zarvel/([A-Za-z0-9_]+) $" "\\1")
+            list(REMOVE_DUPLICATES exports)
+            foreach(name IN LISTS exports)
+                if(component MATCHES "attachedType: ")
+                    set(use "[^A-Za-z0-9_]${name}\\.[a-zA-Z]")
+                else()
+                    set(use "[^A-Za-z0-9_.]${name}[ \n]")
+                endif()
+                if(NOT cover_text MATCHES "${use}")
+                    string(APPEND uncovered " ${name}")
+                endif()
+            endforeach()
+        endforeach()
+    endforeach()
+    if(uncovered)
+        message(FATAL_ERROR "${COVER} does not use these exported types (attached ones as Name.member):${uncovered}")
+    endif()
+    message("${COVER}: uses every exported type")
+endif()
 
 # What qmllint says when it does not know a type, a property or an import.
 set(unknown
