@@ -277,11 +277,17 @@ void ApplicationView::loadZgui()
     setupViewer();
 }
 
+QString ApplicationView::settingsFilePath(const QString &sourceFile)
+{
+    const QFileInfo info(sourceFile);
+    return QDir::cleanPath(info.absolutePath()) + QLatin1Char('/') + info.baseName() + QStringLiteral(".ini");
+}
+
 void ApplicationView::setupViewer()
 {
     const QFileInfo info(m_sourceUrl.isLocalFile() ? m_sourceUrl.toLocalFile() : m_sourceUrl.toString());
     const QString directory = QDir::cleanPath(info.absolutePath());
-    const QString iniFile = directory + QLatin1Char('/') + info.baseName() + QStringLiteral(".ini");
+    const QString iniFile = settingsFilePath(info.filePath());
     m_settings.reset();
     if (!QFileInfo::exists(iniFile)) {
         QFile create(iniFile);

@@ -64,6 +64,9 @@ public:
     QString controlIp() const { return m_controlIp; }
     QString applicationName() const { return m_applicationName; }
     void setControl(const QString &controlIp, const QString &applicationName);
+    // The ini file of the application whose file (QML or GUI definition) is
+    // sourceFile: beside it, named after its base name.
+    static QString settingsFilePath(const QString &sourceFile);
     bool overridesFailed() const { return m_overridesFailed; }
     bool isLoadingOverrides() const { return m_waitingForOverrides; }
 

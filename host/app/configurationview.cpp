@@ -179,6 +179,8 @@ bool ConfigurationView::removeControl(RemoteControl *control)
     }
     if (belongs(m_selectedApplication))
         selectApplication(nullptr);
+    // The user's Remove forgets the password too: nothing logs in again.
+    control->forgetCredentials();
     m_controlManager->removeControl(control);
     return true;
 }

@@ -1,7 +1,7 @@
 #include "qmltextnode.h"
 
-#include <QFile>
-#include <QTextStream>
+#include "hostfile.h"
+#include "hostlogging.h"
 
 namespace {
 
@@ -81,11 +81,12 @@ QmlTextNode::~QmlTextNode()
 std::unique_ptr<QmlTextNode> QmlTextNode::load(const QString &fileName)
 {
     QString text;
-    QFile file(fileName);
-    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        QTextStream stream(&file);
-        text = stream.readAll();
-    }
+    QByteArray bytes;
+    QString error;
+    if (HostFile::read(fileName, HostFile::MaxTextFileSize, &bytes, &error))
+        text = QString::fromUtf8(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    else
+        qCWarning(lcOstrandApp).noquote() << "QML file not scanned:" << error;
     auto root = parseText(text);
     root->m_name = fileName;
     return root;

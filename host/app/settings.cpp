@@ -1,9 +1,11 @@
 #include "settings.h"
 
+#include "hostfile.h"
+
 #include <QEvent>
 
 Settings::Settings(const QString &fileName, QObject *parent)
-    : QSettings(fileName, QSettings::IniFormat, parent)
+    : QSettings(HostFile::settingsFileOrSubstitute(fileName), QSettings::IniFormat, parent)
 {
     setDefault(QStringLiteral("Translations/Path"), QStringLiteral("./translations"));
     setDefault(QStringLiteral("Translations/Current"), QStringLiteral("en"));

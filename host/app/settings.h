@@ -9,7 +9,9 @@
  * A GUI application's own ini file, given to its QML as "Settings". Missing
  * host keys get their defaults written at once (Translations/Path,
  * Translations/Current, Tags/Path, Tags/Current). A write that arrives while
- * QSettings is writing the file is kept and replayed right after.
+ * QSettings is writing the file is kept and replayed right after. A file the
+ * host may not read (not a regular file, or too large) is not opened: the
+ * message log says why and the values are kept for this session only.
  *
  * The QML emits translationChanged() after it changed Translations/Current;
  * delayedTranslationChanged() follows through the event loop, after the

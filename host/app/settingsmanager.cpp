@@ -8,8 +8,53 @@
 
 #include <QSettings>
 
+#include <algorithm>
+
 namespace {
 const QString configurationsGroup = QStringLiteral("Configurations");
+
+// QSettings takes '/' and '\\' in a group name for the separator of nested
+// groups; '%' starts the escapes below.
+const QList<QPair<QChar, QString>> escapes = {
+    {QLatin1Char('%'), QStringLiteral("%25")},
+    {QLatin1Char('/'), QStringLiteral("%2F")},
+    {QLatin1Char('\\'), QStringLiteral("%5C")},
+};
+} // namespace
+
+QString SettingsManager::groupName(const QString &identifier)
+{
+    QString group;
+    group.reserve(identifier.size());
+    for (const QChar c : identifier) {
+        const auto it = std::find_if(escapes.begin(), escapes.end(), [c](const auto &e) { return e.first == c; });
+        if (it != escapes.end())
+            group += it->second;
+        else
+            group += c;
+    }
+    return group;
+}
+
+QString SettingsManager::identifierOf(const QString &group)
+{
+    // Only the three escapes are undone; any other '%' (a name an earlier
+    // version stored as it was) stays.
+    QString identifier;
+    identifier.reserve(group.size());
+    for (qsizetype i = 0; i < group.size(); ++i) {
+        const QStringView rest = QStringView(group).mid(i, 3);
+        const auto it = std::find_if(escapes.begin(), escapes.end(), [rest](const auto &e) {
+            return rest.compare(e.second, Qt::CaseInsensitive) == 0;
+        });
+        if (it != escapes.end()) {
+            identifier += it->first;
+            i += 2;
+        } else {
+            identifier += group.at(i);
+        }
+    }
+    return identifier;
 }
 
 SettingsManager::SettingsManager(QObject *parent)
@@ -37,9 +82,9 @@ QVariant SettingsManager::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() < 0 || index.row() >= m_entries.size())
         return QVariant();
     if (role == Qt::DisplayRole)
-        return m_entries.at(index.row()).first;
+        return m_entries.at(index.row()).identifier;
     if (role == Qt::WhatsThisRole)
-        return m_entries.at(index.row()).second;
+        return m_entries.at(index.row()).description;
     return QVariant();
 }
 
@@ -50,7 +95,22 @@ QHash<int, QByteArray> SettingsManager::roleNames() const
 
 QString SettingsManager::identifier(int row) const
 {
-    return row >= 0 && row < m_entries.size() ? m_entries.at(row).first : QString();
+    return row >= 0 && row < m_entries.size() ? m_entries.at(row).identifier : QString();
+}
+
+QString SettingsManager::findGroup(const QStringList &groups, const QString &identifier)
+{
+    if (identifier.isEmpty())
+        return QString();
+    const QString escaped = groupName(identifier);
+    if (groups.contains(escaped, Qt::CaseSensitive))
+        return escaped;
+    // A name with '%' that an earlier version stored unescaped.
+    for (const QString &group : groups) {
+        if (identifierOf(group) == identifier)
+            return group;
+    }
+    return QString();
 }
 
 void SettingsManager::fill()
@@ -71,7 +131,7 @@ void SettingsManager::fill()
                               + settings.value(QStringLiteral("App")).toString();
         }
         settings.endGroup();
-        m_entries.append({id, description});
+        m_entries.append({identifierOf(id), description, id});
     }
 }
 
@@ -88,7 +148,12 @@ void SettingsManager::addSetting(const QString &configID)
     {
         QSettings settings;
         settings.beginGroup(configurationsGroup);
-        settings.beginGroup(configID);
+        // Saving again under a name replaces that configuration, however it
+        // was stored.
+        QString group = findGroup(settings.childGroups(), configID);
+        if (group.isEmpty())
+            group = groupName(configID);
+        settings.beginGroup(group);
         settings.setValue(QStringLiteral("Description"), view->selectedApplication()->description()
                                                              + QStringLiteral(", ") + properties->description()
                                                              + QStringLiteral(", ") + QStringLiteral("Sound ")
@@ -109,7 +174,7 @@ void SettingsManager::removeSetting(int index)
     {
         QSettings settings;
         settings.beginGroup(configurationsGroup);
-        settings.remove(m_entries.at(index).first);
+        settings.remove(m_entries.at(index).group);
     }
     beginResetModel();
     m_entries.removeAt(index);
@@ -123,12 +188,13 @@ bool SettingsManager::loadSetting(const QString &configID)
         return false;
     QSettings settings;
     settings.beginGroup(configurationsGroup);
-    if (!settings.childGroups().contains(configID, Qt::CaseSensitive)) {
+    const QString group = findGroup(settings.childGroups(), configID);
+    if (group.isEmpty()) {
         MessageLog::logGlobalMessage(tr("\"%1\" configuration not found").arg(configID), MessageLog::Information);
         return false;
     }
     MessageLog::logGlobalMessage(tr("Loading \"%1\" configuration").arg(configID), MessageLog::Information);
-    settings.beginGroup(configID);
+    settings.beginGroup(group);
     view->deserialize(&settings);
     if (!settings.contains(QStringLiteral("Description")) && view->selectedApplication() && view->viewManager()) {
         settings.setValue(QStringLiteral("Description"), view->selectedApplication()->description()
@@ -148,5 +214,5 @@ bool SettingsManager::loadSetting(int index)
 {
     if (index < 0 || index >= m_entries.size())
         return false;
-    return loadSetting(m_entries.at(index).first);
+    return loadSetting(m_entries.at(index).identifier);
 }

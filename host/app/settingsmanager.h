@@ -3,7 +3,7 @@
 
 #include <QAbstractListModel>
 #include <QList>
-#include <QPair>
+#include <QStringList>
 
 class ConfigurationView;
 
@@ -33,11 +33,26 @@ public:
 
     QString identifier(int row) const;
 
+    // The name of a configuration's group under "Configurations": the
+    // identifier with '%', '/' and '\\' escaped as %25, %2F and %5C, so that
+    // any identifier is one group and loads back exactly.
+    static QString groupName(const QString &identifier);
+    static QString identifierOf(const QString &group);
+
 private:
     ConfigurationView *window() const;
     void fill();
 
-    QList<QPair<QString, QString>> m_entries;
+    struct Entry
+    {
+        QString identifier;
+        QString description;
+        QString group; // as stored: escaped, or as an earlier version wrote it
+    };
+    // The group of a saved configuration, or an empty text.
+    static QString findGroup(const QStringList &groups, const QString &identifier);
+
+    QList<Entry> m_entries;
 };
 
 #endif // SETTINGSMANAGER_H

@@ -1,9 +1,11 @@
 #include "startup.h"
 
 #include "applicationview.h"
+#include "hostfile.h"
 #include "hostlogging.h"
 #include "messagebox.h"
 #include "soundmanager.h"
+#include "usersettings.h"
 #include "viewproperties.h"
 
 #include <QCommandLineParser>
@@ -14,14 +16,21 @@
 
 #include <cmath>
 
-bool parseScale(const QString &value, double *scale)
+bool parseScale(const QString &value, double *scale, bool *outOfRange)
 {
     bool ok = false;
     const double v = value.toDouble(&ok);
+    if (outOfRange)
+        *outOfRange = false;
     // A scale divides sizes later on: zero, negative and non-finite values
     // are as wrong as text.
     if (!ok || !std::isfinite(v) || v <= 0.0)
         return false;
+    if (!UserSettings::isValidScale(v)) {
+        if (outOfRange)
+            *outOfRange = true;
+        return false;
+    }
     *scale = v;
     return true;
 }
@@ -45,6 +54,17 @@ int fail(const QString &text)
 {
     showMessageBox(text);
     return -1;
+}
+
+// The message for a scale option that is refused: its format, or a number
+// outside the usable range.
+QString scaleError(const char *formatText, const char *name, const QString &value, bool outOfRange)
+{
+    if (!outOfRange)
+        return QString::fromLatin1(formatText);
+    return QStringLiteral("%1 %2 is out of range: it must lie between %3 and %4.\n")
+        .arg(QString::fromLatin1(name), value, QString::number(UserSettings::SmallestScale),
+             QString::number(UserSettings::LargestScale));
 }
 } // namespace
 
@@ -77,6 +97,12 @@ int parseStartup(const QStringList &arguments, StartupPlan *plan)
         makeOption("t", "paneltype", QT_TRANSLATE_NOOP("main", "Set panel type to be used."));
     parser.addOptions({platformOption, scaleOption, maxScaleOption, zguiOption, configOption, panelOption});
 
+    // Everything below reads the per-user settings file: a device, a FIFO or
+    // a huge file there would hang the program or eat its memory.
+    QString settingsError;
+    if (!HostFile::checkSettingsFile(UserSettings::defaultFilePath(), &settingsError))
+        return fail(QStringLiteral("The settings file cannot be read.\n") + settingsError);
+
     if (!parser.parse(arguments))
         return fail(parser.errorText());
     plan->helpText = parser.helpText();
@@ -101,14 +127,18 @@ int parseStartup(const QStringList &arguments, StartupPlan *plan)
     }
     if (parser.isSet(maxScaleOption)) {
         double value = 0;
-        if (!parseScale(parser.value(maxScaleOption), &value))
-            return fail(QStringLiteral("Incorrect maximum scale format.\n") + help);
+        bool outOfRange = false;
+        if (!parseScale(parser.value(maxScaleOption), &value, &outOfRange))
+            return fail(scaleError("Incorrect maximum scale format.\n", "Maximum scale", parser.value(maxScaleOption),
+                                   outOfRange)
+                        + help);
         view->setMaxScale(value);
     }
     if (parser.isSet(scaleOption)) {
         double value = 0;
-        if (!parseScale(parser.value(scaleOption), &value))
-            return fail(QStringLiteral("Incorrect scale format.\n") + help);
+        bool outOfRange = false;
+        if (!parseScale(parser.value(scaleOption), &value, &outOfRange))
+            return fail(scaleError("Incorrect scale format.\n", "Scale", parser.value(scaleOption), outOfRange) + help);
         view->setScale(value);
     }
 
@@ -118,12 +148,10 @@ int parseStartup(const QStringList &arguments, StartupPlan *plan)
         const QFileInfo guiFile(parser.value(zguiOption));
         if (!guiFile.exists())
             return fail(QStringLiteral("<zgui> file not found.\n") + guiFile.absoluteFilePath() + QStringLiteral("\n") + help);
-        QByteArray image;
-        if (!readGuiDefinitionFile(guiFile.absoluteFilePath(), &image))
-            return fail(QStringLiteral("Error reading GUI definition file."));
         plan->resource = std::make_unique<RegisteredResource>();
-        if (!plan->resource->registerImage(image, QString()))
-            return fail(QStringLiteral("GUI Definition file corrupted."));
+        QString error;
+        if (!loadGuiDefinition(guiFile.absoluteFilePath(), QString(), plan->resource.get(), &error))
+            return fail(error);
         const QString mainName = positional.isEmpty() ? QStringLiteral("main.qml") : positional.first();
         plan->mainFileInfo = QFileInfo(QDir(QStringLiteral(":/")), mainName);
         plan->mainUrl = QUrl(QStringLiteral("qrc:/") + mainName);
@@ -147,6 +175,15 @@ int parseStartup(const QStringList &arguments, StartupPlan *plan)
 
     if (plan->mode == StartupPlan::RunApplication && !plan->mainFileInfo.exists())
         return fail(QStringLiteral("<source> not found.\n") + plan->mainFileInfo.absoluteFilePath() + QStringLiteral("\n") + help);
+    if (plan->mode == StartupPlan::RunApplication) {
+        // The QML engine and the address step read the main file whole.
+        QString error;
+        if (!HostFile::check(plan->mainFileInfo.absoluteFilePath(), HostFile::MaxTextFileSize, &error))
+            return fail(QStringLiteral("<source> cannot be read.\n") + error);
+        // The application's own settings beside it are read before it runs.
+        if (!HostFile::checkSettingsFile(ApplicationView::settingsFilePath(plan->sourceUrl.toLocalFile()), &error))
+            return fail(QStringLiteral("The application's settings file cannot be read.\n") + error);
+    }
     return 0;
 }
 

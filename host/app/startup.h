@@ -41,8 +41,10 @@ struct StartupPlan
 // -1 after an error or the help request (the message box has been shown).
 int parseStartup(const QStringList &arguments, StartupPlan *plan);
 
-// Reads a scale option: a finite number greater than 0.
-bool parseScale(const QString &value, double *scale);
+// Reads a scale option: a number in the usable range
+// (UserSettings::isValidScale). A number outside it is refused with
+// *outOfRange set, so the message can say so.
+bool parseScale(const QString &value, double *scale, bool *outOfRange = nullptr);
 
 // Ends the program with -1 when the application it was started with fails to
 // load (the panel's loader reports an error before it was ever ready): the

@@ -1,11 +1,13 @@
 #include "tags.h"
 
+#include "hostfile.h"
+
 #include <QSettings>
 
 Tags::Tags(const QString &fileName, QObject *parent)
     : QObject(parent)
     // Qt 6 reads and writes ini files as UTF-8.
-    , m_settings(std::make_unique<QSettings>(fileName, QSettings::IniFormat))
+    , m_settings(std::make_unique<QSettings>(HostFile::settingsFileOrSubstitute(fileName), QSettings::IniFormat))
 {
 }
 

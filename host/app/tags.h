@@ -10,7 +10,8 @@ class QSettings;
 
 /*
  * A GUI application's tags file (user-visible names, UTF-8 ini), given to
- * its QML as "Tags". Every write is stored in the file at once.
+ * its QML as "Tags". Every write is stored in the file at once. A file the
+ * host may not read is not opened (see Settings).
  */
 class Tags : public QObject
 {

@@ -157,6 +157,16 @@ void ViewProperties::setPanel(const QString &panel)
     Q_EMIT panelPreviewChanged();
 }
 
+qreal ViewProperties::smallestScale()
+{
+    return UserSettings::SmallestScale;
+}
+
+qreal ViewProperties::largestScale()
+{
+    return UserSettings::LargestScale;
+}
+
 void ViewProperties::setScale(qreal scale)
 {
     if (!UserSettings::isValidScale(scale)) {

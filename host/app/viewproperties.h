@@ -34,6 +34,9 @@ class ViewProperties : public QObject
     Q_PROPERTY(QUrl panelPreview READ panelPreview NOTIFY panelPreviewChanged)
     Q_PROPERTY(qreal scale READ scale WRITE setScale NOTIFY scaleChanged)
     Q_PROPERTY(qreal maxScale READ maxScale WRITE setMaxScale NOTIFY maxScaleChanged)
+    // The range every scale and maximum scale must lie in.
+    Q_PROPERTY(qreal smallestScale READ smallestScale CONSTANT)
+    Q_PROPERTY(qreal largestScale READ largestScale CONSTANT)
     Q_PROPERTY(bool grid READ grid WRITE setGrid NOTIFY gridChanged)
     Q_PROPERTY(SoundManager *soundManager READ soundManager CONSTANT)
 
@@ -65,6 +68,8 @@ public:
     QUrl panelPreview() const;
     qreal scale() const { return m_scale; }
     qreal maxScale() const { return m_maxScale; }
+    static qreal smallestScale();
+    static qreal largestScale();
     bool grid() const { return m_grid; }
     SoundManager *soundManager() const { return m_soundManager; }
 
@@ -73,7 +78,8 @@ public:
 
     void setPlatform(const QString &platform, const QString &panel);
     void setPanel(const QString &panel);
-    // A scale must be a finite number greater than 0; others are refused.
+    // A scale must lie in the usable range (UserSettings::isValidScale);
+    // others are refused.
     void setScale(qreal scale);
     void setMaxScale(qreal maxScale);
     void setGrid(bool grid);

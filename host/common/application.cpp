@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "hostfile.h"
 #include "hostlogging.h"
 #include "messagelog.h"
 #include "recordtypes.h"
@@ -222,16 +223,14 @@ void Application::setTagsContent(const QString &tagsContent)
 bool Application::loadTagsContent()
 {
     m_tagsContent.clear();
-    QFile file(tagsFilePath());
-    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        QTextStream stream(&file);
-        stream.setEncoding(QStringConverter::Utf8);
-        m_tagsContent = stream.readAll();
-        if (file.error() == QFileDevice::NoError && stream.status() == QTextStream::Ok)
-            return true;
-        m_tagsContent.clear();
+    QByteArray bytes;
+    QString error;
+    if (HostFile::read(tagsFilePath(), HostFile::MaxTextFileSize, &bytes, &error)) {
+        m_tagsContent = QString::fromUtf8(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        return true;
     }
     logRecordMessage(tr("\"%1\" application tags read failed"), MessageLog::Error);
+    MessageLog::logGlobalMessage(error, MessageLog::Error);
     return false;
 }
 

@@ -1,9 +1,9 @@
 #include "guidefinitionfile.h"
 
+#include "hostfile.h"
 #include "hostlogging.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QResource>
 #include <QtEndian>
 
@@ -221,14 +221,12 @@ bool convertGuiDefinition(const QByteArray &file, QByteArray *image, QString *er
 
 bool readGuiDefinitionFile(const QString &filePath, QByteArray *image, QString *errorMessage)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(errorMessage, tr("Cannot open %1: %2").arg(filePath, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return fail(errorMessage, tr("Cannot read %1: %2").arg(filePath, file.errorString()));
-    file.close();
+    QByteArray bytes;
     QString reason;
+    if (!HostFile::read(filePath, HostFile::MaxGuiDefinitionSize, &bytes, &reason)) {
+        qCWarning(lcOstrandApp).noquote() << "GUI definition file refused:" << reason;
+        return fail(errorMessage, reason);
+    }
     if (!convertGuiDefinition(bytes, image, &reason)) {
         qCWarning(lcOstrandApp).noquote() << "GUI definition file" << filePath << "refused:" << reason;
         return fail(errorMessage, reason);

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QSettings>
+#include <QStandardPaths>
 
 #include <cmath>
 
@@ -22,9 +23,16 @@ QString filePath()
     return QSettings().fileName();
 }
 
+QString defaultFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/')
+        + QCoreApplication::organizationName() + QLatin1Char('/') + QCoreApplication::applicationName()
+        + QStringLiteral(".ini");
+}
+
 bool isValidScale(double value)
 {
-    return std::isfinite(value) && value > 0.0;
+    return std::isfinite(value) && value >= SmallestScale && value <= LargestScale;
 }
 
 namespace {

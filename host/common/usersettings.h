@@ -17,7 +17,7 @@ class QSettings;
  * ControlList/control and Overrides/<address>/<application>/...
  *
  * The checked readers below turn a value the file cannot sensibly hold (a
- * scale of 0 or NaN, a list where a name belongs, "maybe" for a flag) into the
+ * scale of 0, 1e308 or NaN, a list where a name belongs, "maybe" for a flag) into the
  * default with a warning, so nothing downstream divides by it or builds an
  * empty path from it.
  */
@@ -53,17 +53,26 @@ inline constexpr char DefaultLocale[] = "en";
 // QSettings. Call once, before the first QSettings is made.
 void applyApplicationNames();
 
-// Where the per-user file lies (after applyApplicationNames()).
+// Where the per-user file lies (after applyApplicationNames()). Asking
+// QSettings reads the file.
 QString filePath();
+// Where Qt keeps the per-user file unless QSettings::setPath moved it,
+// found without opening it: the place to check before the first read.
+QString defaultFilePath();
 
-// A scale: a finite number greater than 0, else the default.
+// A scale within the usable range, else the default.
 double readScale(const QSettings &settings, const QString &key, double defaultValue);
 // A flag stored as a boolean or as true/false/1/0, else the default.
 bool readBool(const QSettings &settings, const QString &key, bool defaultValue);
 // A single text (not a list or a group), else the default.
 QString readString(const QSettings &settings, const QString &key, const QString &defaultValue);
 
-// Whether a value is a usable scale.
+// The range of a usable scale (and maximum scale) of the front panel: below
+// it the panel is too small to read, above it the window outgrows any screen.
+inline constexpr double SmallestScale = 0.1;
+inline constexpr double LargestScale = 10.0;
+
+// Whether a value is a usable scale: a number within the range above.
 bool isValidScale(double value);
 
 // The language of the host's own texts (Translations/Current), default "en".

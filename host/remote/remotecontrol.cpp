@@ -7,6 +7,7 @@
 #include "remoteapplication.h"
 #include "remotecontrolfileenginehandler.h"
 #include "remotecontrolkmservice.h"
+#include "usersettings.h"
 
 #include <QDebug>
 #include <QSettings>
@@ -167,10 +168,36 @@ void RemoteControl::setUserAndPassword(const QString &user, const QString &passw
 void RemoteControl::setCredentials(const QString &user, const QString &password)
 {
     const bool changed = user != m_user || password != m_password || m_credentialsUnsaved;
+    // Credentials in the earlier stored form that differ from these are
+    // stale: they leave the file with the next write, store or no store.
+    if (user != m_user || password != m_password)
+        m_pendingId.clear();
     setUserAndPassword(user, password);
     m_credentialsUnsaved = false;
     if (changed)
         saveCredentials();
+}
+
+void RemoteControl::forgetCredentials()
+{
+    if (!m_ip.isEmpty())
+        CredentialStore::remove(m_ip);
+    m_pendingId.clear();
+    setUserAndPassword(QString(), QString());
+    m_credentialsUnsaved = false;
+    if (m_ip.isEmpty())
+        return;
+    QSettings settings;
+    settings.beginGroup(QLatin1String(UserSettings::ConfigurationsGroup));
+    const QStringList configurations = settings.childGroups();
+    for (const QString &configuration : configurations) {
+        settings.beginGroup(configuration);
+        if (settings.contains(QStringLiteral("Control/ID"))
+            && normalizeIp(settings.value(QStringLiteral("Control/IP")).toString()) == m_ip)
+            settings.remove(QStringLiteral("Control/ID"));
+        settings.endGroup();
+    }
+    settings.endGroup();
 }
 
 void RemoteControl::setConnecting(bool connecting)
@@ -504,14 +531,22 @@ void RemoteControl::deserialize(QSettings *settings)
             // they move into the secret store, and leave the file only once
             // the store has taken them. Until then the entry stays as it
             // was. One this account cannot read stays as well.
-            m_pendingId = id;
+            // Credentials the store (or this session, after the control
+            // accepted them) already holds are newer than any such entry:
+            // an entry that differs from them is stale and leaves the file.
+            const CredentialStore::Credentials known = CredentialStore::load(m_ip);
             unscrambleCredentials(id);
+            const bool readable = !m_user.isEmpty() || !m_password.isEmpty();
+            if (!known.isEmpty() && readable && (known.user != m_user || known.password != m_password)) {
+                setUserAndPassword(known.user, known.password);
+                serialize(settings);
+                return;
+            }
+            m_pendingId = id;
             if (movePendingCredentials())
                 serialize(settings);
-            if (m_user.isEmpty() && m_password.isEmpty()) {
-                const CredentialStore::Credentials stored = CredentialStore::load(m_ip);
-                setUserAndPassword(stored.user, stored.password);
-            }
+            if (m_user.isEmpty() && m_password.isEmpty())
+                setUserAndPassword(known.user, known.password);
         } else {
             const CredentialStore::Credentials stored = CredentialStore::load(m_ip);
             setUserAndPassword(stored.user, stored.password);

@@ -79,6 +79,10 @@ public:
     void copyCredentials(const RemoteControl *other);
     // Sets the credentials and keeps them in the secret store.
     void setCredentials(const QString &user, const QString &password);
+    // Forgets the password for good, as removing the control does: the
+    // secret store's entry and this session's copy, and the earlier stored
+    // form ("Control/ID") of this address in the saved configurations.
+    void forgetCredentials();
 
     // The credentials in the earlier stored form ("Control/ID"): still read
     // so that old settings keep working, and written only for a caller that

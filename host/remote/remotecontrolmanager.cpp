@@ -8,6 +8,8 @@
 
 #include <QSettings>
 
+#include <algorithm>
+
 RemoteControlManager::RemoteControlManager(QObject *parent) : QAbstractListModel(parent)
 {
     QSettings settings;
@@ -81,10 +83,24 @@ void RemoteControlManager::adopt(RemoteControl *control)
 void RemoteControlManager::deserialize(QSettings *settings)
 {
     settings->beginGroup(QStringLiteral("ControlList"));
-    const int count = settings->beginReadArray(QStringLiteral("control"));
+    // The stored size is only a claim: the elements read are those the file
+    // holds (numbered 1 to size), so a size of a billion costs nothing.
+    QList<int> elements;
+    settings->beginGroup(QStringLiteral("control"));
+    const int count = settings->value(QStringLiteral("size")).toInt();
+    const QStringList groups = settings->childGroups();
+    settings->endGroup();
+    for (const QString &group : groups) {
+        bool ok = false;
+        const int number = group.toInt(&ok);
+        if (ok && number >= 1 && number <= count && group == QString::number(number))
+            elements.append(number);
+    }
+    std::sort(elements.begin(), elements.end());
+    settings->beginReadArray(QStringLiteral("control"));
     beginResetModel();
-    for (int i = 0; i < count; ++i) {
-        settings->setArrayIndex(i);
+    for (const int number : std::as_const(elements)) {
+        settings->setArrayIndex(number - 1);
         RemoteControl *control = RemoteControl::createRemoteControl(settings);
         if (!control)
             continue;

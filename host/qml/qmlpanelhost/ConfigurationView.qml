@@ -99,6 +99,7 @@ Rectangle {
                 wrapMode: Text.WrapAnywhere
                 maximumLineCount: 3
                 color: "#445"
+                textFormat: Text.PlainText
                 text: root.selected && !root.selected.control
                       ? root.selected.filePath : "No local file picked"
             }
@@ -147,15 +148,18 @@ Rectangle {
                 model: configurationView.controlManager
                 delegate: Rectangle {
                     id: controlRow
+                    objectName: "control_" + (control ? control.ip : index)
                     width: controlList.view.width
                     height: 26
                     readonly property var control: configurationView.controlManager.control(index)
                     color: root.currentControl === control ? "#cfe0f0" : (index % 2 ? "#eef1f4" : "white")
                     Text {
+                        objectName: "controlText"
                         x: 6; width: parent.width - 110
                         anchors.verticalCenter: parent.verticalCenter
                         elide: Text.ElideRight
                         font.pixelSize: 13
+                        textFormat: Text.PlainText
                         text: model.display
                     }
                     Text {
@@ -183,6 +187,7 @@ Rectangle {
                     width: parent.width
                     elide: Text.ElideRight
                     font.pixelSize: 13
+                    textFormat: Text.PlainText
                     text: root.currentControl
                           ? root.currentControl.ip + (root.currentControl.name !== "" ? " (" + root.currentControl.name + ")" : "")
                             + ": " + root.stateText(root.currentControl)
@@ -194,6 +199,7 @@ Rectangle {
                     elide: Text.ElideRight
                     font.pixelSize: 12
                     color: "#b02020"
+                    textFormat: Text.PlainText
                     text: root.currentControl ? root.currentControl.lastError : ""
                 }
                 Row {
@@ -257,10 +263,13 @@ Rectangle {
                 emptyText: root.currentControl && root.currentControl.connected
                            ? "The control has no applications" : "Connect to list the applications"
                 model: root.currentControl
-                // Once the list has the focus, the arrow keys pick too.
-                onCurrentIndexChanged: {
-                    if (view.activeFocus && root.currentControl)
-                        configurationView.selectApplication(root.currentControl.application(currentIndex))
+                // Once the list has the focus, the arrow keys pick too. Only
+                // the user picks: a new model (another control clicked, a
+                // list reloaded) moves the list's current row, not the
+                // selection.
+                onMovedByKey: function(row) {
+                    if (root.currentControl)
+                        configurationView.selectApplication(root.currentControl.application(row))
                 }
                 delegate: Rectangle {
                     id: applicationRow
@@ -272,11 +281,13 @@ Rectangle {
                     readonly property bool isRunning: application !== null && application === root.running
                     color: isSelected ? "#cfe0f0" : (index % 2 ? "#eef1f4" : "white")
                     Text {
+                        objectName: "applicationText"
                         x: 8; width: parent.width - 80
                         anchors.verticalCenter: parent.verticalCenter
                         elide: Text.ElideRight
                         font.pixelSize: 13
                         font.bold: applicationRow.isSelected
+                        textFormat: Text.PlainText
                         text: model.display
                     }
                     Text {
@@ -321,6 +332,7 @@ Rectangle {
                 width: parent.width
                 elide: Text.ElideMiddle
                 font.pixelSize: 13
+                textFormat: Text.PlainText
                 text: root.selected ? root.selected.name + "  (" + root.selected.filePath + ")" : "No application selected"
             }
             Text {
@@ -329,6 +341,7 @@ Rectangle {
                 elide: Text.ElideMiddle
                 font.pixelSize: 13
                 color: root.running ? "#1d7a34" : "#445"
+                textFormat: Text.PlainText
                 text: root.running ? "Running: " + root.running.name : "Nothing running"
             }
             Row {
@@ -412,6 +425,7 @@ Rectangle {
                 }
                 HostButton {
                     objectName: "maxScaleUp"; text: "+"; implicitWidth: 30
+                    enabled: applicationView.maxScale + 0.25 <= applicationView.largestScale
                     onClicked: applicationView.maxScale = applicationView.maxScale + 0.25
                 }
             }
@@ -477,8 +491,16 @@ Rectangle {
                 Column {
                     x: 6; anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - 136
-                    Text { text: model.display; font.bold: true; font.pixelSize: 12; elide: Text.ElideRight; width: parent.width }
-                    Text { text: model.whatsThis; font.pixelSize: 10; elide: Text.ElideMiddle; width: parent.width }
+                    Text {
+                        objectName: "configurationText"
+                        text: model.display; textFormat: Text.PlainText
+                        font.bold: true; font.pixelSize: 12; elide: Text.ElideRight; width: parent.width
+                    }
+                    Text {
+                        objectName: "configurationDescription"
+                        text: model.whatsThis; textFormat: Text.PlainText
+                        font.pixelSize: 10; elide: Text.ElideMiddle; width: parent.width
+                    }
                 }
                 Row {
                     anchors.right: parent.right; anchors.rightMargin: 4
@@ -525,6 +547,7 @@ Rectangle {
             horizontalAlignment: Text.AlignRight
             elide: Text.ElideLeft
             font.pixelSize: 12
+            textFormat: Text.PlainText
             text: configurationView.messageLog.progressMessage
         }
         Rectangle {
@@ -553,6 +576,8 @@ Rectangle {
                 }
             }
         }
+        // The newest row stays in view, also for rows logged while the
+        // window was hidden; long rows wrap, so every row reads whole.
         ListView {
             id: log
             objectName: "messageLogView"
@@ -560,9 +585,28 @@ Rectangle {
             width: parent.width - 12
             height: parent.height - 30
             clip: true
+            boundsBehavior: Flickable.StopAtBounds
             model: configurationView.messageLog
-            delegate: Text { width: log.width; text: model.display; font.family: "monospace"; font.pixelSize: 11; elide: Text.ElideRight }
-            onCountChanged: positionViewAtEnd()
+            delegate: Text {
+                objectName: "messageRow"
+                width: log.width
+                text: model.display
+                textFormat: Text.PlainText
+                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                font.family: "monospace"; font.pixelSize: 11
+            }
+            // The log resets its model for every row: follow the end once the
+            // rows are laid out.
+            function followEnd() { Qt.callLater(log.positionViewAtEnd) }
+            onCountChanged: followEnd()
+            onContentHeightChanged: if (!moving) followEnd()
+            onHeightChanged: followEnd()
+            Component.onCompleted: followEnd()
+        }
+        // Rows logged while the window was hidden are laid out when it shows.
+        Connections {
+            target: configurationView
+            function onVisibleChanged() { log.followEnd() }
         }
     }
 }

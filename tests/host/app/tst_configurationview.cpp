@@ -1,9 +1,11 @@
 #include "application.h"
 #include "applicationview.h"
 #include "configurationview.h"
+#include "credentialstore.h"
 #include "hostpaths.h"
 #include "hosttestsupport.h"
 #include "messagelog.h"
+#include "remoteapplication.h"
 #include "remotecontrol.h"
 #include "remotecontrolmanager.h"
 #include "soundmanager.h"
@@ -71,11 +73,19 @@ private Q_SLOTS:
     void viewSettingsByMouse();
     void controlsAddedAndRemovedByHand();
     void startedFromCommandLineShown();
+    void configurationNamesLoadBack_data();
+    void configurationNamesLoadBack();
+    void textsShownPlain_data();
+    void textsShownPlain();
+    void selectionFollowsOnlyTheUser();
+    void messageLogShowsNewestRow();
+    void removeForgetsPassword();
 
 private:
     QQuickItem *panelContent() const;
     void showWindow();
     QQuickItem *item(const QString &name) const;
+    RemoteControl *addHandMadeControl(const QString &ip, const QString &name, const QStringList &applications);
     void click(const QString &name);
     void typeInto(const QString &field, const QString &text);
     std::unique_ptr<ApplicationView> m_panel;
@@ -736,6 +746,240 @@ void tst_ConfigurationView::startedFromCommandLineShown()
     click(QStringLiteral("runButton"));
     QTRY_VERIFY(m_window->runningApplication());
     QTRY_VERIFY(panelContent());
+}
+
+// A control of the list with the named applications, made by hand: no
+// control needs to answer.
+RemoteControl *tst_ConfigurationView::addHandMadeControl(const QString &ip, const QString &name,
+                                                         const QStringList &applications)
+{
+    auto control = std::make_unique<RemoteControl>(ip, QStringLiteral("/apps"));
+    control->setName(name);
+    for (const QString &application : applications)
+        control->addApplication(new RemoteApplication(application, QStringLiteral("/") + control->ip()
+                                                                       + QStringLiteral("/apps/") + application));
+    RemoteControl *added = m_window->controlManager()->addControl(control.get());
+    if (added)
+        control.release();
+    return added;
+}
+
+void tst_ConfigurationView::configurationNamesLoadBack_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("slash") << QStringLiteral("line 4/pump");
+    QTest::newRow("backslash") << QStringLiteral("line 4\\pump");
+    QTest::newRow("slash alone") << QStringLiteral("/");
+    QTest::newRow("leading and doubled slashes") << QStringLiteral("//a//b/");
+    QTest::newRow("percent") << QStringLiteral("50% speed");
+    QTest::newRow("escape look-alike") << QStringLiteral("a%2Fb%5c%25");
+    QTest::newRow("markup and spaces") << QStringLiteral(" <b>x</b> ");
+}
+
+// Whatever the name, a saved configuration is one entry under its name,
+// loads back exactly and leaves nothing else in the file.
+void tst_ConfigurationView::configurationNamesLoadBack()
+{
+    QFETCH(QString, name);
+    QVERIFY(m_window->selectLocalApplication(m_zgui));
+    m_window->setMode(ConfigurationView::Local);
+    m_window->settingsManager()->addSetting(name);
+    {
+        QSettings settings;
+        settings.beginGroup(QStringLiteral("Configurations"));
+        QCOMPARE(settings.childGroups().size(), 1);
+        QVERIFY(settings.childKeys().isEmpty());
+    }
+
+    // Another window reads the list and loads it by its name.
+    m_window.reset();
+    m_window = std::make_unique<ConfigurationView>();
+    m_window->setApplicationView(m_panel.get());
+    m_panel->setConfigurationView(m_window.get());
+    m_window->setMode(ConfigurationView::Remote);
+    SettingsManager *manager = m_window->settingsManager();
+    QCOMPARE(manager->rowCount(), 1);
+    QCOMPARE(manager->identifier(0), name);
+    QVERIFY(manager->loadSetting(name));
+    QVERIFY(logContains(QStringLiteral("Loading \"%1\" configuration").arg(name)));
+    QCOMPARE(m_window->mode(), ConfigurationView::Local);
+    QVERIFY(m_window->selectedApplication());
+    QCOMPARE(m_window->selectedApplication()->filePath(), QFileInfo(m_zgui).filePath());
+    QTRY_VERIFY(panelContent());
+    {
+        QSettings settings;
+        settings.beginGroup(QStringLiteral("Configurations"));
+        QCOMPARE(settings.childGroups().size(), 1);
+        QVERIFY(settings.childKeys().isEmpty());
+    }
+    // Removed, it is gone from the file.
+    m_window->stopApplication();
+    manager->removeSetting(0);
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("Configurations"));
+    QVERIFY(settings.childGroups().isEmpty());
+}
+
+void tst_ConfigurationView::textsShownPlain_data()
+{
+    QTest::addColumn<QString>("row");  // the item holding the text (empty: the window)
+    QTest::addColumn<QString>("text"); // the text item
+    QTest::newRow("control name") << QStringLiteral("control_127.000.009.001") << QStringLiteral("controlText");
+    QTest::newRow("control details") << QString() << QStringLiteral("controlState");
+    QTest::newRow("application name") << QStringLiteral("application_<h1>Line 1</h1>")
+                                      << QStringLiteral("applicationText");
+    QTest::newRow("selected application") << QString() << QStringLiteral("selectedLabel");
+    QTest::newRow("configuration name") << QString() << QStringLiteral("configurationText");
+    QTest::newRow("message") << QString() << QStringLiteral("messageRow");
+}
+
+// Names from a control and texts from files are data: shown as they are,
+// never as markup, and they never outgrow their rows.
+void tst_ConfigurationView::textsShownPlain()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, text);
+    const QString markup = QStringLiteral("<h1>Line 1</h1>");
+    m_window->setMode(ConfigurationView::Remote);
+    RemoteControl *control = addHandMadeControl(QStringLiteral("127.0.9.1"), markup, {markup});
+    QVERIFY(control);
+    m_window->selectApplication(control->application(0));
+    QVERIFY(m_window->selectLocalApplication(m_zgui));
+    m_window->settingsManager()->addSetting(markup);
+    m_window->selectApplication(control->application(0));
+    MessageLog::logGlobalMessage(markup);
+    showWindow();
+    click(QStringLiteral("control_127.000.009.001"));
+    QQuickItem *holder = row.isEmpty() ? m_window->rootObject() : item(row);
+    QVERIFY2(holder, qPrintable(row));
+    QQuickItem *label = HostTest::findItem(holder, text);
+    if (text == QLatin1String("messageRow")) {
+        // The newest row of the log.
+        QQuickItem *log = item(QStringLiteral("messageLogView"));
+        QTRY_VERIFY(log->property("atYEnd").toBool());
+        const QList<QQuickItem *> rows = log->property("contentItem").value<QQuickItem *>()->childItems();
+        label = nullptr;
+        for (QQuickItem *candidate : rows) {
+            if (candidate->property("text").toString().endsWith(markup))
+                label = candidate;
+        }
+    }
+    QVERIFY2(label, qPrintable(text));
+    QTRY_VERIFY(label->property("text").toString().contains(markup));
+    QCOMPARE(label->property("textFormat").toInt(), 0); // Text.PlainText
+    // One line of the text's own size, as the rows are laid out for.
+    QVERIFY2(label->property("contentHeight").toReal() < 24,
+             qPrintable(QString::number(label->property("contentHeight").toReal())));
+}
+
+// Clicking another control shows its applications; the application picked
+// stays picked until the user picks another (a click, or the arrow keys).
+void tst_ConfigurationView::selectionFollowsOnlyTheUser()
+{
+    m_window->setMode(ConfigurationView::Remote);
+    RemoteControl *first = addHandMadeControl(QStringLiteral("127.0.8.1"), QStringLiteral("first"),
+                                              {QStringLiteral("Alpha"), QStringLiteral("Beta")});
+    RemoteControl *second = addHandMadeControl(QStringLiteral("127.0.8.2"), QStringLiteral("second"),
+                                               {QStringLiteral("Gamma"), QStringLiteral("Delta")});
+    QVERIFY(first && second);
+    showWindow();
+    click(QStringLiteral("control_127.000.008.001"));
+    QTRY_VERIFY(item(QStringLiteral("application_Beta")));
+    click(QStringLiteral("application_Beta"));
+    QTRY_COMPARE(m_window->selectedApplication(), first->application(QStringLiteral("Beta")));
+
+    QSignalSpy selected(m_window.get(), &ConfigurationView::selectedApplicationChanged);
+    click(QStringLiteral("control_127.000.008.002"));
+    QTRY_VERIFY(item(QStringLiteral("application_Gamma")));
+    QCoreApplication::processEvents();
+    QCOMPARE(m_window->selectedApplication(), first->application(QStringLiteral("Beta")));
+    QCOMPARE(selected.size(), 0);
+    click(QStringLiteral("control_127.000.008.001"));
+    QTRY_VERIFY(item(QStringLiteral("application_Alpha")));
+    QCOMPARE(m_window->selectedApplication(), first->application(QStringLiteral("Beta")));
+    QCOMPARE(selected.size(), 0);
+
+    // The keys still pick, in the list the user looks at.
+    click(QStringLiteral("control_127.000.008.002"));
+    QTRY_VERIFY(item(QStringLiteral("application_Gamma")));
+    click(QStringLiteral("application_Delta"));
+    QTRY_COMPARE(m_window->selectedApplication(), second->application(QStringLiteral("Delta")));
+    QTest::keyClick(m_window.get(), Qt::Key_Down);
+    QTRY_COMPARE(m_window->selectedApplication(), second->application(QStringLiteral("Gamma")));
+}
+
+// The log keeps its newest row in view: rows logged while the window was
+// hidden, rows logged while it shows, and a long row, which wraps to be read
+// whole.
+void tst_ConfigurationView::messageLogShowsNewestRow()
+{
+    for (int i = 0; i < 40; ++i)
+        MessageLog::logGlobalMessage(QStringLiteral("hidden row %1").arg(i));
+    showWindow();
+    QQuickItem *log = item(QStringLiteral("messageLogView"));
+    QVERIFY(log);
+    const QRectF view = log->mapRectToScene(QRectF(0, 0, log->width(), log->height()));
+    const auto newestRow = [log]() -> QQuickItem * {
+        QQuickItem *newest = nullptr;
+        const QList<QQuickItem *> rows = log->property("contentItem").value<QQuickItem *>()->childItems();
+        for (QQuickItem *row : rows) {
+            if (row->objectName() == QLatin1String("messageRow") && row->isVisible()
+                && (!newest || row->y() > newest->y()))
+                newest = row;
+        }
+        return newest;
+    };
+    const auto shownWhole = [&](const QString &tail) {
+        QQuickItem *row = newestRow();
+        if (!row || !row->property("text").toString().endsWith(tail))
+            return false;
+        const QRectF rect = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
+        return view.contains(rect) && !row->property("truncated").toBool();
+    };
+    QTRY_VERIFY(shownWhole(QStringLiteral("hidden row 39")));
+    // Text is drawn in the newest row's place.
+    const QImage grab = m_window->grabWindow();
+    const QRectF rect = newestRow()->mapRectToScene(QRectF(0, 0, newestRow()->width(), newestRow()->height()));
+    int dark = 0;
+    for (int y = int(rect.top()); y < int(rect.bottom()); ++y) {
+        for (int x = int(rect.left()); x < int(rect.left()) + 200; ++x)
+            dark += qGray(grab.pixel(x, y)) < 128 ? 1 : 0;
+    }
+    QVERIFY2(dark > 20, qPrintable(QString::number(dark)));
+
+    for (int i = 0; i < 5; ++i)
+        MessageLog::logGlobalMessage(QStringLiteral("shown row %1").arg(i));
+    QTRY_VERIFY(shownWhole(QStringLiteral("shown row 4")));
+
+    const QString longLine = QStringLiteral("a long line ").repeated(30) + QStringLiteral("end of it");
+    MessageLog::logGlobalMessage(longLine);
+    QTRY_VERIFY(shownWhole(QStringLiteral("end of it")));
+    QVERIFY(newestRow()->property("lineCount").toInt() > 1);
+}
+
+// Remove forgets the control's password: the session's copy (or the secret
+// store's entry) and an old entry of its address in a saved configuration.
+void tst_ConfigurationView::removeForgetsPassword()
+{
+    m_window->setMode(ConfigurationView::Remote);
+    RemoteControl *control = addHandMadeControl(QStringLiteral("127.0.7.1"), QString(), {});
+    QVERIFY(control);
+    const QString ip = control->ip();
+    control->setCredentials(QStringLiteral("operator"), QStringLiteral("secret"));
+    QCOMPARE(CredentialStore::load(ip).password, QStringLiteral("secret"));
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("Configurations/line 7/Control/IP"), ip);
+        settings.setValue(QStringLiteral("Configurations/line 7/Control/ID"), control->scrambleCredentials());
+    }
+    showWindow();
+    click(QStringLiteral("control_127.000.007.001"));
+    QTRY_VERIFY(item(QStringLiteral("controlState"))->property("text").toString().startsWith(ip));
+    click(QStringLiteral("removeControlButton"));
+    QTRY_VERIFY(!m_window->controlManager()->control(ip));
+    QVERIFY(CredentialStore::load(ip).isEmpty());
+    QSettings settings;
+    QVERIFY(!settings.contains(QStringLiteral("Configurations/line 7/Control/ID")));
 }
 
 HOST_TEST_MAIN(tst_ConfigurationView)

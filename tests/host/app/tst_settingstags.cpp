@@ -1,5 +1,8 @@
+#include "messagelog.h"
 #include "settings.h"
 #include "tags.h"
+
+#include "badfiles.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -51,6 +54,8 @@ private Q_SLOTS:
     void trTrProperty();
     void tagsValues();
     void tagsUtf8();
+    void unreadableFilesNotOpened_data();
+    void unreadableFilesNotOpened();
 
 private:
     QTemporaryDir m_dir;
@@ -235,6 +240,46 @@ void tst_SettingsTags::tagsUtf8()
     QVERIFY(readFile(path).contains(text.toUtf8()));
     Tags again(path);
     QCOMPARE(again.value(QStringLiteral("Name")), text);
+}
+
+void tst_SettingsTags::unreadableFilesNotOpened_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("tags");
+    static QTemporaryDir dir;
+    static const QList<BadFiles::BadFile> files = BadFiles::make(dir);
+    for (const BadFiles::BadFile &file : files) {
+        QTest::addRow("settings, %s", file.name) << file.path << file.reason << false;
+        QTest::addRow("tags, %s", file.name) << file.path << file.reason << true;
+    }
+}
+
+// A device, a FIFO or a huge file where an application's ini or tags file
+// belongs is never opened: the message log says why, the values are the
+// defaults and writes last for the session.
+void tst_SettingsTags::unreadableFilesNotOpened()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, reason);
+    QFETCH(bool, tags);
+    const int rowsBefore = MessageLog::instance()->rowCount();
+    BadFiles::FifoWatchdog watchdog(path);
+    if (tags) {
+        Tags tagsFile(path);
+        QCOMPARE(tagsFile.value(QStringLiteral("Pump"), QStringLiteral("default")), QStringLiteral("default"));
+        tagsFile.setValue(QStringLiteral("Pump"), QStringLiteral("Main pump"));
+        QCOMPARE(tagsFile.value(QStringLiteral("Pump")), QStringLiteral("Main pump"));
+    } else {
+        Settings settings(path);
+        QCOMPARE(settings.value(QStringLiteral("Translations/Current")).toString(), QStringLiteral("en"));
+        QVERIFY(settings.fileName() != path);
+    }
+    QVERIFY2(!watchdog.stop(), "the file was opened and waited on");
+    MessageLog *log = MessageLog::instance();
+    QVERIFY(log->rowCount() > rowsBefore);
+    const QString row = log->index(log->rowCount() - 1, 0).data().toString();
+    QVERIFY2(row.contains(path) && row.contains(reason), qPrintable(row));
 }
 
 QTEST_GUILESS_MAIN(tst_SettingsTags)

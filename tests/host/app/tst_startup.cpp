@@ -1,4 +1,5 @@
 #include "applicationview.h"
+#include "badfiles.h"
 #include "demorun.h"
 #include "hosttestsupport.h"
 #include "startup.h"
@@ -17,6 +18,7 @@ private Q_SLOTS:
     void init();
     void refused_data();
     void refused();
+    void unreadableSettingsFileRefused();
     void modes_data();
     void modes();
     void viewOptionsApplied();
@@ -46,6 +48,10 @@ void tst_Startup::initTestCase()
     QVERIFY(!m_zgui.isEmpty());
     m_badZgui = TestFiles::writeFile(m_dir, QStringLiteral("bad.zgui"), "this is not a GUI definition file");
     QVERIFY(!m_badZgui.isEmpty());
+    // Files no reader may wait on or swallow.
+    QCOMPARE(BadFiles::make(m_dir).size(), 5);
+    QVERIFY(!TestFiles::writeFile(m_dir, QStringLiteral("inififo/app.qml"), "import QtQuick 2.15\nItem {}\n").isEmpty());
+    QCOMPARE(::mkfifo(QFile::encodeName(m_dir.filePath(QStringLiteral("inififo/app.ini"))).constData(), 0600), 0);
 
     StartupPlan plan;
     QCOMPARE(parseStartup(args({QStringLiteral("--help")}), &plan), -1);
@@ -88,7 +94,31 @@ void tst_Startup::refused_data()
     QTest::newRow("missing zgui") << QStringList{QStringLiteral("-z"), QStringLiteral("%DIR%/none.zgui")}
                                   << QStringLiteral("<zgui> file not found.\n%DIR%/none.zgui\n%HELP%");
     QTest::newRow("bad zgui") << QStringList{QStringLiteral("--zgui"), QStringLiteral("%DIR%/bad.zgui")}
-                              << QStringLiteral("Error reading GUI definition file.");
+                              << QStringLiteral("Error reading GUI definition file.\nThe file is not a GUI definition file.");
+    const QString unreadableZgui = QStringLiteral("Error reading GUI definition file.\n%1: %2");
+    QTest::newRow("zgui device") << QStringList{QStringLiteral("-z"), QStringLiteral("/dev/zero")}
+                                 << unreadableZgui.arg(QStringLiteral("/dev/zero"), BadFiles::notRegular);
+    QTest::newRow("zgui fifo") << QStringList{QStringLiteral("-z"), QStringLiteral("%DIR%/fifo")}
+                               << unreadableZgui.arg(QStringLiteral("%DIR%/fifo"), BadFiles::notRegular);
+    QTest::newRow("zgui huge") << QStringList{QStringLiteral("-z"), QStringLiteral("%DIR%/sparse")}
+                               << unreadableZgui.arg(QStringLiteral("%DIR%/sparse"),
+                                                     QStringLiteral("larger than 268435456 bytes"));
+    QTest::newRow("qml device") << QStringList{QStringLiteral("/dev/zero")}
+                                << QStringLiteral("<source> cannot be read.\n/dev/zero: not a regular file");
+    QTest::newRow("qml fifo") << QStringList{QStringLiteral("%DIR%/fifo")}
+                              << QStringLiteral("<source> cannot be read.\n%DIR%/fifo: not a regular file");
+    QTest::newRow("qml huge") << QStringList{QStringLiteral("%DIR%/sparse")}
+                              << QStringLiteral("<source> cannot be read.\n%DIR%/sparse: larger than 16777216 bytes");
+    QTest::newRow("application ini fifo")
+        << QStringList{QStringLiteral("%DIR%/inififo/app.qml")}
+        << QStringLiteral("The application's settings file cannot be read.\n%DIR%/inififo/app.ini: not a regular file");
+    QTest::newRow("scale out of range") << QStringList{QStringLiteral("-s"), QStringLiteral("1e308")}
+                                        << QStringLiteral("Scale 1e308 is out of range: it must lie between 0.1 and 10.\n%HELP%");
+    QTest::newRow("scale too small") << QStringList{QStringLiteral("--scale"), QStringLiteral("0.01")}
+                                     << QStringLiteral("Scale 0.01 is out of range: it must lie between 0.1 and 10.\n%HELP%");
+    QTest::newRow("max scale out of range")
+        << QStringList{QStringLiteral("-m"), QStringLiteral("11")}
+        << QStringLiteral("Maximum scale 11 is out of range: it must lie between 0.1 and 10.\n%HELP%");
     QTest::newRow("zgui without main") << QStringList{QStringLiteral("-z"), QStringLiteral("%DIR%/pump.zgui"), QStringLiteral("absent.qml")}
                                        << QStringLiteral("<source> not found.\n:/absent.qml\n%HELP%");
     QTest::newRow("empty configuration") << QStringList{QStringLiteral("-c"), QString()}
@@ -109,10 +139,43 @@ void tst_Startup::refused()
     const qreal maxBefore = viewProperties()->maxScale();
 
     StartupPlan plan;
-    QCOMPARE(parseStartup(args(arguments), &plan), -1);
+    {
+        // A reader that waits on a FIFO is let go, and fails the row.
+        BadFiles::FifoWatchdog fifo(m_dir.filePath(QStringLiteral("fifo")));
+        BadFiles::FifoWatchdog iniFifo(m_dir.filePath(QStringLiteral("inififo/app.ini")));
+        QCOMPARE(parseStartup(args(arguments), &plan), -1);
+        QVERIFY2(!fifo.stop() && !iniFifo.stop(), "start-up waited on a FIFO");
+    }
     QCOMPARE(HostTest::messages(), QStringList{message});
     QCOMPARE(viewProperties()->scale(), scaleBefore);
     QCOMPARE(viewProperties()->maxScale(), maxBefore);
+}
+
+// A per-user settings file that is no regular file stops the program before
+// anything reads it, and says why.
+void tst_Startup::unreadableSettingsFileRefused()
+{
+    const QString path = UserSettings::defaultFilePath();
+    QSettings().sync();
+    QVERIFY(QFile::exists(path));
+    const QString kept = path + QStringLiteral(".kept");
+    QVERIFY(QFile::rename(path, kept));
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    StartupPlan plan;
+    int result = 0;
+    bool waited = false;
+    {
+        BadFiles::FifoWatchdog fifo(path);
+        result = parseStartup(args({}), &plan);
+        waited = fifo.stop();
+    }
+    QFile::remove(path);
+    QVERIFY(QFile::rename(kept, path));
+    QVERIFY2(!waited, "start-up waited on the settings file");
+    QCOMPARE(result, -1);
+    QCOMPARE(HostTest::messages(),
+             QStringList{QStringLiteral("The settings file cannot be read.\n") + path
+                         + QStringLiteral(": not a regular file")});
 }
 
 void tst_Startup::modes_data()
@@ -215,6 +278,11 @@ void tst_Startup::scaleValues_data()
     QTest::newRow("nan") << QStringLiteral("nan") << false;
     QTest::newRow("empty") << QString() << false;
     QTest::newRow("text") << QStringLiteral("1.5x") << false;
+    QTest::newRow("huge") << QStringLiteral("1e308") << false;
+    QTest::newRow("above the range") << QStringLiteral("10.01") << false;
+    QTest::newRow("below the range") << QStringLiteral("0.09") << false;
+    QTest::newRow("largest") << QStringLiteral("10") << true;
+    QTest::newRow("smallest") << QStringLiteral("0.1") << true;
 }
 
 void tst_Startup::scaleValues()

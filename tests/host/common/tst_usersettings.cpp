@@ -53,6 +53,7 @@ void tst_UserSettings::init()
 void tst_UserSettings::namesAndLocation()
 {
     QCOMPARE(UserSettings::filePath(), m_iniPath);
+    QCOMPARE(UserSettings::defaultFilePath(), m_iniPath);
     {
         QSettings settings;
         settings.setValue(QStringLiteral("Display/Platform"), QStringLiteral("Tamber"));
@@ -77,6 +78,11 @@ void tst_UserSettings::readScale_data()
     QTest::newRow("inf") << QVariant(QStringLiteral("inf")) << 1.0;
     QTest::newRow("nan") << QVariant(QStringLiteral("nan")) << 1.0;
     QTest::newRow("words") << QVariant(QStringLiteral("large")) << 1.0;
+    QTest::newRow("huge") << QVariant(QStringLiteral("1e308")) << 1.0;
+    QTest::newRow("above the range") << QVariant(10.5) << 1.0;
+    QTest::newRow("below the range") << QVariant(0.05) << 1.0;
+    QTest::newRow("largest") << QVariant(10.0) << 10.0;
+    QTest::newRow("smallest") << QVariant(0.1) << 0.1;
     QTest::newRow("list") << QVariant(QStringList{QStringLiteral("1"), QStringLiteral("2")}) << 1.0;
 }
 

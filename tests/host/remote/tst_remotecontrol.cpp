@@ -5,6 +5,7 @@
 #include "remoteapplication.h"
 #include "remotecontrol.h"
 #include "remotecontrolkmservice.h"
+#include "remotecontrolmanager.h"
 
 #include <QFile>
 #include <QProcess>
@@ -370,6 +371,135 @@ private Q_SLOTS:
         RemoteControl again;
         again.deserialize(&s);
         QCOMPARE(again.user(), QStringLiteral("old-user"));
+    }
+
+    // An old entry the control no longer accepts is not used again: once
+    // another password was accepted, the entry leaves the file, and the same
+    // entry read elsewhere (a saved configuration) gives way to the accepted
+    // password, with a secret store and without one.
+    void staleOldEntryDropped()
+    {
+        const QString ip = QStringLiteral("010.000.000.012");
+        CredentialStore::remove(ip);
+        QString id;
+        {
+            RemoteControl source(ip, QString());
+            source.setCredentials(QStringLiteral("u"), QStringLiteral("old"));
+            id = source.scrambleCredentials();
+        }
+        // The old entry is all there is.
+        CredentialStore::remove(ip);
+        const auto writeRecord = [&](const QString &name) {
+            auto s = settings(name);
+            s->setValue(QStringLiteral("Control/Type"), RecordTypes::typeId("RemoteControl"));
+            s->setValue(QStringLiteral("Control/IP"), ip);
+            s->setValue(QStringLiteral("Control/ID"), id);
+            return s;
+        };
+        auto list = writeRecord(QStringLiteral("stale-list.ini"));
+        PickyControl control;
+        control.accepted = QStringLiteral("new");
+        control.deserialize(list.get());
+        QCOMPARE(control.user(), QStringLiteral("u"));
+        QVERIFY(!control.connect());
+        QVERIFY(control.connect(QStringLiteral("u"), QStringLiteral("new")));
+        control.serialize(list.get());
+        list->sync();
+        QVERIFY(!list->contains(QStringLiteral("Control/ID")));
+
+        // A saved configuration with the same old entry.
+        auto configuration = writeRecord(QStringLiteral("stale-configuration.ini"));
+        RemoteControl other;
+        other.deserialize(configuration.get());
+        QCOMPARE(other.user(), QStringLiteral("u"));
+        QVERIFY(other.hasCredentials());
+        QCOMPARE(CredentialStore::load(ip).password, QStringLiteral("new"));
+        configuration->sync();
+        QVERIFY(!configuration->contains(QStringLiteral("Control/ID")));
+        // The accepted password is what a control of that address connects with.
+        PickyControl again;
+        again.accepted = QStringLiteral("new");
+        again.copyCredentials(&other);
+        QVERIFY(again.connect());
+        CredentialStore::remove(ip);
+    }
+
+    // Forgetting a control's password (its removal) leaves nothing that
+    // logs in again: no store entry, no session copy, no old entry of that
+    // address in the saved configurations.
+    void forgetCredentials()
+    {
+        const QString ip = QStringLiteral("010.000.000.013");
+        RemoteControl control(ip, QStringLiteral("/GUI"));
+        control.setCredentials(QStringLiteral("operator"), QStringLiteral("secret"));
+        QCOMPARE(CredentialStore::load(ip).password, QStringLiteral("secret"));
+        const QString id = control.scrambleCredentials();
+        {
+            QSettings s;
+            s.setValue(QStringLiteral("Configurations/mine/Control/IP"), ip);
+            s.setValue(QStringLiteral("Configurations/mine/Control/ID"), id);
+            s.setValue(QStringLiteral("Configurations/short/Control/IP"), QStringLiteral("10.0.0.13"));
+            s.setValue(QStringLiteral("Configurations/short/Control/ID"), id);
+            s.setValue(QStringLiteral("Configurations/other/Control/IP"), QStringLiteral("010.000.000.014"));
+            s.setValue(QStringLiteral("Configurations/other/Control/ID"), id);
+        }
+        control.forgetCredentials();
+        QVERIFY(!control.hasCredentials());
+        QVERIFY(CredentialStore::load(ip).isEmpty());
+        QSettings s;
+        QVERIFY(!s.contains(QStringLiteral("Configurations/mine/Control/ID")));
+        QVERIFY(!s.contains(QStringLiteral("Configurations/short/Control/ID")));
+        QCOMPARE(s.value(QStringLiteral("Configurations/mine/Control/IP")).toString(), ip);
+        QCOMPARE(s.value(QStringLiteral("Configurations/other/Control/ID")).toString(), id);
+        s.remove(QStringLiteral("Configurations"));
+    }
+
+    // The control list reads the elements the file holds, whatever size it
+    // claims: a size of a billion neither stalls nor makes controls up.
+    void controlListSizeBounded_data()
+    {
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QStringList>("elements"); // index=address
+        QTest::addColumn<QStringList>("read");
+        QTest::newRow("a billion, two held")
+            << QStringLiteral("1000000000")
+            << QStringList{QStringLiteral("1=10.0.1.1"), QStringLiteral("1000000000=10.0.1.2")}
+            << QStringList{QStringLiteral("010.000.001.001"), QStringLiteral("010.000.001.002")};
+        QTest::newRow("fewer than held") << QStringLiteral("1")
+                                         << QStringList{QStringLiteral("1=10.0.1.1"), QStringLiteral("2=10.0.1.2")}
+                                         << QStringList{QStringLiteral("010.000.001.001")};
+        QTest::newRow("negative") << QStringLiteral("-3") << QStringList{QStringLiteral("1=10.0.1.1")}
+                                  << QStringList{};
+        QTest::newRow("not a number") << QStringLiteral("many") << QStringList{QStringLiteral("1=10.0.1.1")}
+                                      << QStringList{};
+        QTest::newRow("odd names") << QStringLiteral("3")
+                                   << QStringList{QStringLiteral("0=10.0.1.1"), QStringLiteral("01=10.0.1.2"),
+                                                  QStringLiteral("3=10.0.1.3")}
+                                   << QStringList{QStringLiteral("010.000.001.003")};
+    }
+
+    void controlListSizeBounded()
+    {
+        QFETCH(QString, size);
+        QFETCH(QStringList, elements);
+        QFETCH(QStringList, read);
+        auto s = settings(QStringLiteral("list-%1.ini").arg(QTest::currentDataTag()));
+        s->setValue(QStringLiteral("ControlList/control/size"), size);
+        for (const QString &element : elements) {
+            const QString index = element.section(QLatin1Char('='), 0, 0);
+            const QString prefix = QStringLiteral("ControlList/control/") + index + QStringLiteral("/Control/");
+            s->setValue(prefix + QStringLiteral("Type"), RecordTypes::typeId("RemoteControl"));
+            s->setValue(prefix + QStringLiteral("IP"), element.section(QLatin1Char('='), 1));
+        }
+        s->sync();
+        RemoteControlManager manager(nullptr);
+        while (manager.rowCount() > 0)
+            manager.removeControl(0);
+        manager.deserialize(s.get());
+        QStringList addresses;
+        for (int row = 0; row < manager.rowCount(); ++row)
+            addresses << manager.control(row)->ip();
+        QCOMPARE(addresses, read);
     }
 
     void remoteApplicationRecord()

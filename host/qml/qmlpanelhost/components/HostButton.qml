@@ -16,6 +16,6 @@ Rectangle {
     border.color: checked ? "#2f6fa8" : "#7a8a9a"
     opacity: enabled ? 1.0 : 0.6
 
-    Text { id: label; anchors.centerIn: parent; font.pixelSize: 13; color: "#1a2530" }
+    Text { id: label; anchors.centerIn: parent; font.pixelSize: 13; color: "#1a2530"; textFormat: Text.PlainText }
     MouseArea { id: area; anchors.fill: parent; enabled: button.enabled; onClicked: button.clicked() }
 }

@@ -11,6 +11,8 @@ Rectangle {
     property alias count: list.count
     property alias currentIndex: list.currentIndex
     property string emptyText: ""
+    // The user moved the current row with the arrow keys.
+    signal movedByKey(int row)
 
     color: "white"
     border.color: "#8a9aaa"
@@ -24,10 +26,19 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         keyNavigationEnabled: true
         activeFocusOnTab: true
+        Keys.onUpPressed: function(event) {
+            list.decrementCurrentIndex()
+            frame.movedByKey(list.currentIndex)
+        }
+        Keys.onDownPressed: function(event) {
+            list.incrementCurrentIndex()
+            frame.movedByKey(list.currentIndex)
+        }
     }
     Text {
         anchors.centerIn: parent
         visible: list.count === 0
+        textFormat: Text.PlainText
         text: frame.emptyText
         color: "#8a96a2"
         font.pixelSize: 12

@@ -45,7 +45,7 @@ Rectangle {
             width: list.width
             height: 60
             function focusAddress() { first.forceActiveFocus(); first.selectAll() }
-            Text { x: 0; y: 2; text: deviceID; font.pixelSize: 13; font.bold: true }
+            Text { x: 0; y: 2; text: deviceID; textFormat: Text.PlainText; font.pixelSize: 13; font.bold: true }
             Rectangle {
                 x: 0; y: 22; width: 180; height: 26
                 border.color: first.activeFocus ? "#2f8fd8" : "#8a9aaa"
