@@ -15,6 +15,7 @@
 #include "remoteapplication.h"
 #include "remotecontrolfileenginehandler.h"
 #include "remotecontrolftpfileenginecache.h"
+#include "connectjob.h"
 #include "remotecontrolkmservice.h"
 #include "remotecontrolmanager.h"
 #include "remotetestsupport.h"
@@ -121,7 +122,7 @@ private Q_SLOTS:
         RemoteControl *control = manager.addControl(kAddress);
         QVERIFY(control);
         QTRY_COMPARE(control->name(), QStringLiteral("Press 4"));
-        QVERIFY(control->connect(QStringLiteral("service"), QStringLiteral("pw")));
+        QVERIFY(RemoteTest::connectAndWait(control, QStringLiteral("service"), QStringLiteral("pw")));
         QCOMPARE(control->applicationCount(), 2);
         QCOMPARE(control->application(0)->name(), QStringLiteral("Panel"));
         QCOMPARE(control->application(1)->name(), QStringLiteral("Service"));
@@ -192,7 +193,7 @@ private Q_SLOTS:
             };
             for (const auto &credentials : refused) {
                 control->setCredentials(credentials.first, credentials.second);
-                QVERIFY2(!control->connect(), qPrintable(credentials.first));
+                QVERIFY2(!RemoteTest::connectAndWait(control), qPrintable(credentials.first));
                 QVERIFY(!control->isConnected());
                 QCOMPARE(control->applicationCount(), 0);
                 QCOMPARE(mirroredFiles(), before);
@@ -211,7 +212,7 @@ private Q_SLOTS:
         QVERIFY(control);
         QCOMPARE(control->user(), QStringLiteral("operator"));
         QVERIFY(control->hasCredentials());
-        QVERIFY(control->connect());
+        QVERIFY(RemoteTest::connectAndWait(control));
         QCOMPARE(control->applicationCount(), 2);
         RemoteApplication *app = control->application(QStringLiteral("Panel"));
         QVERIFY(app);

@@ -105,6 +105,7 @@ void tst_RemoteSwitchoverEndToEnd::applicationMovesWithThePair()
     });
     host.configuration.show();
     QVERIFY(host.configuration.settingsManager()->loadSetting(QStringLiteral("7")));
+    QTRY_VERIFY_WITH_TIMEOUT(host.configuration.runningApplication(), 30000);
     QVERIFY(offered);
     auto *application = qobject_cast<RemoteApplication *>(host.configuration.runningApplication());
     QVERIFY(application);

@@ -7,6 +7,7 @@
 #include "remoteapplication.h"
 #include "remotecontrolkmservice.h"
 #include "remotecontrolmanager.h"
+#include "connectjob.h"
 #include "remotetestsupport.h"
 
 #include <QSettings>
@@ -141,7 +142,7 @@ private Q_SLOTS:
         QVERIFY(a && b && c);
         RemoteControlManager manager;
         RemoteControl *controlA = manager.addControl(QStringLiteral("10.77.0.1"));
-        QVERIFY(controlA->connect(QStringLiteral("user"), QStringLiteral("pw")));
+        QVERIFY(RemoteTest::connectAndWait(controlA, QStringLiteral("user"), QStringLiteral("pw")));
         RemoteApplication *app = controlA->application(QStringLiteral("App"));
         QVERIFY(app);
         QVERIFY(app->start());
