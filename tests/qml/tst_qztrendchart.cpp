@@ -552,11 +552,13 @@ void tst_QZTrendChart::unchangedChartIsNotDrawnAgain()
 void tst_QZTrendChart::labelsReadableAtPanelSizes_data()
 {
     QTest::addColumn<QSize>("size");
-    QTest::newRow("232x240, between the soft-key strips of a Tamber display") << QSize(232, 240);
-    QTest::newRow("320x240, a whole Tamber display") << QSize(320, 240);
-    QTest::newRow("480x272, a whole Tamber Wide display") << QSize(480, 272);
-    QTest::newRow("240x320, a whole Quillon display") << QSize(240, 320);
-    QTest::newRow("296x180, a chart under a row of values") << QSize(296, 180);
+    QTest::addColumn<bool>("legend");
+    QTest::newRow("232x240, between the soft-key strips of a Tamber display") << QSize(232, 240) << true;
+    QTest::newRow("232x240 without the legend") << QSize(232, 240) << false;
+    QTest::newRow("320x240, a whole Tamber display") << QSize(320, 240) << true;
+    QTest::newRow("480x272, a whole Tamber Wide display") << QSize(480, 272) << true;
+    QTest::newRow("240x320, a whole Quillon display") << QSize(240, 320) << true;
+    QTest::newRow("296x180, a chart under a row of values") << QSize(296, 180) << true;
 }
 
 // At panel sizes every axis label is drawn whole (not elided to "..."), inside
@@ -565,9 +567,10 @@ void tst_QZTrendChart::labelsReadableAtPanelSizes_data()
 void tst_QZTrendChart::labelsReadableAtPanelSizes()
 {
     QFETCH(QSize, size);
+    QFETCH(bool, legend);
     QVERIFY2(m_f->load(QByteArray("ATrendChart { objectName: \"chart\"; width: ") + QByteArray::number(size.width())
                        + "; height: " + QByteArray::number(size.height())
-                       + "; timeWindowWidth: 60\n"
+                       + "; timeWindowWidth: 60; legendVisible: " + (legend ? "true" : "false") + "\n"
                          "  LineTrendSeries { objectName: \"s\"; sidVariable: dev.getFloat(\"Charts.A\")\n"
                          "    color: \"#ff0000\" } }"),
              qPrintable(m_f->view->errors()));
