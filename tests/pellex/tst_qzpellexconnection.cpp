@@ -105,6 +105,7 @@ private Q_SLOTS:
     void controlIdentifierChanged();
     void silentHandshake();
     void oversizedRequestRefused();
+    void unsendableWriteEndsAtOnce();
     void pauseAfterFullPass();
     void deactivationRestartsPass();
     void readListBookkeeping();
@@ -122,8 +123,10 @@ private Q_SLOTS:
     void timeoutDropsAndReconnects();
     void repliesPairedWithTheirRequests_data();
     void repliesPairedWithTheirRequests();
-    void staleReplyThatCannotFitResetsLink_data();
-    void staleReplyThatCannotFitResetsLink();
+    void staleReplyOfPreviousRequestDropped_data();
+    void staleReplyOfPreviousRequestDropped();
+    void unfitReplyResetsLinkUnlessRepeated_data();
+    void unfitReplyResetsLinkUnlessRepeated();
     void frameWithoutRequestDropped();
     void failingResultReportedThenCleared();
     void closeFromErrorSignal_data();
@@ -257,8 +260,48 @@ void tst_QZPellexConnection::oversizedRequestRefused()
     QTRY_VERIFY(errors.contains(QStringLiteral("Error sending request 0x61.")));
     QCOMPARE(rig.opcodes.count(PellexSimulator::AccountSecurityLoginId), 0);
     QCOMPARE(rig.conn.getState(), QZDeviceConnection::Connected);
-    // The level query behind it still goes out, and the link carries on.
+    // The login ends at once as failed; the level query behind it still goes
+    // out, and the link carries on.
+    QTRY_COMPARE(failed.size(), 1);
     QTRY_COMPARE(rig.opcodes.count(PellexSimulator::QueryAccountSecurityLevelId), 1);
+    QCOMPARE(errors.count(QStringLiteral("Error sending request 0x61.")), 1);
+}
+
+// A write whose value does not fit a frame ends at once, not confirmed and
+// with its error; it leaves the write queue, so polling goes on and the next
+// write is sent.
+void tst_QZPellexConnection::unsendableWriteEndsAtOnce()
+{
+    Rig rig;
+    QZSidVariable *polled = rig.addInt(1, 5);
+    auto *number = qobject_cast<QZSidInteger *>(rig.addInt(3, 0));
+    rig.sim.addVariable(QStringLiteral("s"), 2, PellexSimWire::String, PellexSimulator::encodeString(QString()));
+    QZSidVariable *text = rig.bind(makeString(QStringLiteral("s"), 2, 100000), false);
+    QList<int> ends; // the error code when each write ended
+    connect(text, &QZSidVariable::writeInProgressChanged, this, [&ends, text]() {
+        if (!text->getWriteInProgress())
+            ends.append(int(text->getError().getCode()));
+    });
+    QStringList errors;
+    connect(&rig.conn, &QZDeviceConnection::errorChanged, this,
+            [&errors, &rig]() { errors.append(rig.conn.getError().getMessage()); });
+    QVERIFY(rig.connectNow());
+    QTRY_COMPARE(polled->getValueAsQVariant().toInt(), 5);
+    QSignalSpy stored(&rig.sim, &PellexSimulator::valueWritten);
+
+    text->setValueFromQVariant(QString(70000, QLatin1Char('x')));
+    QTRY_COMPARE(ends, QList<int>{int(QZSidError::WriteValueFailed)});
+    QVERIFY(errors.contains(QStringLiteral("Error sending request 0x25.")));
+    number->setValue(42);
+    QTRY_COMPARE(stored.size(), 1);
+    QTRY_VERIFY(!number->getWriteInProgress());
+    QCOMPARE(int(number->getError().getCode()), 0);
+    rig.sim.setValue(1, be32(6));
+    QTRY_COMPARE(polled->getValueAsQVariant().toInt(), 6);
+    QCOMPARE(rig.conn.getState(), QZDeviceConnection::Connected);
+    QCOMPARE(errors.count(QStringLiteral("Error sending request 0x25.")), 1);
+    QCOMPARE(rig.opcodes.count(PellexSimulator::WriteValueId), 1);
+    QCOMPARE(ends.size(), 1);
 }
 
 void tst_QZPellexConnection::pauseAfterFullPass()
@@ -621,7 +664,7 @@ void tst_QZPellexConnection::repliesPairedWithTheirRequests()
         QVERIFY(!g_messages.filter(QStringLiteral("ropped")).isEmpty());
 }
 
-void tst_QZPellexConnection::staleReplyThatCannotFitResetsLink_data()
+void tst_QZPellexConnection::staleReplyOfPreviousRequestDropped_data()
 {
     QTest::addColumn<int>("repeated"); // the reply the control repeats late
     QTest::addColumn<int>("awaiting"); // the request it then arrives after
@@ -631,10 +674,11 @@ void tst_QZPellexConnection::staleReplyThatCannotFitResetsLink_data()
 }
 
 // A repeated reply that reaches the client after its next request (split over
-// segments) and cannot be that request's reply by its length puts the link out
-// of step: nothing of it is applied, the awaited request ends as timed out (a
-// write rolled back, never confirmed) and the link is dropped and made anew.
-void tst_QZPellexConnection::staleReplyThatCannotFitResetsLink()
+// segments) cannot be that request's reply by its length, and repeats the
+// previous reply: it is dropped, nothing of it is applied, and the awaited
+// reply is still taken. The link goes on; a write is confirmed by its own
+// reply only.
+void tst_QZPellexConnection::staleReplyOfPreviousRequestDropped()
 {
     QFETCH(int, repeated);
     QFETCH(int, awaiting);
@@ -676,29 +720,92 @@ void tst_QZPellexConnection::staleReplyThatCannotFitResetsLink()
     if (repeated == PellexSimulator::WriteValueId)
         written->setValue(555);
 
-    const QString expected = QStringLiteral("Reply to request %1 out of step.").arg(awaiting, 0, 16);
-    QTRY_VERIFY(errors.contains(expected));
-    QTRY_COMPARE(clients.size(), 1);
-    QTRY_COMPARE(rig.conn.getState(), QZDeviceConnection::Connected);
+    QTRY_VERIFY(!g_messages.filter(QStringLiteral("answers the previous request %1").arg(repeated, 0, 16)).isEmpty());
+    QTRY_COMPARE(writeEnds.size(), 1);
+    QCOMPARE(writeEnds.first(), 0);
+    QCOMPARE(stored.size(), 1);
+    const int reads = rig.sim.requestCount(PellexSimulator::ReadMultipleId);
+    QTRY_VERIFY(rig.sim.requestCount(PellexSimulator::ReadMultipleId) > reads + 3);
+    QCOMPARE(clients.size(), 0);
+    QCOMPARE(rig.conn.getState(), QZDeviceConnection::Connected);
     QCOMPARE(rig.sim.staleDuplicatesSent(), 1);
     QCOMPARE(rig.sim.sameLengthStaleDuplicates(), 0);
-    QVERIFY(!g_messages.filter(QStringLiteral("link out of step")).isEmpty());
-    QCOMPARE(stored.size(), 1); // the control took the write either way
-    QCOMPARE(writeEnds.size(), 1);
-    if (awaiting == PellexSimulator::WriteValueId) {
-        // Its own reply never counted: the write is not confirmed.
-        QCOMPARE(writeEnds.first(), int(QZSidError::WriteValueTimedOut));
-    } else {
-        QCOMPARE(writeEnds.first(), 0);
-    }
+    QVERIFY(errors.filter(QStringLiteral("out of step")).isEmpty());
+    QVERIFY(g_messages.filter(QStringLiteral("link out of step")).isEmpty());
     // No value of the stale frame landed anywhere.
     for (int i = 1; i < values.size(); ++i) {
-        for (int value : std::as_const(seen.at(i))) {
-            if (value != 0) // locked while the link is down
-                QCOMPARE(value, values.at(i));
-        }
+        for (int value : std::as_const(seen.at(i)))
+            QCOMPARE(value, values.at(i));
     }
-    QTRY_COMPARE(written->getValueAsQVariant().toInt(), 555);
+    QCOMPARE(written->getValueAsQVariant().toInt(), 555);
+    Q_UNUSED(awaiting);
+}
+
+void tst_QZPellexConnection::unfitReplyResetsLinkUnlessRepeated_data()
+{
+    QTest::addColumn<bool>("everyTime"); // the control cuts every reply to the read, not just one
+    QTest::newRow("cut once") << false;
+    QTest::newRow("cut every time") << true;
+}
+
+// A reply that fits neither the awaited request nor the previous one puts the
+// link out of step the first time: nothing of it is applied and the link is
+// made anew. When the control answers the same request so again over the new
+// link, the reply is taken for its answer: the read fails with an error that
+// names it, the link goes on, and a message says so once.
+void tst_QZPellexConnection::unfitReplyResetsLinkUnlessRepeated()
+{
+    QFETCH(bool, everyTime);
+    FakeControl control;
+    int reads = 0;
+    control.setHandler([&reads, everyTime](const QByteArray &request) -> QByteArray {
+        switch (quint8(request.at(0))) {
+        case PellexSimulator::GetControlIdentifierId: return hex("00 43 31 00");
+        case PellexSimulator::GetApplicationIdentifierId: return hex("00 41 31 00");
+        case PellexSimulator::QuerySupportedFunctionsId: return hex("00 23");
+        case PellexSimulator::ReadValueId:
+            ++reads;
+            return reads == 1 || everyTime ? hex("00 00 00 07") : hex("00 00 00 00 07");
+        }
+        return hex("FF");
+    });
+    TestPellexConnection conn;
+    conn.setRequestTimeout(2000);
+    conn.setReconnectInterval(100);
+    conn.setUpdateRate(20);
+    conn.setApplicationIdentifier(QStringLiteral("A1"));
+    conn.setHost(QStringLiteral("127.0.0.1"), control.port());
+    QZDevice device;
+    device.setConnection(&conn);
+    MessageRecorder messages;
+    QZSidVariable *v = makeInteger(QStringLiteral("v"), 5);
+    v->setParent(&device);
+    v->setDevice(&device);
+    connect(v, &QZSidVariable::activeChanged, &conn, &QZPellexConnection::activeChanged);
+    v->setActive(true);
+    QList<int> seen;
+    connect(v, &QZSidVariable::valueChanged, this, [&]() { seen.append(v->getValueAsQVariant().toInt()); });
+    QStringList errors;
+    connect(&conn, &QZDeviceConnection::errorChanged, this,
+            [&errors, &conn]() { errors.append(conn.getError().getMessage()); });
+    QVERIFY(conn.open());
+    QTRY_VERIFY(errors.contains(QStringLiteral("Reply to request 23 out of step.")));
+    QTRY_VERIFY(reads >= 6);
+    QTRY_COMPARE(conn.getState(), QZDeviceConnection::Connected);
+    const QStringList lost = messages.messages.filter(QStringLiteral("Connection lost"));
+    QCOMPARE(lost.size(), 1);
+    QCOMPARE(errors.count(QStringLiteral("Reply to request 23 out of step.")), 1);
+    if (everyTime) {
+        QCOMPARE(int(v->getError().getCode()), int(QZSidError::ReadValueFailed));
+        QVERIFY2(v->getError().getMessage().contains(QLatin1String("does not fit")),
+                 qPrintable(v->getError().getMessage()));
+        QCOMPARE(messages.messages.filter(QStringLiteral("does not fit")).size(), 1);
+        QVERIFY(seen.isEmpty() || seen == QList<int>{0});
+    } else {
+        QTRY_COMPARE(v->getValueAsQVariant().toInt(), 7);
+        QCOMPARE(int(v->getError().getCode()), 0);
+        QVERIFY(messages.messages.filter(QStringLiteral("does not fit")).isEmpty());
+    }
 }
 
 // A frame that arrives while nothing is asked (here in the pause after a
