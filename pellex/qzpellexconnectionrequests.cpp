@@ -209,25 +209,15 @@ void QZPellexConnectionPrivate::readPacket()
         return;
     }
     Request *request = m_pendingRequests.first();
-    if (repeatsPreviousReply(request, payload)) {
-        // The previous reply again, where a reply of another kind and open
-        // length is awaited: taken, it would be read as something it is not
-        // (a function list, an identifier to refuse); the awaited reply may
-        // still be on its way.
-        qCWarning(lcPellex).noquote() << q->getReadableName() << "dropped a reply frame of" << payload.size()
-                                      << "bytes that answers the previous request"
-                                      << hexOpcode(m_previousRequest->getIdentifier()) << "instead of request"
-                                      << hexOpcode(request->getIdentifier());
-        return;
-    }
     const bool fits = request->replyFits(payload);
     // The control's usual answer to this request, unfit as it is, comes first:
     // it may well repeat the previous reply when the request repeats too.
     const bool knownUnfit = !fits && isKnownUnfitAnswer(payload);
-    if (!fits && !knownUnfit && answersPreviousRequest(payload)) {
+    if (repeatsPreviousReply(request, payload) || (!fits && !knownUnfit && answersPreviousRequest(payload))) {
         // A repeat of the previous reply, or that reply come late, arriving
-        // after this request was written: it answers nothing now, and this
-        // request's own reply may still be on its way.
+        // after this request was written: it answers nothing now (taken, it
+        // would be read as something it is not), and this request's own
+        // reply may still be on its way.
         qCWarning(lcPellex).noquote() << q->getReadableName() << "dropped a reply frame of" << payload.size()
                                       << "bytes that answers the previous request"
                                       << hexOpcode(m_previousRequest->getIdentifier()) << "instead of request"

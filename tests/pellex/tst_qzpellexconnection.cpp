@@ -35,6 +35,22 @@ QByteArray be32(qint32 value)
     return bytes;
 }
 
+// Appends the error code a variable shows whenever one of its writes ends.
+void recordWriteEnds(QObject *context, QZSidVariable *variable, QList<int> *ends)
+{
+    QObject::connect(variable, &QZSidVariable::writeInProgressChanged, context, [ends, variable]() {
+        if (!variable->getWriteInProgress())
+            ends->append(int(variable->getError().getCode()));
+    });
+}
+
+// Appends the message of every connection error as it is set.
+void recordErrors(QObject *context, QZDeviceConnection *connection, QStringList *errors)
+{
+    QObject::connect(connection, &QZDeviceConnection::errorChanged, context,
+                     [errors, connection]() { errors->append(connection->getError().getMessage()); });
+}
+
 } // namespace
 
 // One simulated control and one connection to it, with a device that binds
@@ -89,6 +105,32 @@ struct Rig {
     MessageRecorder messages;
     QList<quint8> opcodes;
     QList<int> batchSizes;
+};
+
+// A scripted control and a connection to it (application "A1") that polls one
+// signed 32-bit variable of handle 5, with the values the variable showed.
+struct FakeRig {
+    explicit FakeRig(int updateRate)
+    {
+        conn.setRequestTimeout(2000);
+        conn.setUpdateRate(updateRate);
+        conn.setApplicationIdentifier(QStringLiteral("A1"));
+        conn.setHost(QStringLiteral("127.0.0.1"), control.port());
+        device.setConnection(&conn);
+        v = makeInteger(QStringLiteral("v"), 5);
+        v->setParent(&device);
+        v->setDevice(&device);
+        QObject::connect(v, &QZSidVariable::activeChanged, &conn, &QZPellexConnection::activeChanged);
+        v->setActive(true);
+        QObject::connect(v, &QZSidVariable::valueChanged, &device,
+                         [this]() { seen.append(v->getValueAsQVariant().toInt()); });
+    }
+
+    FakeControl control;
+    TestPellexConnection conn;
+    QZDevice device;
+    QZSidVariable *v = nullptr;
+    QList<int> seen;
 };
 
 class tst_QZPellexConnection : public QObject
@@ -278,13 +320,9 @@ void tst_QZPellexConnection::unsendableWriteEndsAtOnce()
     rig.sim.addVariable(QStringLiteral("s"), 2, PellexSimWire::String, PellexSimulator::encodeString(QString()));
     QZSidVariable *text = rig.bind(makeString(QStringLiteral("s"), 2, 100000), false);
     QList<int> ends; // the error code when each write ended
-    connect(text, &QZSidVariable::writeInProgressChanged, this, [&ends, text]() {
-        if (!text->getWriteInProgress())
-            ends.append(int(text->getError().getCode()));
-    });
+    recordWriteEnds(this, text, &ends);
     QStringList errors;
-    connect(&rig.conn, &QZDeviceConnection::errorChanged, this,
-            [&errors, &rig]() { errors.append(rig.conn.getError().getMessage()); });
+    recordErrors(this, &rig.conn, &errors);
     QVERIFY(rig.connectNow());
     QTRY_COMPARE(polled->getValueAsQVariant().toInt(), 5);
     QSignalSpy stored(&rig.sim, &PellexSimulator::valueWritten);
@@ -696,13 +734,9 @@ void tst_QZPellexConnection::staleReplyOfPreviousRequestDropped()
     }
     auto *written = qobject_cast<QZSidInteger *>(vars.first());
     QList<int> writeEnds; // the error code when the write ended
-    connect(written, &QZSidVariable::writeInProgressChanged, this, [&writeEnds, written]() {
-        if (!written->getWriteInProgress())
-            writeEnds.append(int(written->getError().getCode()));
-    });
+    recordWriteEnds(this, written, &writeEnds);
     QStringList errors;
-    connect(&rig.conn, &QZDeviceConnection::errorChanged, this,
-            [&errors, &rig]() { errors.append(rig.conn.getError().getMessage()); });
+    recordErrors(this, &rig.conn, &errors);
     QVERIFY(rig.connectNow());
     QTRY_COMPARE(vars.last()->getValueAsQVariant().toInt(), values.last());
     QSignalSpy clients(&rig.sim, &PellexSimulator::clientConnected);
@@ -756,9 +790,9 @@ void tst_QZPellexConnection::unfitReplyResetsLinkUnlessRepeated_data()
 void tst_QZPellexConnection::unfitReplyResetsLinkUnlessRepeated()
 {
     QFETCH(bool, everyTime);
-    FakeControl control;
+    FakeRig rig(20);
     int reads = 0;
-    control.setHandler([&reads, everyTime](const QByteArray &request) -> QByteArray {
+    rig.control.setHandler([&reads, everyTime](const QByteArray &request) -> QByteArray {
         switch (quint8(request.at(0))) {
         case PellexSimulator::GetControlIdentifierId: return hex("00 43 31 00");
         case PellexSimulator::GetApplicationIdentifierId: return hex("00 41 31 00");
@@ -769,25 +803,13 @@ void tst_QZPellexConnection::unfitReplyResetsLinkUnlessRepeated()
         }
         return hex("FF");
     });
-    TestPellexConnection conn;
-    conn.setRequestTimeout(2000);
+    TestPellexConnection &conn = rig.conn;
     conn.setReconnectInterval(100);
-    conn.setUpdateRate(20);
-    conn.setApplicationIdentifier(QStringLiteral("A1"));
-    conn.setHost(QStringLiteral("127.0.0.1"), control.port());
-    QZDevice device;
-    device.setConnection(&conn);
+    QZSidVariable *v = rig.v;
+    const QList<int> &seen = rig.seen;
     MessageRecorder messages;
-    QZSidVariable *v = makeInteger(QStringLiteral("v"), 5);
-    v->setParent(&device);
-    v->setDevice(&device);
-    connect(v, &QZSidVariable::activeChanged, &conn, &QZPellexConnection::activeChanged);
-    v->setActive(true);
-    QList<int> seen;
-    connect(v, &QZSidVariable::valueChanged, this, [&]() { seen.append(v->getValueAsQVariant().toInt()); });
     QStringList errors;
-    connect(&conn, &QZDeviceConnection::errorChanged, this,
-            [&errors, &conn]() { errors.append(conn.getError().getMessage()); });
+    recordErrors(this, &conn, &errors);
     QVERIFY(conn.open());
     QTRY_VERIFY(errors.contains(QStringLiteral("Reply to request 23 out of step.")));
     QTRY_VERIFY(reads >= 6);
@@ -812,7 +834,8 @@ void tst_QZPellexConnection::unfitReplyResetsLinkUnlessRepeated()
 // pass) is dropped with a diagnostic and answers nothing later.
 void tst_QZPellexConnection::frameWithoutRequestDropped()
 {
-    FakeControl control;
+    FakeRig rig(400);
+    FakeControl &control = rig.control;
     int reads = 0;
     control.setHandler([&control, &reads](const QByteArray &request) -> QByteArray {
         switch (quint8(request.at(0))) {
@@ -828,20 +851,9 @@ void tst_QZPellexConnection::frameWithoutRequestDropped()
         }
         return hex("FF");
     });
-    TestPellexConnection conn;
-    conn.setRequestTimeout(2000);
-    conn.setUpdateRate(400);
-    conn.setApplicationIdentifier(QStringLiteral("A1"));
-    conn.setHost(QStringLiteral("127.0.0.1"), control.port());
-    QZDevice device;
-    device.setConnection(&conn);
-    QZSidVariable *v = makeInteger(QStringLiteral("v"), 5);
-    v->setParent(&device);
-    v->setDevice(&device);
-    connect(v, &QZSidVariable::activeChanged, &conn, &QZPellexConnection::activeChanged);
-    v->setActive(true);
-    QList<int> seen;
-    connect(v, &QZSidVariable::valueChanged, this, [&]() { seen.append(v->getValueAsQVariant().toInt()); });
+    TestPellexConnection &conn = rig.conn;
+    QZSidVariable *v = rig.v;
+    const QList<int> &seen = rig.seen;
     QVERIFY(conn.open());
     QTRY_VERIFY(reads >= 3);
     QTRY_COMPARE(v->getValueAsQVariant().toInt(), 7);
