@@ -435,8 +435,11 @@ bool RemoteControlFtpFileEngineCache::download(QBlockingFtp *ftp, const QString 
     QDir().mkpath(QFileInfo(local).absolutePath());
     QFile file(temporary);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        // An existing local copy stays in use.
-        return true;
+        // Nothing was downloaded: the local copy (if any) no longer counts as
+        // current, so the next fetch tries again.
+        qCWarning(lcCache) << "cannot write" << temporary << file.errorString();
+        unvalidate(remotePath);
+        return false;
     }
     // The size the last probe or listing reported for the file (every caller
     // stores it first) spares the download its own size query.
