@@ -51,6 +51,8 @@ class tst_RemoteFileEngine : public QObject
 
     std::unique_ptr<Server> m_server;
     std::unique_ptr<RemoteControl> m_control;
+    // Files of this machine that a control's folder must not hide.
+    QTemporaryDir m_local;
     RemoteControlFtpFileEngineHandler *m_handler = nullptr;
 
     bool setUp(Kind kind)
@@ -68,7 +70,14 @@ class tst_RemoteFileEngine : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(TestFiles::usePrivateHome()); }
+    void initTestCase()
+    {
+        QVERIFY(TestFiles::usePrivateHome());
+        QVERIFY(m_local.isValid());
+        QVERIFY(writeFile(m_local.filePath("data/x/local.txt"), "local"));
+        QVERIFY(QFile::link(m_local.filePath("data"), m_local.filePath("link")));
+        QVERIFY(QFile::link(m_local.filePath("none"), m_local.filePath("dangling")));
+    }
     void cleanup()
     {
         m_control.reset();
@@ -91,6 +100,10 @@ private Q_SLOTS:
         QCOMPARE(handler.remotePath("ftp://010.000.000.001/DSK0A/Zarvel/GUI/App/main.qml"),
                  QStringLiteral("/DSK0A/Zarvel/GUI/App/main.qml"));
         QCOMPARE(handler.remotePath("FILE:///dsk0a/zarvel/gui/App"), QStringLiteral("/dsk0a/zarvel/gui/App"));
+        // Names compare cleaned, as the engine reads them.
+        QCOMPARE(handler.remotePath("/DSK0A//Zarvel/./GUI/App/main.qml"),
+                 QStringLiteral("/DSK0A//Zarvel/./GUI/App/main.qml"));
+        QCOMPARE(handler.remotePath("/DSK0A/Zarvel/GUI/../GUIX/a"), QString());
         // Only at a folder boundary, and never past the root.
         QCOMPARE(handler.remotePath("/DSK0A/Zarvel/GUIX/a"), QString());
         QCOMPARE(handler.remotePath("/DSK0A/Zarvel/GUI/../../../etc/passwd"), QString());
@@ -125,6 +138,19 @@ private Q_SLOTS:
         QTest::newRow("the mirrors") << mirrors << true;
         QTest::newRow("above the mirrors") << QFileInfo(mirrors).path() << true;
         QTest::newRow("beside the mirrors, missing") << mirrors + "-not-mirrors/DSK0A" << false;
+        QTest::newRow("mirrors in other letters") << mirrors.toUpper() + "/010.000.000.009" << true;
+        // The handler claims names in any letter case, cleaned: a folder is
+        // local when any spelling of it that the handler would claim is.
+        const QString local = m_local.path();
+        QTest::newRow("folder in other letters") << local + "/DATA/x" << true;
+        QTest::newRow("whole path in capitals") << local.toUpper() + "/DATA/X" << true;
+        QTest::newRow("file in other letters") << local + "/Data/X/LOCAL.TXT" << true;
+        QTest::newRow("climbing to a folder") << local + "/DATA/none/../x" << true;
+        QTest::newRow("doubled separators") << local + "//Data//x//" << true;
+        QTest::newRow("through a link") << local + "/LINK/x" << true;
+        QTest::newRow("dangling link") << local + "/Dangling" << true;
+        QTest::newRow("missing beside a folder") << local + "/DATA/y" << false;
+        QTest::newRow("missing below a folder") << local + "/DATA/x/GUI" << false;
     }
     void localRootsRefused()
     {
@@ -135,6 +161,12 @@ private Q_SLOTS:
         RemoteControlFtpFileEngineHandler handler(&control, 0, 0);
         QCOMPARE(handler.addRoot(root), !refused);
         QCOMPARE(handler.roots().contains(root), !refused);
+        // A refused folder claims nothing; a mounted one claims its names in
+        // any spelling.
+        handler.activate();
+        const QString below = root.endsWith('/') ? root + "local.txt" : root + "/local.txt";
+        QCOMPARE(handler.remotePath(below).isNull(), refused);
+        QCOMPARE(handler.remotePath(below.toLower()).isNull(), refused);
     }
 
     void serveFiles_data() { addServerRows(); }
