@@ -12,6 +12,7 @@
 #include <QFileDevice>
 #include <QHostAddress>
 #include <QIODevice>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -265,9 +266,14 @@ void QBlockingFtp::logError(const QString &text)
         MessageLog::logGlobalMessage(text, MessageLog::Information);
 }
 
+void QBlockingFtp::requestStop()
+{
+    m_stopRequested.store(true);
+}
+
 bool QBlockingFtp::beginCommand()
 {
-    if (!m_commandLock.tryLock())
+    if (stopped() || !m_commandLock.tryLock())
         return false;
     if (!m_quiet) {
         MessageLog::beginLogGlobalProgress(this, false);
@@ -349,8 +355,8 @@ bool QBlockingFtp::perform(Request &request)
         m_curl->multi = curl_multi_init();
         m_curl->easy = curl_easy_init();
     }
-    if (!m_curl->multi || !m_curl->easy) {
-        m_status = Failed;
+    if (!m_curl->multi || !m_curl->easy || stopped()) {
+        m_status = stopped() ? Aborted : Failed;
         return false;
     }
     CURL *easy = m_curl->easy;
@@ -406,6 +412,12 @@ bool QBlockingFtp::perform(Request &request)
     m_progressShown.invalidate();
     m_lastActivity.start();
     curl_multi_add_handle(m_curl->multi, easy);
+    // Only the application's main thread runs its events while it waits, so
+    // that its window stays responsive. Any other thread (the QML engine's
+    // type loader among them) just waits: events run there could start
+    // another load in the middle of this one.
+    const QCoreApplication *application = QCoreApplication::instance();
+    const bool processEvents = application && QThread::currentThread() == application->thread();
     bool timedOut = false;
     QElapsedTimer sinceEvents;
     sinceEvents.start();
@@ -424,9 +436,10 @@ bool QBlockingFtp::perform(Request &request)
         // passive-mode reply that came in together with the reply before it
         // leaves the data connection unopened until the next call), and a
         // poll would then sleep the whole step for every file. Otherwise this
-        // sleeps until a socket is ready or 10 ms pass. This thread's own
-        // events run every 10 ms: often enough for a responsive window, and
-        // not on every socket wake-up of a busy transfer.
+        // sleeps until a socket is ready or 10 ms pass, so a stop request is
+        // seen within a step. The main thread's own events run every 10 ms:
+        // often enough for a responsive window, and not on every socket
+        // wake-up of a busy transfer.
         bool slept = false;
         if (m_callbacks == callbacksBefore) {
             int ready = 0;
@@ -436,7 +449,9 @@ bool QBlockingFtp::perform(Request &request)
             if (slept)
                 s_fullWaits.fetchAndAddRelaxed(1);
         }
-        if (slept || sinceEvents.elapsed() >= kWaitStepMs) {
+        if (stopped())
+            break;
+        if (processEvents && (slept || sinceEvents.elapsed() >= kWaitStepMs)) {
             QCoreApplication::processEvents(QEventLoop::AllEvents);
             sinceEvents.restart();
             if (!m_curl) { // the connection was dropped from an event handler
@@ -444,6 +459,17 @@ bool QBlockingFtp::perform(Request &request)
                 return false;
             }
         }
+    }
+    if (stopped()) {
+        // The connection is left as it is, in the middle of a command: it
+        // goes, and this client serves nothing more.
+        curl_multi_remove_handle(m_curl->multi, easy);
+        m_errorString = tr("The operation was stopped");
+        qCDebug(lcFtp) << "FTP operation on" << m_host << "stopped";
+        m_status = Aborted;
+        setLoggedIn(false);
+        resetConnection();
+        return false;
     }
     CURLcode result = CURLE_OK;
     if (!timedOut) {
@@ -485,14 +511,9 @@ bool QBlockingFtp::perform(Request &request)
     return true;
 }
 
-bool QBlockingFtp::waitForCommand(bool acceptError)
-{
-    return m_status == Idle || (m_status == Failed && acceptError);
-}
-
 bool QBlockingFtp::connectToHost()
 {
-    if (m_loggedIn)
+    if (isLoggedIn())
         return true;
     resetConnection();
     if (!beginCommand())

@@ -8,17 +8,19 @@
 #include <QObject>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 
 class QIODevice;
 class QTimer;
 
 // Synchronous FTP operations for the file-engine layer: each call returns only
-// when its commands have completed, failed, or stalled for longer than the
-// inactivity time-out. While it waits, the calling thread sleeps in short steps
-// and keeps processing its own events. One instance serves one thread, one
+// when its commands have completed, failed, been stopped, or stalled for longer
+// than the inactivity time-out. While it waits, the calling thread sleeps in
+// libcurl's own poll in short steps; only the application's main thread keeps
+// processing its events meanwhile. One instance serves one thread, one
 // operation at a time; it keeps its control connection between operations and
-// can keep it alive with NOOPs.
+// can keep it alive with NOOPs. Any thread may ask it to stop.
 class QBlockingFtp : public QObject
 {
     Q_OBJECT
@@ -45,7 +47,14 @@ public:
     FtpUrlInfo statRemotePath(const QString &path);
     bool keepAlive();
 
-    bool isLoggedIn() const { return m_loggedIn; }
+    // Ends the operation under way within one wait step, on whatever thread it
+    // runs, and makes every later one fail at once: a stopped client is done
+    // with. Safe to call from any thread while the client's own thread uses
+    // it.
+    void requestStop();
+    bool stopped() const { return m_stopRequested.load(); }
+
+    bool isLoggedIn() const { return m_loggedIn && !stopped(); }
     int status() const { return m_status; }
     // Why the last operation failed, in words for the user; empty after a
     // success.
@@ -99,7 +108,6 @@ private:
     bool beginCommand();
     void endCommand();
     bool perform(Request &request);
-    bool waitForCommand(bool acceptError);
     void resetConnection();
     void setLoggedIn(bool loggedIn);
     QString urlFor(const QString &path) const;
@@ -131,6 +139,7 @@ private:
     QElapsedTimer m_progressShown;
     qint64 m_lastDone = -1;
     bool m_sizeLimitExceeded = false;
+    std::atomic<bool> m_stopRequested{false};
 
     struct CurlHandles;
     std::unique_ptr<CurlHandles> m_curl;

@@ -2,6 +2,7 @@
 
 #include "mirrorlogging.h"
 #include "messagelog.h"
+#include "ftpthreadclients.h"
 #include "qblockingftp.h"
 
 #include <QAtomicInt>
@@ -12,7 +13,6 @@
 #include <QLocale>
 #include <QMap>
 #include <QMutex>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
@@ -87,7 +87,8 @@ RemoteControlFtpFileEngineCache::RemoteControlFtpFileEngineCache(const QString &
                                                                  int keepAliveInterval,
                                                                  int validateInterval,
                                                                  QObject *parent)
-    : QObject(parent), m_key(key), m_keepAliveInterval(keepAliveInterval),
+    : QObject(parent), m_key(key), m_clients(std::make_shared<FtpThreadClients>(thread())),
+      m_keepAliveInterval(keepAliveInterval),
       m_validateInterval(validateInterval)
 {
     const QString name = safeKeyName(key);
@@ -128,7 +129,6 @@ RemoteControlFtpFileEngineCache::~RemoteControlFtpFileEngineCache()
         m_validated.clear();
         m_infos.clear();
     }
-    delete m_ftp;
 }
 
 QString RemoteControlFtpFileEngineCache::cleanRemotePath(const QString &path)
@@ -203,6 +203,11 @@ int RemoteControlFtpFileEngineCache::passCount() const
     return m_passCount;
 }
 
+int RemoteControlFtpFileEngineCache::threadClientCount() const
+{
+    return m_clients->threadClientCount();
+}
+
 bool RemoteControlFtpFileEngineCache::isValidated(const QString &remotePath) const
 {
     QMutexLocker lock(&m_mutex);
@@ -255,94 +260,64 @@ bool RemoteControlFtpFileEngineCache::connectToHost(const QString &user, const Q
     }
     if (m_root.isEmpty())
         return false;
-    if (m_ftp) {
-        m_ftp->disconnect(this);
-        m_ftp->deleteLater();
-    }
-    m_ftp = new QBlockingFtp(key, user, password, keepAlive, false);
-    connect(m_ftp, &QBlockingFtp::connectionStateChanged, this,
+    // A new session: the clients of the last one (which may have logged in
+    // with other credentials) are done with.
+    if (const auto old = m_clients->foreground())
+        old->disconnect(this);
+    m_clients->stopAll();
+    const auto ftp = std::make_shared<QBlockingFtp>(key, user, password, keepAlive, false);
+    connect(ftp.get(), &QBlockingFtp::connectionStateChanged, this,
             &RemoteControlFtpFileEngineCache::onConnectionStateChanged);
-    QPointer<QBlockingFtp> ftp(m_ftp);
+    m_clients->setForeground(ftp);
     const bool reached = ftp->connectToHost();
     {
         QMutexLocker lock(&m_mutex);
-        m_errorString = ftp ? ftp->errorString() : QString();
+        m_errorString = ftp->errorString();
     }
-    if (reached && ftp) {
-        synchronize(ftp);
+    // The window's events run while the client waits: a disconnect may have
+    // come meanwhile, which replaced or dropped this client.
+    if (reached && m_clients->foreground() == ftp) {
+        synchronize(ftp.get());
         if (!m_validateTimer && m_validateInterval > 0)
             m_validateTimer = startTimer(m_validateInterval);
-        bool ftpConnected = ftp && ftp->isLoggedIn();
+        const bool ftpConnected = ftp->isLoggedIn() && m_clients->foreground() == ftp;
         setCombinedState(true, ftpConnected);
         return ftpConnected;
     }
-    if (m_ftp) {
-        m_ftp->disconnect(this);
-        m_ftp->deleteLater();
-        m_ftp = nullptr;
-    }
+    ftp->disconnect(this);
+    if (m_clients->foreground() == ftp)
+        m_clients->setForeground(nullptr);
     setCombinedState(false, false);
     return false;
 }
 
-QBlockingFtp *RemoteControlFtpFileEngineCache::ftpForThisThread()
+std::shared_ptr<QBlockingFtp> RemoteControlFtpFileEngineCache::clientForThisThread()
 {
-    QThread *current = QThread::currentThread();
-    if (current == thread())
-        return m_ftp;
-    QMutexLocker lock(&m_threadClientsMutex);
-    auto it = m_threadClients.find(current);
-    if (it == m_threadClients.end() || !it->second->isLoggedIn()) {
-        QString key;
-        QString user;
-        QString password;
-        {
-            QMutexLocker infoLock(&m_mutex);
-            key = m_key;
-            user = m_user;
-            password = m_password;
-        }
-        auto client = std::make_unique<QBlockingFtp>(key, user, password, 0, true);
-        if (!client->connectToHost())
-            return nullptr;
-        if (it != m_threadClients.end())
-            it->second = std::move(client);
-        else
-            it = m_threadClients.emplace(current, std::move(client)).first;
-        // The client goes with its thread.
-        connect(current, &QThread::finished, this, [this, current] {
-            QMutexLocker clientsLock(&m_threadClientsMutex);
-            m_threadClients.erase(current);
-        }, Qt::DirectConnection);
+    FtpThreadClients::Login login;
+    {
+        QMutexLocker lock(&m_mutex);
+        login = {m_key, m_user, m_password};
     }
-    return it->second.get();
-}
-
-void RemoteControlFtpFileEngineCache::dropThreadClients()
-{
-    QMutexLocker lock(&m_threadClientsMutex);
-    m_threadClients.clear();
+    return m_clients->forThisThread(login);
 }
 
 bool RemoteControlFtpFileEngineCache::disconnectFromHost()
 {
     const bool wasConnected = isConnected();
-    dropThreadClients();
     if (m_validateTimer) {
         killTimer(m_validateTimer);
         m_validateTimer = 0;
     }
-    if (m_ftp) {
-        m_ftp->disconnect(this);
-        // The client may be waiting further up this thread's stack.
-        m_ftp->deleteLater();
-        m_ftp = nullptr;
-    }
+    if (const auto foreground = m_clients->foreground())
+        foreground->disconnect(this);
     {
         QMutexLocker lock(&m_mutex);
         m_ftpConnected = false;
         m_enabled = false;
     }
+    // After the state: a thread whose operation is stopped finds the mirror
+    // disconnected and asks for no new client.
+    m_clients->stopAll();
     if (wasConnected)
         Q_EMIT connectedChanged(false);
     return wasConnected;
@@ -372,7 +347,7 @@ void RemoteControlFtpFileEngineCache::unvalidate(const QString &remotePath)
 FtpUrlInfo RemoteControlFtpFileEngineCache::urlInfo(const QString &remotePathIn)
 {
     const QString path = cleanRemotePath(remotePathIn);
-    if (path.isNull() || !isConnected() || !m_ftp)
+    if (path.isNull() || !isConnected())
         return {};
     {
         QMutexLocker lock(&m_mutex);
@@ -380,7 +355,7 @@ FtpUrlInfo RemoteControlFtpFileEngineCache::urlInfo(const QString &remotePathIn)
         if (it != m_infos.constEnd())
             return it.value();
     }
-    QPointer<QBlockingFtp> ftp(ftpForThisThread());
+    const auto ftp = clientForThisThread();
     if (!ftp)
         return {};
     const FtpUrlInfo probe = ftp->statRemotePath(path);
@@ -394,9 +369,9 @@ QStringList RemoteControlFtpFileEngineCache::entryList(const QString &remotePath
                                                        const QStringList &nameFilters)
 {
     const QString path = cleanRemotePath(remotePathIn);
-    if (path.isNull() || !isConnected() || !m_ftp)
+    if (path.isNull() || !isConnected())
         return {};
-    QPointer<QBlockingFtp> ftp(ftpForThisThread());
+    const auto ftp = clientForThisThread();
     if (!ftp)
         return {};
     const QList<FtpUrlInfo> entries = ftp->list(path);
@@ -491,7 +466,7 @@ bool RemoteControlFtpFileEngineCache::download(QBlockingFtp *ftp, const QString 
         m_reservedBytes += cap;
     }
     const bool got = ftp->get(remotePath, &file, listedSize, cap);
-    const bool overLimit = !got && ftp && ftp->sizeLimitExceeded();
+    const bool overLimit = !got && ftp->sizeLimitExceeded();
     {
         QMutexLocker lock(&m_mutex);
         m_reservedBytes -= cap;
@@ -564,7 +539,7 @@ void RemoteControlFtpFileEngineCache::forgetMirrorBytes()
 bool RemoteControlFtpFileEngineCache::fetch(const QString &remotePathIn, bool revalidate)
 {
     const QString path = cleanRemotePath(remotePathIn);
-    if (path.isNull() || !isConnected() || !m_ftp)
+    if (path.isNull() || !isConnected())
         return false;
     const QString parent = parentOf(path);
     FtpUrlInfo cachedParent;
@@ -581,11 +556,11 @@ bool RemoteControlFtpFileEngineCache::fetch(const QString &remotePathIn, bool re
         && (QFileInfo::exists(local) || QFileInfo(local).isSymLink())) {
         return true;
     }
-    QPointer<QBlockingFtp> ftp(ftpForThisThread());
+    const auto ftp = clientForThisThread();
     if (!ftp)
         return false;
     const FtpUrlInfo parentProbe = ftp->statRemotePath(parent);
-    if (!ftp || !parentProbe.isValid() || !parentProbe.isDir())
+    if (!parentProbe.isValid() || !parentProbe.isDir())
         return false;
     storeInfo(parent, parentProbe);
     if (!QDir().mkpath(localPath(parent)))
@@ -593,14 +568,14 @@ bool RemoteControlFtpFileEngineCache::fetch(const QString &remotePathIn, bool re
     validate(parent);
 
     const FtpUrlInfo probe = ftp->statRemotePath(path);
-    if (!ftp || !probe.isValid())
+    if (!probe.isValid())
         return false;
     if (probe.isFile()) {
         const bool changed = !QFileInfo::exists(local) || isChanged(probe, cached);
         if (!changed)
             return true;
         storeInfo(path, probe);
-        return download(ftp, path);
+        return download(ftp.get(), path);
     }
     if (probe.isDir()) {
         storeInfo(path, probe);
@@ -639,11 +614,11 @@ bool RemoteControlFtpFileEngineCache::fetchTree(const QString &remotePathIn,
     QList<Folder> folders{{path, 0}};
     while (!folders.isEmpty()) {
         const Folder folder = folders.takeFirst();
-        QPointer<QBlockingFtp> ftp(ftpForThisThread());
+        const auto ftp = clientForThisThread();
         if (!ftp || !isConnected())
             return false;
         const QList<FtpUrlInfo> entries = ftp->list(folder.path);
-        if (!ftp || !ftp->isLoggedIn())
+        if (!ftp->isLoggedIn())
             return false;
         for (const FtpUrlInfo &entry : entries) {
             if (!(entry.isDir() || entry.isFile()) || !matchesFilters(entry.name(), nameFilters, false))
@@ -676,7 +651,7 @@ bool RemoteControlFtpFileEngineCache::fetchTree(const QString &remotePathIn,
             }
             const bool changed = !validated || !QFileInfo::exists(local) || isChanged(entry, cached);
             storeInfo(child, entry);
-            if (changed && !download(ftp, child))
+            if (changed && !download(ftp.get(), child))
                 return false;
         }
     }
@@ -686,13 +661,13 @@ bool RemoteControlFtpFileEngineCache::fetchTree(const QString &remotePathIn,
 bool RemoteControlFtpFileEngineCache::upload(const QString &remotePathIn)
 {
     const QString path = cleanRemotePath(remotePathIn);
-    if (path.isNull() || !isConnected() || !m_ftp)
+    if (path.isNull() || !isConnected())
         return false;
     QFile file(localPath(path));
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return false;
-    QPointer<QBlockingFtp> ftp(ftpForThisThread());
-    if (!ftp || !ftp->put(path, &file) || !ftp)
+    const auto ftp = clientForThisThread();
+    if (!ftp || !ftp->put(path, &file))
         return false;
     file.close();
     const FtpUrlInfo probe = ftp->statRemotePath(path);
@@ -924,7 +899,6 @@ void RemoteControlFtpFileEngineCache::timerEvent(QTimerEvent *event)
 void RemoteControlFtpFileEngineCache::runRefresh()
 {
     const bool completed = refreshCache();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     int pass;
     {
         QMutexLocker lock(&m_mutex);
@@ -948,13 +922,15 @@ bool RemoteControlFtpFileEngineCache::refreshCache()
         password = m_password;
         pass = ++m_passCount;
     }
-    QBlockingFtp client(key, user, password, 0, true);
-    if (!client.connectToHost()) {
+    // A pass has a client of its own, which a disconnect stops as well.
+    const quint64 generation = m_clients->generation();
+    const auto client = std::make_shared<QBlockingFtp>(key, user, password, 0, true);
+    if (!m_clients->watch(client, generation) || !client->connectToHost()) {
         MessageLog::logGlobalMessage(tr("Cache (%1): could not connect to control").arg(key),
                                      MessageLog::Debug);
         return false;
     }
     // Files are checked on every pass, folders and absent entries on every
     // third.
-    return refreshFolders(&client, infos, pass % 3 == 0, true);
+    return refreshFolders(client.get(), infos, pass % 3 == 0, true);
 }

@@ -8,11 +8,10 @@
 #include <QObject>
 #include <QRecursiveMutex>
 #include <QStringList>
-#include <QMutex>
 
-#include <map>
 #include <memory>
 
+class FtpThreadClients;
 class QBlockingFtp;
 
 // The local mirror of the parts of one control's file system that the host
@@ -32,6 +31,10 @@ public:
     ~RemoteControlFtpFileEngineCache() override;
 
     bool connectToHost(const QString &user, const QString &password);
+    // Ends the connection: stops every FTP operation of this mirror on every
+    // thread (a QML loader's read under way fails at once) and lets go of all
+    // its FTP clients. Called on the GUI thread, also while other threads read
+    // through the mirror; a client in use goes when its operation has returned.
     bool disconnectFromHost();
     bool isConnected() const;
     // Why the last connectToHost failed, in words; empty after a success.
@@ -67,6 +70,8 @@ public:
     QString key() const { return m_key; }
     QString root() const { return m_root; }
     int passCount() const;
+    // FTP clients of threads other than this object's, alive now.
+    int threadClientCount() const;
     bool isValidated(const QString &remotePath) const;
 
     // The control path a caller's path stands for: cleaned, absolute; null
@@ -105,19 +110,16 @@ private:
     static QString parentOf(const QString &remotePath);
     void runRefresh();
     void forgetMirrorBytes();
-    QBlockingFtp *ftpForThisThread();
-    void dropThreadClients();
+    std::shared_ptr<QBlockingFtp> clientForThisThread();
 
     QString m_key;
     QString m_user;
     QString m_password;
     QString m_errorString;
     QString m_root;
-    QBlockingFtp *m_ftp = nullptr;
-    // Clients of other threads (the QML loader's): one per thread, as a
-    // client serves one thread only.
-    QMutex m_threadClientsMutex;
-    std::map<QThread *, std::unique_ptr<QBlockingFtp>> m_threadClients;
+    // The FTP clients: this object's thread's (the foreground one) and those
+    // of other threads (the QML loader's), one per thread.
+    const std::shared_ptr<FtpThreadClients> m_clients;
     QHash<QString, FtpUrlInfo> m_infos;
     QStringList m_validated;
     mutable QRecursiveMutex m_mutex;
