@@ -14,13 +14,6 @@ FtpUrlInfo::FtpUrlInfo(const QString &name, int permissions, const QString &owne
 {
 }
 
-bool FtpUrlInfo::operator==(const FtpUrlInfo &o) const
-{
-    return m_valid == o.m_valid && m_name == o.m_name && m_size == o.m_size
-        && m_lastModified == o.m_lastModified && m_isDir == o.m_isDir && m_isFile == o.m_isFile
-        && m_isSymLink == o.m_isSymLink && m_permissions == o.m_permissions;
-}
-
 bool FtpUrlInfo::isSafeEntryName(const QString &name)
 {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))

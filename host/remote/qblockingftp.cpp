@@ -100,7 +100,6 @@ struct QBlockingFtp::Request
     QByteArray *listing = nullptr;
     QStringList replies;      // final reply lines seen during the operation
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    CURLcode result = CURLE_OK;
     QBlockingFtp *owner = nullptr;
 };
 
@@ -205,9 +204,7 @@ QBlockingFtp::Counts QBlockingFtp::operationCounts()
 }
 
 void QBlockingFtp::setDefaultPort(quint16 port) { s_defaultPort.storeRelaxed(port); }
-quint16 QBlockingFtp::defaultPort() { return quint16(s_defaultPort.loadRelaxed()); }
 void QBlockingFtp::setDefaultTimeout(int ms) { s_defaultTimeout.storeRelaxed(ms); }
-int QBlockingFtp::defaultTimeout() { return s_defaultTimeout.loadRelaxed(); }
 
 bool QBlockingFtp::isSafeRemotePath(const QString &path)
 {
@@ -248,6 +245,27 @@ QString QBlockingFtp::progressText(qint64 done, qint64 total, float *value)
     return tr("Transferred %1 %2").arg(doneText, unit);
 }
 
+QString QBlockingFtp::serverUrl() const
+{
+    return QStringLiteral("ftp://%1:%2/").arg(QZIpAddress::dialForm(m_host)).arg(m_port);
+}
+
+QBlockingFtp::Request QBlockingFtp::commandRequest(const QStringList &commands) const
+{
+    Request request;
+    request.url = serverUrl();
+    request.noBody = true;
+    request.quote = commands;
+    return request;
+}
+
+void QBlockingFtp::removeQuietly(const QString &path)
+{
+    m_ignoreErrors = true;
+    Request remove = commandRequest({QStringLiteral("*DELE ") + path});
+    perform(remove);
+}
+
 QString QBlockingFtp::urlFor(const QString &path) const
 {
     // "%2F" makes the path absolute on the server; libcurl sends it whole
@@ -256,8 +274,7 @@ QString QBlockingFtp::urlFor(const QString &path) const
     while (clean.startsWith(QLatin1Char('/')))
         clean.remove(0, 1);
     const QByteArray encoded = QUrl::toPercentEncoding(clean, "/");
-    return QStringLiteral("ftp://%1:%2/").arg(QZIpAddress::dialForm(m_host)).arg(m_port)
-        + QStringLiteral("%2F") + QString::fromLatin1(encoded);
+    return serverUrl() + QStringLiteral("%2F") + QString::fromLatin1(encoded);
 }
 
 void QBlockingFtp::logError(const QString &text)
@@ -480,7 +497,6 @@ bool QBlockingFtp::perform(Request &request)
         }
     }
     curl_multi_remove_handle(m_curl->multi, easy);
-    request.result = result;
 
     if (timedOut) {
         m_errorString = tr("Connection timed out");
@@ -520,10 +536,7 @@ bool QBlockingFtp::connectToHost()
         return false;
     if (!m_quiet)
         MessageLog::logGlobalProgress(MessageLog::Busy, tr("Connecting to %1").arg(m_host), this);
-    Request request;
-    request.url = QStringLiteral("ftp://%1:%2/").arg(QZIpAddress::dialForm(m_host)).arg(m_port);
-    request.noBody = true;
-    request.quote << QStringLiteral("NOOP");
+    Request request = commandRequest({QStringLiteral("NOOP")});
     s_connects.fetchAndAddRelaxed(1);
     const bool ok = perform(request);
     if (ok) {
@@ -543,10 +556,7 @@ bool QBlockingFtp::keepAlive()
     if (!m_loggedIn || !m_curl || !beginCommand())
         return false;
     m_ignoreErrors = true;
-    Request request;
-    request.url = QStringLiteral("ftp://%1:%2/").arg(QZIpAddress::dialForm(m_host)).arg(m_port);
-    request.noBody = true;
-    request.quote << QStringLiteral("NOOP");
+    Request request = commandRequest({QStringLiteral("NOOP")});
     perform(request);
     endCommand();
     return true;
@@ -622,30 +632,15 @@ bool QBlockingFtp::put(const QString &remoteFile, QIODevice *device)
     store.upload = device;
     s_puts.fetchAndAddRelaxed(1);
     if (!perform(store)) {
-        if (m_status == Failed) {
-            m_ignoreErrors = true;
-            Request cleanup;
-            cleanup.url = QStringLiteral("ftp://%1:%2/").arg(QZIpAddress::dialForm(m_host)).arg(m_port);
-            cleanup.noBody = true;
-            cleanup.quote << QStringLiteral("*DELE ") + temporary;
-            perform(cleanup);
-        }
+        if (m_status == Failed)
+            removeQuietly(temporary);
         endCommand();
         return false;
     }
-    Request rename;
-    rename.url = QStringLiteral("ftp://%1:%2/").arg(QZIpAddress::dialForm(m_host)).arg(m_port);
-    rename.noBody = true;
-    rename.quote << QStringLiteral("RNFR ") + temporary << QStringLiteral("RNTO ") + target;
+    Request rename = commandRequest({QStringLiteral("RNFR ") + temporary, QStringLiteral("RNTO ") + target});
     const bool ok = perform(rename);
-    if (!ok && m_status == Failed) {
-        m_ignoreErrors = true;
-        Request cleanup;
-        cleanup.url = rename.url;
-        cleanup.noBody = true;
-        cleanup.quote << QStringLiteral("*DELE ") + temporary;
-        perform(cleanup);
-    }
+    if (!ok && m_status == Failed)
+        removeQuietly(temporary);
     endCommand();
     return ok;
 }
@@ -656,7 +651,7 @@ QList<FtpUrlInfo> QBlockingFtp::list(const QString &directory)
         return {};
     QByteArray listing;
     Request request;
-    request.url = QStringLiteral("ftp://%1:%2/").arg(QZIpAddress::dialForm(m_host)).arg(m_port);
+    request.url = serverUrl();
     request.customRequest = QStringLiteral("LIST ") + QDir::cleanPath(directory);
     request.listing = &listing;
     s_lists.fetchAndAddRelaxed(1);
@@ -672,15 +667,11 @@ FtpUrlInfo QBlockingFtp::statRemotePath(const QString &pathIn)
     const QString path = QDir::cleanPath(pathIn);
     m_ignoreErrors = true;
     FtpUrlInfo result;
-    const QString base = QStringLiteral("ftp://%1:%2/").arg(QZIpAddress::dialForm(m_host)).arg(m_port);
 
     // A folder is a path the server can change into; "*" keeps a refused CWD
     // from ending the operation (and the connection). The second CWD puts the
     // server back into the folder it started in.
-    Request probe;
-    probe.url = base;
-    probe.noBody = true;
-    probe.quote << QStringLiteral("*CWD ") + path;
+    Request probe = commandRequest({QStringLiteral("*CWD ") + path});
     if (!m_entryPath.isEmpty() && isSafeRemotePath(m_entryPath))
         probe.quote << QStringLiteral("*CWD ") + m_entryPath;
     s_stats.fetchAndAddRelaxed(1);
@@ -698,7 +689,7 @@ FtpUrlInfo QBlockingFtp::statRemotePath(const QString &pathIn)
             // with an empty listing.
             QByteArray listing;
             Request request;
-            request.url = base;
+            request.url = serverUrl();
             request.customRequest = QStringLiteral("LIST ") + path;
             request.listing = &listing;
             ok = perform(request);

@@ -59,19 +59,14 @@ public:
     // Why the last operation failed, in words for the user; empty after a
     // success.
     QString errorString() const { return m_errorString; }
-    QString host() const { return m_host; }
 
-    quint16 port() const { return m_port; }
     void setPort(quint16 port) { m_port = port; }
-    int timeout() const { return m_timeout; }
     void setTimeout(int milliseconds) { m_timeout = milliseconds; }
 
     // The FTP port and inactivity time-out new clients start with (21 and
     // 20000 ms); tests move them to servers on free ports.
     static void setDefaultPort(quint16 port);
-    static quint16 defaultPort();
     static void setDefaultTimeout(int milliseconds);
-    static int defaultTimeout();
 
     // The progress value and text shown for a transfer of done of total bytes
     // (total <= 0: unknown).
@@ -110,7 +105,14 @@ private:
     bool perform(Request &request);
     void resetConnection();
     void setLoggedIn(bool loggedIn);
+    // The server's own URL; requests name their paths absolute in it.
+    QString serverUrl() const;
+    // The URL of a path on the server.
     QString urlFor(const QString &path) const;
+    // A request of raw commands only, no transfer.
+    Request commandRequest(const QStringList &commands) const;
+    // Deletes a file a failed operation left, errors unreported.
+    void removeQuietly(const QString &path);
     void logError(const QString &text);
     void onKeepAliveTimer();
     void noteActivity()
@@ -132,7 +134,6 @@ private:
     bool m_ignoreErrors = false;
     bool m_loggedIn = false;
     QString m_entryPath;
-    QStringList m_rawReplies;
     QTimer *m_keepAliveTimer = nullptr;
     QElapsedTimer m_lastActivity;
     quint64 m_callbacks = 0; // data and reply callbacks, for the wait loop
