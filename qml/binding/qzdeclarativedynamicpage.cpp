@@ -48,7 +48,7 @@ void QZDeclarativeDynamicPage::load()
     if (!m_component) {
         QQmlEngine *engine = qmlEngine(this);
         if (!engine) {
-            qWarning().noquote() << "Cannot create dynamic page content: " + m_contentSource.path();
+            qWarning().noquote() << QStringLiteral("Cannot create dynamic page content: ") + m_contentSource.path();
             return;
         }
         m_component = new QQmlComponent(engine, this);
@@ -86,7 +86,7 @@ void QZDeclarativeDynamicPage::onComponentStatusChanged(QQmlComponent::Status st
             for (const QQmlError &error : errors)
                 qWarning().noquote() << error.toString();
         } else {
-            qWarning().noquote() << "Cannot create dynamic page content: " + m_contentSource.path();
+            qWarning().noquote() << QStringLiteral("Cannot create dynamic page content: ") + m_contentSource.path();
         }
         break;
     case QQmlComponent::Loading:
@@ -125,7 +125,7 @@ void QZDeclarativeDynamicPage::createContent()
         QMetaObject::invokeMethod(content, "resetFocus");
         return;
     }
-    qWarning().noquote() << "Cant create dynamic page content: " + m_component->url().path();
+    qWarning().noquote() << QStringLiteral("Cant create dynamic page content: ") + m_component->url().path();
     m_component->completeCreate();
     object->deleteLater();
 }
