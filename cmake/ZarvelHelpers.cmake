@@ -250,7 +250,8 @@ set(ZARVEL_TEST_LABELS unit e2e install fuzz-replay fuzz)
 # zarvel_add_test(<name> SOURCES <file>... [LIBS <lib>...] [ENV <VAR=value>...]
 #                 [LABEL <label>])
 # One QtTest executable registered with CTest under its own name, labelled
-# LABEL, else e2e when the name ends in _e2e, else unit.
+# LABEL, else e2e when the name ends in _e2e, else unit. A test that cannot run
+# here exits with 77 (tests/support/testskip): CTest lists it as skipped.
 # The environment that gives a test a home folder of its own in the build tree:
 # what Qt keeps per user (the QML disk cache, settings, QStandardPaths' test
 # folders) then never lands in the user's home, and copies of a test in two
@@ -287,7 +288,8 @@ function(zarvel_add_test name)
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${home_env};${ARG_ENV}"
         TIMEOUT 300
-        LABELS ${ARG_LABEL})
+        LABELS ${ARG_LABEL}
+        SKIP_RETURN_CODE 77)
 endfunction()
 
 # zarvel_add_fuzzer(<name> SOURCES <file>... [LIBS <lib>...] CORPUS <dir>
@@ -309,7 +311,8 @@ function(zarvel_add_fuzzer name)
         set_tests_properties(${name}_replay PROPERTIES
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC;${home_env}"
             TIMEOUT 300
-            LABELS fuzz-replay)
+            LABELS fuzz-replay
+            SKIP_RETURN_CODE 77)
     endif()
     if(NOT ZARVEL_FUZZ)
         return()
