@@ -65,6 +65,8 @@ void tst_PellexSoak::soak()
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 4000 && sim.totalRequestCount() < 6000) {
+        // The soak's pace: the connection runs for a slice of time between
+        // two random actions, so the wait is the point here.
         QTest::qWait(20);
         const int action = random.bounded(1000);
         if (action < 300) {

@@ -131,6 +131,8 @@ void tst_PellexStaleReplies::soak()
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < duration && sim.totalRequestCount() < 200000) {
+        // The soak's pace: the connection runs for a slice of time between
+        // two random actions, so the wait is the point here.
         QTest::qWait(10);
         const int action = random.bounded(1000);
         if (action < 40) {
