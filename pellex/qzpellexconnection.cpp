@@ -1,7 +1,6 @@
 #include "qzpellexconnection_p.h"
 
-#include "getapplicationidentifier.h"
-#include "getcontrolidentifier.h"
+#include "getidentifier.h"
 #include "querysupportedfunctions.h"
 #include "qzmessageevent.h"
 #include "qzpellexlogging_p.h"

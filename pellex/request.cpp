@@ -55,16 +55,6 @@ bool Request::ReadReplyFrom(QDataStream &stream)
     return ok;
 }
 
-bool Request::getIsLarge()
-{
-    return false;
-}
-
-QZError *Request::getError()
-{
-    return nullptr;
-}
-
 void Request::cancel()
 {
     m_timer.stop();

@@ -64,9 +64,7 @@ public:
     // Decodes a reply; true when the kind judged the result a success.
     bool ReadReplyFrom(QDataStream &stream);
 
-    virtual bool getIsLarge();
     virtual quint8 getIdentifier() const = 0;
-    virtual QZError *getError();
 
     int getResultCode() const { return m_resultCode; }
     bool getDidSucceed() const { return m_resultCode == SuccessfulResult; }

@@ -132,9 +132,8 @@ private:
 
 void tst_RemoteConfigurationEndToEnd::initTestCase()
 {
-    if (qEnvironmentVariable("OSTRAND_TEST_NETNS") != QLatin1String("1"))
-        QSKIP("needs a private network namespace (unshare -rn)");
-    REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
+    RemoteTest::requireNetworkNamespace();
+    RemoteTest::requireServer(FtpServerFixture::PyFtpdlib);
     m_zgui = stationZgui();
     QVERIFY(!m_zgui.isEmpty());
 }

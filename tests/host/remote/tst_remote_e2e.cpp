@@ -88,9 +88,8 @@ class tst_RemoteEndToEnd : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        if (qEnvironmentVariable("OSTRAND_TEST_NETNS") != QLatin1String("1"))
-            QSKIP("needs a private network namespace (unshare -rn)");
-        REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
+        RemoteTest::requireNetworkNamespace();
+        RemoteTest::requireServer(FtpServerFixture::PyFtpdlib);
         QStandardPaths::setTestModeEnabled(true);
         QSettings::setDefaultFormat(QSettings::IniFormat);
         QCoreApplication::setOrganizationName(QStringLiteral("Zarvel"));

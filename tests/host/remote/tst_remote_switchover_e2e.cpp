@@ -63,9 +63,8 @@ private:
 
 void tst_RemoteSwitchoverEndToEnd::initTestCase()
 {
-    if (qEnvironmentVariable("OSTRAND_TEST_NETNS") != QLatin1String("1"))
-        QSKIP("needs a private network namespace (unshare -rn)");
-    REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
+    RemoteTest::requireNetworkNamespace();
+    RemoteTest::requireServer(FtpServerFixture::PyFtpdlib);
     m_zgui = pairZgui();
     QVERIFY(!m_zgui.isEmpty());
     clearHostSettings();

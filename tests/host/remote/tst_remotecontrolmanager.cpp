@@ -59,8 +59,7 @@ class tst_RemoteControlManager : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        if (qEnvironmentVariable("OSTRAND_TEST_NETNS") != QLatin1String("1"))
-            QSKIP("needs a private network namespace (unshare -rn)");
+        RemoteTest::requireNetworkNamespace();
         QStandardPaths::setTestModeEnabled(true);
         QSettings::setDefaultFormat(QSettings::IniFormat);
         QCoreApplication::setOrganizationName(QStringLiteral("Zarvel"));
