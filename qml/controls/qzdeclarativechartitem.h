@@ -182,6 +182,8 @@ protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;
 
     bool m_error = true;
+    // The message last announced with errorChanged().
+    QString m_errorMessage;
     bool m_valid = false;
     bool m_securityLock = false;
 

@@ -296,9 +296,12 @@ void QZDeclarativeLineTrendSeries::setUpdateOnChange(bool on)
 void QZDeclarativeLineTrendSeries::onErrorChanged()
 {
     const bool error = m_sidVariable && m_sidVariable->getError().getCode() != 0;
-    if (error == m_error)
+    // One read error replaced by another keeps the flag but not the message.
+    const QString message = errorMessage();
+    if (error == m_error && message == m_errorMessage)
         return;
     m_error = error;
+    m_errorMessage = message;
     Q_EMIT errorChanged();
 }
 

@@ -202,6 +202,7 @@ private:
     bool m_chartInvalid = false;
     bool m_securityLock = false;
     bool m_error = false;
+    QString m_errorMessage;
     bool m_valid = false;
     bool m_freeze = false;
     bool m_enable = true;

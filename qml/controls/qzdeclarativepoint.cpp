@@ -130,9 +130,11 @@ void QZDeclarativePoint::onYVariableUpdated()
 void QZDeclarativePoint::onErrorChanged()
 {
     const bool error = !m_x || !m_y || m_x->getError().getCode() != 0 || m_y->getError().getCode() != 0;
-    if (error == m_error)
+    const QString message = errorMessage();
+    if (error == m_error && message == m_errorMessage)
         return;
     m_error = error;
+    m_errorMessage = message;
     Q_EMIT errorChanged();
 }
 

@@ -73,6 +73,7 @@ private:
     bool m_xUpdated = false;
     bool m_yUpdated = false;
     bool m_error = false;
+    QString m_errorMessage;
     bool m_valid = false;
 };
 

@@ -263,8 +263,11 @@ void QZDeclarativeTrendChart::onErrorChanged()
     for (const QPointer<QZDeclarativeLineTrendSeries> &series : std::as_const(m_series))
         if (series && series->error())
             error = true;
-    if (error != m_error) {
-        m_error = error;
+    const bool flagChanged = error != m_error;
+    m_error = error;
+    const QString message = getErrorMessage();
+    if (flagChanged || message != m_errorMessage) {
+        m_errorMessage = message;
         Q_EMIT errorChanged();
         update();
     }

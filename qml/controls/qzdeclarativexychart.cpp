@@ -124,9 +124,12 @@ void QZDeclarativeXYChart::onErrorChanged()
     for (QZDeclarativeXYPointSet *set : all)
         if (set->error())
             error = true;
-    if (error == m_error)
-        return;
+    const bool flagChanged = error != m_error;
     m_error = error;
+    const QString message = getErrorMessage();
+    if (!flagChanged && message == m_errorMessage)
+        return;
+    m_errorMessage = message;
     Q_EMIT errorChanged();
     requestRepaint();
 }

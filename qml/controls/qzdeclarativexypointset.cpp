@@ -140,9 +140,11 @@ void QZDeclarativeXYPointSet::onErrorChanged()
     for (const QPointer<QZDeclarativePoint> &point : std::as_const(m_points))
         if (point && point->error())
             error = true;
-    if (error == m_error)
+    const QString message = errorMessage();
+    if (error == m_error && message == m_errorMessage)
         return;
     m_error = error;
+    m_errorMessage = message;
     Q_EMIT errorChanged();
 }
 

@@ -81,6 +81,7 @@ private:
     bool m_chartActive = false;
     bool m_securityLock = false;
     bool m_error = false;
+    QString m_errorMessage;
     bool m_valid = false;
 };
 

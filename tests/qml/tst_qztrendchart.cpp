@@ -468,6 +468,14 @@ void tst_QZTrendChart::readErrorReported()
     QCOMPARE(errorChanged.count(), 1);
     QVERIFY(!chart()->getErrorMessage().isEmpty());
     QCOMPARE(chart()->getErrorMessage(), s->getSidVariable()->getError().getMessage());
+    // Another read error: the flag stays, the message changes and says so.
+    const QString first = chart()->getErrorMessage();
+    QSignalSpy seriesErrorChanged(s, &QZDeclarativeLineTrendSeries::errorChanged);
+    s->getSidVariable()->setError(QZSidError(QZSidError::ReadValueTimeout, QString()));
+    QCOMPARE(seriesErrorChanged.count(), 1);
+    QCOMPARE(errorChanged.count(), 2);
+    QVERIFY(chart()->getErrorMessage() != first);
+    QCOMPARE(chart()->getErrorMessage(), s->getSidVariable()->getError().getMessage());
     // Sampling goes on with the value the variable holds.
     ChartFixture::setElapsed(1000);
     s->sample();

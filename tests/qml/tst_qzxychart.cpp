@@ -301,6 +301,15 @@ void tst_QZXYChart::readErrorReported()
     QVERIFY(!chart()->getErrorMessage().isEmpty());
     QCOMPARE(chart()->getErrorMessage(), p->getSidYVariable()->getError().getMessage());
     QCOMPARE(errorChanged.count(), 1);
+    // Another read error: the flag stays, the message changes and says so,
+    // on the point, its set and the chart.
+    const QString first = chart()->getErrorMessage();
+    QSignalSpy pointErrorChanged(p, &QZDeclarativePoint::errorChanged);
+    p->getSidYVariable()->setError(QZSidError(QZSidError::ReadValueTimeout, QString()));
+    QCOMPARE(pointErrorChanged.count(), 1);
+    QCOMPARE(errorChanged.count(), 2);
+    QVERIFY(chart()->getErrorMessage() != first);
+    QCOMPARE(chart()->getErrorMessage(), p->getSidYVariable()->getError().getMessage());
 }
 
 void tst_QZXYChart::singlePrecisionCoordinates()
