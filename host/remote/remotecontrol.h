@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QList>
 #include <QPointer>
+#include <QtQml/qqmlregistration.h>
 
 #include <qzipaddress.h>
 
@@ -20,6 +21,7 @@ class RemoteControlFileEngineHandler;
 class RemoteControl : public QAbstractListModel
 {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(QString ip READ ip NOTIFY ipChanged)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(bool connected READ isConnected NOTIFY connectedChanged)
@@ -27,6 +29,9 @@ class RemoteControl : public QAbstractListModel
     Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
     Q_PROPERTY(QString user READ user NOTIFY credentialsChanged)
 public:
+    // The number that names this class in stored records ("Type").
+    static constexpr int RecordType = 65537;
+
     RemoteControl();
     RemoteControl(const QString &ip, const QString &remoteAppPath);
     RemoteControl(const RemoteControl &other);
@@ -138,7 +143,3 @@ private:
     RemoteControlFileEngineHandler *m_handler = nullptr;
     QList<RemoteApplication *> m_applications;
 };
-
-// Registers the record classes of remote access (controls and remote
-// applications) with the record factory.
-void registerRemoteRecordTypes();

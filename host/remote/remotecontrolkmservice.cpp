@@ -3,6 +3,7 @@
 #include "kmlogging.h"
 #include "kmserviceconnection.h"
 #include "messagelog.h"
+#include "recordtypes.h"
 #include "remoteapplication.h"
 #include "remotecontrolfileenginehandler.h"
 #include "remotecontrolftpfileenginecache.h"
@@ -13,6 +14,13 @@
 #include <QTimerEvent>
 
 namespace {
+// Stored records name these classes by their fixed numbers; they are
+// registered when the program starts, before any record is read.
+[[maybe_unused]] const int g_nonCyberSecureRecordType = RecordTypes::registerType<RemoteControlKMServiceNonCyberSecure>(
+    RemoteControlKMServiceNonCyberSecure::RecordType);
+[[maybe_unused]] const int g_kmServiceRecordType =
+    RecordTypes::registerType<RemoteControlKMService>(RemoteControlKMService::RecordType);
+
 
 constexpr int kCheckIntervalMs = 30000;
 constexpr int kLoginGuardMs = 10000;

@@ -4,6 +4,7 @@
 #include "remotecontrol.h"
 
 #include <QPointer>
+#include <QtQml/qqmlregistration.h>
 
 class QEventLoop;
 
@@ -14,7 +15,11 @@ class QEventLoop;
 class RemoteControlKMService : public RemoteControl
 {
     Q_OBJECT
+    QML_ANONYMOUS
 public:
+    // The number that names this class in stored records ("Type").
+    static constexpr int RecordType = 65540;
+
     Q_INVOKABLE RemoteControlKMService();
     explicit RemoteControlKMService(const QString &ip);
     RemoteControlKMService(const RemoteControlKMService &other);
@@ -63,7 +68,11 @@ private:
 class RemoteControlKMServiceNonCyberSecure : public RemoteControlKMService
 {
     Q_OBJECT
+    QML_ANONYMOUS
 public:
+    // The number that names this class in stored records ("Type").
+    static constexpr int RecordType = 65539;
+
     Q_INVOKABLE RemoteControlKMServiceNonCyberSecure();
     explicit RemoteControlKMServiceNonCyberSecure(const QString &ip);
     RemoteControlKMServiceNonCyberSecure(const RemoteControlKMServiceNonCyberSecure &other);

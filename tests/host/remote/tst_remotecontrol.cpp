@@ -6,6 +6,7 @@
 #include "remotecontrol.h"
 #include "remotecontrolkmservice.h"
 #include "remotecontrolmanager.h"
+#include "simulatorapplication.h"
 
 #include <QFile>
 #include <QProcess>
@@ -63,8 +64,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
-        registerRemoteRecordTypes();
-        RecordTypes::registerType<Application>();
+        SimulatorApplication::registerTypes();
         MessageLog::instance();
     }
 

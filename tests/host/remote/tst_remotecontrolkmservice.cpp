@@ -9,6 +9,7 @@
 #include "remotecontrolftpfileenginecache.h"
 #include "remotecontrolkmservice.h"
 #include "remotetestsupport.h"
+#include "simulatorapplication.h"
 
 Q_DECLARE_METATYPE(KmSimulator::Fault)
 
@@ -49,7 +50,7 @@ private Q_SLOTS:
         if (qEnvironmentVariable("OSTRAND_TEST_NETNS") != QLatin1String("1"))
             QSKIP("needs a private network namespace (unshare -rn)");
         QStandardPaths::setTestModeEnabled(true);
-        registerRemoteRecordTypes();
+        SimulatorApplication::registerTypes();
         MessageLog::instance();
     }
 
