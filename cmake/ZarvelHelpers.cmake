@@ -129,39 +129,70 @@ function(zarvel_precompiled_qt_headers target)
     target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
 
-# zarvel_add_layer(<name> LIBRARY <library> SOURCES <file>... [ALLOW_CAST_FROM_ASCII]
-#                  [INTERNAL_INCLUDES <dir>...] [LINK <target>...] [PRIVATE_LINK <target>...])
-# An object library of the given sources of the calling folder, built into
-# <library>. It sees its own folder, its build folder (generated headers such
-# as its logging category) and INTERNAL_INCLUDES (lower layers of the same
-# library) privately, and what LINK and PRIVATE_LINK bring. Text from 8-bit
-# strings must be converted explicitly (QT_NO_CAST_FROM_ASCII) unless
-# ALLOW_CAST_FROM_ASCII is given.
+# zarvel_add_layer(<name> LIBRARY <target> SOURCES <file>... [FOLDER <dir>] [SEES <dir>...]
+#                  [LINK <target>...] [PRIVATE_LINK <target>...] [PRECOMPILE QUICK|WIDGETS...]
+#                  [MOC_IN_LIBRARY] [ALLOW_CAST_FROM_ASCII])
+# One layer of a library, the plug-in or the program: an object library of the
+# given sources, built into <target>. Every layer is held to the same rules: the
+# strict warnings, and text from 8-bit strings converted explicitly
+# (QT_NO_CAST_FROM_ASCII) unless ALLOW_CAST_FROM_ASCII is given.
+# It sees its own folder (FOLDER, by default the calling one), the calling
+# folder's build folder (generated headers such as its logging categories),
+# the SEES folders (the lower layers of the same target) and what LINK and
+# PRIVATE_LINK bring, nothing else; so an include against the layer order
+# does not compile. PRECOMPILE names the Qt header sets beyond Qt Core that
+# its sources include (see zarvel_precompiled_qt_headers). MOC_IN_LIBRARY: the
+# target holds the layer's headers and runs moc on them (the QML plug-in,
+# whose type registration reads them there).
+# A layer of a library declared with zarvel_add_library also describes its
+# classes for the QML module and is seen by <target>Internals; the layers of a
+# static target are seen by everything that links the target.
 function(zarvel_add_layer name)
-    cmake_parse_arguments(ARG "ALLOW_CAST_FROM_ASCII" "LIBRARY" "SOURCES;INTERNAL_INCLUDES;LINK;PRIVATE_LINK" ${ARGN})
+    cmake_parse_arguments(ARG "ALLOW_CAST_FROM_ASCII;MOC_IN_LIBRARY" "LIBRARY;FOLDER"
+        "SOURCES;SEES;LINK;PRIVATE_LINK;PRECOMPILE" ${ARGN})
     if(NOT ARG_SOURCES)
         message(FATAL_ERROR "zarvel_add_layer(${name}): no SOURCES given")
     endif()
+    if(NOT ARG_FOLDER)
+        set(ARG_FOLDER ${CMAKE_CURRENT_SOURCE_DIR})
+    endif()
     add_library(${name} OBJECT ${ARG_SOURCES})
-    get_target_property(exportdir ${ARG_LIBRARY} ZARVEL_EXPORT_DIR)
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
-    # The symbol the export header tests to tell building from using.
-    target_compile_definitions(${name} PRIVATE ${ARG_LIBRARY}_EXPORTS)
+    if(ARG_MOC_IN_LIBRARY)
+        set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+    endif()
+    get_target_property(type ${ARG_LIBRARY} TYPE)
+    if(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
+        # The symbol the export header tests to tell building from using.
+        target_compile_definitions(${name} PRIVATE ${ARG_LIBRARY}_EXPORTS)
+    endif()
     if(NOT ARG_ALLOW_CAST_FROM_ASCII)
         target_compile_definitions(${name} PRIVATE QT_NO_CAST_FROM_ASCII)
     endif()
     target_compile_options(${name} PRIVATE ${ZARVEL_LIBRARY_WARNINGS})
+    get_target_property(exportdir ${ARG_LIBRARY} ZARVEL_EXPORT_DIR)
+    if(NOT exportdir)
+        set(exportdir)
+    endif()
     target_include_directories(${name} PRIVATE
-        ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR} ${ARG_INTERNAL_INCLUDES} ${exportdir})
+        ${ARG_FOLDER} ${CMAKE_CURRENT_BINARY_DIR} ${ARG_SEES} ${exportdir})
     target_link_libraries(${name} PUBLIC ${ARG_LINK} PRIVATE ${ARG_PRIVATE_LINK})
     target_link_libraries(${ARG_LIBRARY} PRIVATE ${name})
-    zarvel_precompiled_qt_headers(${name})
-    # moc's description of the layer's classes: the QML module reads it to
-    # describe the library objects it hands out.
-    qt6_extract_metatypes(${name} OUTPUT_FILES metatypes)
-    set_property(GLOBAL APPEND PROPERTY ZARVEL_LIBRARY_METATYPES ${metatypes})
-    target_include_directories(${ARG_LIBRARY}Internals INTERFACE
-        ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR} ${exportdir})
+    zarvel_precompiled_qt_headers(${name} ${ARG_PRECOMPILE})
+    if(exportdir)
+        # moc's description of the layer's classes: the QML module reads it to
+        # describe the library objects it hands out.
+        qt6_extract_metatypes(${name} OUTPUT_FILES metatypes)
+        set_property(GLOBAL APPEND PROPERTY ZARVEL_LIBRARY_METATYPES ${metatypes})
+        target_include_directories(${ARG_LIBRARY}Internals INTERFACE
+            ${ARG_FOLDER} ${CMAKE_CURRENT_BINARY_DIR} ${exportdir})
+    elseif(type STREQUAL "STATIC_LIBRARY")
+        target_include_directories(${ARG_LIBRARY} INTERFACE ${ARG_FOLDER})
+        # moc's description of the layer's classes, for a QML module whose
+        # backing target is the library (the host's module "Simulator").
+        qt6_extract_metatypes(${name} OUTPUT_FILES metatypes)
+        set_property(TARGET ${ARG_LIBRARY} APPEND PROPERTY ZARVEL_LAYER_METATYPES ${metatypes})
+    endif()
 endfunction()
 
 # zarvel_logging_category(<target> HEADER <file> IDENTIFIER <name> CATEGORY_NAME <name>
@@ -223,7 +254,8 @@ set(ZARVEL_TEST_LABELS unit e2e install fuzz-replay fuzz)
 # zarvel_add_test(<name> SOURCES <file>... [LIBS <lib>...] [ENV <VAR=value>...]
 #                 [LABEL <label>])
 # One QtTest executable registered with CTest under its own name, labelled
-# LABEL, else e2e when the name ends in _e2e, else unit.
+# LABEL, else e2e when the name ends in _e2e, else unit. A test that cannot run
+# here exits with 77 (tests/support/testskip): CTest lists it as skipped.
 # The environment that gives a test a home folder of its own in the build tree:
 # what Qt keeps per user (the QML disk cache, settings, QStandardPaths' test
 # folders) then never lands in the user's home, and copies of a test in two
@@ -260,7 +292,8 @@ function(zarvel_add_test name)
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${home_env};${ARG_ENV}"
         TIMEOUT 300
-        LABELS ${ARG_LABEL})
+        LABELS ${ARG_LABEL}
+        SKIP_RETURN_CODE 77)
 endfunction()
 
 # zarvel_add_fuzzer(<name> SOURCES <file>... [LIBS <lib>...] CORPUS <dir>
@@ -282,7 +315,8 @@ function(zarvel_add_fuzzer name)
         set_tests_properties(${name}_replay PROPERTIES
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC;${home_env}"
             TIMEOUT 300
-            LABELS fuzz-replay)
+            LABELS fuzz-replay
+            SKIP_RETURN_CODE 77)
     endif()
     if(NOT ZARVEL_FUZZ)
         return()

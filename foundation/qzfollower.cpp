@@ -90,6 +90,11 @@ void QZFollowerLink::leave()
         m_list->remove(this);
 }
 
+QObject *QZFollowerLink::followedObject() const
+{
+    return m_list ? m_list->owner() : nullptr;
+}
+
 void QZFollowerLink::join(QZFollowerList *list)
 {
     if (list == m_list)
@@ -107,7 +112,7 @@ void QZFollowerLink::follow(QZDevice *device)
     QZDevicePrivate *d = QZDevicePrivate::get(device);
     if (!d->followers) {
         // One receiver for all followers, connected when the first one comes.
-        d->followers = std::make_unique<QZFollowerList>();
+        d->followers = std::make_unique<QZFollowerList>(device);
         QZFollowerList *list = d->followers.get();
         QObject::connect(device, &QZDevice::connectionAboutToChange, device,
                          [list] { list->notify(QZFollower::ConnectionAboutToChange, 0); });
@@ -124,7 +129,7 @@ void QZFollowerLink::follow(QZDeviceConnection *connection)
         return;
     }
     if (!connection->m_followers) {
-        connection->m_followers = std::make_unique<QZFollowerList>();
+        connection->m_followers = std::make_unique<QZFollowerList>(connection);
         QZFollowerList *list = connection->m_followers.get();
         QObject::connect(connection, &QZDeviceConnection::stateChanged, connection,
                          [list] { list->notify(QZFollower::StateChanged, 0); });

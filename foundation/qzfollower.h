@@ -6,6 +6,7 @@
 class QZDevice;
 class QZDeviceConnection;
 class QZFollowerList;
+class QObject;
 
 /*
  * An object that follows a device's choice of connection, or a connection's
@@ -58,6 +59,9 @@ public:
     void follow(QZDeviceConnection *connection);
     void leave();
     bool isFollowing() const { return m_list != nullptr; }
+    // The device or connection followed; null when none (also once it is
+    // gone: its followers are let go then).
+    QObject *followedObject() const;
 
 private:
     friend class QZFollowerList;

@@ -3,6 +3,8 @@
 
 #include "qzfollower.h"
 
+class QObject;
+
 /*
  * The followers of one device or connection: a list threaded through the
  * links themselves, so joining and leaving take no search and no allocation.
@@ -13,7 +15,8 @@
 class QZFollowerList
 {
 public:
-    QZFollowerList() = default;
+    // owner: the device or connection the list belongs to.
+    explicit QZFollowerList(QObject *owner) : m_owner(owner) {}
     ~QZFollowerList();
     QZFollowerList(const QZFollowerList &) = delete;
     QZFollowerList &operator=(const QZFollowerList &) = delete;
@@ -23,6 +26,7 @@ public:
     // Calls every follower that was in the list when the round began and is
     // still in it.
     void notify(QZFollower::Change change, int from);
+    QObject *owner() const { return m_owner; }
 
 private:
     struct Round
@@ -33,6 +37,7 @@ private:
         bool listGone;
     };
 
+    QObject *const m_owner;
     QZFollowerLink *m_first = nullptr;
     QZFollowerLink *m_last = nullptr;
     Round *m_rounds = nullptr;

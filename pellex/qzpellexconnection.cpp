@@ -1,7 +1,6 @@
 #include "qzpellexconnection_p.h"
 
-#include "getapplicationidentifier.h"
-#include "getcontrolidentifier.h"
+#include "getidentifier.h"
 #include "querysupportedfunctions.h"
 #include "qzmessageevent.h"
 #include "qzpellexlogging_p.h"
@@ -9,6 +8,8 @@
 #include "setsecuritylevel.h"
 
 #include <QCoreApplication>
+
+#include <utility>
 
 using namespace QZPellexInternal;
 
@@ -80,6 +81,8 @@ QZPellexConnection::~QZPellexConnection()
         request->cancel();
         disconnect(request, nullptr, this, nullptr);
     }
+    if (d->m_previousRequest)
+        disconnect(d->m_previousRequest, nullptr, this, nullptr);
     d->m_pendingRequests.clear();
     d->m_serviceQueue.clear();
     d->m_writeQueue.clear();
@@ -315,6 +318,9 @@ void QZPellexConnection::close()
     d->m_pendingRequests.clear();
     for (Request *request : requests)
         d->discardRequest(request);
+    // No reply of this link can come over the next one.
+    d->discardRequest(std::exchange(d->m_previousRequest, nullptr));
+    d->m_previousReply = QByteArray();
 
     if (d->m_protocolError.getCode() != QZPellexError::NoError) {
         d->m_protocolError = QZPellexError();

@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -57,6 +58,21 @@ public:
     // Releases a request whose reply was read: an idle batch read is kept
     // for the next batch, anything else is discarded.
     void releaseAnsweredRequest(Request *request);
+    // Keeps an answered request as the previous one of the link, releasing
+    // the one before it.
+    void retireAnswered(Request *request);
+    // Ends a request that the link would not take, with its error.
+    void endUnsent(Request *request);
+    // A reply frame that cannot answer the awaited request: whether it is a
+    // repeat or a late copy of the previous reply (dropped, the link goes on).
+    bool answersPreviousRequest(const QByteArray &payload) const;
+    // A repeat of the previous reply where a reply of another kind and open
+    // length is awaited.
+    bool repeatsPreviousReply(const Request *request, const QByteArray &payload) const;
+    // Whether the control answered the awaited request with an unfit reply of
+    // this length before: then it answers that way, and this is its answer.
+    bool isKnownUnfitAnswer(const QByteArray &payload) const;
+    void rememberUnfitAnswer(const QByteArray &payload);
     QZPXDataLink::DLStatus flushRequest(Request *request);
     Request::RequestSupport isSupported(quint8 opcode) const;
     bool processRequest(Request *request);
@@ -94,6 +110,21 @@ public:
     QDataStream m_requestStream;
     // Reads the reply at hand in place (see readPacket()).
     QBuffer m_replyDevice;
+
+    // The request answered last on this link and its reply, kept until the
+    // next reply is placed: a repeat of that reply arriving after the next
+    // request was written is recognised by them.
+    Request *m_previousRequest = nullptr;
+    QByteArray m_previousReply;
+    // Requests (their bytes as written) that the control answered with a
+    // reply that does not fit, by the length of that reply. Kept over
+    // reconnections: a control that answers one request that way every time
+    // is told from a stale reply by this.
+    struct UnfitAnswer {
+        qsizetype length = 0;
+        bool announced = false;
+    };
+    QHash<QByteArray, UnfitAnswer> m_unfitAnswers;
 
     QList<QPointer<QZSidVariable>> m_writeQueue;
     QList<Request *> m_pendingRequests;

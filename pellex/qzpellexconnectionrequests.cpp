@@ -22,6 +22,8 @@ using namespace QZPellexInternal;
 namespace {
 
 const int dispatchInterval = 200;
+// Bounds the memory of requests answered with a reply that does not fit.
+const int maxUnfitAnswers = 64;
 const auto streamVersion = QDataStream::Qt_6_0;
 
 QString hexOpcode(quint8 opcode)
@@ -65,6 +67,12 @@ void QZPellexConnectionPrivate::releaseAnsweredRequest(Request *request)
     discardRequest(request);
 }
 
+void QZPellexConnectionPrivate::retireAnswered(Request *request)
+{
+    if (Request *older = std::exchange(m_previousRequest, request))
+        releaseAnsweredRequest(older);
+}
+
 QZPXDataLink::DLStatus QZPellexConnectionPrivate::flushRequest(Request *request)
 {
     // Emptied, not released: the storage stays for the next request.
@@ -105,14 +113,85 @@ bool QZPellexConnectionPrivate::sendRequest(Request *request)
         q->clearError(QZDeviceConnectionError::SendFailed);
         return true;
     }
-    // Off the list before the error is reported: a handler may close.
+    // Off the list before anything is reported: a handler may close.
     m_pendingRequests.removeOne(request);
-    q->setError(QZDeviceConnectionError(
-            QZDeviceConnectionError::SendFailed,
-            QZPellexConnection::tr("Error sending request 0x%1.").arg(hexOpcode(request->getIdentifier())),
-            QStringLiteral("")));
+    const quint8 opcode = request->getIdentifier();
+    // Counted as in flight while it ends: a handler that queues work (a new
+    // write) must not have it sent from inside this one.
+    m_requestInFlight = true;
+    endUnsent(request);
+    m_requestInFlight = false;
     discardRequest(request);
+    q->setError(QZDeviceConnectionError(QZDeviceConnectionError::SendFailed,
+                                        QZPellexConnection::tr("Error sending request 0x%1.").arg(hexOpcode(opcode)),
+                                        QStringLiteral("")));
     return false;
+}
+
+void QZPellexConnectionPrivate::endUnsent(Request *request)
+{
+    // An identifier check carries no arguments and is asked again with the
+    // next check; its handler would take the unchanged text for an answer.
+    const quint8 opcode = request->getIdentifier();
+    if (opcode == Request::GetControlIdentifierId || opcode == Request::GetApplicationIdentifierId)
+        return;
+    // Anything else ends now with its error, as a failing reply would end
+    // it: a write is over (not confirmed) and leaves the write queue, a
+    // login fails, a read marks its variables, so the work behind it moves on.
+    qCWarning(lcPellex).noquote() << q_ptr->getReadableName() << "could not send request" << hexOpcode(opcode);
+    request->endWithError(QZPellexError(QZPellexError::SendRequestFailed,
+                                        QZPellexConnection::tr("Request could not be sent"), QStringLiteral("")));
+}
+
+bool QZPellexConnectionPrivate::answersPreviousRequest(const QByteArray &payload) const
+{
+    // The same frame again, or a reply of exactly the length the previous
+    // request's reply must have (a kind of open length never claims one).
+    return m_previousRequest && (payload == m_previousReply || m_previousRequest->replyLengthMatches(payload));
+}
+
+bool QZPellexConnectionPrivate::repeatsPreviousReply(const Request *request, const QByteArray &payload) const
+{
+    // A reply of open length (an identifier, a function list, an event list)
+    // fits any frame, so a repeat is known only by its bytes: the previous
+    // reply again, where a request of another kind waits. Replies of two
+    // kinds are not alike by chance; should they be, the awaited request runs
+    // into its time-out, which costs the link and never a value.
+    if (!m_previousRequest || payload != m_previousReply
+        || m_previousRequest->getIdentifier() == request->getIdentifier() || m_download.isInProgress())
+        return false;
+    switch (request->getIdentifier()) {
+    case Request::GetControlIdentifierId:
+    case Request::QuerySupportedFunctionsId:
+    case Request::ReadArrayId:
+    case Request::ReadBytesId:
+        return true;
+    case Request::GetApplicationIdentifierId:
+        break;
+    default:
+        return false; // a reply of a set length: a repeat of another kind shows by its length
+    }
+    // The expected application identifier is taken whatever brought it.
+    QByteArray text = payload.mid(1);
+    const qsizetype end = text.indexOf('\0');
+    if (end >= 0)
+        text.truncate(end);
+    return payload.at(0) != 0 || QString::fromLatin1(text) != q_ptr->m_applicationIdentifier;
+}
+
+bool QZPellexConnectionPrivate::isKnownUnfitAnswer(const QByteArray &payload) const
+{
+    // The bytes last written are those of the awaited request: one request is
+    // in flight at a time.
+    const auto known = m_unfitAnswers.constFind(m_requestBytes);
+    return known != m_unfitAnswers.cend() && known->length == payload.size();
+}
+
+void QZPellexConnectionPrivate::rememberUnfitAnswer(const QByteArray &payload)
+{
+    if (m_unfitAnswers.size() >= maxUnfitAnswers)
+        m_unfitAnswers.clear();
+    m_unfitAnswers.insert(m_requestBytes, UnfitAnswer{payload.size(), false});
 }
 
 void QZPellexConnectionPrivate::readPacket()
@@ -130,14 +209,30 @@ void QZPellexConnectionPrivate::readPacket()
         return;
     }
     Request *request = m_pendingRequests.first();
-    if (!request->replyFits(payload)) {
-        // The frame cannot be this request's reply: a repeated frame or the
-        // late reply to an earlier request arrived after this request was
-        // written, and the request's own reply may still be on its way. No
-        // reply on this link can be trusted to match its request any more.
+    const bool fits = request->replyFits(payload);
+    // The control's usual answer to this request, unfit as it is, comes first:
+    // it may well repeat the previous reply when the request repeats too.
+    const bool knownUnfit = !fits && isKnownUnfitAnswer(payload);
+    if (repeatsPreviousReply(request, payload) || (!fits && !knownUnfit && answersPreviousRequest(payload))) {
+        // A repeat of the previous reply, or that reply come late, arriving
+        // after this request was written: it answers nothing now (taken, it
+        // would be read as something it is not), and this request's own
+        // reply may still be on its way.
+        qCWarning(lcPellex).noquote() << q->getReadableName() << "dropped a reply frame of" << payload.size()
+                                      << "bytes that answers the previous request"
+                                      << hexOpcode(m_previousRequest->getIdentifier()) << "instead of request"
+                                      << hexOpcode(request->getIdentifier());
+        return;
+    }
+    if (!fits && !knownUnfit) {
+        // The frame cannot be this request's reply and is none the link has
+        // seen: no reply on this link can be trusted to match its request
+        // any more. Should the control answer this request so again, over a
+        // new link, the reply is its answer (see below).
         qCWarning(lcPellex).noquote() << q->getReadableName() << "dropped a reply frame of" << payload.size()
                                       << "bytes that cannot answer request" << hexOpcode(request->getIdentifier())
                                       << "(link out of step)";
+        rememberUnfitAnswer(payload);
         m_replyOutOfStep = true;
         request->expire(); // ends as after its time-out: the link is dropped
         m_replyOutOfStep = false;
@@ -150,21 +245,44 @@ void QZPellexConnectionPrivate::readPacket()
     if (m_pendingRequests.isEmpty() || m_pendingRequests.first() != request)
         return; // closed from the handler: the reply answers nothing now
 
-    // Unbuffered: the reply is read in place, value by value, with no copy
-    // into the device's own read buffer. The connection's reply device is
-    // made once; a reply read while another is being read further up the
-    // stack (a handler running the event loop) gets a device of its own.
-    std::optional<QBuffer> nestedDevice;
-    QBuffer *device = m_replyDevice.isOpen() ? &nestedDevice.emplace() : &m_replyDevice;
-    device->setBuffer(&payload);
-    device->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    QDataStream in(device);
-    in.setVersion(streamVersion);
-    // The request's finished() handlers run inside; they may close the
-    // connection, which releases the request (later, never here).
-    const bool ok = request->ReadReplyFrom(in);
-    device->close();
-    device->setBuffer(nullptr);
+    bool ok = false;
+    if (!fits) {
+        // The control answers this request with the same unfit reply every
+        // time: the request fails with it (nothing of it is placed) and the
+        // link goes on, so the other requests' values stay live.
+        const QString opcode = hexOpcode(request->getIdentifier());
+        UnfitAnswer &unfit = m_unfitAnswers[m_requestBytes];
+        if (!unfit.announced) {
+            unfit.announced = true;
+            qCWarning(lcPellex).noquote() << q->getReadableName() << "control answers request" << opcode
+                                          << "with a reply of" << payload.size() << "bytes that does not fit it";
+            announce(q->getReadableName()
+                     + QZPellexConnection::tr(": The control answers request %1 with a reply that does not fit it.")
+                               .arg(opcode));
+        }
+        if (m_pendingRequests.isEmpty() || m_pendingRequests.first() != request)
+            return; // closed from a handler of the message
+        request->endWithError(QZPellexError(
+                QZPellexError::ResultNotKnown,
+                QZPellexConnection::tr("Reply of %1 bytes does not fit request %2").arg(payload.size()).arg(opcode),
+                QStringLiteral("")));
+    } else {
+        // Unbuffered: the reply is read in place, value by value, with no copy
+        // into the device's own read buffer. The connection's reply device is
+        // made once; a reply read while another is being read further up the
+        // stack (a handler running the event loop) gets a device of its own.
+        std::optional<QBuffer> nestedDevice;
+        QBuffer *device = m_replyDevice.isOpen() ? &nestedDevice.emplace() : &m_replyDevice;
+        device->setBuffer(&payload);
+        device->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        QDataStream in(device);
+        in.setVersion(streamVersion);
+        // The request's finished() handlers run inside; they may close the
+        // connection, which releases the request (later, never here).
+        ok = request->ReadReplyFrom(in);
+        device->close();
+        device->setBuffer(nullptr);
+    }
     const bool stillPending = !m_pendingRequests.isEmpty() && m_pendingRequests.first() == request;
     if (stillPending)
         m_pendingRequests.removeFirst();
@@ -180,8 +298,10 @@ void QZPellexConnectionPrivate::readPacket()
         q->setProtocolError(error);
         q->setError(QZDeviceConnectionError(error, QStringLiteral("")));
     }
-    if (stillPending)
-        releaseAnsweredRequest(request);
+    if (stillPending) {
+        m_previousReply = payload;
+        retireAnswered(request);
+    }
     m_requestInFlight = false;
     // The next request goes out at once. A further frame the link may already
     // hold arrived before that request was written, so the link drops it

@@ -22,13 +22,20 @@ void Request::WriteRequestTo(QDataStream &stream)
     m_timer.start(m_timeout);
 }
 
+namespace {
+
+// Counts a request as reading its reply while its handlers run.
+struct Reading {
+    int &depth;
+    explicit Reading(int &d) : depth(d) { ++depth; }
+    ~Reading() { --depth; }
+};
+
+} // namespace
+
 bool Request::ReadReplyFrom(QDataStream &stream)
 {
-    struct Reading {
-        int &depth;
-        explicit Reading(int &d) : depth(d) { ++depth; }
-        ~Reading() { --depth; }
-    } reading(m_readingReply);
+    Reading reading(m_readingReply);
     m_timer.stop();
     m_replyTruncated = false;
     quint8 result = 0;
@@ -48,16 +55,6 @@ bool Request::ReadReplyFrom(QDataStream &stream)
     return ok;
 }
 
-bool Request::getIsLarge()
-{
-    return false;
-}
-
-QZError *Request::getError()
-{
-    return nullptr;
-}
-
 void Request::cancel()
 {
     m_timer.stop();
@@ -67,6 +64,19 @@ void Request::expire()
 {
     m_timer.stop();
     handleTimeout();
+}
+
+void Request::endWithError(const QZPellexError &cause)
+{
+    Reading reading(m_readingReply);
+    m_timer.stop();
+    m_resultCode = NoResult;
+    m_replyTruncated = false;
+    m_protocolError = cause;
+    m_endedWithError = true;
+    interpretResultCode();
+    m_endedWithError = false;
+    Q_EMIT finished(this);
 }
 
 bool Request::replyFits(const QByteArray &payload) const
@@ -108,6 +118,8 @@ void Request::WriteRequestArguments(QDataStream &)
 
 bool Request::applyResultMap(ResultMap map)
 {
+    if (m_endedWithError)
+        return false; // m_protocolError holds the cause
     if (m_resultCode == SuccessfulResult && !m_replyTruncated) {
         m_protocolError = QZPellexError();
         return true;

@@ -64,9 +64,7 @@ public:
     // Decodes a reply; true when the kind judged the result a success.
     bool ReadReplyFrom(QDataStream &stream);
 
-    virtual bool getIsLarge();
     virtual quint8 getIdentifier() const = 0;
-    virtual QZError *getError();
 
     int getResultCode() const { return m_resultCode; }
     bool getDidSucceed() const { return m_resultCode == SuccessfulResult; }
@@ -83,6 +81,11 @@ public:
     // Ends the request as its time-out would, at once: the kind records the
     // time-out on its subject and requestTimedOut() is emitted.
     void expire();
+    // Ends the request as failed with the given cause and no reply to read
+    // (it could not be sent, or its reply cannot be placed): the kind records
+    // the failure on its subject as for a failing result, a write ends not
+    // confirmed, and finished() is emitted.
+    void endWithError(const QZPellexError &cause);
 
     // Whether a reply payload can be this request's reply, judged by its
     // length. The protocol carries no request tag, so a frame repeated or
@@ -91,6 +94,12 @@ public:
     // empty payload passes (it answers nothing and fails as such), and so
     // does any payload of a kind whose reply length is open.
     bool replyFits(const QByteArray &payload) const;
+    // Whether a payload has the very length this request's reply must have:
+    // false for a kind whose reply length is open, which any payload fits.
+    bool replyLengthMatches(const QByteArray &payload) const
+    {
+        return !payload.isEmpty() && judgesReplyLength() && replyFits(payload);
+    }
 
 Q_SIGNALS:
     void finished(Request *request);
@@ -129,6 +138,8 @@ protected:
 
 private:
     bool m_replyTruncated = false;
+    // Set while endWithError() has the kind record its failure.
+    bool m_endedWithError = false;
     int m_readingReply = 0;
     int m_replyArgumentsSize = -1; // -1: open
 };

@@ -7,7 +7,10 @@
 //   gets); the figure to watch is the growth per decade of N, next to the
 //   floor's own growth;
 // - heap per variable: the bare object, then bound (with its links to the
-//   device and the connection), then active;
+//   device and the connection), then active; and the whole figure a client
+//   pays, as the minimal client uses the libraries: looked up by name in a
+//   cached document, bound to a device that relays to a connected protocol
+//   connection, activated (its read list entry);
 // - activate and deactivate all N bound variables, with a connection that
 //   only counts the calls (the variable's side) and with a protocol
 //   connection (its read list too), against the floor of the same on
@@ -31,10 +34,15 @@
 #include "qzdevice.h"
 #include "qzdeviceconnection.h"
 #include "qzpellexconnection.h"
+#include "qzsidfile.h"
+#include "qzsidinteger.h"
 #include "qzsidintegerconstdata.h"
 #include "qzsidvariable.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include <malloc.h>
 
@@ -219,6 +227,83 @@ void reportHeap(const std::vector<Record> &records, int n)
                 double(polledActive - polledMade) / n);
 }
 
+// A definition of count integer items, Machine.Value0 to Machine.Value<count-1>.
+QByteArray makeDefinition(int count)
+{
+    QByteArray xml = "<?xml version=\"1.0\"?>\n<ServiceInterfaceDefinition Identifier=\"BENCH\">\n"
+                     "<Namespace Name=\"Machine\">\n";
+    for (int i = 0; i < count; ++i) {
+        xml += "<DataItem Name=\"Value" + QByteArray::number(i) + "\" Access=\"ReadWrite\"><Integer Size=\"32\"/>"
+               "<CommunicationProperties><Pellex Handle=\"" + QByteArray::number(0x1000 + i) +
+               "\"/></CommunicationProperties></DataItem>\n";
+    }
+    xml += "</Namespace>\n</ServiceInterfaceDefinition>\n";
+    return xml;
+}
+
+// The whole heap a client pays per variable, step by step: the lookup in a
+// cached document (the object, its state, everything made for it), binding
+// to a device that relays to a connected protocol connection, activation
+// (the read list's entry). The names are made before, as a client has them.
+void reportClientHeap(int n)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bench.xml"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(makeDefinition(n)) < 0) {
+        std::printf("!! cannot write %s\n", qPrintable(path));
+        return;
+    }
+    file.close();
+    QZSidFile definition;
+    definition.setCached(true);
+    definition.setFileName(QUrl::fromLocalFile(path));
+    if (definition.open() != 0) {
+        std::printf("!! cannot read %s\n", qPrintable(path));
+        return;
+    }
+    QStringList names;
+    names.reserve(n);
+    for (int i = 0; i < n; ++i)
+        names.append(QStringLiteral("Machine.Value%1").arg(i));
+
+    UpPellexConnection connection;
+    QZDevice device;
+    device.setRelaysVariables(true);
+    device.setConnection(&connection);
+    Variables variables;
+    variables.reserve(size_t(n));
+    // The first lookup may build what the document keeps for all of them.
+    variables.emplace_back(definition.getInteger(names.at(0)));
+    variables.clear();
+
+    const long long before = heapInUse();
+    for (const QString &name : std::as_const(names))
+        variables.emplace_back(definition.getInteger(name));
+    const long long looked = heapInUse();
+    bindAll(variables, &device);
+    const long long bound = heapInUse();
+    for (const auto &variable : variables)
+        variable->setActive(true);
+    const long long active = heapInUse();
+    if (connection.getReadQueueSize() != n || !variables.back()->getValid())
+        std::printf("!! %d of %d variables polled\n", connection.getReadQueueSize(), n);
+    // What the client adds to hear of values, as the minimal client does:
+    // one signal connection for new values and one for every read. Qt's
+    // bookkeeping of a sender's first connection comes with the first.
+    int heard = 0;
+    for (const auto &variable : variables) {
+        QObject::connect(variable.get(), &QZSidVariable::valueChanged, &device, [&heard] { ++heard; });
+        QObject::connect(variable.get(), &QZSidVariable::valueUpdated, &device, [&heard] { ++heard; });
+    }
+    const long long heard2 = heapInUse();
+    std::printf("heap per variable as a client pays it (%d variables looked up in a cached document, bound to a "
+                "device relaying to a protocol connection, active): %.0f B (lookup %.0f B, bound +%.0f B, "
+                "active +%.0f B); with the client's two signal connections to it %.0f B (+%.0f B)\n",
+                n, double(active - before) / n, double(looked - before) / n, double(bound - looked) / n,
+                double(active - bound) / n, double(heard2 - before) / n, double(heard2 - active) / n);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -242,6 +327,7 @@ int main(int argc, char **argv)
     const int roundCount = rounds(21);
 
     reportHeap(records, std::min(10000, sizes.back()));
+    reportClientHeap(std::min(10000, sizes.back()));
 
     // A first untimed pass warms the allocator and the code.
     {

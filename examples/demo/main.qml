@@ -15,6 +15,10 @@
 // red "!" marker, a security lock as "---" with "LOCK"; the line at the
 // bottom says why. The gauge page's relief setting needs a higher security
 // level than the demo has (it does not log in), so it always shows the lock.
+// Without a connection every variable reads as locked (there is no security
+// level at all) and holds no value: the demo tells that apart through the
+// device's `connected` and shows "---" with the red "!", "No connection" at
+// the bottom and a red live dot, never "LOCK" (a login would not help).
 //
 // The inline components get the layout and the palette from the root through
 // their `ui` property (`ui: demo`).
@@ -30,8 +34,10 @@ Rectangle {
     color: "#0d1b2a"
 
     // True once live values have arrived and changed: used by the demo's
-    // automated checks (the display's indicator turns green as well).
+    // automated checks.
     property bool liveReady: temperatureChanges >= 2
+    // Values flow now: the live dot is green only while this holds.
+    readonly property bool live: liveReady && dev.connected && !noValue(temperature)
     property int temperatureChanges: 0
     // Live values and the pump switched on by the demo's own write.
     property bool demoSettled: liveReady && pump.checked && !pump.error
@@ -68,9 +74,13 @@ Rectangle {
     function noValue(widget) {
         return widget.error || widget.securityLock || !received(widget)
     }
-    // The red marker: an error, or no value yet where no lock explains it.
+    // The red marker: an error, or no value where no lock explains it.
     function failed(widget) {
-        return widget.error || (!widget.securityLock && !received(widget))
+        return widget.error || (!locked(widget) && !received(widget))
+    }
+    // The amber LOCK: a lock a login lifts, which needs a connection.
+    function locked(widget) {
+        return dev.connected && widget.securityLock
     }
 
     Device {
@@ -234,7 +244,7 @@ Rectangle {
                     anchors.rightMargin: 6
                     y: temperatureRow.valueY + 4
                     failed: demo.failed(temperature)
-                    locked: temperature.securityLock
+                    locked: demo.locked(temperature)
                 }
             }
 
@@ -268,7 +278,7 @@ Rectangle {
                     anchors.rightMargin: 6
                     y: runsRow.valueY + 4
                     failed: demo.failed(runs)
-                    locked: runs.securityLock
+                    locked: demo.locked(runs)
                 }
             }
 
@@ -301,7 +311,7 @@ Rectangle {
                     anchors.rightMargin: 6
                     y: alarmRow.valueY + 4
                     failed: demo.failed(alarm)
-                    locked: alarm.securityLock
+                    locked: demo.locked(alarm)
                 }
             }
 
@@ -361,7 +371,7 @@ Rectangle {
                     anchors.rightMargin: 8
                     y: pumpRow.valueY + 4
                     failed: demo.failed(pump)
-                    locked: pump.securityLock
+                    locked: demo.locked(pump)
                 }
             }
 
@@ -415,12 +425,13 @@ Rectangle {
                     anchors.rightMargin: 8
                     y: setpointRow.valueY + 4
                     failed: demo.failed(setpoint)
-                    locked: setpoint.securityLock
+                    locked: demo.locked(setpoint)
                 }
             }
 
-            // Why a value is missing: the connection's error, else the first
-            // widget's error message (an unknown name, a refused write, ...).
+            // Why a value is missing: the connection's error, no connection,
+            // else the first widget's error message (an unknown name, a
+            // refused write, ...).
             Text {
                 id: status
                 objectName: "status"
@@ -433,12 +444,12 @@ Rectangle {
                 text: {
                     if (dev.errorMessage !== "")
                         return dev.errorMessage
+                    if (!dev.connected)
+                        return "No connection"
                     const widgets = [["Temperature", temperature], ["Runs", runs], ["Alarm", alarm],
                                      ["Pump", pump], ["Setpoint", setpoint]]
                     for (const [label, widget] of widgets) {
-                        // Reading sidVariable re-runs this when a variable is
-                        // bound: the message may change while error stays true.
-                        if (widget.sidVariable && widget.error && widget.errorMessage !== "")
+                        if (widget.error && widget.errorMessage !== "")
                             return label + ": " + widget.errorMessage
                     }
                     return ""
@@ -544,7 +555,7 @@ Rectangle {
                 anchors.rightMargin: 6
                 anchors.verticalCenter: pressure.verticalCenter
                 failed: demo.failed(gauge) || demo.failed(pressure) || gauge.gaugeErrorActive
-                locked: gauge.securityLock
+                locked: demo.locked(gauge)
             }
 
             // A setting that needs more rights than the demo has: it shows
@@ -586,7 +597,7 @@ Rectangle {
                     anchors.rightMargin: 6
                     anchors.verticalCenter: parent.verticalCenter
                     failed: demo.failed(reliefSetting)
-                    locked: reliefSetting.securityLock
+                    locked: demo.locked(reliefSetting)
                 }
             }
         }
@@ -677,7 +688,8 @@ Rectangle {
         }
     }
 
-    // Live indicator in the corner: grey until values flow, then green.
+    // Live indicator in the corner: grey until values flow, green while they
+    // do, red without a connection once values had flowed.
     Rectangle {
         objectName: "liveIndicator"
         anchors.right: parent.right
@@ -686,7 +698,7 @@ Rectangle {
         width: 14
         height: 14
         radius: 7
-        color: demo.liveReady ? "#30d050" : "#606060"
+        color: demo.live ? "#30d050" : (demo.liveReady && !dev.connected ? demo.errorColor : "#606060")
     }
 
     // The demo switches the pump on once, as soon as values flow.

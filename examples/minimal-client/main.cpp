@@ -5,8 +5,8 @@
 //   minimal-client HOST PORT DEFINITION.xml VARIABLE
 //
 // e.g. against the simulator:
-//   pellex-simulator --port 6000 --sid tests/support/pellexsim/tests/data/definition.xml
-//   minimal-client 127.0.0.1 6000 tests/support/pellexsim/tests/data/definition.xml Pump.Speed
+//   pellex-simulator --port 6000 --sid tests/tools/pellex-simulator/data/definition.xml
+//   minimal-client 127.0.0.1 6000 tests/tools/pellex-simulator/data/definition.xml Pump.Speed
 
 #include "qzdevice.h"
 #include "qzpellexconnection.h"

@@ -77,8 +77,6 @@ public:
 Q_SIGNALS:
     void enterConfiguration(bool secondView);
     void applicationDeleted(Application *application);
-    void scaleInitialized(qreal scale, qreal maxScale);
-    void panelTypeInitialized(const QString &type);
     void errorOcurred(const QString &msg);
     // The loader reported ready or error: content loaded or failed.
     void contentStatusChanged(int status);

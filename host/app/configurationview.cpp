@@ -27,6 +27,7 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -163,32 +164,84 @@ RemoteControl *ConfigurationView::addControl(const QString &address)
     return m_controlManager->addControl(text);
 }
 
+namespace {
+bool comesFrom(Application *application, const RemoteControl *control)
+{
+    auto *remote = qobject_cast<RemoteApplication *>(application);
+    return remote && remote->control() == control;
+}
+} // namespace
+
+bool ConfigurationView::refuseWhileRunning(RemoteControl *control)
+{
+    if (!comesFrom(m_runningApplication, control))
+        return false;
+    MessageLog::logGlobalMessage(tr("%1 runs the application \"%2\": stop it first")
+                                     .arg(control->description(), m_runningApplication->name()),
+                                 MessageLog::Warning);
+    return true;
+}
+
 bool ConfigurationView::removeControl(RemoteControl *control)
 {
     if (!control || m_controlManager->controlIndex(control) < 0)
         return false;
-    const auto belongs = [control](Application *application) {
-        auto *remote = qobject_cast<RemoteApplication *>(application);
-        return remote && remote->control() == control;
-    };
-    if (belongs(m_runningApplication)) {
-        MessageLog::logGlobalMessage(tr("%1 runs the application \"%2\": stop it first")
-                                         .arg(control->description(), m_runningApplication->name()),
-                                     MessageLog::Warning);
+    if (refuseWhileRunning(control))
         return false;
-    }
-    if (belongs(m_selectedApplication))
+    if (comesFrom(m_selectedApplication, control))
         selectApplication(nullptr);
+    if (comesFrom(m_pendingRun, control))
+        m_pendingRun = nullptr;
     // The user's Remove forgets the password too: nothing logs in again.
     control->forgetCredentials();
     m_controlManager->removeControl(control);
     return true;
 }
 
+bool ConfigurationView::disconnectControl(RemoteControl *control)
+{
+    if (!control || m_controlManager->controlIndex(control) < 0)
+        return false;
+    if (refuseWhileRunning(control))
+        return false;
+    return control->disconnect();
+}
+
+RemoteControl *ConfigurationView::controlStillConnecting(Application *application) const
+{
+    if (application && application == m_placing && m_placingControl && m_placingControl->isConnecting())
+        return m_placingControl;
+    auto *remote = qobject_cast<RemoteApplication *>(application);
+    return remote && remote->control() && remote->control()->isConnecting() ? remote->control() : nullptr;
+}
+
+void ConfigurationView::runWhenConnected(Application *application, RemoteControl *control)
+{
+    disconnect(m_pendingRunConnection);
+    m_pendingRun = application;
+    MessageLog::logGlobalMessage(tr("\"%1\" runs once %2 is connected").arg(application->name(), control->description()),
+                                 MessageLog::Information);
+    m_pendingRunConnection = connect(control, &RemoteControl::connectFinished, this, [this](bool ok) {
+        disconnect(m_pendingRunConnection);
+        Application *const waiting = m_pendingRun;
+        m_pendingRun = nullptr;
+        // A failed connection runs it too: the start then says why it fails.
+        Q_UNUSED(ok);
+        if (waiting)
+            runApplication(waiting);
+    });
+}
+
 bool ConfigurationView::runApplication(Application *application)
 {
     if (!application || !m_applicationView)
         return false;
+    m_pendingRun = nullptr;
+    RemoteControl *const connecting = controlStillConnecting(application);
+    if (connecting) {
+        runWhenConnected(application, connecting);
+        return false;
+    }
     Application *const runningOnEntry = m_runningApplication;
     MessageLog::beginLogGlobalProgress(this, false);
     MessageLog::logGlobalProgress(MessageLog::Busy, QString(), this);
@@ -399,12 +452,42 @@ RemoteApplication *ConfigurationView::placeRemoteApplication(std::unique_ptr<Rem
         created.release(); // the manager owns it now
     }
     control->connect();
-    // Connecting waits while events run: the control may have gone meanwhile.
-    if (!control)
-        return nullptr;
-    if (RemoteApplication *held = control->application(record.get()))
+    if (!control->isConnecting())
+        return placeWithControl(record.release(), control);
+    // Connecting goes on while the window does: the saved record stays with
+    // the window until the control has listed its applications, then takes
+    // the control's own record's place or joins its list.
+    record->setParent(this);
+    RemoteApplication *const waiting = record.release();
+    m_placing = waiting;
+    m_placingControl = control;
+    auto placed = std::make_shared<QMetaObject::Connection>();
+    *placed = connect(control, &RemoteControl::connectFinished, waiting,
+                      [this, waiting, control = control.data(), placed] {
+                          disconnect(*placed);
+                          if (m_placing == waiting)
+                              m_placing = nullptr;
+                          const bool selected = m_selectedApplication == waiting;
+                          const bool pending = m_pendingRun == waiting;
+                          RemoteApplication *const result = placeWithControl(waiting, control);
+                          if (selected)
+                              selectApplication(result);
+                          if (pending)
+                              m_pendingRun = result;
+                      });
+    return waiting;
+}
+
+// The control's own record of the application when it has one (the given
+// record then goes), else the given record, which joins the control's list.
+RemoteApplication *ConfigurationView::placeWithControl(RemoteApplication *record, RemoteControl *control)
+{
+    std::unique_ptr<RemoteApplication> owned(record);
+    if (record->parent() == this)
+        owned->setParent(nullptr);
+    if (RemoteApplication *held = control->application(record))
         return held;
-    if (control->addApplication(record.get()) != record.get())
+    if (control->addApplication(record) != record)
         return nullptr;
-    return record.release(); // the control owns it now
+    return owned.release(); // the control owns it now
 }

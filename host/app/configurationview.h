@@ -84,6 +84,9 @@ public:
     // the message log.
     Q_INVOKABLE RemoteControl *addControl(const QString &address);
     Q_INVOKABLE bool removeControl(RemoteControl *control);
+    // Disconnects a control, or cancels its connection under way; refused
+    // with a message while the running application comes from it.
+    Q_INVOKABLE bool disconnectControl(RemoteControl *control);
 
     // An application the program started from its command line, shown as
     // selected and running so that the window names it and can stop it.
@@ -124,6 +127,13 @@ private:
     void clearSwitchovers();
     void handleSwitchover(const QZSwitchoverEvent &event);
     RemoteApplication *placeRemoteApplication(std::unique_ptr<RemoteApplication> record, QSettings *settings);
+    RemoteApplication *placeWithControl(RemoteApplication *record, RemoteControl *control);
+    // Whether the running application comes from the control; says so in
+    // the message log when it does.
+    bool refuseWhileRunning(RemoteControl *control);
+    void runWhenConnected(Application *application, RemoteControl *control);
+    // The control an application waits for while it connects, else null.
+    RemoteControl *controlStillConnecting(Application *application) const;
 
     QPointer<ApplicationView> m_applicationView;
     QTranslator m_translator;
@@ -133,6 +143,14 @@ private:
     SettingsManager *m_settingsManager;
     QPointer<Application> m_selectedApplication;
     QPointer<Application> m_runningApplication;
+    // The application to run once its control has connected (a loaded
+    // configuration whose control was still connecting).
+    QPointer<Application> m_pendingRun;
+    QMetaObject::Connection m_pendingRunConnection;
+    // A saved application that waits for its control's connection before it
+    // takes its place in the control's list.
+    QPointer<Application> m_placing;
+    QPointer<RemoteControl> m_placingControl;
     // Copies of the switchover events still to be handled, oldest first.
     std::deque<QZSwitchoverEvent> m_switchoverQueue;
     mutable QMutex m_queueMutex;

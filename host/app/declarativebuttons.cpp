@@ -80,8 +80,10 @@ bool DeclarativeASwButton::eventFilter(QObject *watched, QEvent *event)
 
 DeclarativeAHwButton::DeclarativeAHwButton(QQuickItem *parent)
     : QQuickItem(parent)
+    , m_repeatTimer(this)
 {
     setAcceptedMouseButtons(Qt::LeftButton);
+    m_repeatTimer.setObjectName(QStringLiteral("repeatTimer"));
     m_repeatTimer.setSingleShot(false);
     connect(&m_repeatTimer, &QTimer::timeout, this, &DeclarativeAHwButton::repeatKeyPress);
 }

@@ -1,7 +1,7 @@
 #ifndef HOSTPLATFORMSTYLE_H
 #define HOSTPLATFORMSTYLE_H
 
-#include "hoststyle_p.h"
+#include "qzpanelstyle.h"
 
 #include <QColor>
 #include <QFont>
@@ -27,27 +27,27 @@ public:
         FontSize large;
     };
 
-    QColor getColorBackground() const { return HostStyle::colorBackground(); }
-    QColor getColorBackgroundText() const { return HostStyle::colorBackgroundText(); }
-    QColor getColorBorder() const { return HostStyle::colorBorder(); }
-    QColor getColorForeground() const { return HostStyle::colorForeground(); }
-    QColor getColorForegroundText() const { return HostStyle::colorForegroundText(); }
-    QColor getColorForegroundTextDark() const { return HostStyle::colorForegroundTextDark(); }
-    QColor getColorHighlighted() const { return HostStyle::colorHighlighted(); }
-    QColor getColorIndicator() const { return HostStyle::colorIndicator(); }
-    QColor getColorZarvelRed() const { return HostStyle::colorZarvelRed(); }
-    QColor getColorZarvelGray() const { return HostStyle::colorZarvelGray(); }
-    QColor getColorZarvelBlack() const { return HostStyle::colorZarvelBlack(); }
-    QColor getColorZarvelWhite() const { return HostStyle::colorZarvelWhite(); }
-    QColor getColorZarvelOrange() const { return HostStyle::colorZarvelOrange(); }
-    QColor getColorZarvelGreen() const { return HostStyle::colorZarvelGreen(); }
-    QColor getColorZarvelBlue() const { return HostStyle::colorZarvelBlue(); }
-    QColor getColorZarvelSilver() const { return HostStyle::colorZarvelSilver(); }
-    QColor getColorZarvelProcessBlack() const { return HostStyle::colorZarvelProcessBlack(); }
-    QColor getColorZarvelLightGray421() const { return HostStyle::colorZarvelLightGray421(); }
-    QColor getColorZarvelForestGreen342() const { return HostStyle::colorZarvelForestGreen342(); }
-    QColor getColorZarvelRed202() const { return HostStyle::colorZarvelRed202(); }
-    QColor getColorZarvelRed186() const { return HostStyle::colorZarvelRed186(); }
+    QColor getColorBackground() const { return QZPanelStyle::colorBackground(); }
+    QColor getColorBackgroundText() const { return QZPanelStyle::colorBackgroundText(); }
+    QColor getColorBorder() const { return QZPanelStyle::colorBorder(); }
+    QColor getColorForeground() const { return QZPanelStyle::colorForeground(); }
+    QColor getColorForegroundText() const { return QZPanelStyle::colorForegroundText(); }
+    QColor getColorForegroundTextDark() const { return QZPanelStyle::colorForegroundTextDark(); }
+    QColor getColorHighlighted() const { return QZPanelStyle::colorHighlighted(); }
+    QColor getColorIndicator() const { return QZPanelStyle::colorIndicator(); }
+    QColor getColorZarvelRed() const { return QZPanelStyle::colorZarvelRed(); }
+    QColor getColorZarvelGray() const { return QZPanelStyle::colorZarvelGray(); }
+    QColor getColorZarvelBlack() const { return QZPanelStyle::colorZarvelBlack(); }
+    QColor getColorZarvelWhite() const { return QZPanelStyle::colorZarvelWhite(); }
+    QColor getColorZarvelOrange() const { return QZPanelStyle::colorZarvelOrange(); }
+    QColor getColorZarvelGreen() const { return QZPanelStyle::colorZarvelGreen(); }
+    QColor getColorZarvelBlue() const { return QZPanelStyle::colorZarvelBlue(); }
+    QColor getColorZarvelSilver() const { return QZPanelStyle::colorZarvelSilver(); }
+    QColor getColorZarvelProcessBlack() const { return QZPanelStyle::colorZarvelProcessBlack(); }
+    QColor getColorZarvelLightGray421() const { return QZPanelStyle::colorZarvelLightGray421(); }
+    QColor getColorZarvelForestGreen342() const { return QZPanelStyle::colorZarvelForestGreen342(); }
+    QColor getColorZarvelRed202() const { return QZPanelStyle::colorZarvelRed202(); }
+    QColor getColorZarvelRed186() const { return QZPanelStyle::colorZarvelRed186(); }
     QFont getFontSmall() const { return fontOf(m_fontSizes.small); }
     QFont getFontMedium() const { return fontOf(m_fontSizes.medium); }
     QFont getFontLarge() const { return fontOf(m_fontSizes.large); }
@@ -63,7 +63,7 @@ protected:
     void setFontSizes(const FontSizes &fontSizes) { m_fontSizes = fontSizes; }
 
 private:
-    static QFont fontOf(const FontSize &size) { return HostStyle::font(size.pointSize, size.pixelSize); }
+    static QFont fontOf(const FontSize &size) { return QZPanelStyle::font(size.pointSize, size.pixelSize); }
 
     FontSizes m_fontSizes;
 };

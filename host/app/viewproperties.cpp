@@ -117,7 +117,7 @@ void ViewProperties::storeDisplayValues(std::initializer_list<std::pair<const ch
 
 void ViewProperties::setPlatform(const QString &newPlatform, const QString &newPanel)
 {
-    qCDebug(lcOstrandApp).noquote() << "setPlatform: " + newPlatform + " panel: " + newPanel;
+    qCDebug(lcOstrandApp).noquote() << "setPlatform:" << newPlatform << "panel:" << newPanel;
     if (m_platforms.contains(newPlatform) && newPlatform != m_platform) {
         m_platform = newPlatform;
         m_panels = listPanels(platformDirectory());

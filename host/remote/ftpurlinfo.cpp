@@ -14,13 +14,6 @@ FtpUrlInfo::FtpUrlInfo(const QString &name, int permissions, const QString &owne
 {
 }
 
-bool FtpUrlInfo::operator==(const FtpUrlInfo &o) const
-{
-    return m_valid == o.m_valid && m_name == o.m_name && m_size == o.m_size
-        && m_lastModified == o.m_lastModified && m_isDir == o.m_isDir && m_isFile == o.m_isFile
-        && m_isSymLink == o.m_isSymLink && m_permissions == o.m_permissions;
-}
-
 bool FtpUrlInfo::isSafeEntryName(const QString &name)
 {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
@@ -59,10 +52,61 @@ int permissionBits(const QString &mode)
     return bits;
 }
 
+// A line of an MS-DOS style LIST reply (Windows servers):
+// "12-17-20  08:00AM       <DIR>          Pump" or
+// "12-17-2020  20:15            1234 main.qml". Invalid when it is not one.
+FtpUrlInfo fromDosLine(const QString &line, bool checkName)
+{
+    // month-day-year time[AM|PM] <DIR>|size name
+    static const QRegularExpression re(QStringLiteral(
+        "^(\\d{2})-(\\d{2})-(\\d{2}|\\d{4})\\s+(\\d{1,2}):(\\d{2})\\s*([AaPp][Mm])?\\s+(<DIR>|\\d+)\\s(.*)$"));
+    const QRegularExpressionMatch m = re.match(line);
+    if (!m.hasMatch())
+        return {};
+    // Servers pad the size column; names rarely begin with a space.
+    QString name = m.captured(8);
+    while (name.startsWith(QLatin1Char(' ')))
+        name.remove(0, 1);
+    if (checkName ? !FtpUrlInfo::isSafeEntryName(name) : name.isEmpty())
+        return {};
+    const bool isDir = m.captured(7) == QLatin1String("<DIR>");
+    qint64 size = 0;
+    if (!isDir) {
+        bool sizeOk = false;
+        size = m.captured(7).toLongLong(&sizeOk);
+        if (!sizeOk)
+            return {};
+    }
+    int year = m.captured(3).toInt();
+    // Two-digit years as "ls" and strptime read them: 70-99 the 1900s.
+    if (m.captured(3).size() == 2)
+        year += year >= 70 ? 1900 : 2000;
+    int hour = m.captured(4).toInt();
+    const QString half = m.captured(6).toUpper();
+    if (!half.isEmpty()) {
+        if (hour < 1 || hour > 12)
+            hour = -1;
+        else
+            hour = hour % 12 + (half == QLatin1String("PM") ? 12 : 0);
+    }
+    const QDate date(year, m.captured(1).toInt(), m.captured(2).toInt());
+    const QTime time(hour, m.captured(5).toInt());
+    QDateTime modified;
+    if (date.isValid() && time.isValid())
+        modified = QDateTime(date, time, Qt::UTC);
+    // The format tells nothing of permissions: what a listing shows may be
+    // read and written.
+    const int perms = 0644;
+    return FtpUrlInfo(name, perms, QString(), QString(), size, modified, QDateTime(), isDir, !isDir,
+                      false, true, true, false);
+}
+
 } // namespace
 
 FtpUrlInfo FtpUrlInfo::fromListLine(const QString &line, const QDate &todayIn, bool checkName)
 {
+    if (!line.isEmpty() && line.at(0).isDigit())
+        return fromDosLine(line, checkName);
     // type+mode links owner group size month day year-or-time name...
     static const QRegularExpression re(QStringLiteral(
         "^([-dlcbps])([-rwxsStT]{9})[+.@]?\\s+\\d+\\s+(\\S+)\\s+(\\S+)\\s+(\\d+)\\s+"

@@ -33,9 +33,6 @@ public:
     bool isReadable() const { return m_isReadable; }
     bool isExecutable() const { return m_isExecutable; }
 
-    bool operator==(const FtpUrlInfo &other) const;
-    bool operator!=(const FtpUrlInfo &other) const { return !(*this == other); }
-
     // One line of a unix "ls -l" style LIST reply. Gives an invalid entry for
     // anything that is not a plain entry of the listed folder: totals, garbage,
     // and names that could lead out of it (".", "..", "/", names holding a "/"

@@ -12,6 +12,7 @@
 #include <QFileDevice>
 #include <QHostAddress>
 #include <QIODevice>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -99,7 +100,6 @@ struct QBlockingFtp::Request
     QByteArray *listing = nullptr;
     QStringList replies;      // final reply lines seen during the operation
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    CURLcode result = CURLE_OK;
     QBlockingFtp *owner = nullptr;
 };
 
@@ -204,9 +204,7 @@ QBlockingFtp::Counts QBlockingFtp::operationCounts()
 }
 
 void QBlockingFtp::setDefaultPort(quint16 port) { s_defaultPort.storeRelaxed(port); }
-quint16 QBlockingFtp::defaultPort() { return quint16(s_defaultPort.loadRelaxed()); }
 void QBlockingFtp::setDefaultTimeout(int ms) { s_defaultTimeout.storeRelaxed(ms); }
-int QBlockingFtp::defaultTimeout() { return s_defaultTimeout.loadRelaxed(); }
 
 bool QBlockingFtp::isSafeRemotePath(const QString &path)
 {
@@ -247,6 +245,27 @@ QString QBlockingFtp::progressText(qint64 done, qint64 total, float *value)
     return tr("Transferred %1 %2").arg(doneText, unit);
 }
 
+QString QBlockingFtp::serverUrl() const
+{
+    return QStringLiteral("ftp://%1:%2/").arg(QZIpAddress::dialForm(m_host)).arg(m_port);
+}
+
+QBlockingFtp::Request QBlockingFtp::commandRequest(const QStringList &commands) const
+{
+    Request request;
+    request.url = serverUrl();
+    request.noBody = true;
+    request.quote = commands;
+    return request;
+}
+
+void QBlockingFtp::removeQuietly(const QString &path)
+{
+    m_ignoreErrors = true;
+    Request remove = commandRequest({QStringLiteral("*DELE ") + path});
+    perform(remove);
+}
+
 QString QBlockingFtp::urlFor(const QString &path) const
 {
     // "%2F" makes the path absolute on the server; libcurl sends it whole
@@ -255,8 +274,7 @@ QString QBlockingFtp::urlFor(const QString &path) const
     while (clean.startsWith(QLatin1Char('/')))
         clean.remove(0, 1);
     const QByteArray encoded = QUrl::toPercentEncoding(clean, "/");
-    return QStringLiteral("ftp://%1:%2/").arg(QZIpAddress::dialForm(m_host)).arg(m_port)
-        + QStringLiteral("%2F") + QString::fromLatin1(encoded);
+    return serverUrl() + QStringLiteral("%2F") + QString::fromLatin1(encoded);
 }
 
 void QBlockingFtp::logError(const QString &text)
@@ -265,9 +283,14 @@ void QBlockingFtp::logError(const QString &text)
         MessageLog::logGlobalMessage(text, MessageLog::Information);
 }
 
+void QBlockingFtp::requestStop()
+{
+    m_stopRequested.store(true);
+}
+
 bool QBlockingFtp::beginCommand()
 {
-    if (!m_commandLock.tryLock())
+    if (stopped() || !m_commandLock.tryLock())
         return false;
     if (!m_quiet) {
         MessageLog::beginLogGlobalProgress(this, false);
@@ -349,8 +372,8 @@ bool QBlockingFtp::perform(Request &request)
         m_curl->multi = curl_multi_init();
         m_curl->easy = curl_easy_init();
     }
-    if (!m_curl->multi || !m_curl->easy) {
-        m_status = Failed;
+    if (!m_curl->multi || !m_curl->easy || stopped()) {
+        m_status = stopped() ? Aborted : Failed;
         return false;
     }
     CURL *easy = m_curl->easy;
@@ -406,6 +429,12 @@ bool QBlockingFtp::perform(Request &request)
     m_progressShown.invalidate();
     m_lastActivity.start();
     curl_multi_add_handle(m_curl->multi, easy);
+    // Only the application's main thread runs its events while it waits, so
+    // that its window stays responsive. Any other thread (the QML engine's
+    // type loader among them) just waits: events run there could start
+    // another load in the middle of this one.
+    const QCoreApplication *application = QCoreApplication::instance();
+    const bool processEvents = application && QThread::currentThread() == application->thread();
     bool timedOut = false;
     QElapsedTimer sinceEvents;
     sinceEvents.start();
@@ -424,9 +453,10 @@ bool QBlockingFtp::perform(Request &request)
         // passive-mode reply that came in together with the reply before it
         // leaves the data connection unopened until the next call), and a
         // poll would then sleep the whole step for every file. Otherwise this
-        // sleeps until a socket is ready or 10 ms pass. This thread's own
-        // events run every 10 ms: often enough for a responsive window, and
-        // not on every socket wake-up of a busy transfer.
+        // sleeps until a socket is ready or 10 ms pass, so a stop request is
+        // seen within a step. The main thread's own events run every 10 ms:
+        // often enough for a responsive window, and not on every socket
+        // wake-up of a busy transfer.
         bool slept = false;
         if (m_callbacks == callbacksBefore) {
             int ready = 0;
@@ -436,7 +466,9 @@ bool QBlockingFtp::perform(Request &request)
             if (slept)
                 s_fullWaits.fetchAndAddRelaxed(1);
         }
-        if (slept || sinceEvents.elapsed() >= kWaitStepMs) {
+        if (stopped())
+            break;
+        if (processEvents && (slept || sinceEvents.elapsed() >= kWaitStepMs)) {
             QCoreApplication::processEvents(QEventLoop::AllEvents);
             sinceEvents.restart();
             if (!m_curl) { // the connection was dropped from an event handler
@@ -444,6 +476,17 @@ bool QBlockingFtp::perform(Request &request)
                 return false;
             }
         }
+    }
+    if (stopped()) {
+        // The connection is left as it is, in the middle of a command: it
+        // goes, and this client serves nothing more.
+        curl_multi_remove_handle(m_curl->multi, easy);
+        m_errorString = tr("The operation was stopped");
+        qCDebug(lcFtp) << "FTP operation on" << m_host << "stopped";
+        m_status = Aborted;
+        setLoggedIn(false);
+        resetConnection();
+        return false;
     }
     CURLcode result = CURLE_OK;
     if (!timedOut) {
@@ -454,7 +497,6 @@ bool QBlockingFtp::perform(Request &request)
         }
     }
     curl_multi_remove_handle(m_curl->multi, easy);
-    request.result = result;
 
     if (timedOut) {
         m_errorString = tr("Connection timed out");
@@ -485,24 +527,16 @@ bool QBlockingFtp::perform(Request &request)
     return true;
 }
 
-bool QBlockingFtp::waitForCommand(bool acceptError)
-{
-    return m_status == Idle || (m_status == Failed && acceptError);
-}
-
 bool QBlockingFtp::connectToHost()
 {
-    if (m_loggedIn)
+    if (isLoggedIn())
         return true;
     resetConnection();
     if (!beginCommand())
         return false;
     if (!m_quiet)
         MessageLog::logGlobalProgress(MessageLog::Busy, tr("Connecting to %1").arg(m_host), this);
-    Request request;
-    request.url = QStringLiteral("ftp://%1:%2/").arg(QZIpAddress::dialForm(m_host)).arg(m_port);
-    request.noBody = true;
-    request.quote << QStringLiteral("NOOP");
+    Request request = commandRequest({QStringLiteral("NOOP")});
     s_connects.fetchAndAddRelaxed(1);
     const bool ok = perform(request);
     if (ok) {
@@ -522,10 +556,7 @@ bool QBlockingFtp::keepAlive()
     if (!m_loggedIn || !m_curl || !beginCommand())
         return false;
     m_ignoreErrors = true;
-    Request request;
-    request.url = QStringLiteral("ftp://%1:%2/").arg(QZIpAddress::dialForm(m_host)).arg(m_port);
-    request.noBody = true;
-    request.quote << QStringLiteral("NOOP");
+    Request request = commandRequest({QStringLiteral("NOOP")});
     perform(request);
     endCommand();
     return true;
@@ -601,30 +632,15 @@ bool QBlockingFtp::put(const QString &remoteFile, QIODevice *device)
     store.upload = device;
     s_puts.fetchAndAddRelaxed(1);
     if (!perform(store)) {
-        if (m_status == Failed) {
-            m_ignoreErrors = true;
-            Request cleanup;
-            cleanup.url = QStringLiteral("ftp://%1:%2/").arg(QZIpAddress::dialForm(m_host)).arg(m_port);
-            cleanup.noBody = true;
-            cleanup.quote << QStringLiteral("*DELE ") + temporary;
-            perform(cleanup);
-        }
+        if (m_status == Failed)
+            removeQuietly(temporary);
         endCommand();
         return false;
     }
-    Request rename;
-    rename.url = QStringLiteral("ftp://%1:%2/").arg(QZIpAddress::dialForm(m_host)).arg(m_port);
-    rename.noBody = true;
-    rename.quote << QStringLiteral("RNFR ") + temporary << QStringLiteral("RNTO ") + target;
+    Request rename = commandRequest({QStringLiteral("RNFR ") + temporary, QStringLiteral("RNTO ") + target});
     const bool ok = perform(rename);
-    if (!ok && m_status == Failed) {
-        m_ignoreErrors = true;
-        Request cleanup;
-        cleanup.url = rename.url;
-        cleanup.noBody = true;
-        cleanup.quote << QStringLiteral("*DELE ") + temporary;
-        perform(cleanup);
-    }
+    if (!ok && m_status == Failed)
+        removeQuietly(temporary);
     endCommand();
     return ok;
 }
@@ -635,7 +651,7 @@ QList<FtpUrlInfo> QBlockingFtp::list(const QString &directory)
         return {};
     QByteArray listing;
     Request request;
-    request.url = QStringLiteral("ftp://%1:%2/").arg(QZIpAddress::dialForm(m_host)).arg(m_port);
+    request.url = serverUrl();
     request.customRequest = QStringLiteral("LIST ") + QDir::cleanPath(directory);
     request.listing = &listing;
     s_lists.fetchAndAddRelaxed(1);
@@ -651,15 +667,11 @@ FtpUrlInfo QBlockingFtp::statRemotePath(const QString &pathIn)
     const QString path = QDir::cleanPath(pathIn);
     m_ignoreErrors = true;
     FtpUrlInfo result;
-    const QString base = QStringLiteral("ftp://%1:%2/").arg(QZIpAddress::dialForm(m_host)).arg(m_port);
 
     // A folder is a path the server can change into; "*" keeps a refused CWD
     // from ending the operation (and the connection). The second CWD puts the
     // server back into the folder it started in.
-    Request probe;
-    probe.url = base;
-    probe.noBody = true;
-    probe.quote << QStringLiteral("*CWD ") + path;
+    Request probe = commandRequest({QStringLiteral("*CWD ") + path});
     if (!m_entryPath.isEmpty() && isSafeRemotePath(m_entryPath))
         probe.quote << QStringLiteral("*CWD ") + m_entryPath;
     s_stats.fetchAndAddRelaxed(1);
@@ -677,7 +689,7 @@ FtpUrlInfo QBlockingFtp::statRemotePath(const QString &pathIn)
             // with an empty listing.
             QByteArray listing;
             Request request;
-            request.url = base;
+            request.url = serverUrl();
             request.customRequest = QStringLiteral("LIST ") + path;
             request.listing = &listing;
             ok = perform(request);

@@ -8,17 +8,19 @@
 #include <QObject>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 
 class QIODevice;
 class QTimer;
 
 // Synchronous FTP operations for the file-engine layer: each call returns only
-// when its commands have completed, failed, or stalled for longer than the
-// inactivity time-out. While it waits, the calling thread sleeps in short steps
-// and keeps processing its own events. One instance serves one thread, one
+// when its commands have completed, failed, been stopped, or stalled for longer
+// than the inactivity time-out. While it waits, the calling thread sleeps in
+// libcurl's own poll in short steps; only the application's main thread keeps
+// processing its events meanwhile. One instance serves one thread, one
 // operation at a time; it keeps its control connection between operations and
-// can keep it alive with NOOPs.
+// can keep it alive with NOOPs. Any thread may ask it to stop.
 class QBlockingFtp : public QObject
 {
     Q_OBJECT
@@ -45,24 +47,26 @@ public:
     FtpUrlInfo statRemotePath(const QString &path);
     bool keepAlive();
 
-    bool isLoggedIn() const { return m_loggedIn; }
+    // Ends the operation under way within one wait step, on whatever thread it
+    // runs, and makes every later one fail at once: a stopped client is done
+    // with. Safe to call from any thread while the client's own thread uses
+    // it.
+    void requestStop();
+    bool stopped() const { return m_stopRequested.load(); }
+
+    bool isLoggedIn() const { return m_loggedIn && !stopped(); }
     int status() const { return m_status; }
     // Why the last operation failed, in words for the user; empty after a
     // success.
     QString errorString() const { return m_errorString; }
-    QString host() const { return m_host; }
 
-    quint16 port() const { return m_port; }
     void setPort(quint16 port) { m_port = port; }
-    int timeout() const { return m_timeout; }
     void setTimeout(int milliseconds) { m_timeout = milliseconds; }
 
     // The FTP port and inactivity time-out new clients start with (21 and
     // 20000 ms); tests move them to servers on free ports.
     static void setDefaultPort(quint16 port);
-    static quint16 defaultPort();
     static void setDefaultTimeout(int milliseconds);
-    static int defaultTimeout();
 
     // The progress value and text shown for a transfer of done of total bytes
     // (total <= 0: unknown).
@@ -99,10 +103,16 @@ private:
     bool beginCommand();
     void endCommand();
     bool perform(Request &request);
-    bool waitForCommand(bool acceptError);
     void resetConnection();
     void setLoggedIn(bool loggedIn);
+    // The server's own URL; requests name their paths absolute in it.
+    QString serverUrl() const;
+    // The URL of a path on the server.
     QString urlFor(const QString &path) const;
+    // A request of raw commands only, no transfer.
+    Request commandRequest(const QStringList &commands) const;
+    // Deletes a file a failed operation left, errors unreported.
+    void removeQuietly(const QString &path);
     void logError(const QString &text);
     void onKeepAliveTimer();
     void noteActivity()
@@ -124,13 +134,13 @@ private:
     bool m_ignoreErrors = false;
     bool m_loggedIn = false;
     QString m_entryPath;
-    QStringList m_rawReplies;
     QTimer *m_keepAliveTimer = nullptr;
     QElapsedTimer m_lastActivity;
     quint64 m_callbacks = 0; // data and reply callbacks, for the wait loop
     QElapsedTimer m_progressShown;
     qint64 m_lastDone = -1;
     bool m_sizeLimitExceeded = false;
+    std::atomic<bool> m_stopRequested{false};
 
     struct CurlHandles;
     std::unique_ptr<CurlHandles> m_curl;

@@ -10,6 +10,7 @@
 #include "usersettings.h"
 
 #include <QDebug>
+#include <QFutureWatcher>
 #include <QSettings>
 
 #include <algorithm>
@@ -38,11 +39,40 @@ bool isControlType(int id)
 
 } // namespace
 
-RemoteControl::RemoteControl() = default;
+// One connection or listing under way. The watcher of the listing is the
+// job's own: dropping the job forgets a listing that still runs, which then
+// ends by itself with nothing of the control in its hands.
+struct RemoteControl::Job
+{
+    enum Phase { LoggingIn, ConnectingFileSystem, Listing };
+    QString user;
+    QString password;
+    bool listingOnly = false;
+    bool cancelled = false;
+    Phase phase = LoggingIn;
+    std::unique_ptr<QFutureWatcher<ApplicationListing>> listing;
+};
+
+RemoteControl::BusyScope::BusyScope(RemoteControl *control) : m_control(control)
+{
+    ++control->m_busyDepth;
+}
+
+RemoteControl::BusyScope::~BusyScope()
+{
+    if (m_control && --m_control->m_busyDepth == 0)
+        m_control->runPendingActions();
+}
+
+RemoteControl::RemoteControl()
+{
+    QObject::connect(this, &RemoteControl::loginFinished, this, &RemoteControl::onLoginFinished);
+}
 
 RemoteControl::RemoteControl(const QString &ip, const QString &remoteAppPath)
     : m_remoteAppPath(remoteAppPath)
 {
+    QObject::connect(this, &RemoteControl::loginFinished, this, &RemoteControl::onLoginFinished);
     setIp(ip);
 }
 
@@ -50,14 +80,18 @@ RemoteControl::RemoteControl(const RemoteControl &other)
     : QAbstractListModel(nullptr), m_ip(other.m_ip), m_name(other.m_name), m_user(other.m_user),
       m_password(other.m_password), m_remoteAppPath(other.m_remoteAppPath), m_pendingId(other.m_pendingId)
 {
+    QObject::connect(this, &RemoteControl::loginFinished, this, &RemoteControl::onLoginFinished);
 }
 
 RemoteControl::~RemoteControl()
 {
-    const QList<RemoteApplication *> applications = m_applications;
+    if (m_job)
+        MessageLog::endLogGlobalProgress(this);
+    m_job.reset();
+    // The records are children: they go with this object.
     m_applications.clear();
-    qDeleteAll(applications);
-    delete m_handler;
+    if (m_handler)
+        QObject::disconnect(m_handler.get(), nullptr, this, nullptr);
 }
 
 QHash<int, QByteArray> RemoteControl::roleNames() const
@@ -101,10 +135,11 @@ void RemoteControl::setName(const QString &name)
     if (name == m_name)
         return;
     m_name = name;
-    if (m_handler && m_handler->isConnected()) {
+    // The list is read again once the caller (a reply handler) has
+    // returned, and without dropping the connection an application may use.
+    if (isConnected()) {
         qCDebug(lcKm) << "Device name changed. Reloading application list";
-        m_handler->disconnectFromHost();
-        connect(m_user, m_password);
+        QMetaObject::invokeMethod(this, &RemoteControl::refreshApplications, Qt::QueuedConnection);
     }
     Q_EMIT nameChanged();
 }
@@ -119,15 +154,13 @@ void RemoteControl::setRemoteAppPath(const QString &path)
 
 void RemoteControl::setFileEngineHandler(RemoteControlFileEngineHandler *handler)
 {
-    if (m_handler == handler)
+    if (m_handler.get() == handler)
         return;
-    if (m_handler) {
-        QObject::disconnect(m_handler, nullptr, this, nullptr);
-        delete m_handler;
-    }
-    m_handler = handler;
     if (m_handler)
-        QObject::connect(m_handler, &RemoteControlFileEngineHandler::connectionStateChanged, this,
+        QObject::disconnect(m_handler.get(), nullptr, this, nullptr);
+    m_handler.reset(handler);
+    if (m_handler)
+        QObject::connect(m_handler.get(), &RemoteControlFileEngineHandler::connectionStateChanged, this,
                          &RemoteControl::onConnectionStateChanged);
 }
 
@@ -244,61 +277,185 @@ bool RemoteControl::connect()
 
 bool RemoteControl::connect(const QString &user, const QString &password)
 {
-    if (m_handler && m_handler->isConnected())
+    if (isConnected())
         return false;
+    return startJob(user, password, false);
+}
+
+bool RemoteControl::refreshApplications()
+{
+    if (!isConnected())
+        return false;
+    return startJob(m_user, m_password, true);
+}
+
+bool RemoteControl::startJob(const QString &user, const QString &password, bool listingOnly)
+{
+    if (isBusy() || m_deletePending)
+        return false;
+    m_job = std::make_unique<Job>();
+    m_job->user = user;
+    m_job->password = password;
+    m_job->listingOnly = listingOnly;
     MessageLog::beginLogGlobalProgress(this, true);
+    if (listingOnly) {
+        startListing();
+        return true;
+    }
     const QString connecting = tr("Connecting to %1").arg(m_ip);
     MessageLog::logGlobalMessage(connecting, MessageLog::Information);
     MessageLog::logGlobalProgress(MessageLog::Busy, connecting, this);
     setConnecting(true);
-    bool result = false;
-    // Logging in and connecting wait while events run; the control may be
-    // deleted meanwhile.
+    login(user, password);
+    return true;
+}
+
+void RemoteControl::onLoginFinished(bool ok)
+{
+    if (!m_job || m_job->phase != Job::LoggingIn)
+        return;
+    if (!ok) {
+        failJob(tr("Unable to access applications data"));
+        return;
+    }
+    m_job->phase = Job::ConnectingFileSystem;
     const QPointer<RemoteControl> self(this);
-    const bool loggedIn = login(user, password);
-    if (!self) {
-        MessageLog::endLogGlobalProgress(this);
-        return false;
+    bool fileSystem = false;
+    {
+        // The file system may wait on the control while events run: whatever
+        // the user does meanwhile waits for it to return.
+        BusyScope busy(this);
+        fileSystem = connectFileSystem(m_job->user, m_job->password);
     }
-    const bool fileSystem = loggedIn && connectFileSystem(user, password);
-    if (!self) {
-        MessageLog::endLogGlobalProgress(this);
-        return false;
+    if (!self || !m_job)
+        return;
+    if (m_job->cancelled) {
+        if (fileSystem && m_handler)
+            m_handler->disconnectFromHost();
+        endJob(false);
+        return;
     }
-    if (!loggedIn) {
-        const QString error = tr("Unable to access applications data");
-        MessageLog::logGlobalMessage(error, MessageLog::Error);
-        setLastError(error);
-    } else if (!fileSystem) {
-        const QString error = tr("Unable to access applications");
-        MessageLog::logGlobalMessage(error, MessageLog::Error);
-        const QString reason = m_handler ? m_handler->errorString() : QString();
-        setLastError(reason.isEmpty() ? error : error + QStringLiteral(": ") + reason);
-    } else {
-        // Only credentials the control has accepted are kept: a mistyped
-        // password never replaces the stored one.
-        setCredentials(user, password);
-        setLastError(QString());
-        const QString loading = tr("Loading applications");
-        MessageLog::logGlobalMessage(loading, MessageLog::Information);
-        MessageLog::logGlobalProgress(MessageLog::Busy, loading, this);
-        reloadApplications();
-        const int count = int(m_applications.size());
-        MessageLog::logGlobalMessage(tr("Loaded %1 application%2")
-                                         .arg(count)
-                                         .arg(count == 1 ? QString() : QStringLiteral("s")),
-                                     MessageLog::Information);
-        result = true;
+    if (!fileSystem) {
+        failJob(tr("Unable to access applications"), m_handler ? m_handler->errorString() : QString());
+        return;
     }
+    startListing();
+}
+
+void RemoteControl::startListing()
+{
+    m_job->phase = Job::Listing;
+    const QString loading = tr("Loading applications");
+    MessageLog::logGlobalMessage(loading, MessageLog::Information);
+    MessageLog::logGlobalProgress(MessageLog::Busy, loading, this);
+    m_job->listing = std::make_unique<QFutureWatcher<ApplicationListing>>();
+    QObject::connect(m_job->listing.get(), &QFutureWatcherBase::finished, this,
+                     &RemoteControl::onListingFinished);
+    m_job->listing->setFuture(listApplications(m_job->user, m_job->password));
+}
+
+void RemoteControl::onListingFinished()
+{
+    if (!m_job || !m_job->listing)
+        return;
+    const QFuture<ApplicationListing> future = m_job->listing->future();
+    const ApplicationListing listing =
+        future.isValid() && future.resultCount() > 0 ? future.result() : ApplicationListing();
+    if (!listing.ok) {
+        // A file system that cannot list its applications is of no use.
+        if (m_handler && !m_job->listingOnly)
+            m_handler->disconnectFromHost();
+        failJob(tr("Unable to access applications"), listing.error);
+        return;
+    }
+    // Only credentials the control has accepted are kept: a mistyped
+    // password never replaces the stored one.
+    if (!m_job->listingOnly)
+        setCredentials(m_job->user, m_job->password);
+    setLastError(QString());
+    setApplicationNames(listing.names);
+    const int count = int(m_applications.size());
+    MessageLog::logGlobalMessage(tr("Loaded %1 application%2")
+                                     .arg(count)
+                                     .arg(count == 1 ? QString() : QStringLiteral("s")),
+                                 MessageLog::Information);
+    endJob(true);
+}
+
+void RemoteControl::failJob(const QString &error, const QString &reason)
+{
+    MessageLog::logGlobalMessage(error, MessageLog::Error);
+    setLastError(reason.isEmpty() ? error : error + QStringLiteral(": ") + reason);
+    endJob(false);
+}
+
+void RemoteControl::cancelConnect()
+{
+    if (!m_job || m_job->cancelled)
+        return;
+    m_job->cancelled = true;
+    MessageLog::logGlobalMessage(tr("Connecting to %1 cancelled").arg(m_ip), MessageLog::Information);
+    switch (m_job->phase) {
+    case Job::LoggingIn:
+        cancelLogin();
+        endJob(false);
+        break;
+    case Job::ConnectingFileSystem:
+        break; // ends as the file system returns
+    case Job::Listing:
+        // The listing works on its own connection: it is left to end alone.
+        if (m_handler && !m_job->listingOnly)
+            m_handler->disconnectFromHost();
+        endJob(false);
+        break;
+    }
+}
+
+void RemoteControl::endJob(bool ok)
+{
+    std::unique_ptr<Job> job = std::move(m_job);
     setConnecting(false);
     MessageLog::logGlobalProgress(MessageLog::Done, QString(), this);
     MessageLog::endLogGlobalProgress(this);
-    return result;
+    const QPointer<RemoteControl> self(this);
+    Q_EMIT connectFinished(ok);
+    if (self)
+        runPendingActions();
+}
+
+void RemoteControl::runPendingActions()
+{
+    if (isBusy())
+        return;
+    if (m_disconnectPending) {
+        m_disconnectPending = false;
+        if (m_handler)
+            m_handler->disconnectFromHost();
+    }
+    if (m_deletePending)
+        deleteLater();
+}
+
+void RemoteControl::deleteWhenIdle()
+{
+    m_deletePending = true;
+    cancelConnect();
+    runPendingActions();
 }
 
 bool RemoteControl::disconnect()
 {
-    return m_handler && m_handler->disconnectFromHost();
+    if (m_job) {
+        cancelConnect();
+        return true;
+    }
+    if (!isConnected())
+        return false;
+    if (isBusy()) {
+        m_disconnectPending = true;
+        return true;
+    }
+    return m_handler->disconnectFromHost();
 }
 
 bool RemoteControl::isConnected() const
@@ -306,9 +463,10 @@ bool RemoteControl::isConnected() const
     return m_handler && m_handler->isConnected();
 }
 
-bool RemoteControl::login(const QString &, const QString &)
+void RemoteControl::login(const QString &, const QString &)
 {
-    return true;
+    QMetaObject::invokeMethod(
+        this, [this] { Q_EMIT loginFinished(true); }, Qt::QueuedConnection);
 }
 
 bool RemoteControl::connectFileSystem(const QString &, const QString &)
@@ -371,11 +529,23 @@ QDir RemoteControl::remoteApplicationDir() const
     return QDir(QLatin1Char('/') + m_ip + m_remoteAppPath);
 }
 
+QFuture<ApplicationListing> RemoteControl::listApplications(const QString &, const QString &)
+{
+    ApplicationListing listing;
+    listing.ok = true;
+    listing.names = remoteApplicationDir().entryList(QDir::Dirs, QDir::Name);
+    return QtFuture::makeReadyFuture(listing);
+}
+
 void RemoteControl::reloadApplications()
+{
+    setApplicationNames(remoteApplicationDir().entryList(QDir::Dirs, QDir::Name));
+}
+
+void RemoteControl::setApplicationNames(const QStringList &names)
 {
     beginResetModel();
     const QDir dir = remoteApplicationDir();
-    const QStringList names = dir.entryList(QDir::Dirs, QDir::Name);
     QList<RemoteApplication *> old = m_applications;
     QList<RemoteApplication *> fresh;
     for (const QString &name : names) {
@@ -397,16 +567,16 @@ void RemoteControl::reloadApplications()
         fresh.append(kept);
     }
     m_applications = fresh;
-    for (RemoteApplication *application : std::as_const(old)) {
-        application->setParent(nullptr);
-        delete application;
-    }
+    // A record no longer listed may be in use further up the stack (the
+    // window's selection): it goes once the event loop runs.
+    for (RemoteApplication *application : std::as_const(old))
+        application->deleteLater();
     endResetModel();
 }
 
 bool RemoteControl::startApplication(RemoteApplication *application)
 {
-    if (m_handler && m_handler->isConnected() && this->application(application)) {
+    if (isConnected() && this->application(application)) {
         m_handler->activate();
         return true;
     }
@@ -415,7 +585,7 @@ bool RemoteControl::startApplication(RemoteApplication *application)
 
 bool RemoteControl::activateApplication(RemoteApplication *)
 {
-    if (m_handler && m_handler->isConnected()) {
+    if (isConnected()) {
         m_handler->activate();
         return true;
     }

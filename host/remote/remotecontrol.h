@@ -2,15 +2,27 @@
 
 #include <QAbstractListModel>
 #include <QDir>
+#include <QFuture>
 #include <QList>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
+
+#include <memory>
 
 #include <qzipaddress.h>
 
 class QSettings;
 class RemoteApplication;
 class RemoteControlFileEngineHandler;
+
+// What listing a control's GUI-application folder gave: the names of its
+// subfolders, or why it failed.
+struct ApplicationListing
+{
+    bool ok = false;
+    QStringList names;
+    QString error;
+};
 
 // One control known to the host: its address, display name, the credentials
 // of its services (kept in the desktop's secret store), the control-side
@@ -49,26 +61,53 @@ public:
     virtual void stopApplication(RemoteApplication *application);
     virtual bool activateApplication(RemoteApplication *application);
     virtual void setIp(const QString &ip);
-    virtual bool login(const QString &user, const QString &password);
+    // Starts logging in to the control's services; ends with loginFinished(),
+    // never before returning. The base has nothing to log in to.
+    virtual void login(const QString &user, const QString &password);
+    // Stops a login under way: no loginFinished() follows.
+    virtual void cancelLogin() {}
     virtual bool connectFileSystem(const QString &user, const QString &password);
+    // Lists the GUI-application folder. The base lists it through the file
+    // engines at once; a variant may list it on a worker thread. The work
+    // must use nothing of this control, which may go before it ends.
+    virtual QFuture<ApplicationListing> listApplications(const QString &user, const QString &password);
 
     QString ip() const { return m_ip; }
     QString name() const { return m_name; }
     void setName(const QString &name);
     QString user() const { return m_user; }
-    // True while connect() runs.
+    // True from connect() until connectFinished().
     bool isConnecting() const { return m_connecting; }
+    // True while the control waits on its peer: a connection under way, or a
+    // blocking file operation of its own on the stack.
+    bool isBusy() const { return m_job || m_busyDepth > 0; }
     // Why the last connect() failed, in words; empty after a success.
     QString lastError() const { return m_lastError; }
     QString remoteAppPath() const { return m_remoteAppPath; }
     void setRemoteAppPath(const QString &path);
-    RemoteControlFileEngineHandler *fileEngineHandler() const { return m_handler; }
+    RemoteControlFileEngineHandler *fileEngineHandler() const { return m_handler.get(); }
     void setFileEngineHandler(RemoteControlFileEngineHandler *handler);
 
     Q_INVOKABLE bool hasCredentials() const;
+    // Connecting is a job: it logs in, connects the file system and lists
+    // the applications while the event loop runs, and ends exactly once with
+    // connectFinished(). True when it started; false when the control is
+    // connected already or a connection is under way.
     Q_INVOKABLE bool connect();
     Q_INVOKABLE bool connect(const QString &user, const QString &password);
+    // Ends the file-system connection, or cancels a connection under way.
+    // A blocking file operation of this control on the stack is never cut:
+    // the disconnection then follows as it returns.
     Q_INVOKABLE bool disconnect();
+    // Cancels a connection under way (it ends with connectFinished(false)).
+    Q_INVOKABLE void cancelConnect();
+    // Lists the applications again without logging in again; a job like
+    // connect(). False while not connected or busy.
+    bool refreshApplications();
+    // Deletes the control once nothing of it runs: at once (deleteLater)
+    // when idle, else as soon as its work returns. A connection under way
+    // is cancelled.
+    void deleteWhenIdle();
     Q_INVOKABLE bool isConnected() const;
     Q_INVOKABLE RemoteApplication *addApplication(RemoteApplication *application);
     Q_INVOKABLE RemoteApplication *application(int index) const;
@@ -78,6 +117,9 @@ public:
     int applicationCount() const { return int(m_applications.size()); }
     RemoteApplication *takeApplication(const RemoteApplication *application);
     void reloadApplications();
+    // Takes a listing as the application list: held records of a listed
+    // name stay, new names get records, records no longer listed go.
+    void setApplicationNames(const QStringList &names);
 
     // Takes other's credentials for the next connect(), which keeps them in
     // the secret store once the control has accepted them.
@@ -113,12 +155,28 @@ Q_SIGNALS:
     void lastErrorChanged();
     void credentialsChanged();
     void remoteAppPathChanged();
+    void loginFinished(bool ok);
+    void connectFinished(bool ok);
 
 protected Q_SLOTS:
     void onConnectionStateChanged(bool connected);
 
 protected:
     void setUserAndPassword(const QString &user, const QString &password);
+
+    // Marks a blocking operation of this control on the stack: deleting and
+    // disconnecting wait until the last one returns.
+    class BusyScope
+    {
+    public:
+        explicit BusyScope(RemoteControl *control);
+        ~BusyScope();
+        BusyScope(const BusyScope &) = delete;
+        BusyScope &operator=(const BusyScope &) = delete;
+
+    private:
+        QPointer<RemoteControl> m_control;
+    };
 
 private:
     void saveCredentials();
@@ -127,6 +185,14 @@ private:
     bool movePendingCredentials();
     void setConnecting(bool connecting);
     void setLastError(const QString &error);
+    struct Job;
+    bool startJob(const QString &user, const QString &password, bool listingOnly);
+    void onLoginFinished(bool ok);
+    void startListing();
+    void onListingFinished();
+    void failJob(const QString &error, const QString &reason = QString());
+    void endJob(bool ok);
+    void runPendingActions();
 
     QString m_ip;
     QString m_name;
@@ -140,6 +206,10 @@ private:
     bool m_connecting = false;
     // The credentials in memory have not reached the secret store yet.
     bool m_credentialsUnsaved = false;
-    RemoteControlFileEngineHandler *m_handler = nullptr;
+    std::unique_ptr<RemoteControlFileEngineHandler> m_handler;
     QList<RemoteApplication *> m_applications;
+    std::unique_ptr<Job> m_job;
+    int m_busyDepth = 0;
+    bool m_disconnectPending = false;
+    bool m_deletePending = false;
 };

@@ -9,7 +9,72 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <dirent.h>
 #include <sys/stat.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Whether a cleaned path names a root or anything below it, letter case
+// ignored: the rule by which a root claims names, and by which a root that
+// names a path of this machine is refused.
+bool isAtOrBelow(const QString &path, const QString &root)
+{
+    if (root == QLatin1String("/"))
+        return path.startsWith(QLatin1Char('/'));
+    return path.compare(root, Qt::CaseInsensitive) == 0
+        || path.startsWith(root + QLatin1Char('/'), Qt::CaseInsensitive);
+}
+
+// Whether this machine has a file, folder or link whose path equals the
+// cleaned path with the letter case ignored, as isAtOrBelow() compares. It
+// is asked of the file system itself: Qt's file engines would pass the
+// question to the handlers, this one or another control's among them. Links
+// on the way are followed, the last name is not (a dangling link counts).
+bool existsIgnoringCase(const QString &clean)
+{
+    // Folders of this machine whose path matches the names walked so far; a
+    // few case variants of one name at most in practice.
+    constexpr std::size_t kMaxVariants = 16;
+    std::vector<QByteArray> folders{QByteArrayLiteral("/")};
+    const QStringList names = clean.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString &name : names) {
+        std::vector<QByteArray> found;
+        const auto add = [&found](const QByteArray &path) {
+            if (found.size() < kMaxVariants
+                && std::find(found.begin(), found.end(), path) == found.end())
+                found.push_back(path);
+        };
+        for (const QByteArray &folder : folders) {
+            const QByteArray base = folder.endsWith('/') ? folder : folder + '/';
+            // The name as written, also in a folder that can be entered but
+            // not listed.
+            struct stat info;
+            const QByteArray exact = base + QFile::encodeName(name);
+            if (::lstat(exact.constData(), &info) == 0)
+                add(exact);
+            DIR *dir = ::opendir(folder.constData());
+            if (!dir)
+                continue;
+            while (const dirent *entry = ::readdir(dir)) {
+                const QByteArray entryName(entry->d_name);
+                if (entryName == "." || entryName == "..")
+                    continue;
+                if (QFile::decodeName(entryName).compare(name, Qt::CaseInsensitive) == 0)
+                    add(base + entryName);
+            }
+            ::closedir(dir);
+        }
+        if (found.empty())
+            return false;
+        folders = std::move(found);
+    }
+    return true;
+}
+
+} // namespace
 
 RemoteControlFileEngineHandler::RemoteControlFileEngineHandler(RemoteControl *control)
     : QObject(nullptr), m_control(control)
@@ -30,17 +95,13 @@ bool RemoteControlFileEngineHandler::isLocalPath(const QString &root)
     const QString clean = RemoteControlFtpFileEngineCache::cleanRemotePath(root);
     if (clean.isNull())
         return false;
-    // Asked of the file system itself: Qt's file engines would pass the
-    // question to the handlers, this one or another control's among them.
-    struct stat info;
-    if (::lstat(QFile::encodeName(clean).constData(), &info) == 0)
+    // The root would claim every name at or below it in any letter case: it
+    // names a path of this machine when some case variant of it exists.
+    if (existsIgnoringCase(clean))
         return true;
     const QString mirrors =
         QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
-    const auto within = [](const QString &path, const QString &folder) {
-        return path == folder || folder == QLatin1String("/") || path.startsWith(folder + QLatin1Char('/'));
-    };
-    return !mirrors.isEmpty() && (within(clean, mirrors) || within(mirrors, clean));
+    return !mirrors.isEmpty() && (isAtOrBelow(clean, mirrors) || isAtOrBelow(mirrors, clean));
 }
 
 bool RemoteControlFileEngineHandler::addRoot(const QString &root)
@@ -170,11 +231,9 @@ bool RemoteControlFtpFileEngineHandler::match(const QString &fileName, QString *
             // machine under the bare prefix.
             if (cleanRoot.isNull() || cleanRoot == QLatin1String("/"))
                 continue;
-            if (!rest.startsWith(r, Qt::CaseInsensitive))
-                continue;
-            const bool atBoundary = clean.compare(cleanRoot, Qt::CaseInsensitive) == 0
-                || clean.startsWith(cleanRoot + QLatin1Char('/'), Qt::CaseInsensitive);
-            if (!atBoundary)
+            // Names and roots compare cleaned: "//", "." and ".." neither
+            // reach past a root nor hide a name below it.
+            if (!isAtOrBelow(clean, cleanRoot))
                 continue;
             *prefix = p;
             *root = r;

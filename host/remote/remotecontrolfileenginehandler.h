@@ -35,14 +35,17 @@ public:
     ~RemoteControlFileEngineHandler() override;
 
     // Mounts a control-side folder. A folder that names a path of this
-    // machine (an existing file or folder, or anything in or above the
-    // mirrors' folder) would hide it once the bare prefix is claimed: it is
-    // refused with a message and claims nothing. False when refused.
+    // machine (see isLocalPath) would hide it once the bare prefix is
+    // claimed: it is refused with a message and claims nothing. False when
+    // refused.
     bool addRoot(const QString &root);
     void removeRoot(const QString &root);
     QStringList roots() const;
 
-    // Whether a control-side folder names a path of this machine.
+    // Whether a control-side folder names a path of this machine: with ".",
+    // ".." and doubled separators cleaned away, and letter case ignored, as
+    // the handler claims names, some file, folder or link of this machine is
+    // at that path (or it lies in or above the mirrors' folder).
     static bool isLocalPath(const QString &root);
 
     virtual bool connectToHost(const QString &user, const QString &password) = 0;

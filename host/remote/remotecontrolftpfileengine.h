@@ -89,8 +89,6 @@ public:
     }
     bool supportsExtension(Extension) const override { return false; }
 
-    QString remotePath() const { return m_remotePath; }
-
 private:
     QSharedPointer<RemoteControlFtpFileEngineCache> m_cache;
     QString m_prefix;

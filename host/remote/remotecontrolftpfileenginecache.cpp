@@ -1,22 +1,16 @@
 #include "remotecontrolftpfileenginecache.h"
 
-#include "mirrorlogging.h"
+#include "ftpthreadclients.h"
 #include "messagelog.h"
+#include "mirrorlogging.h"
 #include "qblockingftp.h"
 
-#include <QAtomicInt>
-#include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QMap>
-#include <QMutex>
-#include <QPointer>
 #include <QRegularExpression>
-#include <QSettings>
-#include <QStandardPaths>
-#include <QThread>
 #include <QTimerEvent>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -24,32 +18,6 @@
 
 
 namespace {
-
-QAtomicInt s_downloadNumber;
-
-// Mirrors alive in this process, by folder: a mirror folder is deleted only
-// by the last cache that uses it, so one control's cache never wipes another's.
-QMutex s_rootsMutex;
-QHash<QString, int> &liveRoots()
-{
-    static QHash<QString, int> roots;
-    return roots;
-}
-
-// The mirror folder's name: the control's address, with anything that could
-// change what the path means replaced.
-QString safeKeyName(const QString &key)
-{
-    QString name;
-    for (const QChar c : key) {
-        const bool plain = c.isLetterOrNumber() || c == QLatin1Char('.') || c == QLatin1Char('-')
-            || c == QLatin1Char('_') || c == QLatin1Char(':');
-        name += plain && c.unicode() < 0x80 ? c : QLatin1Char('_');
-    }
-    if (!name.isEmpty() && name.count(QLatin1Char('.')) == name.size())
-        name.fill(QLatin1Char('_'));
-    return name;
-}
 
 FtpUrlInfo absentInfo(const QString &path)
 {
@@ -74,121 +42,26 @@ bool matchesFilters(const QString &name, const QStringList &filters, bool caseSe
 
 constexpr int kMaxTreeDepth = 64;
 
-qint64 byteLimit(const QSettings &settings, const QString &key, qint64 fallback)
-{
-    bool ok = false;
-    const qint64 value = settings.value(key, fallback).toLongLong(&ok);
-    return ok && value >= 0 ? value : fallback;
-}
-
 } // namespace
 
 RemoteControlFtpFileEngineCache::RemoteControlFtpFileEngineCache(const QString &key,
                                                                  int keepAliveInterval,
                                                                  int validateInterval,
                                                                  QObject *parent)
-    : QObject(parent), m_key(key), m_keepAliveInterval(keepAliveInterval),
-      m_validateInterval(validateInterval)
+    : QObject(parent), m_key(key), m_folder(key),
+      m_clients(std::make_shared<FtpThreadClients>(thread())),
+      m_keepAliveInterval(keepAliveInterval), m_validateInterval(validateInterval)
 {
-    const QString name = safeKeyName(key);
-    // No address, no mirror: an empty key must never stand for the whole
-    // cache folder.
-    if (!name.isEmpty()) {
-        m_root = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
-                                 + QLatin1Char('/') + name);
-    }
-    const QSettings settings;
-    m_maxFileBytes = byteLimit(settings, QStringLiteral("Mirror/MaxFileSize"), DefaultMaxFileBytes);
-    m_maxMirrorBytes = byteLimit(settings, QStringLiteral("Mirror/MaxSize"), DefaultMaxMirrorBytes);
-    bool first = false;
-    if (!m_root.isEmpty()) {
-        QMutexLocker lock(&s_rootsMutex);
-        first = liveRoots()[m_root]++ == 0;
-    }
-    // A mirror left by an earlier run is stale.
-    if (first)
-        clear();
 }
 
 RemoteControlFtpFileEngineCache::~RemoteControlFtpFileEngineCache()
 {
     disconnectFromHost();
     m_refresh.waitForFinished();
-    bool last = false;
-    if (!m_root.isEmpty()) {
-        QMutexLocker lock(&s_rootsMutex);
-        last = --liveRoots()[m_root] == 0;
-        if (last)
-            liveRoots().remove(m_root);
-    }
-    if (last) {
-        clear();
-    } else {
-        QMutexLocker lock(&m_mutex);
-        m_validated.clear();
-        m_infos.clear();
-    }
-    delete m_ftp;
-}
-
-QString RemoteControlFtpFileEngineCache::cleanRemotePath(const QString &path)
-{
-    if (path.isEmpty())
-        return QString();
-    for (const QChar c : path) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return QString();
-    }
-    const QString clean = QDir::cleanPath(QLatin1Char('/') + path);
-    if (clean == QLatin1String("/..") || clean.startsWith(QLatin1String("/../")))
-        return QString();
-    return clean;
-}
-
-QString RemoteControlFtpFileEngineCache::parentOf(const QString &remotePath)
-{
-    QString path = remotePath;
-    if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
-    const QString parent = slash > 0 ? path.left(slash) : QString();
-    return parent.isEmpty() ? QStringLiteral("/") : parent;
-}
-
-QString RemoteControlFtpFileEngineCache::localPath(const QString &remotePath) const
-{
+    // The folder's files go with the last mirror of this control.
     QMutexLocker lock(&m_mutex);
-    const QString clean = cleanRemotePath(remotePath);
-    if (m_root.isEmpty() || clean.isNull())
-        return QString();
-    const QString local = QDir::cleanPath(m_root + QLatin1Char('/') + clean);
-    if (local != m_root && !local.startsWith(m_root + QLatin1Char('/')))
-        return QString();
-    return local;
-}
-
-QString RemoteControlFtpFileEngineCache::remotePathOf(const QString &local) const
-{
-    QMutexLocker lock(&m_mutex);
-    if (m_root.isEmpty())
-        return QString();
-    const QString clean = QDir::cleanPath(local);
-    if (clean == m_root)
-        return QStringLiteral("/");
-    if (!clean.startsWith(m_root + QLatin1Char('/')))
-        return QString();
-    return clean.mid(m_root.size());
-}
-
-QString RemoteControlFtpFileEngineCache::temporaryPath(const QString &remotePath) const
-{
-    const QString local = localPath(remotePath);
-    // A control calling "/" a file would have its copy written beside the
-    // mirror folder, and the folder replaced by it.
-    if (local.isEmpty() || local == root())
-        return QString();
-    return local + QLatin1Char('.') + QString::number(s_downloadNumber.fetchAndAddRelaxed(1))
-        + QStringLiteral(".cachedtmp");
+    m_validated.clear();
+    m_infos.clear();
 }
 
 bool RemoteControlFtpFileEngineCache::isConnected() const
@@ -197,10 +70,9 @@ bool RemoteControlFtpFileEngineCache::isConnected() const
     return m_enabled && m_ftpConnected;
 }
 
-int RemoteControlFtpFileEngineCache::passCount() const
+int RemoteControlFtpFileEngineCache::threadClientCount() const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_passCount;
+    return m_clients->threadClientCount();
 }
 
 bool RemoteControlFtpFileEngineCache::isValidated(const QString &remotePath) const
@@ -253,96 +125,66 @@ bool RemoteControlFtpFileEngineCache::connectToHost(const QString &user, const Q
         m_password = password;
         key = m_key;
     }
-    if (m_root.isEmpty())
+    if (root().isEmpty())
         return false;
-    if (m_ftp) {
-        m_ftp->disconnect(this);
-        m_ftp->deleteLater();
-    }
-    m_ftp = new QBlockingFtp(key, user, password, keepAlive, false);
-    connect(m_ftp, &QBlockingFtp::connectionStateChanged, this,
+    // A new session: the clients of the last one (which may have logged in
+    // with other credentials) are done with.
+    if (const auto old = m_clients->foreground())
+        old->disconnect(this);
+    m_clients->stopAll();
+    const auto ftp = std::make_shared<QBlockingFtp>(key, user, password, keepAlive, false);
+    connect(ftp.get(), &QBlockingFtp::connectionStateChanged, this,
             &RemoteControlFtpFileEngineCache::onConnectionStateChanged);
-    QPointer<QBlockingFtp> ftp(m_ftp);
+    m_clients->setForeground(ftp);
     const bool reached = ftp->connectToHost();
     {
         QMutexLocker lock(&m_mutex);
-        m_errorString = ftp ? ftp->errorString() : QString();
+        m_errorString = ftp->errorString();
     }
-    if (reached && ftp) {
-        synchronize(ftp);
+    // The window's events run while the client waits: a disconnect may have
+    // come meanwhile, which replaced or dropped this client.
+    if (reached && m_clients->foreground() == ftp) {
+        synchronize(ftp.get());
         if (!m_validateTimer && m_validateInterval > 0)
             m_validateTimer = startTimer(m_validateInterval);
-        bool ftpConnected = ftp && ftp->isLoggedIn();
+        const bool ftpConnected = ftp->isLoggedIn() && m_clients->foreground() == ftp;
         setCombinedState(true, ftpConnected);
         return ftpConnected;
     }
-    if (m_ftp) {
-        m_ftp->disconnect(this);
-        m_ftp->deleteLater();
-        m_ftp = nullptr;
-    }
+    ftp->disconnect(this);
+    if (m_clients->foreground() == ftp)
+        m_clients->setForeground(nullptr);
     setCombinedState(false, false);
     return false;
 }
 
-QBlockingFtp *RemoteControlFtpFileEngineCache::ftpForThisThread()
+std::shared_ptr<QBlockingFtp> RemoteControlFtpFileEngineCache::clientForThisThread()
 {
-    QThread *current = QThread::currentThread();
-    if (current == thread())
-        return m_ftp;
-    QMutexLocker lock(&m_threadClientsMutex);
-    auto it = m_threadClients.find(current);
-    if (it == m_threadClients.end() || !it->second->isLoggedIn()) {
-        QString key;
-        QString user;
-        QString password;
-        {
-            QMutexLocker infoLock(&m_mutex);
-            key = m_key;
-            user = m_user;
-            password = m_password;
-        }
-        auto client = std::make_unique<QBlockingFtp>(key, user, password, 0, true);
-        if (!client->connectToHost())
-            return nullptr;
-        if (it != m_threadClients.end())
-            it->second = std::move(client);
-        else
-            it = m_threadClients.emplace(current, std::move(client)).first;
-        // The client goes with its thread.
-        connect(current, &QThread::finished, this, [this, current] {
-            QMutexLocker clientsLock(&m_threadClientsMutex);
-            m_threadClients.erase(current);
-        }, Qt::DirectConnection);
+    FtpThreadClients::Login login;
+    {
+        QMutexLocker lock(&m_mutex);
+        login = {m_key, m_user, m_password};
     }
-    return it->second.get();
-}
-
-void RemoteControlFtpFileEngineCache::dropThreadClients()
-{
-    QMutexLocker lock(&m_threadClientsMutex);
-    m_threadClients.clear();
+    return m_clients->forThisThread(login);
 }
 
 bool RemoteControlFtpFileEngineCache::disconnectFromHost()
 {
     const bool wasConnected = isConnected();
-    dropThreadClients();
     if (m_validateTimer) {
         killTimer(m_validateTimer);
         m_validateTimer = 0;
     }
-    if (m_ftp) {
-        m_ftp->disconnect(this);
-        // The client may be waiting further up this thread's stack.
-        m_ftp->deleteLater();
-        m_ftp = nullptr;
-    }
+    if (const auto foreground = m_clients->foreground())
+        foreground->disconnect(this);
     {
         QMutexLocker lock(&m_mutex);
         m_ftpConnected = false;
         m_enabled = false;
     }
+    // After the state: a thread whose operation is stopped finds the mirror
+    // disconnected and asks for no new client.
+    m_clients->stopAll();
     if (wasConnected)
         Q_EMIT connectedChanged(false);
     return wasConnected;
@@ -372,7 +214,7 @@ void RemoteControlFtpFileEngineCache::unvalidate(const QString &remotePath)
 FtpUrlInfo RemoteControlFtpFileEngineCache::urlInfo(const QString &remotePathIn)
 {
     const QString path = cleanRemotePath(remotePathIn);
-    if (path.isNull() || !isConnected() || !m_ftp)
+    if (path.isNull() || !isConnected())
         return {};
     {
         QMutexLocker lock(&m_mutex);
@@ -380,7 +222,7 @@ FtpUrlInfo RemoteControlFtpFileEngineCache::urlInfo(const QString &remotePathIn)
         if (it != m_infos.constEnd())
             return it.value();
     }
-    QPointer<QBlockingFtp> ftp(ftpForThisThread());
+    const auto ftp = clientForThisThread();
     if (!ftp)
         return {};
     const FtpUrlInfo probe = ftp->statRemotePath(path);
@@ -394,9 +236,9 @@ QStringList RemoteControlFtpFileEngineCache::entryList(const QString &remotePath
                                                        const QStringList &nameFilters)
 {
     const QString path = cleanRemotePath(remotePathIn);
-    if (path.isNull() || !isConnected() || !m_ftp)
+    if (path.isNull() || !isConnected())
         return {};
-    QPointer<QBlockingFtp> ftp(ftpForThisThread());
+    const auto ftp = clientForThisThread();
     if (!ftp)
         return {};
     const QList<FtpUrlInfo> entries = ftp->list(path);
@@ -435,8 +277,11 @@ bool RemoteControlFtpFileEngineCache::download(QBlockingFtp *ftp, const QString 
     QDir().mkpath(QFileInfo(local).absolutePath());
     QFile file(temporary);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        // An existing local copy stays in use.
-        return true;
+        // Nothing was downloaded: the local copy (if any) no longer counts as
+        // current, so the next fetch tries again.
+        qCWarning(lcCache) << "cannot write" << temporary << file.errorString();
+        unvalidate(remotePath);
+        return false;
     }
     // The size the last probe or listing reported for the file (every caller
     // stores it first) spares the download its own size query.
@@ -452,21 +297,18 @@ bool RemoteControlFtpFileEngineCache::download(QBlockingFtp *ftp, const QString 
         file.remove();
         unvalidate(remotePath);
         QFile::remove(local);
-        forgetMirrorBytes();
+        m_folder.forgetBytes();
         return false;
     };
     // The room the mirror has for this file: the old copy goes when the new
     // one arrives. What other downloads may still write is kept aside.
     const QFileInfo old(local);
     const qint64 oldSize = old.isFile() && !old.isSymLink() ? old.size() : 0;
-    const qint64 used = mirrorBytes();
-    qint64 maxFile;
-    qint64 room;
+    const qint64 maxFile = m_folder.maxFileBytes();
+    const qint64 room = m_folder.room(oldSize);
     QString key;
     {
         QMutexLocker lock(&m_mutex);
-        maxFile = m_maxFileBytes;
-        room = qMax<qint64>(0, m_maxMirrorBytes - used - m_reservedBytes + oldSize);
         key = m_key;
     }
     const auto refuse = [&](bool fileLimit) {
@@ -483,16 +325,10 @@ bool RemoteControlFtpFileEngineCache::download(QBlockingFtp *ftp, const QString 
     if (listedSize > room)
         return refuse(false);
     const qint64 cap = qMin(maxFile, room);
-    {
-        QMutexLocker lock(&m_mutex);
-        m_reservedBytes += cap;
-    }
+    m_folder.reserve(cap);
     const bool got = ftp->get(remotePath, &file, listedSize, cap);
-    const bool overLimit = !got && ftp && ftp->sizeLimitExceeded();
-    {
-        QMutexLocker lock(&m_mutex);
-        m_reservedBytes -= cap;
-    }
+    const bool overLimit = !got && ftp->sizeLimitExceeded();
+    m_folder.release(cap);
     if (overLimit)
         return refuse(cap == maxFile);
     if (!got)
@@ -502,68 +338,25 @@ bool RemoteControlFtpFileEngineCache::download(QBlockingFtp *ftp, const QString 
     // rename() replaces the old copy in one step; a reader never sees a
     // missing or half-written file.
     if (QFileInfo(local).isDir() && !QFileInfo(local).isSymLink())
-        removeLocalDir(local);
+        FtpMirrorFolder::removeTree(local);
     if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(local).constData())
         != 0) {
         unvalidate(remotePath);
         QFile::remove(temporary);
-        forgetMirrorBytes();
+        m_folder.forgetBytes();
         return false;
     }
-    {
-        QMutexLocker lock(&m_mutex);
-        if (m_mirrorBytes >= 0)
-            m_mirrorBytes += newSize - oldSize;
-    }
+    m_folder.noteReplaced(oldSize, newSize);
     validate(remotePath);
     return true;
-}
-
-qint64 RemoteControlFtpFileEngineCache::maxFileBytes() const
-{
-    QMutexLocker lock(&m_mutex);
-    return m_maxFileBytes;
-}
-
-qint64 RemoteControlFtpFileEngineCache::maxMirrorBytes() const
-{
-    QMutexLocker lock(&m_mutex);
-    return m_maxMirrorBytes;
-}
-
-qint64 RemoteControlFtpFileEngineCache::mirrorBytes()
-{
-    {
-        QMutexLocker lock(&m_mutex);
-        if (m_mirrorBytes >= 0 || m_root.isEmpty())
-            return qMax<qint64>(0, m_mirrorBytes);
-    }
-    // Counted once, then kept up to date by the downloads; a removal makes
-    // the next download count again.
-    qint64 bytes = 0;
-    QDirIterator it(m_root, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        bytes += it.fileInfo().size();
-    }
-    QMutexLocker lock(&m_mutex);
-    m_mirrorBytes = bytes;
-    return bytes;
-}
-
-void RemoteControlFtpFileEngineCache::forgetMirrorBytes()
-{
-    QMutexLocker lock(&m_mutex);
-    m_mirrorBytes = -1;
 }
 
 bool RemoteControlFtpFileEngineCache::fetch(const QString &remotePathIn, bool revalidate)
 {
     const QString path = cleanRemotePath(remotePathIn);
-    if (path.isNull() || !isConnected() || !m_ftp)
+    if (path.isNull() || !isConnected())
         return false;
-    const QString parent = parentOf(path);
+    const QString parent = FtpMirrorFolder::parentOf(path);
     FtpUrlInfo cachedParent;
     FtpUrlInfo cached;
     bool validated;
@@ -578,11 +371,11 @@ bool RemoteControlFtpFileEngineCache::fetch(const QString &remotePathIn, bool re
         && (QFileInfo::exists(local) || QFileInfo(local).isSymLink())) {
         return true;
     }
-    QPointer<QBlockingFtp> ftp(ftpForThisThread());
+    const auto ftp = clientForThisThread();
     if (!ftp)
         return false;
     const FtpUrlInfo parentProbe = ftp->statRemotePath(parent);
-    if (!ftp || !parentProbe.isValid() || !parentProbe.isDir())
+    if (!parentProbe.isValid() || !parentProbe.isDir())
         return false;
     storeInfo(parent, parentProbe);
     if (!QDir().mkpath(localPath(parent)))
@@ -590,14 +383,14 @@ bool RemoteControlFtpFileEngineCache::fetch(const QString &remotePathIn, bool re
     validate(parent);
 
     const FtpUrlInfo probe = ftp->statRemotePath(path);
-    if (!ftp || !probe.isValid())
+    if (!probe.isValid())
         return false;
     if (probe.isFile()) {
         const bool changed = !QFileInfo::exists(local) || isChanged(probe, cached);
         if (!changed)
             return true;
         storeInfo(path, probe);
-        return download(ftp, path);
+        return download(ftp.get(), path);
     }
     if (probe.isDir()) {
         storeInfo(path, probe);
@@ -636,11 +429,11 @@ bool RemoteControlFtpFileEngineCache::fetchTree(const QString &remotePathIn,
     QList<Folder> folders{{path, 0}};
     while (!folders.isEmpty()) {
         const Folder folder = folders.takeFirst();
-        QPointer<QBlockingFtp> ftp(ftpForThisThread());
+        const auto ftp = clientForThisThread();
         if (!ftp || !isConnected())
             return false;
         const QList<FtpUrlInfo> entries = ftp->list(folder.path);
-        if (!ftp || !ftp->isLoggedIn())
+        if (!ftp->isLoggedIn())
             return false;
         for (const FtpUrlInfo &entry : entries) {
             if (!(entry.isDir() || entry.isFile()) || !matchesFilters(entry.name(), nameFilters, false))
@@ -673,7 +466,7 @@ bool RemoteControlFtpFileEngineCache::fetchTree(const QString &remotePathIn,
             }
             const bool changed = !validated || !QFileInfo::exists(local) || isChanged(entry, cached);
             storeInfo(child, entry);
-            if (changed && !download(ftp, child))
+            if (changed && !download(ftp.get(), child))
                 return false;
         }
     }
@@ -683,13 +476,13 @@ bool RemoteControlFtpFileEngineCache::fetchTree(const QString &remotePathIn,
 bool RemoteControlFtpFileEngineCache::upload(const QString &remotePathIn)
 {
     const QString path = cleanRemotePath(remotePathIn);
-    if (path.isNull() || !isConnected() || !m_ftp)
+    if (path.isNull() || !isConnected())
         return false;
     QFile file(localPath(path));
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return false;
-    QPointer<QBlockingFtp> ftp(ftpForThisThread());
-    if (!ftp || !ftp->put(path, &file) || !ftp)
+    const auto ftp = clientForThisThread();
+    if (!ftp || !ftp->put(path, &file))
         return false;
     file.close();
     const FtpUrlInfo probe = ftp->statRemotePath(path);
@@ -703,7 +496,7 @@ bool RemoteControlFtpFileEngineCache::upload(const QString &remotePathIn)
         m_validated.removeAll(path);
     }
     // The local copy was written through an engine, outside the count.
-    forgetMirrorBytes();
+    m_folder.forgetBytes();
     return true;
 }
 
@@ -712,48 +505,21 @@ bool RemoteControlFtpFileEngineCache::clear()
     QMutexLocker lock(&m_mutex);
     m_validated.clear();
     m_infos.clear();
-    m_mirrorBytes = -1;
-    if (m_root.isEmpty())
-        return true;
-    return removeLocalDir(m_root);
-}
-
-bool RemoteControlFtpFileEngineCache::removeLocalDir(const QString &path)
-{
-    const QFileInfo info(path);
-    // A link is removed itself; what it points at is never touched.
-    if (info.isSymLink())
-        return QFile::remove(path);
-    if (!info.exists())
-        return true;
-    if (!info.isDir())
-        return QFile::remove(path);
-    const QDir dir(path);
-    const QFileInfoList entries = dir.entryInfoList(
-        QDir::Files | QDir::Hidden | QDir::System | QDir::AllDirs | QDir::NoDotAndDotDot,
-        QDir::DirsFirst);
-    for (const QFileInfo &entry : entries) {
-        const bool ok = entry.isSymLink() || !entry.isDir()
-            ? QFile::remove(entry.filePath())
-            : removeLocalDir(entry.filePath());
-        if (!ok)
-            return false;
-    }
-    return QDir().rmdir(path);
+    return m_folder.clear();
 }
 
 void RemoteControlFtpFileEngineCache::removeLocalCopy(const QString &remotePath, bool onlyEmptyDir)
 {
     const QString local = localPath(remotePath);
-    if (local.isEmpty() || local == m_root)
+    if (local.isEmpty() || local == root())
         return;
-    forgetMirrorBytes();
+    m_folder.forgetBytes();
     const QFileInfo info(local);
     if (info.isDir() && !info.isSymLink()) {
         if (onlyEmptyDir)
             QDir().rmdir(local);
         else
-            removeLocalDir(local);
+            FtpMirrorFolder::removeTree(local);
     } else if (info.exists() || info.isSymLink()) {
         QFile::remove(local);
     }
@@ -830,7 +596,7 @@ bool RemoteControlFtpFileEngineCache::refreshFolders(QBlockingFtp *ftp,
         if (path.isNull() || path == QLatin1String("/"))
             continue;
         if (entry.isFile() || withFolders)
-            byFolder[parentOf(path)].append(entry);
+            byFolder[FtpMirrorFolder::parentOf(path)].append(entry);
     }
     QString key;
     {
@@ -877,8 +643,9 @@ bool RemoteControlFtpFileEngineCache::synchronize(QBlockingFtp *ftp)
     {
         QMutexLocker lock(&m_mutex);
         infos = m_infos;
-        if (!m_root.isEmpty() && QFileInfo(m_root).isDir()) {
-            QDirIterator it(m_root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Readable
+        const QString mirror = root();
+        if (!mirror.isEmpty() && QFileInfo(mirror).isDir()) {
+            QDirIterator it(mirror, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Readable
                                         | QDir::Writable,
                             QDirIterator::Subdirectories);
             while (it.hasNext()) {
@@ -921,7 +688,6 @@ void RemoteControlFtpFileEngineCache::timerEvent(QTimerEvent *event)
 void RemoteControlFtpFileEngineCache::runRefresh()
 {
     const bool completed = refreshCache();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     int pass;
     {
         QMutexLocker lock(&m_mutex);
@@ -945,13 +711,15 @@ bool RemoteControlFtpFileEngineCache::refreshCache()
         password = m_password;
         pass = ++m_passCount;
     }
-    QBlockingFtp client(key, user, password, 0, true);
-    if (!client.connectToHost()) {
+    // A pass has a client of its own, which a disconnect stops as well.
+    const quint64 generation = m_clients->generation();
+    const auto client = std::make_shared<QBlockingFtp>(key, user, password, 0, true);
+    if (!m_clients->watch(client, generation) || !client->connectToHost()) {
         MessageLog::logGlobalMessage(tr("Cache (%1): could not connect to control").arg(key),
                                      MessageLog::Debug);
         return false;
     }
     // Files are checked on every pass, folders and absent entries on every
     // third.
-    return refreshFolders(&client, infos, pass % 3 == 0, true);
+    return refreshFolders(client.get(), infos, pass % 3 == 0, true);
 }

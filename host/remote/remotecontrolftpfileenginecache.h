@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ftpmirrorfolder.h"
 #include "ftpurlinfo.h"
 
 #include <QDir>
@@ -8,11 +9,10 @@
 #include <QObject>
 #include <QRecursiveMutex>
 #include <QStringList>
-#include <QMutex>
 
-#include <map>
 #include <memory>
 
+class FtpThreadClients;
 class QBlockingFtp;
 
 // The local mirror of the parts of one control's file system that the host
@@ -22,7 +22,9 @@ class QBlockingFtp;
 // pool thread every validation interval.
 //
 // Remote paths are absolute control paths; every path is cleaned first, and a
-// path that would leave the mirror (".." above the root) is refused.
+// path that would leave the mirror (".." above the root) is refused. Any
+// thread may use the mirror: each that reaches the control has an FTP client
+// of its own (see FtpThreadClients).
 class RemoteControlFtpFileEngineCache : public QObject
 {
     Q_OBJECT
@@ -32,6 +34,10 @@ public:
     ~RemoteControlFtpFileEngineCache() override;
 
     bool connectToHost(const QString &user, const QString &password);
+    // Ends the connection: stops every FTP operation of this mirror on every
+    // thread (a QML loader's read under way fails at once) and lets go of all
+    // its FTP clients. Called on the GUI thread, also while other threads read
+    // through the mirror; a client in use goes when its operation has returned.
     bool disconnectFromHost();
     bool isConnected() const;
     // Why the last connectToHost failed, in words; empty after a success.
@@ -43,35 +49,28 @@ public:
     FtpUrlInfo urlInfo(const QString &remotePath);
     QStringList entryList(const QString &remotePath, QDir::Filters filters,
                           const QStringList &nameFilters);
-    QString localPath(const QString &remotePath) const;
-    QString remotePathOf(const QString &localPath) const;
-    // The file a download of remotePath is written to before it takes the
-    // mirrored copy's place: beside that copy, inside the mirror, numbered
-    // apart from other downloads running at the same time. Null when the path
-    // is refused or names the mirror folder itself, which is never a file.
-    QString temporaryPath(const QString &remotePath) const;
+    // Where the mirror keeps its files (see FtpMirrorFolder).
+    QString localPath(const QString &remotePath) const { return m_folder.localPath(remotePath); }
+    QString remotePathOf(const QString &localPath) const { return m_folder.remotePathOf(localPath); }
+    QString temporaryPath(const QString &remotePath) const { return m_folder.temporaryPath(remotePath); }
+    QString root() const { return m_folder.root(); }
+    static QString cleanRemotePath(const QString &path) { return FtpMirrorFolder::cleanRemotePath(path); }
+    // Forgets every entry and deletes the mirror's files.
     bool clear();
 
-    // Downloads are bounded: a file larger than maxFileBytes(), or one that
-    // would take the mirror past maxMirrorBytes(), is not downloaded (a
-    // message says which), and nothing of it stays. The per-user settings
-    // "Mirror/MaxFileSize" and "Mirror/MaxSize" (bytes) give the limits when
-    // the cache is made.
-    static constexpr qint64 DefaultMaxFileBytes = qint64(256) << 20;
-    static constexpr qint64 DefaultMaxMirrorBytes = qint64(2) << 30;
-    qint64 maxFileBytes() const;
-    qint64 maxMirrorBytes() const;
+    // Downloads are bounded (see FtpMirrorFolder): a file over a limit is not
+    // downloaded, a message says which limit, and nothing of it stays.
+    static constexpr qint64 DefaultMaxFileBytes = FtpMirrorFolder::DefaultMaxFileBytes;
+    static constexpr qint64 DefaultMaxMirrorBytes = FtpMirrorFolder::DefaultMaxMirrorBytes;
+    qint64 maxFileBytes() const { return m_folder.maxFileBytes(); }
+    qint64 maxMirrorBytes() const { return m_folder.maxMirrorBytes(); }
     // The bytes of the files in the mirror.
-    qint64 mirrorBytes();
+    qint64 mirrorBytes() { return m_folder.bytes(); }
 
     QString key() const { return m_key; }
-    QString root() const { return m_root; }
-    int passCount() const;
+    // FTP clients of threads other than this object's, alive now.
+    int threadClientCount() const;
     bool isValidated(const QString &remotePath) const;
-
-    // The control path a caller's path stands for: cleaned, absolute; null
-    // when it would climb above the root or holds control characters.
-    static QString cleanRemotePath(const QString &path);
 
     // Runs one refresh pass now on the calling thread (what the timer starts
     // on a pool thread); true when it completed.
@@ -90,7 +89,6 @@ protected:
 private:
     bool refreshEntry(QBlockingFtp *ftp, const QString &remotePath);
     bool synchronize(QBlockingFtp *ftp);
-    bool removeLocalDir(const QString &path);
     bool download(QBlockingFtp *ftp, const QString &remotePath);
     bool refreshFolders(QBlockingFtp *ftp, const QHash<QString, FtpUrlInfo> &entries, bool withFolders,
                         bool stopWhenDisconnected);
@@ -102,22 +100,17 @@ private:
     void unvalidate(const QString &remotePath);
     void setCombinedState(bool enabled, bool ftpConnected);
     static bool isChanged(const FtpUrlInfo &probe, const FtpUrlInfo &cached);
-    static QString parentOf(const QString &remotePath);
     void runRefresh();
-    void forgetMirrorBytes();
-    QBlockingFtp *ftpForThisThread();
-    void dropThreadClients();
+    std::shared_ptr<QBlockingFtp> clientForThisThread();
 
     QString m_key;
     QString m_user;
     QString m_password;
     QString m_errorString;
-    QString m_root;
-    QBlockingFtp *m_ftp = nullptr;
-    // Clients of other threads (the QML loader's): one per thread, as a
-    // client serves one thread only.
-    QMutex m_threadClientsMutex;
-    std::map<QThread *, std::unique_ptr<QBlockingFtp>> m_threadClients;
+    FtpMirrorFolder m_folder;
+    // The FTP clients: this object's thread's (the foreground one) and those
+    // of other threads (the QML loader's), one per thread.
+    const std::shared_ptr<FtpThreadClients> m_clients;
     QHash<QString, FtpUrlInfo> m_infos;
     QStringList m_validated;
     mutable QRecursiveMutex m_mutex;
@@ -125,12 +118,6 @@ private:
     int m_validateTimer = 0;
     int m_validateInterval;
     int m_passCount = 0;
-    qint64 m_maxFileBytes = DefaultMaxFileBytes;
-    qint64 m_maxMirrorBytes = DefaultMaxMirrorBytes;
-    qint64 m_mirrorBytes = -1; // -1: to be counted again
-    // Bytes that downloads under way may still write, counted against the
-    // mirror's limit until they end.
-    qint64 m_reservedBytes = 0;
     QFuture<void> m_refresh;
     bool m_enabled = false;
     bool m_ftpConnected = false;

@@ -3,15 +3,18 @@
 #include "kmlogging.h"
 #include "kmserviceconnection.h"
 #include "messagelog.h"
+#include "qblockingftp.h"
 #include "recordtypes.h"
 #include "remoteapplication.h"
 #include "remotecontrolfileenginehandler.h"
 #include "remotecontrolftpfileenginecache.h"
 
 #include <QDebug>
-#include <QEventLoop>
 #include <QSettings>
 #include <QTimerEvent>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
 
 namespace {
 // Stored records name these classes by their fixed numbers; they are
@@ -20,7 +23,6 @@ namespace {
     RemoteControlKMServiceNonCyberSecure::RecordType);
 [[maybe_unused]] const int g_kmServiceRecordType =
     RecordTypes::registerType<RemoteControlKMService>(RemoteControlKMService::RecordType);
-
 
 constexpr int kCheckIntervalMs = 30000;
 constexpr int kLoginGuardMs = 10000;
@@ -47,12 +49,8 @@ RemoteControlKMService::RemoteControlKMService(const RemoteControlKMService &oth
     onSetIp();
 }
 
-RemoteControlKMService::~RemoteControlKMService()
-{
-    if (m_waitLoop)
-        m_waitLoop->exit(-1);
-    // The connection is a child: it says goodbye to the service as it goes.
-}
+// The connection is a child: it says goodbye to the service as it goes.
+RemoteControlKMService::~RemoteControlKMService() = default;
 
 void RemoteControlKMService::init()
 {
@@ -95,34 +93,35 @@ void RemoteControlKMService::stopGuard()
     }
 }
 
-void RemoteControlKMService::exitWait(int code)
-{
-    if (m_waitLoop && m_waitLoop->isRunning())
-        m_waitLoop->exit(code);
-}
-
-bool RemoteControlKMService::login(const QString &, const QString &)
+void RemoteControlKMService::endLogin(bool ok)
 {
     stopGuard();
+    if (!m_loggingIn)
+        return;
+    m_loggingIn = false;
+    Q_EMIT loginFinished(ok);
+}
+
+void RemoteControlKMService::login(const QString &, const QString &)
+{
+    stopGuard();
+    m_loggingIn = true;
     if (!m_connection) {
         qCDebug(lcKm) << "KMConnection not yet created";
-        return false;
+        QMetaObject::invokeMethod(this, [this] { endLogin(false); }, Qt::QueuedConnection);
+        return;
     }
     m_guardTimerId = startTimer(kLoginGuardMs);
     m_replyFlags &= ~(ControlAppDirReceived | GuiAppDirReceived);
     m_connection->sendRequest(KMServiceRequest::getAppDir());
     m_connection->sendRequest(KMServiceRequest::getGuiAppDir());
     m_connection->sendRequest(KMServiceRequest::terminate());
-    QEventLoop loop;
-    m_waitLoop = &loop;
-    // The control may be deleted by an event handled while it waits.
-    const QPointer<RemoteControlKMService> self(this);
-    const int result = loop.exec();
-    if (!self)
-        return false;
-    m_waitLoop = nullptr;
+}
+
+void RemoteControlKMService::cancelLogin()
+{
     stopGuard();
-    return result == 0;
+    m_loggingIn = false;
 }
 
 void RemoteControlKMService::timerEvent(QTimerEvent *event)
@@ -132,8 +131,7 @@ void RemoteControlKMService::timerEvent(QTimerEvent *event)
         return;
     }
     if (event->timerId() == m_guardTimerId) {
-        stopGuard();
-        exitWait(-1);
+        endLogin(false);
         return;
     }
     RemoteControl::timerEvent(event);
@@ -156,13 +154,10 @@ void RemoteControlKMService::onKMServiceResponse(KMServiceConnection *sender,
             }
             m_replyFlags |= ControlAppDirReceived;
             if ((m_replyFlags & (ControlAppDirReceived | GuiAppDirReceived))
-                == (ControlAppDirReceived | GuiAppDirReceived)) {
-                stopGuard();
-                exitWait(0);
-            }
+                == (ControlAppDirReceived | GuiAppDirReceived))
+                endLogin(true);
         } else {
-            stopGuard();
-            exitWait(-1);
+            endLogin(false);
         }
         break;
     case KMService::REQ_GetConnectionResponse:
@@ -178,9 +173,9 @@ void RemoteControlKMService::onKMServiceResponse(KMServiceConnection *sender,
             m_replyFlags |= GuiAppDirReceived;
             if ((m_replyFlags & (ControlAppDirReceived | GuiAppDirReceived))
                 == (ControlAppDirReceived | GuiAppDirReceived))
-                exitWait(0);
+                endLogin(true);
         } else {
-            exitWait(-1);
+            endLogin(false);
         }
         break;
     default:
@@ -205,10 +200,8 @@ void RemoteControlKMService::onKMServiceRequestError(KMServiceConnection *sender
 {
     // The queue is gone with the connection: a waiting login cannot succeed,
     // so it ends now instead of at its guard.
-    if (sender == m_connection && m_guardTimerId) {
-        stopGuard();
-        exitWait(-1);
-    }
+    if (sender == m_connection && m_loggingIn)
+        endLogin(false);
 }
 
 QString RemoteControlKMService::mountDirectory(const QString &path)
@@ -333,6 +326,38 @@ bool RemoteControlKMServiceNonCyberSecure::connectFileSystem(const QString &user
         eventLog += QLatin1Char('/');
     m_extraFiles = QStringList{eventLog + QStringLiteral("ae_eventlog.csv")};
     return handler->connectToHost(user, password);
+}
+
+QFuture<ApplicationListing> RemoteControlKMServiceNonCyberSecure::listApplications(const QString &user,
+                                                                                  const QString &password)
+{
+    // Everything the worker needs is copied: the control may go before the
+    // listing ends, which then ends by itself (at the latest by the FTP
+    // client's inactivity time-out).
+    const QString host = ip();
+    const QString folder = remoteAppPath();
+    return QtConcurrent::run([host, folder, user, password] {
+        ApplicationListing listing;
+        QBlockingFtp ftp(host, user, password, 0, true);
+        if (!ftp.connectToHost()) {
+            listing.error = ftp.errorString();
+            return listing;
+        }
+        const QList<FtpUrlInfo> entries = ftp.list(folder);
+        if (!ftp.errorString().isEmpty() || !ftp.isLoggedIn()) {
+            listing.error = ftp.errorString();
+            return listing;
+        }
+        for (const FtpUrlInfo &entry : entries) {
+            const QString name = entry.name();
+            if (entry.isDir() && FtpUrlInfo::isSafeEntryName(name))
+                listing.names.append(name);
+        }
+        std::sort(listing.names.begin(), listing.names.end());
+        listing.names.erase(std::unique(listing.names.begin(), listing.names.end()), listing.names.end());
+        listing.ok = true;
+        return listing;
+    });
 }
 
 bool RemoteControlKMServiceNonCyberSecure::startApplication(RemoteApplication *app)

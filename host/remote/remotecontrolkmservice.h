@@ -6,8 +6,6 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
-class QEventLoop;
-
 // A control whose application folders come from its KM service: the service
 // names the control-application folder (request 3), the GUI-application
 // folder (request 1000) and the control's name (request 35), and answers a
@@ -25,7 +23,11 @@ public:
     RemoteControlKMService(const RemoteControlKMService &other);
     ~RemoteControlKMService() override;
 
-    bool login(const QString &user, const QString &password) override;
+    // Asks for both application folders; loginFinished() follows once both
+    // arrived, or as soon as one fails, or after a 10 s guard.
+    void login(const QString &user, const QString &password) override;
+    void cancelLogin() override;
+    bool isLoggingIn() const { return m_loggingIn; }
 
     QString remoteTBXAppPath() const { return m_remoteTBXAppPath; }
     KMServiceConnection *kmConnection() const { return m_connection; }
@@ -50,7 +52,7 @@ private Q_SLOTS:
 private:
     void init();
     void check();
-    void exitWait(int code);
+    void endLogin(bool ok);
     void stopGuard();
 
     QPointer<KMServiceConnection> m_connection;
@@ -58,7 +60,7 @@ private:
     int m_guardTimerId = 0;
     QString m_remoteTBXAppPath;
     int m_replyFlags = 0;
-    QEventLoop *m_waitLoop = nullptr;
+    bool m_loggingIn = false;
 };
 
 // A KM-service control whose files are reached over plain FTP: it mounts the
@@ -83,6 +85,9 @@ public:
     bool startApplication(RemoteApplication *application) override;
     bool activateApplication(RemoteApplication *application) override;
     bool connectFileSystem(const QString &user, const QString &password) override;
+    // Lists the GUI-application folder on a worker thread, over an FTP
+    // connection of its own.
+    QFuture<ApplicationListing> listApplications(const QString &user, const QString &password) override;
 
     int keepAliveTimeout() const { return m_keepAliveTimeout; }
     int validateTimeout() const { return m_validateTimeout; }

@@ -6,9 +6,11 @@
 #include "remotecontrolfileenginehandler.h"
 #include "remotecontrolkmservice.h"
 
+#include <QEventLoop>
 #include <QSettings>
 
 #include <algorithm>
+#include <memory>
 
 RemoteControlManager::RemoteControlManager(QObject *parent) : QAbstractListModel(parent)
 {
@@ -18,13 +20,11 @@ RemoteControlManager::RemoteControlManager(QObject *parent) : QAbstractListModel
 
 RemoteControlManager::~RemoteControlManager()
 {
-    // Tearing down must not rewrite the stored list.
+    // Tearing down must not rewrite the stored list; the controls are
+    // children and go with this object.
     for (RemoteControl *control : std::as_const(m_controls))
-        QObject::disconnect(control, &RemoteControl::connectedChanged, this,
-                            qOverload<>(&RemoteControlManager::serialize));
-    const QList<RemoteControl *> controls = m_controls;
+        QObject::disconnect(control, nullptr, this, nullptr);
     m_controls.clear();
-    qDeleteAll(controls);
 }
 
 QHash<int, QByteArray> RemoteControlManager::roleNames() const
@@ -101,15 +101,11 @@ void RemoteControlManager::deserialize(QSettings *settings)
     beginResetModel();
     for (const int number : std::as_const(elements)) {
         settings->setArrayIndex(number - 1);
-        RemoteControl *control = RemoteControl::createRemoteControl(settings);
-        if (!control)
+        std::unique_ptr<RemoteControl> control(RemoteControl::createRemoteControl(settings));
+        // The same control twice in a hand-edited file: the first is kept.
+        if (!control || this->control(control->ip()))
             continue;
-        if (this->control(control->ip())) {
-            // The same control twice in a hand-edited file: keep the first.
-            delete control;
-            continue;
-        }
-        adopt(control);
+        adopt(control.release());
     }
     endResetModel();
     settings->endArray();
@@ -129,12 +125,10 @@ RemoteControl *RemoteControlManager::addControl(RemoteControl *control)
 
 RemoteControl *RemoteControlManager::addControl(const QString &ip)
 {
-    auto *control = new RemoteControlKMServiceNonCyberSecure(ip);
-    if (!addControl(static_cast<RemoteControl *>(control))) {
-        delete control;
+    auto control = std::make_unique<RemoteControlKMServiceNonCyberSecure>(ip);
+    if (!addControl(static_cast<RemoteControl *>(control.get())))
         return nullptr;
-    }
-    return control;
+    return control.release();
 }
 
 void RemoteControlManager::removeControl(int index)
@@ -144,7 +138,9 @@ void RemoteControlManager::removeControl(int index)
     beginResetModel();
     RemoteControl *control = m_controls.takeAt(index);
     QObject::disconnect(control, nullptr, this, nullptr);
-    delete control;
+    // A control may be connecting or fetching files further up the stack:
+    // it leaves the list now and goes once its work has returned.
+    control->deleteWhenIdle();
     endResetModel();
     serialize();
 }
@@ -193,10 +189,22 @@ RemoteControl *RemoteControlManager::connectedControl(const QString &ipIn, Remot
         return c;
     if (source && source->hasCredentials() && !c->hasCredentials())
         c->copyCredentials(source);
-    if (c->connect())
-        return c;
-    if (added)
-        removeControl(c);
+    // The switchover goes on only with the other control connected, so it
+    // waits for the connection here, in a local loop that ends with it (the
+    // connection job is bounded by its own time-outs). The user may remove
+    // the control meanwhile; it then goes only after this returns.
+    const QPointer<RemoteControl> guarded(c);
+    if (c->isConnecting() || c->connect()) {
+        QEventLoop wait;
+        QObject::connect(c, &RemoteControl::connectFinished, &wait, &QEventLoop::quit);
+        QObject::connect(c, &QObject::destroyed, &wait, &QEventLoop::quit);
+        if (c->isConnecting())
+            wait.exec();
+    }
+    if (guarded && guarded->isConnected() && controlIndex(guarded) >= 0)
+        return guarded;
+    if (added && guarded)
+        removeControl(guarded.data());
     return nullptr;
 }
 

@@ -300,12 +300,27 @@ void QZDeclarativeDevice::clearErrorLog()
 void QZDeclarativeDevice::onConnectionChanged()
 {
     QZDeviceConnection *connection = getConnection();
-    if (!connection)
+    if (connection) {
+        QObject::connect(connection, &QZDeviceConnection::securityLevelChanged, this,
+                         &QZDeclarativeDevice::securityLevelChanged);
+        QObject::connect(connection, &QZDeviceConnection::loginFailed, this, &QZDeclarativeDevice::loginFailed);
+        QObject::connect(connection, &QZDeviceConnection::loginSuccess, this, &QZDeclarativeDevice::loginSuccess);
+        QObject::connect(connection, &QZDeviceConnection::stateChanged, this, &QZDeclarativeDevice::updateConnected);
+        // The connection belongs to the QML tree: a deleted one is no connection.
+        QObject::connect(connection, &QObject::destroyed, this, &QZDeclarativeDevice::updateConnected,
+                         Qt::QueuedConnection);
+    }
+    updateConnected();
+}
+
+void QZDeclarativeDevice::updateConnected()
+{
+    QZDeviceConnection *connection = getConnection();
+    const bool connected = connection && connection->getState() == QZDeviceConnection::Connected;
+    if (connected == m_connected)
         return;
-    QObject::connect(connection, &QZDeviceConnection::securityLevelChanged, this,
-                     &QZDeclarativeDevice::securityLevelChanged);
-    QObject::connect(connection, &QZDeviceConnection::loginFailed, this, &QZDeclarativeDevice::loginFailed);
-    QObject::connect(connection, &QZDeviceConnection::loginSuccess, this, &QZDeclarativeDevice::loginSuccess);
+    m_connected = connected;
+    Q_EMIT connectedChanged();
 }
 
 void QZDeclarativeDevice::onErrorLogChanged()

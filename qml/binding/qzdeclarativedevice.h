@@ -62,6 +62,7 @@ class QTZARVELQML_EXPORT QZDeclarativeDevice : public QZDevice
     Q_PROPERTY(QString errorMessage READ getErrorMessage NOTIFY deviceErrorChanged)
     Q_PROPERTY(QString errorSource READ getErrorSource NOTIFY deviceErrorChanged)
     Q_PROPERTY(QZErrorListModel *errorLog READ getErrorLog CONSTANT)
+    Q_PROPERTY(bool connected READ isConnected NOTIFY connectedChanged REVISION(1, 1))
 
 public:
     explicit QZDeclarativeDevice(QObject *parent = nullptr);
@@ -74,6 +75,11 @@ public:
     QString getErrorMessage() const;
     QString getErrorSource() const;
     Q_INVOKABLE QZErrorListModel *getErrorLog() const;
+    // True while the connection is up and its control accepted (state
+    // Connected): the variables are read. Without it every variable reads as
+    // security-locked (level -1) and holds no value, which tells "no
+    // connection" apart from a lock that a login lifts.
+    bool isConnected() const { return m_connected; }
     // Empties the current error (code 0) without touching the log.
     void clearError();
     // True when the variable is invalid although its device has read its
@@ -107,6 +113,7 @@ Q_SIGNALS:
     void loginFailed();
     void loginSuccess();
     void sidChanged();
+    Q_REVISION(1, 1) void connectedChanged();
 
 public Q_SLOTS:
     // Relays to the current connection (internal, not meant for QML). The
@@ -139,12 +146,14 @@ private:
     template <class T>
     T *handOut(T *(QZSidDocument::*lookUp)(const QString &), const QString &name, bool active);
     void disconnectDownload();
+    void updateConnected();
 
     QZSidDocument *m_sid = nullptr;
     QPointer<QZErrorListModel> m_errorLog;
     std::unique_ptr<QByteArray> m_downloadBuffer;
     QMetaObject::Connection m_downloadReceived;
     QMetaObject::Connection m_downloadFailed;
+    bool m_connected = false;
 };
 
 #endif // QZDECLARATIVEDEVICE_H

@@ -49,7 +49,7 @@ void QZDeclarativeDynamicPage::load()
     if (!m_component) {
         QQmlEngine *engine = qmlEngine(this);
         if (!engine) {
-            qCWarning(lcZarvelQml).noquote() << "Cannot create dynamic page content: " + m_contentSource.path();
+            qCWarning(lcZarvelQml).noquote() << QStringLiteral("Cannot create dynamic page content: ") + m_contentSource.path();
             return;
         }
         m_component = new QQmlComponent(engine, this);
@@ -87,7 +87,7 @@ void QZDeclarativeDynamicPage::onComponentStatusChanged(QQmlComponent::Status st
             for (const QQmlError &error : errors)
                 qCWarning(lcZarvelQml).noquote() << error.toString();
         } else {
-            qCWarning(lcZarvelQml).noquote() << "Cannot create dynamic page content: " + m_contentSource.path();
+            qCWarning(lcZarvelQml).noquote() << QStringLiteral("Cannot create dynamic page content: ") + m_contentSource.path();
         }
         break;
     case QQmlComponent::Loading:
@@ -126,7 +126,7 @@ void QZDeclarativeDynamicPage::createContent()
         QMetaObject::invokeMethod(content, "resetFocus");
         return;
     }
-    qCWarning(lcZarvelQml).noquote() << "Cant create dynamic page content: " + m_component->url().path();
+    qCWarning(lcZarvelQml).noquote() << QStringLiteral("Cant create dynamic page content: ") + m_component->url().path();
     m_component->completeCreate();
     object->deleteLater();
 }

@@ -23,10 +23,29 @@ void QZDeclarativeIndicator::setState(bool state)
         return;
     m_state = state;
     Q_EMIT stateChanged(m_key, m_state, m_text);
+    if (m_complete)
+        sendState();
+}
+
+void QZDeclarativeIndicator::sendState()
+{
     if (QCoreApplication *application = QCoreApplication::instance()) {
         QZIndicatorEvent event(m_key, m_state, m_text);
         QCoreApplication::sendEvent(application, &event);
     }
+}
+
+void QZDeclarativeIndicator::classBegin()
+{
+    m_complete = false;
+}
+
+void QZDeclarativeIndicator::componentComplete()
+{
+    m_complete = true;
+    // A receiver starts switched off: only a lamp declared on has news for it.
+    if (m_state)
+        sendState();
 }
 
 void QZDeclarativeIndicator::setText(const QString &text)

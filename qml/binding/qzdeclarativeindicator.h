@@ -4,6 +4,7 @@
 #include "qtzarvelqml_export.h"
 
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -11,11 +12,14 @@
  * An indicator lamp of the front panel, switched by a GUI application. A state
  * change is sent to the whole application as an indicator event; the panel's
  * receiver item with the same key shows it. Key and text changes travel with
- * the next state change.
+ * the next state change. An indicator that QML creates switched on sends its
+ * state once it is complete (its key and text set, whatever their order), so
+ * a receiver that already exists shows it.
  */
-class QTZARVELQML_TEST_EXPORT QZDeclarativeIndicator : public QObject
+class QTZARVELQML_TEST_EXPORT QZDeclarativeIndicator : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_NAMED_ELEMENT(Indicator)
     Q_PROPERTY(int key READ getKey WRITE setKey NOTIFY keyChanged)
     Q_PROPERTY(bool state READ getState WRITE setState NOTIFY stateChanged)
@@ -31,12 +35,19 @@ public:
     QString getText() const { return m_text; }
     void setText(const QString &text);
 
+    void classBegin() override;
+    void componentComplete() override;
+
 Q_SIGNALS:
     void keyChanged();
     void stateChanged(int key, bool state, const QString &text);
     Q_REVISION(1, 1) void textChanged();
 
 private:
+    void sendState();
+
+    // False while QML is still setting the properties: no event yet.
+    bool m_complete = true;
     int m_key = 0;
     bool m_state = false;
     QString m_text;

@@ -15,7 +15,6 @@ namespace {
 
 // Set once, when the library is loaded.
 const QDateTime s_loadTime = QDateTime::currentDateTime();
-const qint64 s_loadMSecs = s_loadTime.toMSecsSinceEpoch();
 
 std::atomic<qint64> s_testClock{-1};
 
@@ -30,11 +29,6 @@ qint64 QZChartSupport::currentMSecsSinceEpoch()
 {
     const qint64 pinned = s_testClock.load(std::memory_order_relaxed);
     return pinned >= 0 ? pinned : QDateTime::currentMSecsSinceEpoch();
-}
-
-qint64 QZChartSupport::elapsedMSecs()
-{
-    return currentMSecsSinceEpoch() - s_loadMSecs;
 }
 
 void QZChartSupport::setTestClock(qint64 msecsSinceEpoch)

@@ -13,18 +13,17 @@ class QPainter;
 /*
  * Shared helpers of the trend and XY charts.
  *
- * Time base: loadTime() is the moment the plug-in library was loaded. Trend
- * samples carry, as x, the milliseconds elapsed since then (elapsedMSecs()),
- * and the trend chart's time axis shows the same scale. Every reading of the
- * current time goes through currentMSecsSinceEpoch(), which a test may pin to a
- * value of its own (setTestClock) to drive the charts' time by hand.
+ * Time base: trend samples carry, as x, their wall-clock time in milliseconds
+ * since the epoch, and the trend chart's date-time axis shows the same scale as
+ * the local time of day. Every reading of the current time goes through
+ * currentMSecsSinceEpoch(), which a test may pin to a value of its own
+ * (setTestClock) to drive the charts' time by hand. loadTime() is the moment
+ * the plug-in library was loaded.
  */
 namespace QZChartSupport {
 
 QTZARVELQML_EXPORT QDateTime loadTime();
 QTZARVELQML_EXPORT qint64 currentMSecsSinceEpoch();
-// Milliseconds since the plug-in was loaded, on the current clock.
-QTZARVELQML_EXPORT qint64 elapsedMSecs();
 
 // Pins the clock to msecsSinceEpoch; a negative value returns to the system
 // clock. For tests and benchmarks, which drive chart time by hand.

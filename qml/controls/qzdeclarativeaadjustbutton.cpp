@@ -89,11 +89,8 @@ void QZDeclarativeAAdjustButton::updateReadOnly()
 
 void QZDeclarativeAAdjustButton::updateError()
 {
-    const bool error = m_up.hasError() || m_down.hasError();
-    if (error == m_error)
-        return;
-    m_error = error;
-    Q_EMIT errorChanged();
+    QZSidBinding::updateError(m_error, m_notifiedErrorMessage, m_up.hasError() || m_down.hasError(),
+                              [this] { return getErrorMessage(); }, [this] { Q_EMIT errorChanged(); });
 }
 
 QString QZDeclarativeAAdjustButton::getErrorMessage() const

@@ -99,6 +99,8 @@ private:
     bool m_effectiveReadOnly = false;
     bool m_inputBlocked = true;
     bool m_error = true;
+    // The errorMessage last announced with errorChanged().
+    QString m_notifiedErrorMessage;
     bool m_securityLock = false;
     // This item wrote true to that side and has not taken it back yet.
     bool m_upHolding = false;

@@ -52,8 +52,9 @@ QString QZDeclarativeAAnalogEdit::format(double value) const
 void QZDeclarativeAAnalogEdit::showValue()
 {
     const QZSidFloat *variable = getSidVariable();
-    m_textEdit->setText(variable ? format(variable->getValue())
-                                 : QString::number(0.0, 'f', m_decimalPlaces));
+    // Before the control's first answer the variable holds its initial value,
+    // after a lost connection a blanked 0: neither is a reading to show.
+    m_textEdit->setText(m_binding.valueReceived() ? format(variable->getValue()) : QString());
     m_hasDecimalPoint = m_textEdit->text().contains(Point);
     repositionValueAndUnits();
 }

@@ -9,7 +9,9 @@
 /*
  * AAnalogEdit: edits a floating-point control variable. The keypad types
  * digits, one decimal point and a leading sign; PageUp/PageDown step the value
- * by a percentage of itself, or by a small fixed step near zero.
+ * by a percentage of itself, or by a small fixed step near zero. A confirmed
+ * value outside the variable's limits is refused ("Value exceeds limits"),
+ * never clamped: the control only gets a value somebody typed.
  */
 class QTZARVELQML_TEST_EXPORT QZDeclarativeAAnalogEdit : public QZDeclarativeNumberEditBase
 {

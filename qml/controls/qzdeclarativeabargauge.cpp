@@ -111,7 +111,8 @@ void QZDeclarativeABarGauge::paint(QPainter *painter)
         const QList<QPainterPath> paths = bandPaths();
         if (showsScale()) {
             for (int i = 0; i < paths.size(); ++i) {
-                if (QZDeclarativeColorBand *band = bandAt(i))
+                QZDeclarativeColorBand *band = bandAt(i);
+                if (band && bandReceived(i))
                     painter->fillPath(paths.at(i), band->getColor());
             }
         }

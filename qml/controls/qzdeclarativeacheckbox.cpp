@@ -127,7 +127,8 @@ void QZDeclarativeACheckBox::updateReadOnly()
 
 void QZDeclarativeACheckBox::updateError()
 {
-    QZSidBinding::updateFlag(m_error, m_binding.hasError(), [this] { Q_EMIT errorChanged(); });
+    QZSidBinding::updateError(m_error, m_notifiedErrorMessage, m_binding.hasError(),
+                              [this] { return getErrorMessage(); }, [this] { Q_EMIT errorChanged(); });
 }
 
 void QZDeclarativeACheckBox::updateSecurityLock()

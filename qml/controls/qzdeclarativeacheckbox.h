@@ -88,6 +88,8 @@ private:
     bool m_effectiveReadOnly = false;
     bool m_inputBlocked = true;
     bool m_error = true;
+    // The errorMessage last announced with errorChanged().
+    QString m_notifiedErrorMessage;
     bool m_securityLock = false;
 
 protected:

@@ -57,7 +57,8 @@ void QZDeclarativeADisplay::activateSidVariables()
 
 void QZDeclarativeADisplay::updateError()
 {
-    QZSidBinding::updateFlag(m_error, m_binding.hasError(), [this] { Q_EMIT errorChanged(); });
+    QZSidBinding::updateError(m_error, m_notifiedErrorMessage, m_binding.hasError(),
+                              [this] { return getErrorMessage(); }, [this] { Q_EMIT errorChanged(); });
 }
 
 void QZDeclarativeADisplay::updateSecurityLock()

@@ -60,6 +60,8 @@ protected:
 private:
     QString m_format;
     bool m_error = true;
+    // The errorMessage last announced with errorChanged().
+    QString m_notifiedErrorMessage;
     bool m_securityLock = false;
     QZSidBinding m_binding{this};
 };

@@ -35,7 +35,8 @@ void QZDeclarativeAIntegerEdit::setSidVariable(QZSidInteger *variable)
 void QZDeclarativeAIntegerEdit::showValue()
 {
     const QZSidInteger *variable = getSidVariable();
-    m_textEdit->setText(variable ? QString::number(variable->getValue(), 10) : QStringLiteral("0"));
+    // No number that the control did not send (see AAnalogEdit).
+    m_textEdit->setText(m_binding.valueReceived() ? QString::number(variable->getValue(), 10) : QString());
     repositionValueAndUnits();
 }
 

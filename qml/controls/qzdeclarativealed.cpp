@@ -65,7 +65,8 @@ void QZDeclarativeALed::activateSidVariables()
 
 void QZDeclarativeALed::updateError()
 {
-    QZSidBinding::updateFlag(m_error, m_binding.hasError(), [this] { Q_EMIT errorChanged(); });
+    QZSidBinding::updateError(m_error, m_notifiedErrorMessage, m_binding.hasError(),
+                              [this] { return getErrorMessage(); }, [this] { Q_EMIT errorChanged(); });
 }
 
 void QZDeclarativeALed::updateSecurityLock()

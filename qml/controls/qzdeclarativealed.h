@@ -63,6 +63,8 @@ private:
     QString m_text;
     bool m_inverted = false;
     bool m_error = true;
+    // The errorMessage last announced with errorChanged().
+    QString m_notifiedErrorMessage;
     bool m_securityLock = false;
     QZSidBinding m_binding{this};
 };

@@ -54,11 +54,8 @@ void QZDeclarativeAMomentaryButton::updateReadOnly()
 
 void QZDeclarativeAMomentaryButton::updateError()
 {
-    const bool error = m_binding.hasError();
-    if (error == m_error)
-        return;
-    m_error = error;
-    Q_EMIT errorChanged();
+    QZSidBinding::updateError(m_error, m_notifiedErrorMessage, m_binding.hasError(),
+                              [this] { return getErrorMessage(); }, [this] { Q_EMIT errorChanged(); });
 }
 
 QString QZDeclarativeAMomentaryButton::getErrorMessage() const

@@ -62,6 +62,8 @@ private:
     void writePress();
 
     bool m_error = true;
+    // The errorMessage last announced with errorChanged().
+    QString m_notifiedErrorMessage;
     bool m_securityLock = false;
     QZSidBinding m_binding{this};
     // This button wrote true and has not taken it back yet.

@@ -143,6 +143,9 @@ bool QZDeclarativeARoundGauge::bindVariable(QZSidBinding &binding, QZSidFloat *v
             binding.track(connect(v, &QZSidVariable::valueChanged, this, &QZDeclarativeARoundGauge::refreshGauge));
             break;
         }
+        if (which != Slot::Value)
+            binding.track(
+                connect(v, &QZSidVariable::valueReceivedChanged, this, &QZDeclarativeARoundGauge::refreshGauge));
     });
     if (changed && variable)
         m_gaugeErrorActive = false;
@@ -235,10 +238,11 @@ void QZDeclarativeARoundGauge::updateError()
         if (binding->isBound() && binding->hasError())
             error = true;
     }
-    if (error == m_error)
+    const bool flagChanged = error != m_error;
+    if (!QZSidBinding::updateError(m_error, m_notifiedErrorMessage, error, [this] { return getErrorMessage(); },
+                                   [this] { Q_EMIT errorChanged(); })
+        || !flagChanged)
         return;
-    m_error = error;
-    Q_EMIT errorChanged();
     // The angle reads 0 and the scale loses its bands and numbers while in error.
     Q_EMIT angleChanged();
     update();
@@ -252,7 +256,7 @@ QString QZDeclarativeARoundGauge::getErrorMessage() const
     for (QZSidFloat *variable : variables()) {
         if (!variable)
             continue;
-        const QString message = variable->getError().getMessage();
+        const QString message = QZSidBinding::errorMessageOf(variable);
         if (!message.isEmpty())
             messages.append(message);
     }
@@ -525,6 +529,22 @@ void QZDeclarativeARoundGauge::clearBands(QQmlListProperty<QZDeclarativeColorBan
 
 // Each band's value and its later variable changes reach the gauge through
 // exactly one connection per band object, however often this runs.
+bool QZDeclarativeARoundGauge::scaleReceived() const
+{
+    for (const QZSidBinding *binding : {&m_minVariable, &m_maxVariable, &m_multiplierVariable}) {
+        if (binding->isBound() && !binding->valueReceived())
+            return false;
+    }
+    return true;
+}
+
+bool QZDeclarativeARoundGauge::bandReceived(int index) const
+{
+    const QZDeclarativeColorBand *band = bandAt(index);
+    const QZSidFloat *variable = band ? band->getSidVariable() : nullptr;
+    return variable && variable->getValueReceived();
+}
+
 void QZDeclarativeARoundGauge::rewireBands()
 {
     for (const QMetaObject::Connection &connection : std::as_const(m_bandConnections))
@@ -539,9 +559,12 @@ void QZDeclarativeARoundGauge::rewireBands()
                                          &QZDeclarativeARoundGauge::rewireBands, Qt::QueuedConnection));
         m_bandConnections.append(connect(band.data(), &QZDeclarativeColorBand::colorChanged, this,
                                          &QZDeclarativeARoundGauge::refreshGauge));
-        if (QZSidFloat *variable = band->getSidVariable())
+        if (QZSidFloat *variable = band->getSidVariable()) {
             m_bandConnections.append(connect(variable, &QZSidVariable::valueChanged, this,
                                              &QZDeclarativeARoundGauge::recalculateRangesAnUpdate));
+            m_bandConnections.append(connect(variable, &QZSidVariable::valueReceivedChanged, this,
+                                             &QZDeclarativeARoundGauge::refreshGauge));
+        }
     }
     if (m_completed) {
         activateSidVariables();
@@ -577,7 +600,7 @@ void QZDeclarativeARoundGauge::paint(QPainter *painter)
     if (showsScale()) {
         for (int i = 0; i < m_bandPaths.size(); ++i) {
             QZDeclarativeColorBand *band = bandAt(i);
-            if (band)
+            if (band && bandReceived(i))
                 painter->fillPath(m_bandPaths.at(i), band->getColor());
         }
     }

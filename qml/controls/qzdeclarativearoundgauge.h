@@ -141,7 +141,14 @@ protected:
     // Sets the band paths and repaints when they or the range shown changed.
     void setBandPaths(const QList<QPainterPath> &paths);
     void setBandRectSilently(const QRectF &rect) { m_bandRect = rect; }
-    bool showsScale() const { return !m_error && !m_securityLock; }
+    // Bands and numbers show only what the control sent: not in error, not
+    // locked, and every bound range and multiplier variable holding a
+    // received value (before the first answer and after a lost connection
+    // they hold an initial or blanked value). A band shows once its own
+    // variable holds one (bandReceived()).
+    bool showsScale() const { return !m_error && !m_securityLock && scaleReceived(); }
+    bool scaleReceived() const;
+    bool bandReceived(int index) const;
     // What painting covers in item coordinates: the item's box and whatever
     // the scale draws beyond it (ticks and numbers outside the band square).
     virtual QRect paintedRect() const;
@@ -181,6 +188,8 @@ private:
     QString m_gaugeErrorMessage;
     bool m_gaugeErrorActive = false;
     bool m_error = true;
+    // The errorMessage last announced with errorChanged().
+    QString m_notifiedErrorMessage;
     bool m_securityLock = false;
     bool m_completed = false;
     qreal m_angle = 0;

@@ -29,7 +29,11 @@ void QZDeclarativeAStringEdit::setSidVariable(QZSidString *variable)
 void QZDeclarativeAStringEdit::showValue()
 {
     const QZSidString *variable = getSidVariable();
-    m_textEdit->setText(variable && variable->getValid() ? variable->getValue() : QStringLiteral("???"));
+    if (!variable || !variable->getValid())
+        m_textEdit->setText(QStringLiteral("???"));
+    else
+        // No text that the control did not send (see AAnalogEdit).
+        m_textEdit->setText(m_binding.valueReceived() ? variable->getValue() : QString());
 }
 
 int QZDeclarativeAStringEdit::keypadMode() const

@@ -47,11 +47,8 @@ void QZDeclarativeAToggleButton::updateReadOnly()
 
 void QZDeclarativeAToggleButton::updateError()
 {
-    const bool error = m_binding.hasError();
-    if (error == m_error)
-        return;
-    m_error = error;
-    Q_EMIT errorChanged();
+    QZSidBinding::updateError(m_error, m_notifiedErrorMessage, m_binding.hasError(),
+                              [this] { return getErrorMessage(); }, [this] { Q_EMIT errorChanged(); });
 }
 
 QString QZDeclarativeAToggleButton::getErrorMessage() const

@@ -58,6 +58,8 @@ protected:
 
 private:
     bool m_error = true;
+    // The errorMessage last announced with errorChanged().
+    QString m_notifiedErrorMessage;
     bool m_securityLock = false;
     QZSidBinding m_binding{this};
 };

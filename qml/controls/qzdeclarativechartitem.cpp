@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QChart>
 #include <QDateTimeAxis>
+#include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QLegend>
@@ -13,6 +14,8 @@
 #include <QQmlInfo>
 #include <QQuickWindow>
 #include <QValueAxis>
+
+#include <cmath>
 
 QZDeclarativeChartItem::QZDeclarativeChartItem(const QColor &background, QQuickItem *parent)
     : QQuickPaintedItem(parent)
@@ -30,6 +33,7 @@ QZDeclarativeChartItem::QZDeclarativeChartItem(const QColor &background, QQuickI
     setFlag(ItemHasContents, true);
     m_chart->resize(400, 300);
     m_chart->layout()->setContentsMargins(6, 8, 8, 9);
+    m_chartMargins = m_chart->margins();
     m_chart->setBackgroundVisible(true);
     m_chart->setBackgroundRoundness(1.0);
     QBrush brush = m_chart->backgroundBrush();
@@ -75,6 +79,42 @@ void QZDeclarativeChartItem::setTickCount(QAbstractAxis *axis, int count)
         dateTime->setTickCount(count);
     else if (auto *value = qobject_cast<QValueAxis *>(axis))
         value->setTickCount(count);
+}
+
+namespace {
+
+// Room a label needs beside its text between two ticks: Qt Charts' padding on
+// either side of it and a gap to its neighbour.
+constexpr qreal LabelRoom = 12;
+
+// The widest label a date-time or value axis shows with `ticks` ticks.
+qreal widestLabel(const QAbstractAxis *axis, int ticks)
+{
+    QStringList texts;
+    if (auto *dateTime = qobject_cast<const QDateTimeAxis *>(axis)) {
+        texts << dateTime->min().toString(dateTime->format()) << dateTime->max().toString(dateTime->format());
+    } else if (auto *value = qobject_cast<const QValueAxis *>(axis)) {
+        // Qt Charts' labels without a format show one decimal more than the
+        // step between ticks needs.
+        const qreal step = (value->max() - value->min()) / qMax(1, ticks - 1);
+        const int decimals = step > 0 ? qMax(-int(std::floor(std::log10(step))), 0) + 1 : 1;
+        texts << QString::number(value->min(), 'f', decimals) << QString::number(value->max(), 'f', decimals);
+    }
+    const QFontMetricsF metrics(axis->labelsFont());
+    qreal widest = 0;
+    for (const QString &text : std::as_const(texts))
+        widest = qMax(widest, metrics.horizontalAdvance(text));
+    return widest;
+}
+
+} // namespace
+
+int QZDeclarativeChartItem::fittingTickCount(const QAbstractAxis *axis, int wanted, qreal length)
+{
+    int ticks = wanted;
+    while (ticks > 2 && length / ticks < widestLabel(axis, ticks) + LabelRoom)
+        --ticks;
+    return ticks;
 }
 
 // --- chart settings ---
@@ -240,13 +280,16 @@ void QZDeclarativeChartItem::setXAxisColor(const QColor &color)
 
 int QZDeclarativeChartItem::getVerticalGridLines() const
 {
-    return tickCount(xAxis());
+    return m_xTickCount;
 }
 
 void QZDeclarativeChartItem::setVerticalGridLines(int lines)
 {
-    if (lines == tickCount(xAxis()))
+    if (lines == m_xTickCount)
         return;
+    m_xTickCount = lines;
+    // Qt Charts keeps its own count when refused (below 2); the next picture
+    // fits what is asked for to the chart's size.
     setTickCount(xAxis(), lines);
     Q_EMIT xGridLinesChanged(lines);
     settingChanged();
@@ -352,9 +395,29 @@ void QZDeclarativeChartItem::updatePolish()
     QQuickPaintedItem::update();
 }
 
+void QZDeclarativeChartItem::fitToSize()
+{
+    const QSizeF size = m_chart->size();
+    const bool small = size.width() < SmallChart || size.height() < SmallChart;
+    const QMargins margins = small ? QMargins(SmallChartMargin, SmallChartMargin, SmallChartMargin, SmallChartMargin)
+                                   : m_chartMargins;
+    if (m_chart->margins() != margins)
+        m_chart->setMargins(margins);
+
+    QAbstractAxis *axis = xAxis();
+    if (m_xTickCount < 2 || !axis || !axis->isVisible() || !m_chart->axes().contains(axis))
+        return;
+    // The plot's width does not depend on the x axis' tick count.
+    m_chart->layout()->activate();
+    const int ticks = fittingTickCount(axis, m_xTickCount, m_chart->plotArea().width());
+    if (ticks != tickCount(axis))
+        setTickCount(axis, ticks);
+}
+
 void QZDeclarativeChartItem::render()
 {
     prepareRender();
+    fitToSize();
     // The chart's layout runs from a posted event; the picture must show the
     // geometry the chart has now.
     if (QGraphicsLayout *layout = m_chart->layout())

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QMargins>
 #include <QQuickPaintedItem>
 #include <QString>
 
@@ -34,6 +35,11 @@ class QGraphicsScene;
  *    its notify signal and calls settingChanged() (subclasses add their own
  *    repaint rules there).
  *  - Geometry: the chart follows the item's size whenever both sides are > 0.
+ *  - Fit to size: before each picture the x axis shows at most the ticks asked
+ *    for (`verticalGridLines`), and fewer where its labels would not fit whole
+ *    between neighbouring ticks (Qt Charts would elide them to "..."); a
+ *    chart smaller than SmallChart on either side drops its outer margins to
+ *    SmallChartMargin.
  */
 // Exported so that programs measuring the charts can count their pictures.
 class QTZARVELQML_EXPORT QZDeclarativeChartItem : public QQuickPaintedItem
@@ -120,6 +126,14 @@ public:
     // Tick count of a date-time or value axis (0 for other kinds).
     static int tickCount(const QAbstractAxis *axis);
     static void setTickCount(QAbstractAxis *axis, int count);
+    // The most ticks, up to `wanted` and at least 2, whose labels fit whole
+    // side by side along a horizontal axis `length` pixels long.
+    static int fittingTickCount(const QAbstractAxis *axis, int wanted, qreal length);
+
+    // Below this width or height the chart's outer margins shrink to
+    // SmallChartMargin, leaving the room to the plot and the labels.
+    static constexpr qreal SmallChart = 300;
+    static constexpr int SmallChartMargin = 4;
 
 Q_SIGNALS:
     void titleChanged();
@@ -173,12 +187,17 @@ protected:
 
 private:
     void render();
+    void fitToSize();
 
     std::unique_ptr<QGraphicsScene> m_scene;
     QChart *m_chart = nullptr; // owned by m_scene
     QImage m_image;
     bool m_renderPending = false;
     int m_renderCount = 0;
+    // The x axis tick count asked for; the axis shows fewer where the labels
+    // would not fit (fitToSize()).
+    int m_xTickCount = 5;
+    QMargins m_chartMargins; // Qt Charts' own outer margins, for larger charts
 };
 
 #endif // QZDECLARATIVECHARTITEM_H

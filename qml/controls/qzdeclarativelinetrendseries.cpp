@@ -166,9 +166,10 @@ void QZDeclarativeLineTrendSeries::updateSeries()
     QZSidNumber *variable = m_sidVariable.data();
     if (!variable || !m_series)
         return;
-    const qint64 elapsed = QZChartSupport::elapsedMSecs();
-    const qint64 cutoff = elapsed - m_sampleTimer->interval() - m_timeWindow;
-    const QPointF point(qreal(elapsed), variable->getValueAsQVariant().toDouble());
+    // x is the wall-clock time of the sample, the scale of the chart's time axis.
+    const qint64 now = QZChartSupport::currentMSecsSinceEpoch();
+    const qint64 cutoff = now - m_sampleTimer->interval() - m_timeWindow;
+    const QPointF point(qreal(now), variable->getValueAsQVariant().toDouble());
     {
         // Held back: see the class comment. flushToChart() hands the result over.
         const QSignalBlocker blocker(m_series);

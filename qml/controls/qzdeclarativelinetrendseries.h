@@ -22,7 +22,8 @@ class QTimer;
  * QZDeclarativeLineTrendSeries (QML LineTrendSeries): samples one numeric
  * control variable every `timeStamp` ms and keeps the samples of its chart's
  * time window (plus one sampling period) in a Qt Charts line series, with a
- * value y axis of its own. x is the milliseconds since the plug-in was loaded.
+ * value y axis of its own. x is the sample's wall-clock time in milliseconds
+ * since the epoch (what the chart's date-time axis shows).
  *
  * active = (chart visible or continuousUpdating) and valid and not locked and
  *          not chart invalid and enabled: the variable is polled and sampled.

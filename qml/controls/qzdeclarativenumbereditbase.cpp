@@ -129,8 +129,10 @@ void QZDeclarativeNumberEditBase::step(bool up)
 {
     // Every way of stepping honours the input block: a read-only, disabled or
     // write-locked editor writes nothing, also when QML calls the functions.
+    // A step starts from the control's value: without one (no answer yet, a
+    // lost connection) there is nothing to step from.
     QZSidVariable *variable = m_binding.variable();
-    if (!variable || m_inputBlocked || variable->getWriteInProgress())
+    if (!variable || m_inputBlocked || variable->getWriteInProgress() || !m_binding.valueReceived())
         return;
     setRefusal(NoRefusal);
     stepValue(up, m_adjustSpeed == eAdjustFast ? m_adjustFast : m_adjustSlow);

@@ -37,8 +37,8 @@ public:
 
     QQuickTextEdit *unitsEdit() const { return m_unitsEdit; }
 
-    // Steps the value; nothing while the editor is blocked, without a variable
-    // or while a write is open.
+    // Steps the value; nothing while the editor is blocked, without a variable,
+    // without a value read from the control or while a write is open.
     Q_INVOKABLE void incrementValue();
     Q_INVOKABLE void decrementValue();
 

@@ -65,7 +65,8 @@ QString QZDeclarativeProgressBar::getErrorMessage() const
 
 void QZDeclarativeProgressBar::updateError()
 {
-    QZSidBinding::updateFlag(m_error, m_binding.hasError(), [this] { Q_EMIT errorChanged(); });
+    QZSidBinding::updateError(m_error, m_notifiedErrorMessage, m_binding.hasError(),
+                              [this] { return getErrorMessage(); }, [this] { Q_EMIT errorChanged(); });
 }
 
 void QZDeclarativeProgressBar::updateSecurityLock()

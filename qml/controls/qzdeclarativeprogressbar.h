@@ -64,6 +64,8 @@ private:
     qreal m_scaledValue = 0;
     int m_decimalPlaces = 0;
     bool m_error = true;
+    // The errorMessage last announced with errorChanged().
+    QString m_notifiedErrorMessage;
     bool m_securityLock = false;
     QString m_units;
     QZSidBinding m_binding{this};

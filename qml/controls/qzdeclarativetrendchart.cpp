@@ -151,10 +151,10 @@ void QZDeclarativeTrendChart::componentComplete()
 
 void QZDeclarativeTrendChart::slideWindow()
 {
-    const QDateTime now = QDateTime::fromMSecsSinceEpoch(QZChartSupport::currentMSecsSinceEpoch(), Qt::UTC);
-    const qint64 base = QZChartSupport::loadTime().toMSecsSinceEpoch();
-    // In axis values this is [elapsed - window, elapsed], the scale of the samples.
-    m_axisX->setRange(now.addMSecs(-m_timeWindowWidth - base), now.addMSecs(-base));
+    // The axis and the samples share one scale, the wall clock: the window
+    // ends now.
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(QZChartSupport::currentMSecsSinceEpoch());
+    m_axisX->setRange(now.addMSecs(-m_timeWindowWidth), now);
 }
 
 void QZDeclarativeTrendChart::handleTimeout()

@@ -17,7 +17,8 @@ class QZDeclarativeLineTrendSeries;
  * QZDeclarativeTrendChart (QML ATrendChart): plots its trend series children
  * over a time window of `timeWindowWidth` seconds that slides forward on the
  * redraw timer (every `redrawPeriod` seconds; a negative period slides at every
- * new sample instead). x values are milliseconds since the plug-in was loaded.
+ * new sample instead). x values are wall-clock times in milliseconds since the
+ * epoch; the time axis shows them as the local time of day.
  *
  * Redraw timer: a change kicks it to 1 ms, so one prompt repaint follows and
  * the regular period restarts; starting it uses 245 ms for the first tick.

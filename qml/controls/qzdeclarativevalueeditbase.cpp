@@ -111,12 +111,15 @@ QString QZDeclarativeValueEditBase::refusalText(InputRefusal refusal)
 
 void QZDeclarativeValueEditBase::bindVariable(QZSidVariable *variable)
 {
+    const bool writingBefore = m_binding.writeInProgress();
     if (!m_binding.rebind(variable, [this](QZSidVariable *v) {
             m_binding.track(connect(v, &QZSidVariable::writeSecurityLockChanged, this,
                                     &QZDeclarativeValueEditBase::updateReadOnly));
             m_binding.track(connect(v, &QZSidVariable::readSecurityLockChanged, this,
                                     &QZDeclarativeValueEditBase::updateSecurityLock));
             m_binding.track(connect(v, &QZSidVariable::valueChanged, this, &QZDeclarativeValueEditBase::showValue));
+            m_binding.track(
+                connect(v, &QZSidVariable::valueReceivedChanged, this, &QZDeclarativeValueEditBase::showValue));
             m_binding.track(connect(v, &QZSidVariable::errorChanged, this, &QZDeclarativeValueEditBase::updateError));
             m_binding.track(connect(v, &QZSidVariable::writeInProgressChanged, this,
                                     &QZDeclarativeValueEditBase::writeInProgressChanged));
@@ -128,6 +131,8 @@ void QZDeclarativeValueEditBase::bindVariable(QZSidVariable *variable)
     updateError();
     updateSecurityLock();
     Q_EMIT sidVariableChanged();
+    if (m_binding.writeInProgress() != writingBefore)
+        Q_EMIT writeInProgressChanged();
 }
 
 void QZDeclarativeValueEditBase::setReadOnly(bool readOnly)
@@ -233,16 +238,13 @@ void QZDeclarativeValueEditBase::setRefusal(InputRefusal refusal)
     if (refusal != NoRefusal)
         qCInfo(lcZarvelQml).noquote() << editorName() << "wrote nothing:" << refusalText(refusal);
     // The message changes with the refusal even where the flag stays.
-    const bool error = m_binding.hasError() || m_refusal != NoRefusal;
-    m_error = error;
-    Q_EMIT errorChanged();
+    updateError();
 }
 
 void QZDeclarativeValueEditBase::updateError()
 {
-    QZSidBinding::updateFlag(m_error, m_binding.hasError() || m_refusal != NoRefusal, [this] {
-        Q_EMIT errorChanged();
-    });
+    QZSidBinding::updateError(m_error, m_notifiedErrorMessage, m_binding.hasError() || m_refusal != NoRefusal,
+                              [this] { return getErrorMessage(); }, [this] { Q_EMIT errorChanged(); });
 }
 
 void QZDeclarativeValueEditBase::updateSecurityLock()

@@ -114,7 +114,8 @@ public Q_SLOTS:
 
 protected Q_SLOTS:
     virtual void resizeEdit() = 0;
-    // Shows the variable's value (also while the user types: it is replaced).
+    // Shows the variable's value (also while the user types: it is replaced);
+    // no text while the variable holds no value read from the control.
     virtual void showValue() = 0;
     void updateError();
     void updateSecurityLock();
@@ -174,6 +175,8 @@ protected:
     qreal m_rightMargin = 0;
     bool m_startingEdit = false;
     bool m_error = true;
+    // The errorMessage last announced with errorChanged().
+    QString m_notifiedErrorMessage;
     bool m_readOnly = false;
     bool m_effectiveReadOnly = false;
     bool m_inputBlocked = true;

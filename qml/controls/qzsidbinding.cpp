@@ -105,6 +105,11 @@ bool QZSidBinding::writeInProgress() const
     return m_variable && m_variable->getWriteInProgress();
 }
 
+bool QZSidBinding::valueReceived() const
+{
+    return m_variable && m_variable->getValueReceived();
+}
+
 bool QZSidBinding::effectiveReadOnly(bool ownReadOnly) const
 {
     if (ownReadOnly || !m_item->isEnabled())

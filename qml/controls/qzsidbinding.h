@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <utility>
+
 class QQuickItem;
 
 /*
@@ -70,7 +72,8 @@ class QQuickItem;
  *     }
  *     void QZDeclarativeALed::updateError()
  *     {
- *         QZSidBinding::updateFlag(m_error, m_binding.hasError(), [this] { Q_EMIT errorChanged(); });
+ *         QZSidBinding::updateError(m_error, m_notifiedErrorMessage, m_binding.hasError(),
+ *                                   [this] { return getErrorMessage(); }, [this] { Q_EMIT errorChanged(); });
  *     }
  */
 class QTZARVELQML_TEST_EXPORT QZSidBinding
@@ -131,6 +134,10 @@ public:
     bool securityLock() const;
     bool writeSecurityLock() const;
     bool writeInProgress() const;
+    // True while the bound variable holds a value read from the control (not
+    // before the first answer, nor after a lost connection or a read lock
+    // blanked it).
+    bool valueReceived() const;
     // Effective read-only state combined with the widget's own flag.
     bool effectiveReadOnly(bool ownReadOnly) const;
     // Effective read-only state or no variable bound.
@@ -151,6 +158,24 @@ public:
         if (flag == value)
             return false;
         flag = value;
+        notify();
+        return true;
+    }
+
+    // The error flag and errorMessage share one notify signal, and the message
+    // may change while the flag stays (a read error replaced by another, an
+    // unknown name bound where no variable was): stores error into flag, then
+    // reads message() and runs notify() when the flag changed or the message
+    // differs from the one last notified (kept in notifiedMessage).
+    template<typename Message, typename Notify>
+    static bool updateError(bool &flag, QString &notifiedMessage, bool error, Message message, Notify notify)
+    {
+        const bool flagChanged = flag != error;
+        flag = error;
+        QString now = message();
+        if (!flagChanged && now == notifiedMessage)
+            return false;
+        notifiedMessage = std::move(now);
         notify();
         return true;
     }

@@ -15,7 +15,8 @@ QZSidEnumeration::QZSidEnumeration(const QString &name, QObject *parent)
 
 QZSidEnumeration::QZSidEnumeration(const QExplicitlySharedDataPointer<QZSidEnumerationConstData> &data,
                                    QObject *parent)
-    : QObject(*new QZSidEnumerationPrivate(data), parent)
+    : QObject(parent)
+    , d_ptr(std::make_unique<QZSidEnumerationPrivate>(data))
 {
 }
 

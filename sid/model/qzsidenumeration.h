@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 class QZSidEnumerationConstData;
 class QZSidEnumerationPrivate;
 
@@ -40,6 +42,7 @@ protected:
     QZSidEnumeration(const QExplicitlySharedDataPointer<QZSidEnumerationConstData> &data, QObject *parent);
 
 private:
+    const std::unique_ptr<QZSidEnumerationPrivate> d_ptr;
     Q_DECLARE_PRIVATE(QZSidEnumeration)
     friend class QZSidEnumerationConstData;
     friend class QZSidDocument;

@@ -4,11 +4,8 @@
 #include "qzsidenumeration.h"
 #include "qzsidenumerationconstdata.h"
 
-#include <QtCore/private/qobject_p.h>
-
-// Extends QObject's own private, so the object takes no allocation of its own
-// for the record pointer.
-class QZSidEnumerationPrivate : public QObjectPrivate
+// The state of an enumeration object: its record.
+class QZSidEnumerationPrivate
 {
 public:
     // A null record is replaced by an empty one.

@@ -101,14 +101,16 @@ QZSidEventPrivate::QZSidEventPrivate(const QExplicitlySharedDataPointer<QZSidEve
 }
 
 QZSidEvent::QZSidEvent(QObject *parent)
-    : QObject(*new QZSidEventPrivate({}), parent)
+    : QObject(parent)
+    , d_ptr(std::make_unique<QZSidEventPrivate>(QExplicitlySharedDataPointer<QZSidEventConstData>()))
 {
     createStateVariable();
 }
 
 QZSidEvent::QZSidEvent(const QString &name, QObject *parent)
-    : QObject(*new QZSidEventPrivate(QExplicitlySharedDataPointer<QZSidEventConstData>(new QZSidEventConstData(name))),
-              parent)
+    : QObject(parent)
+    , d_ptr(std::make_unique<QZSidEventPrivate>(
+          QExplicitlySharedDataPointer<QZSidEventConstData>(new QZSidEventConstData(name))))
 {
     d_func()->stateVariable = new QZSidInteger(stateVariableName, nullptr);
     connectStateVariable();
@@ -116,13 +118,15 @@ QZSidEvent::QZSidEvent(const QString &name, QObject *parent)
 
 QZSidEvent::QZSidEvent(const QExplicitlySharedDataPointer<QZSidEventConstData> &data, const QList<Event *> &events,
                        QObject *parent)
-    : QObject(*new QZSidEventPrivate(data, events), parent)
+    : QObject(parent)
+    , d_ptr(std::make_unique<QZSidEventPrivate>(data, events))
 {
     createStateVariable();
 }
 
 QZSidEvent::QZSidEvent(const QExplicitlySharedDataPointer<QZSidEventConstData> &data, QObject *parent)
-    : QObject(*new QZSidEventPrivate(data), parent)
+    : QObject(parent)
+    , d_ptr(std::make_unique<QZSidEventPrivate>(data))
 {
     Q_D(QZSidEvent);
     createStateVariable();

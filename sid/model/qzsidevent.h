@@ -160,6 +160,7 @@ private:
     void createStateVariable();
     void connectStateVariable();
 
+    const std::unique_ptr<QZSidEventPrivate> d_ptr;
     Q_DECLARE_PRIVATE(QZSidEvent)
     friend class QZSidEventConstData;
     friend class QZSidDocument;

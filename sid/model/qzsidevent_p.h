@@ -4,8 +4,6 @@
 #include "qzsidevent.h"
 #include "qzsidinteger.h"
 
-#include <QtCore/private/qobject_p.h>
-
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -18,9 +16,8 @@ public:
     const QZSidEventConstData::EventConstData *record = nullptr;
 };
 
-// Extends QObject's own private, so an event object and its state take one
-// allocation each.
-class QZSidEventPrivate : public QObjectPrivate
+// The state of an event object.
+class QZSidEventPrivate
 {
 public:
     explicit QZSidEventPrivate(const QExplicitlySharedDataPointer<QZSidEventConstData> &record,

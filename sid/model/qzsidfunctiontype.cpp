@@ -17,7 +17,8 @@ QZSidFunctionType::QZSidFunctionType(const QString &name, QObject *parent)
 
 QZSidFunctionType::QZSidFunctionType(const QExplicitlySharedDataPointer<QZSidFunctionTypeConstData> &data,
                                      QObject *parent)
-    : QObject(*new QZSidFunctionTypePrivate(data), parent)
+    : QObject(parent)
+    , d_ptr(std::make_unique<QZSidFunctionTypePrivate>(data))
 {
     Q_D(QZSidFunctionType);
     if (d->data->m_invokeDataItemData)

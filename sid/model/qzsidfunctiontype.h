@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+
 class QZSidFunctionTypeConstData;
 class QZSidFunctionTypePrivate;
 class QZSidVariable;
@@ -83,6 +85,7 @@ private:
     QString getErrorMessage() const;
     QString getErrorSource() const;
 
+    const std::unique_ptr<QZSidFunctionTypePrivate> d_ptr;
     Q_DECLARE_PRIVATE(QZSidFunctionType)
     friend class QZSidFunctionTypeConstData;
 };

@@ -5,13 +5,10 @@
 #include "qzsidfunctiontypeconstdata.h"
 #include "qzsidvariable.h"
 
-#include <QtCore/private/qobject_p.h>
-
 #include <memory>
 
-// Extends QObject's own private, so a function object and its state take one
-// allocation each; the kinds of function add no state of their own.
-class QZSidFunctionTypePrivate : public QObjectPrivate
+// The state of a function object; the kinds of function add none of their own.
+class QZSidFunctionTypePrivate
 {
 public:
     // A null record is replaced by an empty one.

@@ -29,8 +29,10 @@ QZSidVariable::QZSidVariable(const QExplicitlySharedDataPointer<QZSidVariableCon
 }
 
 QZSidVariable::QZSidVariable(QZSidVariablePrivate &dd, QObject *parent)
-    : QObject(dd, parent)
+    : QObject(parent)
+    , d_ptr(&dd)
 {
+    dd.q_ptr = this;
 }
 
 QZSidVariablePrivate::QZSidVariablePrivate(const QExplicitlySharedDataPointer<QZSidVariableConstData> &record)
@@ -42,6 +44,8 @@ QZSidVariablePrivate::QZSidVariablePrivate(const QExplicitlySharedDataPointer<QZ
     , valueReceived(false)
 {
 }
+
+QZSidVariablePrivate::~QZSidVariablePrivate() = default;
 
 QZSidVariable::~QZSidVariable()
 {
@@ -87,7 +91,7 @@ void QZSidVariable::setActive(bool active)
 
 QZDeviceConnection *QZSidVariablePrivate::relayConnection() const
 {
-    QZDevice *bound = device.data();
+    QZDevice *bound = boundDevice();
     return bound && bound->getRelaysVariables() ? bound->getConnection() : nullptr;
 }
 
@@ -167,12 +171,13 @@ void QZSidVariable::clearError(QZSidError::ErrorCode code)
 
 QZDevice *QZSidVariable::getDevice() const
 {
-    return d_func()->device.data();
+    return d_func()->boundDevice();
 }
 
 void QZSidVariablePrivate::connectConnection()
 {
-    if (QZDeviceConnection *connection = device ? device->getConnection() : nullptr)
+    QZDevice *bound = boundDevice();
+    if (QZDeviceConnection *connection = bound ? bound->getConnection() : nullptr)
         connectionLink.follow(connection);
 }
 
@@ -203,13 +208,13 @@ void QZSidVariablePrivate::followedObjectChanged(Change change, int from)
 void QZSidVariable::setDevice(QZDevice *device)
 {
     Q_D(QZSidVariable);
-    if (device == d->device.data())
+    if (device == d->boundDevice())
         return;
-    d->deviceLink.leave();
-    d->disconnectConnection();
+    // The receivers of these still see the old device.
     clearError(QZSidError::NoError);
     d->forgetValueReceived();
-    d->device = device;
+    d->deviceLink.leave();
+    d->disconnectConnection();
     if (!device)
         return;
     d->deviceLink.follow(device);
@@ -229,7 +234,8 @@ void QZSidVariable::onDeviceConnectionChanged()
     Q_D(QZSidVariable);
     clearError(QZSidError::NoError);
     d->forgetValueReceived();
-    if (d->device && d->device->getConnection()) {
+    QZDevice *bound = d->boundDevice();
+    if (bound && bound->getConnection()) {
         d->connectConnection();
         onSecurityLevelChanged(-1);
     }
@@ -238,7 +244,8 @@ void QZSidVariable::onDeviceConnectionChanged()
 void QZSidVariable::onConnectionStateChanged()
 {
     Q_D(QZSidVariable);
-    QZDeviceConnection *connection = d->device ? d->device->getConnection() : nullptr;
+    QZDevice *bound = d->boundDevice();
+    QZDeviceConnection *connection = bound ? bound->getConnection() : nullptr;
     if (!connection)
         return;
     const QZDeviceConnection::ConnectionState state = connection->getState();
@@ -259,10 +266,11 @@ void QZSidVariable::onSecurityLevelChanged(int from)
     const bool oldActive = d->effectiveActive();
 
     int level = -1;
-    if (!d->device) {
+    QZDevice *bound = d->boundDevice();
+    if (!bound) {
         // The device is gone: stop following its connection.
         d->disconnectConnection();
-    } else if (QZDeviceConnection *connection = d->device->getConnection()) {
+    } else if (QZDeviceConnection *connection = bound->getConnection()) {
         level = connection->getSecurityLevel();
     }
 

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+
 class QDataStream;
 class QZDevice;
 class QZSidVariableConstData;
@@ -180,6 +182,9 @@ protected:
     // the variable's own, which the object owns from here on.
     QZSidVariable(QZSidVariablePrivate &dd, QObject *parent);
 
+    // The object's state (the kind's private); it hides QObject's own.
+    const std::unique_ptr<QZSidVariablePrivate> d_ptr;
+
     // Records a value that could not be decoded (error code 3) and returns false.
     bool rejectReadValue(const QString &reason);
     // A value read from the control has been taken: sets valueReceived. The
@@ -201,6 +206,7 @@ private:
     QString getErrorSource() const;
 
     Q_DECLARE_PRIVATE(QZSidVariable)
+    friend class QZSidVariablePrivate;
 };
 
 #endif // QZSIDVARIABLE_H

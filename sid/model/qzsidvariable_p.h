@@ -8,33 +8,41 @@
 #include "qzsidvariableconstdata.h"
 #include "qzsidzgtime.h"
 
+#include <qzdevice.h>
 #include <qzfollower.h>
 
-#include <QtCore/private/qobject_p.h>
-
 #include <QByteArray>
-#include <QPointer>
 #include <QString>
 
 /*
- * The live state of a variable object. It extends QObject's own private, so
- * an object and its state take one allocation each, as a plain QObject does;
- * each kind's private derives from this one and adds the value and the value
- * the control last confirmed (a failed write goes back to it). The integer
- * kinds' private is with their template (qzsidintegerkind_p.h).
+ * The live state of a variable object, held by the object; each kind's
+ * private derives from this one and adds the value and the value the control
+ * last confirmed (a failed write goes back to it). The integer kinds' private
+ * is with their template (qzsidintegerkind_p.h).
+ *
+ * A panel holds thousands of these: the fields are ordered so that the
+ * flags and the write count end the base and a kind's values fill the space
+ * after them.
  */
-class QZSidVariablePrivate : public QObjectPrivate, public QZFollower
+class QZSidVariablePrivate : public QZFollower
 {
     Q_DECLARE_PUBLIC(QZSidVariable)
 
 public:
     // A null record is replaced by an empty one of the base kind.
     explicit QZSidVariablePrivate(const QExplicitlySharedDataPointer<QZSidVariableConstData> &record);
+    QZSidVariablePrivate(const QZSidVariablePrivate &) = delete;
+    QZSidVariablePrivate &operator=(const QZSidVariablePrivate &) = delete;
+    virtual ~QZSidVariablePrivate();
 
     static QZSidVariablePrivate *get(QZSidVariable *variable) { return variable->d_func(); }
 
     // Effective activity: requested, valid and not read-locked.
     bool effectiveActive() const { return active && valid && !readSecurityLock; }
+
+    // The bound device: the one the device link follows, null once it is gone
+    // (its followers are let go then).
+    QZDevice *boundDevice() const { return static_cast<QZDevice *>(deviceLink.followedObject()); }
 
     // Follows the device's current connection (state and security level).
     void connectConnection();
@@ -53,7 +61,14 @@ public:
     // The device's and its connection's changes, through the links.
     void followedObjectChanged(Change change, int from) override;
 
+    QZSidVariable *q_ptr = nullptr;
     QExplicitlySharedDataPointer<QZSidVariableConstData> data;
+    QZSidError error;
+    // Bound: the device, and the device's connection if it has one. Calls
+    // through these take the place of signal connections per variable.
+    QZFollowerLink deviceLink{this};
+    QZFollowerLink connectionLink{this};
+    quint16 writeInProgress = 0;
     // The record's validity, kept beside the flags: activity is asked for
     // often, and the record is elsewhere in memory.
     bool valid : 1;
@@ -61,13 +76,6 @@ public:
     bool readSecurityLock : 1;
     bool writeSecurityLock : 1;
     bool valueReceived : 1;
-    quint16 writeInProgress = 0;
-    QZSidError error;
-    QPointer<QZDevice> device;
-    // Bound: the device, and the device's connection if it has one. Calls
-    // through these take the place of signal connections per variable.
-    QZFollowerLink deviceLink{this};
-    QZFollowerLink connectionLink{this};
 };
 
 class QZSidFloatPrivate : public QZSidVariablePrivate

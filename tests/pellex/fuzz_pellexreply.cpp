@@ -8,8 +8,7 @@
 
 #include "accountsecuritylogin.h"
 #include "fuzzdefinition.h"
-#include "getapplicationidentifier.h"
-#include "getcontrolidentifier.h"
+#include "getidentifier.h"
 #include "getvaluehandle.h"
 #include "queryaccountsecuritylevel.h"
 #include "querysupportedfunctions.h"

@@ -192,8 +192,12 @@ struct Client {
                 variable->setValueFromQVariant(QVariant(int(qint8(script.byte()))));
             break;
         case 4:
-            if (variable)
-                variable->setValueFromQVariant(QVariant(QString::fromLatin1(script.bytes(script.byte() % 16))));
+            if (variable) {
+                // A length of 255 asks for a text longer than a frame carries.
+                const quint8 length = script.byte();
+                variable->setValueFromQVariant(QVariant(length == 255 ? QString(70000, QLatin1Char('x'))
+                                                                      : QString::fromLatin1(script.bytes(length % 16))));
+            }
             break;
         case 5:
             connection.login(quint8(target % 8), QStringLiteral("secret"));

@@ -1,8 +1,7 @@
 #include "pellextestsupport.h"
 
 #include "accountsecuritylogin.h"
-#include "getapplicationidentifier.h"
-#include "getcontrolidentifier.h"
+#include "getidentifier.h"
 #include "getvaluehandle.h"
 #include "queryaccountsecuritylevel.h"
 #include "querysupportedfunctions.h"

@@ -3,14 +3,14 @@
 
 #include "qzsidinteger.h"
 
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QtTest>
 
 // Runs one connection against a simulated control that misbehaves at random
 // (seeded): delays, withheld replies, dropped links, split and joined frames,
-// while variables come and go and values are written. Bounded in time and in
-// requests. Every write must end, confirmed or rolled back with an error.
+// while variables come and go and values are written. Bounded in steps of the
+// virtual clock and in requests, so a seed replays its run. Every write must
+// end, confirmed or rolled back with an error.
 class tst_PellexSoak : public QObject
 {
     Q_OBJECT
@@ -62,10 +62,9 @@ void tst_PellexSoak::soak()
         addVariable();
 
     QVERIFY(conn.open());
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 4000 && sim.totalRequestCount() < 6000) {
-        QTest::qWait(20);
+    // 200 steps of 20 virtual milliseconds.
+    for (int step = 0; step < 200 && sim.totalRequestCount() < 6000; ++step) {
+        rig.advance(20);
         const int action = random.bounded(1000);
         if (action < 300) {
             // A write to a variable that has none under way.
@@ -106,13 +105,14 @@ void tst_PellexSoak::soak()
     // Calm down: every write must come to an end and the link must recover.
     QVERIFY(rig.calmDown(vars));
     const WriteTally &writes = rig.writes;
-    qInfo("seed %u: %d requests, %d writes: %d confirmed, %d rolled back", seed, sim.totalRequestCount(),
-          writes.started, writes.confirmed, writes.rolledBack);
+    qInfo("seed %u: %d requests, %d writes: %d confirmed, %d rolled back; link up %.0f%% of %lld ms", seed,
+          sim.totalRequestCount(), writes.started, writes.confirmed, writes.rolledBack, 100 * rig.upFraction(),
+          rig.elapsed());
     QVERIFY(writes.started > 0);
     QCOMPARE(writes.silent, 0);
     QCOMPARE(writes.mismatched, 0);
     QCOMPARE(writes.confirmed + writes.rolledBack + abandoned, writes.started);
 }
 
-QTEST_GUILESS_MAIN(tst_PellexSoak)
+PELLEX_SOAK_MAIN(tst_PellexSoak)
 #include "tst_pellexsoak.moc"

@@ -3,7 +3,6 @@
 
 #include "qzsidinteger.h"
 
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -17,8 +16,11 @@
  * The protocol carries no request tag, so the client recognises a stale reply
  * only by its length: a read reply of other values or another batch size, a
  * write's bare result byte, a handle or an identifier reply that cannot be the
- * awaited request's. It then drops the frame, applies nothing of it, ends the
- * awaited request as timed out and reconnects. A stale reply exactly as long as
+ * awaited request's. A frame that repeats the previous reply, or has the
+ * length the previous request's reply must have, is dropped and the awaited
+ * reply still awaited; any other such frame puts the link out of step: nothing
+ * of it is applied, the awaited request ends as timed out and the client
+ * reconnects. A stale reply exactly as long as
  * the awaited one stays undetectable: a read of as many values of the same
  * sizes (the same batch again, or another batch of the same layouts), a write
  * answered by another write's result byte, an identifier of the same length.
@@ -28,8 +30,9 @@
  * connection is open, and every other one is a fault.
  *
  * Each variable's value carries its handle (value % 64), so a value that lands
- * on another variable shows. The run lasts ZARVEL_SOAK_SECONDS (default 20)
- * over all seeds, bounded in requests too.
+ * on another variable shows. The run lasts ZARVEL_SOAK_SECONDS (default 20) of
+ * the virtual clock per row, in steps of 10 ms, bounded in requests too; a
+ * seed replays its run. Each row reports the share of the time the link was up.
  */
 class tst_PellexStaleReplies : public QObject
 {
@@ -38,6 +41,8 @@ class tst_PellexStaleReplies : public QObject
 private Q_SLOTS:
     void soak_data();
     void soak();
+    void controlCutsOneBatch_data();
+    void controlCutsOneBatch();
 };
 
 namespace {
@@ -64,6 +69,19 @@ int soakMilliseconds()
     return (ok && seconds > 0 ? seconds : 20) * 1000;
 }
 
+int g_repeatsDropped = 0;
+QtMessageHandler g_previousHandler = nullptr;
+
+void countRepeats(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (text.contains(QLatin1String("answers the previous request"))) {
+        ++g_repeatsDropped;
+        return;
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, text);
+}
+
 struct Ledger {
     int values = 0;
     int misplaced = 0;       // landed on another variable, no misleading reply on the link
@@ -76,15 +94,21 @@ struct Ledger {
 void tst_PellexStaleReplies::soak_data()
 {
     QTest::addColumn<quint32>("seed");
-    QTest::newRow("seed 7") << 7u;
-    QTest::newRow("seed 20261217") << 20261217u;
+    QTest::addColumn<bool>("staleDuplicates");
+    QTest::newRow("seed 7") << 7u << true;
+    QTest::newRow("seed 20261217") << 20261217u << true;
+    QTest::newRow("seed 7, no stale duplicates") << 7u << false;
 }
 
 void tst_PellexStaleReplies::soak()
 {
     QFETCH(quint32, seed);
+    QFETCH(bool, staleDuplicates);
     QRandomGenerator random(seed);
-    const int duration = soakMilliseconds() / 2;
+    const int duration = soakMilliseconds();
+    g_repeatsDropped = 0;
+    g_previousHandler = qInstallMessageHandler(countRepeats);
+    const auto restoreHandler = qScopeGuard([]() { qInstallMessageHandler(g_previousHandler); });
 
     PellexSoakRig rig(QStringLiteral("STALE"), 50, 5);
     QVERIFY(rig.isListening());
@@ -128,13 +152,12 @@ void tst_PellexStaleReplies::soak()
     }
 
     QVERIFY(conn.open());
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < duration && sim.totalRequestCount() < 200000) {
-        QTest::qWait(10);
+    for (int step = 0; step < duration / 10 && sim.totalRequestCount() < 2 * duration; ++step) {
+        rig.advance(10);
         const int action = random.bounded(1000);
         if (action < 40) {
-            sim.setStaleDuplicates(1 + random.bounded(2));
+            if (staleDuplicates)
+                sim.setStaleDuplicates(1 + random.bounded(2));
         } else if (action < 200) {
             QZSidInteger *v = vars.value(random.bounded(vars.size()));
             if (v && !v->getWriteInProgress() && conn.getState() == QZDeviceConnection::Connected) {
@@ -161,21 +184,101 @@ void tst_PellexStaleReplies::soak()
         }
     }
 
+    const double upFraction = rig.upFraction();
+    const qint64 elapsed = rig.elapsed();
     // Calm down: every write ends and the link recovers.
     QVERIFY(rig.calmDown(vars));
     const WriteTally &writes = rig.writes;
-    qInfo("seed %u: %d requests, %d values, %d stale duplicates (%d as long as the awaited reply), "
-          "%d links out of step; misplaced values: %d, %d after an undetectable one; writes %d: %d confirmed, "
-          "%d rolled back",
-          seed, sim.totalRequestCount(), ledger.values, sim.staleDuplicatesSent(), sim.sameLengthStaleDuplicates(),
-          ledger.outOfStep, ledger.misplaced, ledger.misplacedExcused, writes.started, writes.confirmed,
-          writes.rolledBack);
+    qInfo("seed %u: %lld ms, link up %.1f%%, %d requests, %d values, %d stale duplicates (%d as long as the "
+          "awaited reply), %d dropped as repeats, %d links out of step; misplaced values: %d, %d after an "
+          "undetectable one; writes %d: %d confirmed, %d rolled back",
+          seed, elapsed, 100 * upFraction, sim.totalRequestCount(), ledger.values, sim.staleDuplicatesSent(),
+          sim.sameLengthStaleDuplicates(), g_repeatsDropped, ledger.outOfStep, ledger.misplaced,
+          ledger.misplacedExcused, writes.started, writes.confirmed, writes.rolledBack);
     QCOMPARE(ledger.misplaced, 0);
-    QVERIFY(sim.staleDuplicatesSent() > 0);
-    QVERIFY(ledger.outOfStep > 0);
+    if (staleDuplicates) {
+        QVERIFY(sim.staleDuplicatesSent() > 0);
+        // Most repeats are told from the awaited reply and cost nothing.
+        QVERIFY(g_repeatsDropped > 0);
+    }
     QCOMPARE(writes.silent, 0);
     QCOMPARE(writes.confirmed + writes.rolledBack, writes.started);
 }
 
-QTEST_GUILESS_MAIN(tst_PellexStaleReplies)
+void tst_PellexStaleReplies::controlCutsOneBatch_data()
+{
+    QTest::addColumn<int>("cutBatch"); // which batch of the pass is cut short
+    QTest::newRow("first batch") << 0;
+    QTest::newRow("second batch") << 1;
+}
+
+// A control that answers one batch read with the same reply cut short, every
+// time, for a minute: the client tells it from a stale reply. The other
+// variables keep updating throughout and the link stays up most of the time;
+// the cut batch's variables show an error that names the unfit reply, one
+// message says so, and no value lands on another variable.
+void tst_PellexStaleReplies::controlCutsOneBatch()
+{
+    QFETCH(int, cutBatch);
+    constexpr int Count = 65; // batches of 30, 30 and 5
+    constexpr int Window = 10000;
+    constexpr int Residue128 = 128;
+    PellexSoakRig rig(QStringLiteral("CUT"), QZPellexConnection::tcpRetryTimeout, 200);
+    QVERIFY(rig.isListening());
+    MessageRecorder messages;
+    for (quint32 h = 1; h <= Count; ++h)
+        rig.sim.addVariable(QStringLiteral("v%1").arg(h), h, PellexSimWire::Signed32,
+                            PellexSimulator::encodeInteger(h, 4));
+    const quint32 firstCut = quint32(1 + 30 * cutBatch);
+    rig.sim.setCutReplies(PellexSimulator::ReadMultipleId, firstCut, 2);
+
+    QList<QZSidInteger *> vars;
+    QList<int> updates(Count + 1, 0);
+    int misplaced = 0;
+    for (quint32 h = 1; h <= Count; ++h) {
+        auto *v = qobject_cast<QZSidInteger *>(makeInteger(QStringLiteral("v%1").arg(h), h));
+        rig.bind(v);
+        connect(v, &QZSidVariable::valueChanged, this, [&updates, &misplaced, v, h]() {
+            if (v->getValue() == 0)
+                return; // shown while the link is down
+            if (v->getValue() % Residue128 != qint64(h))
+                ++misplaced;
+            ++updates[int(h)];
+        });
+        v->setActive(true);
+        vars.append(v);
+    }
+    auto inCutBatch = [firstCut](quint32 h) { return h >= firstCut && h < firstCut + 30; };
+
+    QVERIFY(rig.conn.open());
+    int step = 0;
+    for (int window = 0; window < 6; ++window) {
+        std::fill(updates.begin(), updates.end(), 0);
+        for (int t = 0; t < Window; t += 100) {
+            ++step;
+            for (quint32 h = 1; h <= Count; ++h)
+                rig.sim.setValue(h, PellexSimulator::encodeInteger(qint64(step) * Residue128 + h, 4));
+            rig.advance(100);
+        }
+        // After the first window the client knows the control's way.
+        if (window == 0)
+            continue;
+        for (quint32 h = 1; h <= Count; ++h) {
+            if (!inCutBatch(h))
+                QVERIFY2(updates.at(int(h)) > 0, qPrintable(QStringLiteral("v%1 in window %2").arg(h).arg(window)));
+            else
+                QCOMPARE(updates.at(int(h)), 0);
+        }
+    }
+    qInfo("link up %.1f%% of %lld ms", 100 * rig.upFraction(), rig.elapsed());
+    QVERIFY(rig.upFraction() > 0.8);
+    QCOMPARE(misplaced, 0);
+    const QZSidInteger *cut = vars.at(int(firstCut) - 1);
+    QCOMPARE(int(cut->getError().getCode()), int(QZSidError::ReadMultipleValuesFailed));
+    QVERIFY2(cut->getError().getMessage().contains(QLatin1String("does not fit")),
+             qPrintable(cut->getError().getMessage()));
+    QCOMPARE(messages.messages.filter(QStringLiteral("does not fit")).size(), 1);
+}
+
+PELLEX_SOAK_MAIN(tst_PellexStaleReplies)
 #include "tst_pellexstalereplies.moc"

@@ -35,6 +35,22 @@ QByteArray be32(qint32 value)
     return bytes;
 }
 
+// Appends the error code a variable shows whenever one of its writes ends.
+void recordWriteEnds(QObject *context, QZSidVariable *variable, QList<int> *ends)
+{
+    QObject::connect(variable, &QZSidVariable::writeInProgressChanged, context, [ends, variable]() {
+        if (!variable->getWriteInProgress())
+            ends->append(int(variable->getError().getCode()));
+    });
+}
+
+// Appends the message of every connection error as it is set.
+void recordErrors(QObject *context, QZDeviceConnection *connection, QStringList *errors)
+{
+    QObject::connect(connection, &QZDeviceConnection::errorChanged, context,
+                     [errors, connection]() { errors->append(connection->getError().getMessage()); });
+}
+
 } // namespace
 
 // One simulated control and one connection to it, with a device that binds
@@ -91,6 +107,32 @@ struct Rig {
     QList<int> batchSizes;
 };
 
+// A scripted control and a connection to it (application "A1") that polls one
+// signed 32-bit variable of handle 5, with the values the variable showed.
+struct FakeRig {
+    explicit FakeRig(int updateRate)
+    {
+        conn.setRequestTimeout(2000);
+        conn.setUpdateRate(updateRate);
+        conn.setApplicationIdentifier(QStringLiteral("A1"));
+        conn.setHost(QStringLiteral("127.0.0.1"), control.port());
+        device.setConnection(&conn);
+        v = makeInteger(QStringLiteral("v"), 5);
+        v->setParent(&device);
+        v->setDevice(&device);
+        QObject::connect(v, &QZSidVariable::activeChanged, &conn, &QZPellexConnection::activeChanged);
+        v->setActive(true);
+        QObject::connect(v, &QZSidVariable::valueChanged, &device,
+                         [this]() { seen.append(v->getValueAsQVariant().toInt()); });
+    }
+
+    FakeControl control;
+    TestPellexConnection conn;
+    QZDevice device;
+    QZSidVariable *v = nullptr;
+    QList<int> seen;
+};
+
 class tst_QZPellexConnection : public QObject
 {
     Q_OBJECT
@@ -105,6 +147,7 @@ private Q_SLOTS:
     void controlIdentifierChanged();
     void silentHandshake();
     void oversizedRequestRefused();
+    void unsendableWriteEndsAtOnce();
     void pauseAfterFullPass();
     void deactivationRestartsPass();
     void readListBookkeeping();
@@ -122,8 +165,10 @@ private Q_SLOTS:
     void timeoutDropsAndReconnects();
     void repliesPairedWithTheirRequests_data();
     void repliesPairedWithTheirRequests();
-    void staleReplyThatCannotFitResetsLink_data();
-    void staleReplyThatCannotFitResetsLink();
+    void staleReplyOfPreviousRequestDropped_data();
+    void staleReplyOfPreviousRequestDropped();
+    void unfitReplyResetsLinkUnlessRepeated_data();
+    void unfitReplyResetsLinkUnlessRepeated();
     void frameWithoutRequestDropped();
     void failingResultReportedThenCleared();
     void closeFromErrorSignal_data();
@@ -257,8 +302,44 @@ void tst_QZPellexConnection::oversizedRequestRefused()
     QTRY_VERIFY(errors.contains(QStringLiteral("Error sending request 0x61.")));
     QCOMPARE(rig.opcodes.count(PellexSimulator::AccountSecurityLoginId), 0);
     QCOMPARE(rig.conn.getState(), QZDeviceConnection::Connected);
-    // The level query behind it still goes out, and the link carries on.
+    // The login ends at once as failed; the level query behind it still goes
+    // out, and the link carries on.
+    QTRY_COMPARE(failed.size(), 1);
     QTRY_COMPARE(rig.opcodes.count(PellexSimulator::QueryAccountSecurityLevelId), 1);
+    QCOMPARE(errors.count(QStringLiteral("Error sending request 0x61.")), 1);
+}
+
+// A write whose value does not fit a frame ends at once, not confirmed and
+// with its error; it leaves the write queue, so polling goes on and the next
+// write is sent.
+void tst_QZPellexConnection::unsendableWriteEndsAtOnce()
+{
+    Rig rig;
+    QZSidVariable *polled = rig.addInt(1, 5);
+    auto *number = qobject_cast<QZSidInteger *>(rig.addInt(3, 0));
+    rig.sim.addVariable(QStringLiteral("s"), 2, PellexSimWire::String, PellexSimulator::encodeString(QString()));
+    QZSidVariable *text = rig.bind(makeString(QStringLiteral("s"), 2, 100000), false);
+    QList<int> ends; // the error code when each write ended
+    recordWriteEnds(this, text, &ends);
+    QStringList errors;
+    recordErrors(this, &rig.conn, &errors);
+    QVERIFY(rig.connectNow());
+    QTRY_COMPARE(polled->getValueAsQVariant().toInt(), 5);
+    QSignalSpy stored(&rig.sim, &PellexSimulator::valueWritten);
+
+    text->setValueFromQVariant(QString(70000, QLatin1Char('x')));
+    QTRY_COMPARE(ends, QList<int>{int(QZSidError::WriteValueFailed)});
+    QVERIFY(errors.contains(QStringLiteral("Error sending request 0x25.")));
+    number->setValue(42);
+    QTRY_COMPARE(stored.size(), 1);
+    QTRY_VERIFY(!number->getWriteInProgress());
+    QCOMPARE(int(number->getError().getCode()), 0);
+    rig.sim.setValue(1, be32(6));
+    QTRY_COMPARE(polled->getValueAsQVariant().toInt(), 6);
+    QCOMPARE(rig.conn.getState(), QZDeviceConnection::Connected);
+    QCOMPARE(errors.count(QStringLiteral("Error sending request 0x25.")), 1);
+    QCOMPARE(rig.opcodes.count(PellexSimulator::WriteValueId), 1);
+    QCOMPARE(ends.size(), 1);
 }
 
 void tst_QZPellexConnection::pauseAfterFullPass()
@@ -621,7 +702,7 @@ void tst_QZPellexConnection::repliesPairedWithTheirRequests()
         QVERIFY(!g_messages.filter(QStringLiteral("ropped")).isEmpty());
 }
 
-void tst_QZPellexConnection::staleReplyThatCannotFitResetsLink_data()
+void tst_QZPellexConnection::staleReplyOfPreviousRequestDropped_data()
 {
     QTest::addColumn<int>("repeated"); // the reply the control repeats late
     QTest::addColumn<int>("awaiting"); // the request it then arrives after
@@ -631,10 +712,11 @@ void tst_QZPellexConnection::staleReplyThatCannotFitResetsLink_data()
 }
 
 // A repeated reply that reaches the client after its next request (split over
-// segments) and cannot be that request's reply by its length puts the link out
-// of step: nothing of it is applied, the awaited request ends as timed out (a
-// write rolled back, never confirmed) and the link is dropped and made anew.
-void tst_QZPellexConnection::staleReplyThatCannotFitResetsLink()
+// segments) cannot be that request's reply by its length, and repeats the
+// previous reply: it is dropped, nothing of it is applied, and the awaited
+// reply is still taken. The link goes on; a write is confirmed by its own
+// reply only.
+void tst_QZPellexConnection::staleReplyOfPreviousRequestDropped()
 {
     QFETCH(int, repeated);
     QFETCH(int, awaiting);
@@ -652,13 +734,9 @@ void tst_QZPellexConnection::staleReplyThatCannotFitResetsLink()
     }
     auto *written = qobject_cast<QZSidInteger *>(vars.first());
     QList<int> writeEnds; // the error code when the write ended
-    connect(written, &QZSidVariable::writeInProgressChanged, this, [&writeEnds, written]() {
-        if (!written->getWriteInProgress())
-            writeEnds.append(int(written->getError().getCode()));
-    });
+    recordWriteEnds(this, written, &writeEnds);
     QStringList errors;
-    connect(&rig.conn, &QZDeviceConnection::errorChanged, this,
-            [&errors, &rig]() { errors.append(rig.conn.getError().getMessage()); });
+    recordErrors(this, &rig.conn, &errors);
     QVERIFY(rig.connectNow());
     QTRY_COMPARE(vars.last()->getValueAsQVariant().toInt(), values.last());
     QSignalSpy clients(&rig.sim, &PellexSimulator::clientConnected);
@@ -676,36 +754,88 @@ void tst_QZPellexConnection::staleReplyThatCannotFitResetsLink()
     if (repeated == PellexSimulator::WriteValueId)
         written->setValue(555);
 
-    const QString expected = QStringLiteral("Reply to request %1 out of step.").arg(awaiting, 0, 16);
-    QTRY_VERIFY(errors.contains(expected));
-    QTRY_COMPARE(clients.size(), 1);
-    QTRY_COMPARE(rig.conn.getState(), QZDeviceConnection::Connected);
+    QTRY_VERIFY(!g_messages.filter(QStringLiteral("answers the previous request %1").arg(repeated, 0, 16)).isEmpty());
+    QTRY_COMPARE(writeEnds.size(), 1);
+    QCOMPARE(writeEnds.first(), 0);
+    QCOMPARE(stored.size(), 1);
+    const int reads = rig.sim.requestCount(PellexSimulator::ReadMultipleId);
+    QTRY_VERIFY(rig.sim.requestCount(PellexSimulator::ReadMultipleId) > reads + 3);
+    QCOMPARE(clients.size(), 0);
+    QCOMPARE(rig.conn.getState(), QZDeviceConnection::Connected);
     QCOMPARE(rig.sim.staleDuplicatesSent(), 1);
     QCOMPARE(rig.sim.sameLengthStaleDuplicates(), 0);
-    QVERIFY(!g_messages.filter(QStringLiteral("link out of step")).isEmpty());
-    QCOMPARE(stored.size(), 1); // the control took the write either way
-    QCOMPARE(writeEnds.size(), 1);
-    if (awaiting == PellexSimulator::WriteValueId) {
-        // Its own reply never counted: the write is not confirmed.
-        QCOMPARE(writeEnds.first(), int(QZSidError::WriteValueTimedOut));
-    } else {
-        QCOMPARE(writeEnds.first(), 0);
-    }
+    QVERIFY(errors.filter(QStringLiteral("out of step")).isEmpty());
+    QVERIFY(g_messages.filter(QStringLiteral("link out of step")).isEmpty());
     // No value of the stale frame landed anywhere.
     for (int i = 1; i < values.size(); ++i) {
-        for (int value : std::as_const(seen.at(i))) {
-            if (value != 0) // locked while the link is down
-                QCOMPARE(value, values.at(i));
-        }
+        for (int value : std::as_const(seen.at(i)))
+            QCOMPARE(value, values.at(i));
     }
-    QTRY_COMPARE(written->getValueAsQVariant().toInt(), 555);
+    QCOMPARE(written->getValueAsQVariant().toInt(), 555);
+    Q_UNUSED(awaiting);
+}
+
+void tst_QZPellexConnection::unfitReplyResetsLinkUnlessRepeated_data()
+{
+    QTest::addColumn<bool>("everyTime"); // the control cuts every reply to the read, not just one
+    QTest::newRow("cut once") << false;
+    QTest::newRow("cut every time") << true;
+}
+
+// A reply that fits neither the awaited request nor the previous one puts the
+// link out of step the first time: nothing of it is applied and the link is
+// made anew. When the control answers the same request so again over the new
+// link, the reply is taken for its answer: the read fails with an error that
+// names it, the link goes on, and a message says so once.
+void tst_QZPellexConnection::unfitReplyResetsLinkUnlessRepeated()
+{
+    QFETCH(bool, everyTime);
+    FakeRig rig(20);
+    int reads = 0;
+    rig.control.setHandler([&reads, everyTime](const QByteArray &request) -> QByteArray {
+        switch (quint8(request.at(0))) {
+        case PellexSimulator::GetControlIdentifierId: return hex("00 43 31 00");
+        case PellexSimulator::GetApplicationIdentifierId: return hex("00 41 31 00");
+        case PellexSimulator::QuerySupportedFunctionsId: return hex("00 23");
+        case PellexSimulator::ReadValueId:
+            ++reads;
+            return reads == 1 || everyTime ? hex("00 00 00 07") : hex("00 00 00 00 07");
+        }
+        return hex("FF");
+    });
+    TestPellexConnection &conn = rig.conn;
+    conn.setReconnectInterval(100);
+    QZSidVariable *v = rig.v;
+    const QList<int> &seen = rig.seen;
+    MessageRecorder messages;
+    QStringList errors;
+    recordErrors(this, &conn, &errors);
+    QVERIFY(conn.open());
+    QTRY_VERIFY(errors.contains(QStringLiteral("Reply to request 23 out of step.")));
+    QTRY_VERIFY(reads >= 6);
+    QTRY_COMPARE(conn.getState(), QZDeviceConnection::Connected);
+    const QStringList lost = messages.messages.filter(QStringLiteral("Connection lost"));
+    QCOMPARE(lost.size(), 1);
+    QCOMPARE(errors.count(QStringLiteral("Reply to request 23 out of step.")), 1);
+    if (everyTime) {
+        QCOMPARE(int(v->getError().getCode()), int(QZSidError::ReadValueFailed));
+        QVERIFY2(v->getError().getMessage().contains(QLatin1String("does not fit")),
+                 qPrintable(v->getError().getMessage()));
+        QCOMPARE(messages.messages.filter(QStringLiteral("does not fit")).size(), 1);
+        QVERIFY(seen.isEmpty() || seen == QList<int>{0});
+    } else {
+        QTRY_COMPARE(v->getValueAsQVariant().toInt(), 7);
+        QCOMPARE(int(v->getError().getCode()), 0);
+        QVERIFY(messages.messages.filter(QStringLiteral("does not fit")).isEmpty());
+    }
 }
 
 // A frame that arrives while nothing is asked (here in the pause after a
 // pass) is dropped with a diagnostic and answers nothing later.
 void tst_QZPellexConnection::frameWithoutRequestDropped()
 {
-    FakeControl control;
+    FakeRig rig(400);
+    FakeControl &control = rig.control;
     int reads = 0;
     control.setHandler([&control, &reads](const QByteArray &request) -> QByteArray {
         switch (quint8(request.at(0))) {
@@ -721,20 +851,9 @@ void tst_QZPellexConnection::frameWithoutRequestDropped()
         }
         return hex("FF");
     });
-    TestPellexConnection conn;
-    conn.setRequestTimeout(2000);
-    conn.setUpdateRate(400);
-    conn.setApplicationIdentifier(QStringLiteral("A1"));
-    conn.setHost(QStringLiteral("127.0.0.1"), control.port());
-    QZDevice device;
-    device.setConnection(&conn);
-    QZSidVariable *v = makeInteger(QStringLiteral("v"), 5);
-    v->setParent(&device);
-    v->setDevice(&device);
-    connect(v, &QZSidVariable::activeChanged, &conn, &QZPellexConnection::activeChanged);
-    v->setActive(true);
-    QList<int> seen;
-    connect(v, &QZSidVariable::valueChanged, this, [&]() { seen.append(v->getValueAsQVariant().toInt()); });
+    TestPellexConnection &conn = rig.conn;
+    QZSidVariable *v = rig.v;
+    const QList<int> &seen = rig.seen;
     QVERIFY(conn.open());
     QTRY_VERIFY(reads >= 3);
     QTRY_COMPARE(v->getValueAsQVariant().toInt(), 7);

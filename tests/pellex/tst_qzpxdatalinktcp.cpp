@@ -283,6 +283,7 @@ void tst_QZPXDataLinkTCP::inputBeforeWriteNeverAnswers()
     QTRY_COMPARE(payloads.size(), 2);
     QCOMPARE(payloads.at(1), hex("20"));
     QCOMPARE(link->getPendingMessages(), 0);
+    // Nothing more arrives: a short span with nothing in it is the point.
     QVERIFY(!QTest::qWaitFor([&]() { return payloads.size() > 2; }, 100));
 }
 

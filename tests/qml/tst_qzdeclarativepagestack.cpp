@@ -94,6 +94,8 @@ private Q_SLOTS:
     void stackFoundOrSet();
     void application();
     void indicators();
+    void indicatorDeclaredOnReachesReceiver_data();
+    void indicatorDeclaredOnReachesReceiver();
     void indicatorTextNeedsRevision();
 
 private:
@@ -440,6 +442,49 @@ Item {
     QCOMPARE(four->getState(), true);
     QCOMPARE(four->getText(), QStringLiteral("Four"));
     QCOMPARE(receiver->getText(), QStringLiteral("Idle"));
+}
+
+// The panel's receiver exists before the application starts; an indicator
+// the application declares switched on shows at once, whatever the order of
+// its properties, and one declared off leaves the receiver as it is.
+void tst_QZDeclarativePageStack::indicatorDeclaredOnReachesReceiver_data()
+{
+    QTest::addColumn<QByteArray>("indicator");
+    QTest::addColumn<bool>("state");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("state first") << QByteArray("Indicator { state: true; key: 5; text: \"Run\" }") << true
+                                 << QStringLiteral("Run");
+    QTest::newRow("state last") << QByteArray("Indicator { key: 5; text: \"Run\"; state: true }") << true
+                                << QStringLiteral("Run");
+    QTest::newRow("declared off") << QByteArray("Indicator { key: 5; text: \"Run\"; state: false }") << false
+                                  << QString();
+    QTest::newRow("other key") << QByteArray("Indicator { key: 6; state: true }") << false << QString();
+}
+
+void tst_QZDeclarativePageStack::indicatorDeclaredOnReachesReceiver()
+{
+    QFETCH(QByteArray, indicator);
+    QFETCH(bool, state);
+    QFETCH(QString, text);
+
+    QmlTestView panel;
+    QVERIFY2(panel.loadText("import QtQuick 2.0\nimport Zarvel 1.1\n"
+                            "Item { width: 20; height: 20\n"
+                            "  IndicatorReceiver { id: lamp; objectName: \"lamp\"; key: 5 }\n"
+                            "  Rectangle { anchors.fill: parent; color: lamp.state ? \"lime\" : \"black\" } }\n"),
+             qPrintable(panel.errors()));
+    auto *receiver = panel.find<QZDeclarativeSimulatorIndicator>(QStringLiteral("lamp"));
+    QVERIFY(receiver);
+    QSignalSpy receiverState(receiver, &QZDeclarativeSimulatorIndicator::stateChanged);
+
+    QmlTestView application;
+    QVERIFY2(application.loadText("import QtQuick 2.0\nimport Zarvel 1.1\nItem { " + indicator + " }\n"),
+             qPrintable(application.errors()));
+    QCOMPARE(receiver->getState(), state);
+    QCOMPARE(receiver->getText(), text);
+    QCOMPARE(receiverState.count(), state ? 1 : 0);
+    QTRY_COMPARE(panel.pixel(10, 10), state ? QColor(Qt::green) : QColor(Qt::black));
 }
 
 void tst_QZDeclarativePageStack::indicatorTextNeedsRevision()

@@ -278,8 +278,9 @@ void tst_QZPlugin::typeDescription()
     const QSet<QString> exports = describedExports();
     QCOMPARE(exports.contains(name + QStringLiteral(" 1.0")), inVersion10);
     // A type with a 1.1 member is exported under 1.1 as well: the indicators
-    // (text) and the variable kinds (valueReceived).
+    // (text), the variable kinds (valueReceived) and the device (connected).
     static const QSet<QString> revisedNames = {
+        QStringLiteral("Device"),
         QStringLiteral("Indicator"),   QStringLiteral("SimulatorIndicator"), QStringLiteral("IndicatorReceiver"),
         QStringLiteral("RedundantConnection"), QStringLiteral("SidVariable"), QStringLiteral("SidNumber"),
         QStringLiteral("SidBool"),     QStringLiteral("SidInteger"),         QStringLiteral("SidUInteger"),
@@ -307,6 +308,12 @@ void tst_QZPlugin::typeDescriptionRevision()
     const QString block = text.mid(start, text.indexOf(QStringLiteral("\n    }"), start) - start);
     QVERIFY(block.contains(QRegularExpression(QStringLiteral("name: \"valueReceived\"\\s+revision: 257"))));
     QVERIFY(block.contains(QStringLiteral("Signal { name: \"valueReceivedChanged\"; revision: 257 }")));
+    // The device's connected likewise.
+    const qsizetype device = text.indexOf(QStringLiteral("name: \"QZDeclarativeDevice\""));
+    QVERIFY(device >= 0);
+    const QString deviceBlock = text.mid(device, text.indexOf(QStringLiteral("\n    }"), device) - device);
+    QVERIFY(deviceBlock.contains(QRegularExpression(QStringLiteral("name: \"connected\"\\s+revision: 257"))));
+    QVERIFY(deviceBlock.contains(QStringLiteral("Signal { name: \"connectedChanged\"; revision: 257 }")));
 }
 
 QTEST_MAIN(tst_QZPlugin)

@@ -157,9 +157,10 @@ void tst_QZSidBinding::errorFollowsVariable_data()
     QTest::newRow("valid, no error") << QStringLiteral("Panel.Temperature") << 0 << false << QString() << 1 << true;
     QTest::newRow("valid, read error") << QStringLiteral("Panel.Temperature") << 4 << true
                                        << QStringLiteral("Read value timeout") << 2 << true;
-    // A name the read definition lacks says so (and the device warns).
+    // A name the read definition lacks says so (and the device warns); the
+    // flag stays, the message changes, and errorChanged tells QML so.
     QTest::newRow("unknown name") << QStringLiteral("Panel.Missing") << 0 << true
-                                  << QStringLiteral("Unknown variable Panel.Missing") << 0 << true;
+                                  << QStringLiteral("Unknown variable Panel.Missing") << 1 << true;
     // Without a definition nothing is known about the name.
     QTest::newRow("no definition") << QStringLiteral("Panel.Temperature") << 0 << true << QString() << 0 << false;
 }

@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QSplineSeries>
 #include <QTest>
+#include <QTime>
 #include <QValueAxis>
 
 #include <memory>
@@ -23,6 +24,17 @@ const QByteArray OneSeries = "ATrendChart { objectName: \"chart\"; x: 0; y: 0; w
                              "  timeWindowWidth: 10; legendVisible: false\n"
                              "  LineTrendSeries { objectName: \"s\"; sidVariable: dev.getFloat(\"Charts.A\")\n"
                              "    color: \"#ff0000\"; width: 4 } }";
+
+// The x value of a sample, and the axis time, `msecs` after the test clock's start.
+qreal at(qint64 msecs)
+{
+    return ChartFixture::at(msecs);
+}
+
+qint64 msAt(qint64 msecs)
+{
+    return ChartFixture::baseTime() + msecs;
+}
 
 QList<QPointF> points(const QZDeclarativeLineTrendSeries *series)
 {
@@ -62,6 +74,8 @@ private Q_SLOTS:
     void xAxisTitleRelayed();
     void grabShowsCurve();
     void unchangedChartIsNotDrawnAgain();
+    void labelsReadableAtPanelSizes_data();
+    void labelsReadableAtPanelSizes();
 
 private:
     QZDeclarativeTrendChart *chart() const { return m_f->view->find<QZDeclarativeTrendChart>("chart"); }
@@ -137,19 +151,19 @@ void tst_QZTrendChart::seriesKeepsTheWindow()
     QVERIFY(s->getSeries()->isVisible());
     QCOMPARE(s->timeWindow(), 10000);
     startSampling(s, 0, 0.0);
-    QCOMPARE(points(s), QList<QPointF>({QPointF(0, 0)}));
+    QCOMPARE(points(s), QList<QPointF>({QPointF(at(0), 0)}));
 
     for (int second = 1; second <= 30; ++second) {
         ChartFixture::setElapsed(second * 1000);
         QVERIFY(ChartFixture::deliver(s->getSidVariable(), second * 2.0));
         s->sample();
         if (second == 3)
-            QCOMPARE(points(s), QList<QPointF>({QPointF(0, 0), QPointF(1000, 2), QPointF(2000, 4),
-                                                QPointF(3000, 6)}));
+            QCOMPARE(points(s), QList<QPointF>({QPointF(at(0), 0), QPointF(at(1000), 2), QPointF(at(2000), 4),
+                                                QPointF(at(3000), 6)}));
     }
     QList<QPointF> expected;
     for (int second = 19; second <= 30; ++second)
-        expected.append(QPointF(second * 1000, second * 2.0));
+        expected.append(QPointF(at(second * 1000), second * 2.0));
     QCOMPARE(points(s), expected);
 }
 
@@ -160,11 +174,11 @@ void tst_QZTrendChart::gapLongerThanWindowStartsAfresh()
     startSampling(s, 5000, 1.0);
     ChartFixture::setElapsed(15000); // exactly the window: kept
     s->sample();
-    QCOMPARE(points(s), QList<QPointF>({QPointF(5000, 1), QPointF(15000, 1)}));
+    QCOMPARE(points(s), QList<QPointF>({QPointF(at(5000), 1), QPointF(at(15000), 1)}));
     ChartFixture::setElapsed(25001); // more than the window after the last one
     QVERIFY(ChartFixture::deliver(s->getSidVariable(), 7.0));
     s->sample();
-    QCOMPARE(points(s), QList<QPointF>({QPointF(25001, 7)}));
+    QCOMPARE(points(s), QList<QPointF>({QPointF(at(25001), 7)}));
 }
 
 void tst_QZTrendChart::sampleOnChange()
@@ -174,13 +188,13 @@ void tst_QZTrendChart::sampleOnChange()
     s->setUpdateOnChange(true);
     startSampling(s, 100, 1.0);
     // The first reading changed the value (0 -> 1) and also started sampling.
-    QCOMPARE(points(s), QList<QPointF>({QPointF(100, 1), QPointF(100, 1)}));
+    QCOMPARE(points(s), QList<QPointF>({QPointF(at(100), 1), QPointF(at(100), 1)}));
     QSignalSpy seriesChanged(s, &QZDeclarativeLineTrendSeries::seriesChanged);
     ChartFixture::setElapsed(400);
     QVERIFY(ChartFixture::deliver(s->getSidVariable(), 3.0));
     ChartFixture::setElapsed(500);
     QVERIFY(ChartFixture::deliver(s->getSidVariable(), 3.0)); // no change: no sample
-    QCOMPARE(points(s), QList<QPointF>({QPointF(100, 1), QPointF(100, 1), QPointF(400, 3)}));
+    QCOMPARE(points(s), QList<QPointF>({QPointF(at(100), 1), QPointF(at(100), 1), QPointF(at(400), 3)}));
     QCOMPARE(seriesChanged.count(), 1);
 }
 
@@ -191,8 +205,8 @@ void tst_QZTrendChart::windowSlidesOnTheAxis()
     ChartFixture::setElapsed(42000);
     c->handleTimeout(); // a kick: sets the period, no slide
     c->handleTimeout();
-    QCOMPARE(c->axisX()->min().toMSecsSinceEpoch(), 32000);
-    QCOMPARE(c->axisX()->max().toMSecsSinceEpoch(), 42000);
+    QCOMPARE(c->axisX()->min().toMSecsSinceEpoch(), msAt(32000));
+    QCOMPARE(c->axisX()->max().toMSecsSinceEpoch(), msAt(42000));
     QCOMPARE(c->redrawTimer().interval(), 1000);
     QCOMPARE(series()->getYAxis()->min(), 0.0);
     QCOMPARE(series()->getYAxis()->max(), 100.0);
@@ -226,8 +240,8 @@ void tst_QZTrendChart::timeWindowWidthSetter()
     QCOMPARE(series()->timeWindow(), expected * 1000);
     QCOMPARE(changed.count(), emitted);
     if (emitted) {
-        QCOMPARE(c->axisX()->min().toMSecsSinceEpoch(), 100000 - expected * 1000);
-        QCOMPARE(c->axisX()->max().toMSecsSinceEpoch(), 100000);
+        QCOMPARE(c->axisX()->min().toMSecsSinceEpoch(), msAt(100000 - expected * 1000));
+        QCOMPARE(c->axisX()->max().toMSecsSinceEpoch(), msAt(100000));
     }
 }
 
@@ -259,11 +273,11 @@ void tst_QZTrendChart::negativeRedrawPeriodSlidesOnSamples()
     QVERIFY(!c->redrawTimer().isActive());
     c->handleTimeout(); // leaves the kick interval behind
     startSampling(s, 70000, 5.0);
-    QCOMPARE(c->axisX()->max().toMSecsSinceEpoch(), 70000);
+    QCOMPARE(c->axisX()->max().toMSecsSinceEpoch(), msAt(70000));
     ChartFixture::setElapsed(71000);
     s->sample();
-    QCOMPARE(c->axisX()->min().toMSecsSinceEpoch(), 61000);
-    QCOMPARE(c->axisX()->max().toMSecsSinceEpoch(), 71000);
+    QCOMPARE(c->axisX()->min().toMSecsSinceEpoch(), msAt(61000));
+    QCOMPARE(c->axisX()->max().toMSecsSinceEpoch(), msAt(71000));
 }
 
 void tst_QZTrendChart::hidingClearsAndDeactivates()
@@ -399,7 +413,7 @@ void tst_QZTrendChart::splineSeriesShowsLineInterface()
     QVERIFY(qobject_cast<QSplineSeries *>(s->getSeries()));
     QVERIFY(!chart()->getError());
     startSampling(s, 0, 3.0);
-    QCOMPARE(points(s), QList<QPointF>({QPointF(0, 3)}));
+    QCOMPARE(points(s), QList<QPointF>({QPointF(at(0), 3)}));
 }
 
 void tst_QZTrendChart::disabledSeriesStops()
@@ -438,7 +452,7 @@ void tst_QZTrendChart::replacedVariableIsReleased()
     QVERIFY(!s->sampleTimer()->isActive());
     QCOMPARE(s->getSeries()->count(), 0);
     startSampling(s, 500, 2.0);
-    QCOMPARE(points(s), QList<QPointF>({QPointF(500, 2)}));
+    QCOMPARE(points(s), QList<QPointF>({QPointF(at(500), 2)}));
 }
 
 void tst_QZTrendChart::readErrorReported()
@@ -457,7 +471,7 @@ void tst_QZTrendChart::readErrorReported()
     // Sampling goes on with the value the variable holds.
     ChartFixture::setElapsed(1000);
     s->sample();
-    QCOMPARE(points(s), QList<QPointF>({QPointF(0, 4), QPointF(1000, 4)}));
+    QCOMPARE(points(s), QList<QPointF>({QPointF(at(0), 4), QPointF(at(1000), 4)}));
     QVERIFY(s->isActive());
 }
 
@@ -497,12 +511,12 @@ void tst_QZTrendChart::grabShowsCurve()
         s->sample();
     }
     c->setFreeze(false); // slides to [1 s, 11 s] and repaints
-    QCOMPARE(c->axisX()->min().toMSecsSinceEpoch(), 1000);
+    QCOMPARE(c->axisX()->min().toMSecsSinceEpoch(), msAt(1000));
     QTRY_VERIFY(c->renderCount() > 0);
     const QImage image = m_f->view->grab();
-    const QPointF onLine = c->chart()->mapToPosition(QPointF(6000, 50), s->getSeries());
-    const QPointF above = c->chart()->mapToPosition(QPointF(6000, 80), s->getSeries());
-    const QPointF rightEnd = c->chart()->mapToPosition(QPointF(10500, 50), s->getSeries());
+    const QPointF onLine = c->chart()->mapToPosition(QPointF(at(6000), 50), s->getSeries());
+    const QPointF above = c->chart()->mapToPosition(QPointF(at(6000), 80), s->getSeries());
+    const QPointF rightEnd = c->chart()->mapToPosition(QPointF(at(10500), 50), s->getSeries());
     QVERIFY2(ChartFixture::isReddish(image.pixelColor(onLine.toPoint())),
              qPrintable(image.pixelColor(onLine.toPoint()).name()));
     QVERIFY(ChartFixture::isReddish(image.pixelColor(rightEnd.toPoint())));
@@ -533,6 +547,59 @@ void tst_QZTrendChart::unchangedChartIsNotDrawnAgain()
     c->setBackgroundColor(Qt::yellow);
     m_f->view->grab();
     QCOMPARE(c->renderCount(), drawn + 1);
+}
+
+void tst_QZTrendChart::labelsReadableAtPanelSizes_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("legend");
+    QTest::newRow("232x240, between the soft-key strips of a Tamber display") << QSize(232, 240) << true;
+    QTest::newRow("232x240 without the legend") << QSize(232, 240) << false;
+    QTest::newRow("320x240, a whole Tamber display") << QSize(320, 240) << true;
+    QTest::newRow("480x272, a whole Tamber Wide display") << QSize(480, 272) << true;
+    QTest::newRow("240x320, a whole Quillon display") << QSize(240, 320) << true;
+    QTest::newRow("296x180, a chart under a row of values") << QSize(296, 180) << true;
+}
+
+// At panel sizes every axis label is drawn whole (not elided to "..."), inside
+// the item and clear of its neighbours, and the time labels show the wall-clock
+// time of the samples.
+void tst_QZTrendChart::labelsReadableAtPanelSizes()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, legend);
+    QVERIFY2(m_f->load(QByteArray("ATrendChart { objectName: \"chart\"; width: ") + QByteArray::number(size.width())
+                       + "; height: " + QByteArray::number(size.height())
+                       + "; timeWindowWidth: 60; legendVisible: " + (legend ? "true" : "false") + "\n"
+                         "  LineTrendSeries { objectName: \"s\"; sidVariable: dev.getFloat(\"Charts.A\")\n"
+                         "    color: \"#ff0000\" } }"),
+             qPrintable(m_f->view->errors()));
+    QZDeclarativeTrendChart *c = chart();
+    QZDeclarativeLineTrendSeries *s = series();
+    c->setFreeze(true); // the test places the window itself
+    startSampling(s, 0, 20.0);
+    for (int second = 1; second <= 60; ++second) {
+        ChartFixture::setElapsed(second * 1000);
+        QVERIFY(ChartFixture::deliver(s->getSidVariable(), 20.0 + second));
+        s->sample();
+    }
+    const int drawn = c->renderCount();
+    c->setFreeze(false); // slides to the last 60 s and repaints
+    QTRY_VERIFY(c->renderCount() > drawn);
+    const QImage image = m_f->view->grab();
+
+    const ChartFixture::AxisLabels labels = ChartFixture::axisLabels(c->chart());
+    const QString unreadable = ChartFixture::unreadableLabel(image, c, labels, c->getXAxisLabelsFont(),
+                                                             s->getYAxisLabelsFont());
+    QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable));
+
+    const QTime first = QDateTime::fromMSecsSinceEpoch(msAt(0)).time();
+    const QTime last = QDateTime::fromMSecsSinceEpoch(msAt(60000)).time();
+    for (const auto &label : labels.x) {
+        const QTime shown = QTime::fromString(label.first, c->axisX()->format());
+        QVERIFY2(shown.isValid(), qPrintable(label.first));
+        QVERIFY2(shown >= first && shown <= last, qPrintable(label.first));
+    }
 }
 
 QTEST_MAIN(tst_QZTrendChart)

@@ -60,6 +60,8 @@ private Q_SLOTS:
     void designerPuppet();
     void thousandPointsShowTheirCurve();
     void unchangedChartIsNotDrawnAgain();
+    void labelsReadableAtPanelSizes_data();
+    void labelsReadableAtPanelSizes();
 
 private:
     QZDeclarativeXYChart *chart() const { return m_f->view->find<QZDeclarativeXYChart>("chart"); }
@@ -451,6 +453,30 @@ void tst_QZXYChart::unchangedChartIsNotDrawnAgain()
     readAll(set(), {QPointF(3, 4)});
     m_f->view->grab();
     QCOMPARE(chart()->renderCount(), drawn + 1);
+}
+
+void tst_QZXYChart::labelsReadableAtPanelSizes_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("232x240, between the soft-key strips of a Tamber display") << QSize(232, 240);
+    QTest::newRow("240x320, a whole Quillon display") << QSize(240, 320);
+}
+
+// At panel sizes every axis label is drawn whole, not elided to "...".
+void tst_QZXYChart::labelsReadableAtPanelSizes()
+{
+    QFETCH(QSize, size);
+    QVERIFY2(m_f->load(QByteArray("AXYChart { objectName: \"chart\"; width: ") + QByteArray::number(size.width())
+                       + "; height: " + QByteArray::number(size.height()) + "\n LineXYSeries { objectName: \"s\"\n"
+                       + pointQml("X", "Y") + pointQml("A", "B") + " } }"),
+             qPrintable(m_f->view->errors()));
+    readAll(set(), {QPointF(10, 20), QPointF(90, 70)});
+    QTRY_VERIFY(chart()->renderCount() > 0);
+    const QImage image = m_f->view->grab();
+    const QString unreadable =
+        ChartFixture::unreadableLabel(image, chart(), ChartFixture::axisLabels(chart()->chart()),
+                                      chart()->getXAxisLabelsFont(), chart()->getYAxisLabelsFont());
+    QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable));
 }
 
 QTEST_MAIN(tst_QZXYChart)

@@ -39,12 +39,17 @@ Rectangle {
         if (!control || control.connected || control.connecting)
             return
         // An empty password field means: the stored password of that user.
+        // Connecting goes on while the window does; the field is cleared
+        // once the control has accepted the password.
         if (passwordField.text === "" && userField.text === control.user)
             control.connect()
         else
             control.connect(userField.text, passwordField.text)
-        if (control.connected)
-            passwordField.text = ""
+    }
+
+    Connections {
+        target: root.currentControl
+        function onConnectFinished(ok) { if (ok) passwordField.text = "" }
     }
 
     onCurrentControlChanged: {
@@ -240,9 +245,12 @@ Rectangle {
                 Row {
                     spacing: 6
                     HostButton {
-                        objectName: "disconnectButton"; text: "Disconnect"
-                        enabled: root.currentControl !== null && root.currentControl.connected
-                        onClicked: root.currentControl.disconnect()
+                        objectName: "disconnectButton"
+                        // While connecting, the same button cancels.
+                        text: root.currentControl && root.currentControl.connecting ? "Cancel" : "Disconnect"
+                        enabled: root.currentControl !== null
+                                 && (root.currentControl.connected || root.currentControl.connecting)
+                        onClicked: root.configurationView.disconnectControl(root.currentControl)
                     }
                     HostButton {
                         objectName: "removeControlButton"; text: "Remove"

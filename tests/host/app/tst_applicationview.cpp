@@ -282,9 +282,11 @@ void tst_ApplicationView::hardwareKey()
     // Held: the key repeats every half second.
     QTRY_VERIFY_WITH_TIMEOUT(contentItem()->property("keys").toList().size() >= 2, 5000);
     QTest::mouseRelease(m_view.get(), Qt::LeftButton, Qt::NoModifier, centreOf(key));
-    const int count = contentItem()->property("keys").toList().size();
-    QTest::qWait(700); // no repeat after the release
-    QCOMPARE(contentItem()->property("keys").toList().size(), count);
+    // No repeat after the release: the repeat timer has stopped.
+    const auto *repeat = key->findChild<QTimer *>(QStringLiteral("repeatTimer"));
+    QVERIFY(repeat);
+    QVERIFY(!repeat->isActive());
+    QCOMPARE(key->property("press").toBool(), false);
 }
 
 void tst_ApplicationView::softKey()

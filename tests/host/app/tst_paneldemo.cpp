@@ -226,6 +226,7 @@ private Q_SLOTS:
     void writeErrorShown();
     void valuesBeforeFirstAnswer();
     void securityLockShown();
+    void connectionLost();
     void platforms_data();
     void platforms();
 };
@@ -634,6 +635,65 @@ void tst_PanelDemo::securityLockShown()
     QVERIFY(showsColour(grab, texts.first().rect, Qt::white, 60));
     // Locked for reading: the value is never read, so 97.5 never shows.
     QVERIFY(!setting->property("sidVariable").value<QObject *>()->property("valueReceived").toBool());
+}
+
+// The control goes away while values flow: every variable then reads as
+// locked and blanked, yet the demo shows no number (the editor draws none, the
+// pump shows no state), no "LOCK" (a login would not help) but the red "!",
+// "No connection" at the bottom and a live dot that leaves green.
+void tst_PanelDemo::connectionLost()
+{
+    DemoRun run;
+    QVERIFY(run.ready);
+    run.varyTemperature();
+    run.show();
+    if (QTest::currentTestFailed())
+        return;
+    QQuickWindow &view = *run.view;
+    GrabOnFailure grabOnFailure{run, QStringLiteral("paneldemo-lost")};
+    QTRY_VERIFY_WITH_TIMEOUT(run.content()->property("demoSettled").toBool(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!run.item("setpoint")->property("error").toBool(), 10000);
+    QQuickItem *live = run.item("liveIndicator");
+    QVERIFY(live);
+    QTRY_COMPARE(live->property("color").value<QColor>(), QColor(QStringLiteral("#30d050")));
+
+    run.vary.stop();
+    run.simulator.close();
+    QTRY_VERIFY_WITH_TIMEOUT(!run.content()->property("live").toBool(), 10000);
+    QQuickItem *setpoint = run.item("setpoint");
+    QQuickItem *pump = run.item("pump");
+    QVERIFY(setpoint && pump);
+    QTRY_VERIFY_WITH_TIMEOUT(pump->property("securityLock").toBool(), 10000);
+    QVERIFY(!pump->property("error").toBool());
+    QTRY_COMPARE(live->property("color").value<QColor>(), ErrorColor);
+    // The connection's error, or "No connection" once it has none.
+    QTRY_VERIFY(!run.textOf("status").isEmpty());
+    QCOMPARE(run.textOf("temperatureValue"), QStringLiteral("---"));
+    QTest::qWait(0);
+    QTRY_VERIFY(view.isExposed());
+
+    // Drawn: nowhere a number or a "LOCK", the markers red.
+    const QImage grab = view.grabWindow();
+    const QList<ShownText> texts = shownTexts(run.content());
+    for (const ShownText &text : texts) {
+        QVERIFY2(!text.text.contains(QRegularExpression(QStringLiteral("[0-9]"))), qPrintable(text.text));
+        QVERIFY2(text.text != QLatin1String("LOCK"), qPrintable(text.text));
+    }
+    // The editor's own text is empty, so it draws nothing.
+    const QList<ShownText> editorTexts = shownTexts(setpoint);
+    QVERIFY2(editorTexts.isEmpty(), qPrintable(editorTexts.isEmpty() ? QString() : editorTexts.first().text));
+    QQuickItem *marker = run.item("setpointMarker");
+    QVERIFY(marker && shownOnScreen(marker));
+    const QRectF markerRect = marker->mapRectToScene(QRectF(0, 0, marker->width(), marker->height()));
+    QVERIFY(showsColour(grab, markerRect, ErrorColor, 20));
+    QVERIFY(!showsColour(grab, markerRect, LockColor, 20));
+
+    const QString screenshots = qEnvironmentVariable("ZARVEL_DEMO_SCREENSHOTS");
+    if (!screenshots.isEmpty()) {
+        QDir().mkpath(screenshots);
+        const QString file = screenshots + QStringLiteral("/demo-tamber-default-lost.png");
+        QVERIFY2(grab.save(file), qPrintable(file));
+    }
 }
 
 void tst_PanelDemo::platforms_data()

@@ -3,7 +3,7 @@
 // reply gives it, and a path (read both as UTF-8 and byte for byte, so NULs and
 // control characters reach the cleaning). Whatever they hold, a path either is
 // refused or stays inside the mirror folder, and the file-engine handler claims
-// only paths under its root.
+// only paths under its root, never a path of this machine.
 #include "ftpurlinfo.h"
 #include "kmservice.h"
 #include "remotecontrol.h"
@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -110,6 +112,12 @@ void checkPath(RemoteControlFtpFileEngineCache &cache, const QString &path)
     }
     check(underARoot);
     check(isUnder(handler.cache()->localPath(claimed), handler.cache()->root()));
+    // A name claimed as it stands never hides a file, folder or link of this
+    // machine, whatever its letter case.
+    if (claimed == path) {
+        struct stat info;
+        check(::lstat(QFile::encodeName(claimedClean).constData(), &info) != 0);
+    }
 }
 
 } // namespace

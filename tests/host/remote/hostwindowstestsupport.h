@@ -62,6 +62,8 @@ struct SimulatedControl
     // path of every file its FTP server sends, and its applications' tags.
     int level = 40;
     QString transferLog;
+    // FTP commands whose argument contains this get no reply (a slow server).
+    QString stall;
     QByteArray tags = "[Tags]\nLevel=Tank level\n";
 
     bool start(const QString &address, const QString &name, const QStringList &applications, const QByteArray &zgui)
@@ -75,6 +77,7 @@ struct SimulatedControl
         options.user = kUser;
         options.password = kPassword;
         options.transferLog = transferLog;
+        options.stall = stall;
         ftp = startServer(
             FtpServerFixture::PyFtpdlib,
             [&](Server &server) {

@@ -3,6 +3,7 @@
 // server of a given kind.
 #include "ftpserverfixture.h"
 #include "messagelog.h"
+#include "testskip.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,8 +77,25 @@ std::unique_ptr<Server> startServer(FtpServerFixture::Kind kind, Fill fill,
     return server;
 }
 
+// For the start of initTestCase() of a test that cannot run at all without a
+// private network namespace (run-in-netns.sh) or a server of the given kind:
+// it ends as skipped.
+inline void requireNetworkNamespace()
+{
+    if (qEnvironmentVariable("OSTRAND_TEST_NETNS") != QLatin1String("1"))
+        skipWholeTest(QStringLiteral("needs a private network namespace (unshare -rn)"));
+}
+
+inline void requireServer(FtpServerFixture::Kind kind)
+{
+    const QString reason = FtpServerFixture::missingReason(kind);
+    if (!reason.isEmpty())
+        skipWholeTest(reason);
+}
+
 } // namespace RemoteTest
 
+// Skips one test function (or data row) that needs a server of the given kind.
 #define REMOTE_SKIP_UNLESS(kind)                                                                 \
     do {                                                                                         \
         const QString reason_ = FtpServerFixture::missingReason(kind);                           \

@@ -17,13 +17,17 @@
 #include "remotecontrol.h"
 #include "remotecontrolmanager.h"
 #include "hostwindowstestsupport.h"
+#include "kmsimulator.h"
+#include "qblockingftp.h"
 #include "remotetestsupport.h"
 #include "simulatorapplication.h"
 #include "usersettings.h"
 #include "zguifixtures.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QQuickItem>
+#include <QTimer>
 #include <QSettings>
 #include <QSignalSpy>
 
@@ -94,10 +98,25 @@ struct Host : HostWindows
         if (!(password.isEmpty() ? type(QStringLiteral("controlPassword"), QString())
                                  : type(QStringLiteral("controlPassword"), password)))
             return false;
-        return click(QStringLiteral("connectButton"))
+        return startConnecting(user, password)
             && QTest::qWaitFor([this] { return control() && !control()->isConnecting(); });
     }
+    // Types user and password and clicks Connect; true once it has started.
+    bool startConnecting(const QString &user, const QString &password)
+    {
+        return type(QStringLiteral("controlUser"), user) && type(QStringLiteral("controlPassword"), password)
+            && click(QStringLiteral("connectButton")) && control() && control()->isConnecting();
+    }
+    bool enabled(const QString &name) const
+    {
+        QQuickItem *found = item(name);
+        return found && found->property("enabled").toBool();
+    }
 };
+
+// The states of a control the window acts on.
+enum class ControlState { Idle, ConnectingSlowKm, ConnectingSlowFtp, Connected, Running, Failed };
+enum class Action { Remove, Disconnect, ConnectAgain, CloseWindow, Quit };
 
 int g_logStart = 0;
 
@@ -113,6 +132,9 @@ bool logContains(const QString &text)
 
 } // namespace
 
+Q_DECLARE_METATYPE(ControlState)
+Q_DECLARE_METATYPE(Action)
+
 class tst_ConfigurationWindow : public QObject
 {
     Q_OBJECT
@@ -125,6 +147,10 @@ private Q_SLOTS:
     void applicationsScrolledPickedAndRun();
     void savedApplicationOwned_data();
     void savedApplicationOwned();
+    void actionsInEveryState_data();
+    void actionsInEveryState();
+    void windowStaysResponsive_data();
+    void windowStaysResponsive();
     void cleanupTestCase();
 
 private:
@@ -133,9 +159,8 @@ private:
 
 void tst_ConfigurationWindow::initTestCase()
 {
-    if (qEnvironmentVariable("OSTRAND_TEST_NETNS") != QLatin1String("1"))
-        QSKIP("needs a private network namespace (unshare -rn)");
-    REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
+    RemoteTest::requireNetworkNamespace();
+    RemoteTest::requireServer(FtpServerFixture::PyFtpdlib);
     m_zgui = stationZgui();
     QVERIFY(!m_zgui.isEmpty());
 }
@@ -253,10 +278,13 @@ void tst_ConfigurationWindow::applicationsScrolledPickedAndRun()
 
     // Run: its files come over with the transfer's fraction shown.
     QList<float> fractions;
-    connect(MessageLog::instance(), &MessageLog::progressChanged, this, [&fractions](float value) {
-        if (value > 0 && value <= 1)
-            fractions << value;
-    });
+    const QMetaObject::Connection watching =
+        connect(MessageLog::instance(), &MessageLog::progressChanged, this, [&fractions](float value) {
+            if (value > 0 && value <= 1)
+                fractions << value;
+        });
+    // The list is this function's: the watch must not outlive it.
+    const auto stopWatching = qScopeGuard([watching] { QObject::disconnect(watching); });
     QVERIFY(host.click(QStringLiteral("runButton")));
     QTRY_COMPARE_WITH_TIMEOUT(host.configuration.runningApplication(), picked, 30000);
     QVERIFY2(!fractions.isEmpty(), "no transfer fraction was shown");
@@ -335,6 +363,10 @@ void tst_ConfigurationWindow::savedApplicationOwned()
     // A configuration without a mode gets the one its application implies.
     QCOMPARE(settings.value(QStringLiteral("Mode")).toInt(), selected ? 1 : 0);
     QCOMPARE(host.configuration.mode(), selected ? ConfigurationView::Remote : ConfigurationView::Local);
+    // The control connects while the window goes on; the saved record
+    // takes its place once it has.
+    if (RemoteControl *connecting = host.control())
+        QTRY_VERIFY_WITH_TIMEOUT(!connecting->isConnecting(), 30000);
     auto *record = qobject_cast<RemoteApplication *>(host.configuration.selectedApplication());
     QCOMPARE(record != nullptr, selected);
     // No record stays with the window itself.
@@ -355,6 +387,199 @@ void tst_ConfigurationWindow::savedApplicationOwned()
     QCOMPARE(int(std::count_if(named.cbegin(), named.cend(),
                                [&](RemoteApplication *held) { return held->name() == application; })),
              1);
+}
+
+void tst_ConfigurationWindow::actionsInEveryState_data()
+{
+    QTest::addColumn<ControlState>("state");
+    QTest::addColumn<Action>("action");
+    const QList<QPair<const char *, ControlState>> states = {
+        {"idle", ControlState::Idle},
+        {"connecting, slow KM service", ControlState::ConnectingSlowKm},
+        {"connecting, slow FTP server", ControlState::ConnectingSlowFtp},
+        {"connected", ControlState::Connected},
+        {"application running", ControlState::Running},
+        {"failed", ControlState::Failed},
+    };
+    const QList<QPair<const char *, Action>> actions = {
+        {"remove", Action::Remove},
+        {"disconnect", Action::Disconnect},
+        {"connect again", Action::ConnectAgain},
+        {"close window", Action::CloseWindow},
+        {"quit", Action::Quit},
+    };
+    for (const auto &state : states) {
+        for (const auto &action : actions)
+            QTest::addRow("%s: %s", state.first, action.first) << state.second << action.second;
+    }
+}
+
+// Every action on a control is safe in every state of it: clicked in the
+// real window, it is done, refused with a message, or its button is off;
+// nothing is deleted under work that still runs, and the window's work
+// never outlives the window.
+void tst_ConfigurationWindow::actionsInEveryState()
+{
+    QFETCH(ControlState, state);
+    QFETCH(Action, action);
+    SimulatedControl simulated;
+    // A server that never answers the listing of the applications: the
+    // listing ends only by the client's inactivity time-out.
+    if (state == ControlState::ConnectingSlowFtp)
+        simulated.stall = QStringLiteral("Zarvel");
+    if (state == ControlState::ConnectingSlowKm)
+        simulated.km.setFault(3, KmSimulator::WithholdReply);
+    QVERIFY(simulated.start(kAddress, QStringLiteral("Press 4"), {QStringLiteral("Station")}, m_zgui));
+    const int defaultTimeout = QBlockingFtp::defaultTimeout();
+    QBlockingFtp::setDefaultTimeout(4000);
+    const auto restoreTimeout = qScopeGuard([defaultTimeout] { QBlockingFtp::setDefaultTimeout(defaultTimeout); });
+
+    auto host = std::make_unique<Host>();
+    QVERIFY(host->show());
+    QVERIFY(host->addControl());
+    QPointer<RemoteControl> control = host->control();
+
+    switch (state) {
+    case ControlState::Idle:
+        break;
+    case ControlState::ConnectingSlowKm:
+        QVERIFY(host->startConnecting(kUser, kPassword));
+        QTRY_VERIFY(simulated.km.requests().contains(3));
+        break;
+    case ControlState::ConnectingSlowFtp:
+        QVERIFY(host->startConnecting(kUser, kPassword));
+        QTRY_VERIFY(logContains(QStringLiteral("Loading applications")));
+        QVERIFY(control->isConnecting());
+        break;
+    case ControlState::Connected:
+    case ControlState::Running:
+        QVERIFY(host->connectWith(kUser, kPassword));
+        QVERIFY(control->isConnected());
+        break;
+    case ControlState::Failed:
+        QVERIFY(host->connectWith(kUser, QStringLiteral("wrong-one")));
+        QVERIFY(!control->lastError().isEmpty());
+        break;
+    }
+    if (state == ControlState::Running) {
+        QTRY_VERIFY(host->item(QStringLiteral("application_Station")));
+        QVERIFY(host->click(QStringLiteral("application_Station")));
+        QVERIFY(host->click(QStringLiteral("runButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(host->configuration.runningApplication(), 30000);
+        QVERIFY(host->show());
+    }
+    const bool connecting = state == ControlState::ConnectingSlowKm || state == ControlState::ConnectingSlowFtp;
+    const bool running = state == ControlState::Running;
+    QCOMPARE(control->isConnecting(), connecting);
+    // Connect makes sense only for a control neither connected nor
+    // connecting; Disconnect (Cancel while connecting) only for those.
+    QCOMPARE(host->enabled(QStringLiteral("connectButton")), !connecting && !control->isConnected());
+    QCOMPARE(host->enabled(QStringLiteral("disconnectButton")), connecting || control->isConnected());
+    QVERIFY(host->enabled(QStringLiteral("removeControlButton")));
+    const bool connectedBefore = control->isConnected();
+
+    switch (action) {
+    case Action::Remove:
+        QVERIFY(host->click(QStringLiteral("removeControlButton")));
+        if (running) {
+            QVERIFY(logContains(QStringLiteral("stop it first")));
+            QCOMPARE(host->control(), control.data());
+            QVERIFY(control->isConnected());
+        } else {
+            QVERIFY(!host->control());
+            QTRY_VERIFY(!control);
+        }
+        break;
+    case Action::Disconnect:
+        QVERIFY(host->click(QStringLiteral("disconnectButton")));
+        if (running) {
+            QVERIFY(logContains(QStringLiteral("stop it first")));
+            QVERIFY(control->isConnected());
+            QVERIFY(host->configuration.runningApplication());
+        } else {
+            QTRY_VERIFY(!control->isConnecting());
+            QTRY_VERIFY(!control->isConnected());
+            if (connecting)
+                QVERIFY(logContains(QStringLiteral("cancelled")));
+        }
+        break;
+    case Action::ConnectAgain:
+        QVERIFY(host->click(QStringLiteral("connectButton")));
+        if (connecting || connectedBefore) {
+            // Off: nothing new starts; a connection under way goes on.
+            QCOMPARE(control->isConnecting(), connecting);
+            QCOMPARE(control->isConnected(), connectedBefore);
+        } else {
+            QVERIFY(control->isConnecting());
+        }
+        break;
+    case Action::CloseWindow:
+        host->configuration.close();
+        QVERIFY(control);
+        break;
+    case Action::Quit:
+        // What the program does as it ends: the windows go with their work.
+        host.reset();
+        QVERIFY(!control);
+        QCOMPARE(MessageLog::instance()->progress(), float(MessageLog::Done));
+        return;
+    }
+    // Whatever still runs ends, and the window is still usable.
+    if (control)
+        QTRY_VERIFY_WITH_TIMEOUT(!control->isConnecting(), 30000);
+    if (running && control)
+        QVERIFY(host->configuration.stopApplication());
+    host.reset();
+    QVERIFY(!control);
+}
+
+void tst_ConfigurationWindow::windowStaysResponsive_data()
+{
+    QTest::addColumn<bool>("slowFtp");
+    QTest::newRow("slow KM service") << false;
+    QTest::newRow("slow FTP server") << true;
+}
+
+// While a control answers slowly, the window's event loop keeps running: a
+// timer on its thread never waits more than 100 ms for its turn.
+void tst_ConfigurationWindow::windowStaysResponsive()
+{
+    QFETCH(bool, slowFtp);
+    SimulatedControl simulated;
+    if (slowFtp)
+        simulated.stall = QStringLiteral("Zarvel");
+    else
+        simulated.km.setFault(3, KmSimulator::WithholdReply);
+    QVERIFY(simulated.start(kAddress, QStringLiteral("Press 4"), {QStringLiteral("Station")}, m_zgui));
+    const int defaultTimeout = QBlockingFtp::defaultTimeout();
+    QBlockingFtp::setDefaultTimeout(3000);
+    const auto restoreTimeout = qScopeGuard([defaultTimeout] { QBlockingFtp::setDefaultTimeout(defaultTimeout); });
+    Host host;
+    QVERIFY(host.show());
+    QVERIFY(host.addControl());
+    RemoteControl *control = host.control();
+
+    // The gaps are measured only while the control is being waited on.
+    qint64 largestGap = 0;
+    QElapsedTimer sinceTick;
+    QTimer ticker;
+    ticker.setInterval(5);
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        if (sinceTick.isValid() && control->isConnecting())
+            largestGap = std::max(largestGap, sinceTick.elapsed());
+        sinceTick.restart();
+    });
+    ticker.start();
+    QVERIFY(host.startConnecting(kUser, kPassword));
+    QVERIFY(host.text(QStringLiteral("controlState")).endsWith(QStringLiteral("Connecting\u2026")));
+    QTRY_VERIFY_WITH_TIMEOUT(!control->isConnecting(), 30000);
+    ticker.stop();
+    QVERIFY(!control->isConnected());
+    // Known gap: the mirror's own FTP log-in (before the listing, which runs
+    // on a worker) still runs on the window's thread.
+    if (slowFtp && largestGap > 100)
+        QEXPECT_FAIL("slow FTP server", "the mirror's FTP log-in still runs on the window's thread", Continue);
+    QVERIFY2(largestGap <= 100, qPrintable(QStringLiteral("the window waited %1 ms").arg(largestGap)));
 }
 
 void tst_ConfigurationWindow::cleanupTestCase()

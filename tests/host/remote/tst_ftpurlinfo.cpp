@@ -40,6 +40,26 @@ private Q_SLOTS:
         QTest::newRow("garbage") << "hello world" << false << "" << qint64(0) << 0 << QDateTime();
         QTest::newRow("huge size") << "-rw-r--r-- 1 0 0 99999999999999999999999 Jan 01  2020 big" << false << "" << qint64(0) << 0 << QDateTime();
         QTest::newRow("bad date") << "-rw-r--r-- 1 0 0 5 Feb 31  2020 f" << true << "f" << qint64(5) << 0 << QDateTime();
+        // MS-DOS style listings (Windows servers).
+        QTest::newRow("dos folder")
+            << "12-17-20  08:00AM       <DIR>          Pump" << true << "Pump" << qint64(0) << 1
+            << QDateTime(QDate(2020, 12, 17), QTime(8, 0), Qt::UTC);
+        QTest::newRow("dos file afternoon")
+            << "01-02-21  03:04PM                 1234 main.qml" << true << "main.qml" << qint64(1234)
+            << 0 << QDateTime(QDate(2021, 1, 2), QTime(15, 4), Qt::UTC);
+        QTest::newRow("dos midnight, last century")
+            << "06-30-99  12:10AM                    7 old file.txt" << true << "old file.txt"
+            << qint64(7) << 0 << QDateTime(QDate(1999, 6, 30), QTime(0, 10), Qt::UTC);
+        QTest::newRow("dos four-digit year, 24 hours")
+            << "12-17-2026  20:15                   42 App.zgui" << true << "App.zgui" << qint64(42) << 0
+            << QDateTime(QDate(2026, 12, 17), QTime(20, 15), Qt::UTC);
+        QTest::newRow("dos bad hour") << "12-17-20  13:00PM        5 f" << true << "f" << qint64(5) << 0 << QDateTime();
+        QTest::newRow("dos dotdot") << "12-17-20  08:00AM       <DIR>          .." << false << "" << qint64(0) << 1 << QDateTime();
+        QTest::newRow("dos climbing") << "12-17-20  08:00AM          10 ..\\x" << false << "" << qint64(0) << 0 << QDateTime();
+        QTest::newRow("dos inner slash") << "12-17-20  08:00AM          10 a/b" << false << "" << qint64(0) << 0 << QDateTime();
+        QTest::newRow("dos no name") << "12-17-20  08:00AM          10 " << false << "" << qint64(0) << 0 << QDateTime();
+        QTest::newRow("dos huge size") << "12-17-20  08:00AM 99999999999999999999999 big" << false << "" << qint64(0) << 0 << QDateTime();
+        QTest::newRow("dos garbage") << "12-17-20 hello" << false << "" << qint64(0) << 0 << QDateTime();
     }
     void line()
     {
@@ -75,6 +95,22 @@ private Q_SLOTS:
         QVERIFY(entries.at(0).isWritable());
         QVERIFY(!entries.at(0).isExecutable());
         QCOMPARE(entries.at(1).name(), QStringLiteral("images"));
+    }
+
+    void dosListing()
+    {
+        // A Windows server's folder: the entries a unix server would give.
+        const QByteArray text = "12-17-20  08:00AM       <DIR>          Pump\r\n"
+                                "12-17-20  08:01AM       <DIR>          ..\r\n"
+                                "12-17-20  09:30PM                  512 Pump.zgui\r\n";
+        const QList<FtpUrlInfo> entries = FtpUrlInfo::parseListing(text);
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries.at(0).name(), QStringLiteral("Pump"));
+        QVERIFY(entries.at(0).isDir());
+        QCOMPARE(entries.at(1).name(), QStringLiteral("Pump.zgui"));
+        QVERIFY(entries.at(1).isFile());
+        QVERIFY(entries.at(1).isReadable());
+        QCOMPARE(entries.at(1).size(), qint64(512));
     }
 
     void unsafeNamesWithoutCheck()

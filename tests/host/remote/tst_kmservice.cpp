@@ -82,7 +82,10 @@ private Q_SLOTS:
         QCOMPARE(KMServiceRequest::terminate().command, 18);
         QCOMPARE(KMServiceRequest::getGuiAppDir().command, 1000);
         QCOMPARE(KMServiceRequest::getAppDir().command, 3);
-        QCOMPARE(QMetaEnum::fromType<KMService::Request>().keyCount(), 78);
+        const QMetaEnum codes = QMetaEnum::fromType<KMService::Request>();
+        QCOMPARE(codes.keyCount(), 5);
+        QCOMPARE(codes.keyToValue("REQ_GetGuiAppDir"), 1000);
+        QCOMPARE(codes.keyToValue("REQ_Terminate"), 18);
     }
 
     void parse_data()

@@ -10,7 +10,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+
+#include <atomic>
 
 #include <ctime>
 
@@ -404,6 +407,56 @@ private Q_SLOTS:
         after.open(QIODevice::WriteOnly);
         QVERIFY(ftp->get(QStringLiteral("/apps/a.txt"), &after));
         QCOMPARE(after.data(), QByteArray("alpha"));
+    }
+
+    // A client working on another thread waits in libcurl's poll without
+    // running that thread's events (the QML loader's would start another
+    // load inside this one), and another thread can stop it at once.
+    void stopFromAnotherThread()
+    {
+        START_SERVER(server, FtpServerFixture::PyFtpdlib,
+                     FtpServerFixture::Options{QString(), QString(), false, QStringLiteral("stall"), QString()});
+        auto ftp = client(*server);
+        ftp->setTimeout(20000);
+        std::atomic<bool> started{false};
+        bool got = true;
+        bool eventRanInside = true;
+        bool again = true;
+        qint64 elapsed = -1;
+        std::unique_ptr<QThread> worker(QThread::create([&] {
+            if (!ftp->connectToHost())
+                return;
+            QObject receiver;
+            bool eventRan = false;
+            QMetaObject::invokeMethod(&receiver, [&eventRan] { eventRan = true; }, Qt::QueuedConnection);
+            QBuffer buffer;
+            buffer.open(QIODevice::WriteOnly);
+            QElapsedTimer wall;
+            wall.start();
+            started = true;
+            got = ftp->get(QStringLiteral("/stall.txt"), &buffer);
+            elapsed = wall.elapsed();
+            eventRanInside = eventRan;
+            QBuffer later;
+            later.open(QIODevice::WriteOnly);
+            again = ftp->get(QStringLiteral("/apps/a.txt"), &later) || ftp->connectToHost();
+        }));
+        const qint64 waitsBefore = QBlockingFtp::operationCounts().fullWaits;
+        worker->start();
+        // Stopped once it has waited a few steps for the stalled file.
+        QTRY_VERIFY_WITH_TIMEOUT(QBlockingFtp::operationCounts().fullWaits > waitsBefore + 3
+                                     || worker->isFinished(),
+                                 20000);
+        QVERIFY(started.load());
+        ftp->requestStop();
+        QVERIFY(worker->wait(20000));
+        QVERIFY(!got);
+        QVERIFY2(elapsed < 10000, qPrintable(QString::number(elapsed)));
+        QVERIFY(!eventRanInside);
+        // A stopped client is done with.
+        QVERIFY(ftp->stopped());
+        QVERIFY(!ftp->isLoggedIn());
+        QVERIFY(!again);
     }
 
     void serverGone()

@@ -132,9 +132,8 @@ private:
 
 void tst_RemoteConfigurationEndToEnd::initTestCase()
 {
-    if (qEnvironmentVariable("OSTRAND_TEST_NETNS") != QLatin1String("1"))
-        QSKIP("needs a private network namespace (unshare -rn)");
-    REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
+    RemoteTest::requireNetworkNamespace();
+    RemoteTest::requireServer(FtpServerFixture::PyFtpdlib);
     m_zgui = stationZgui();
     QVERIFY(!m_zgui.isEmpty());
 }
@@ -158,6 +157,9 @@ void tst_RemoteConfigurationEndToEnd::configurationShowsLiveValues()
     Host host;
     QCOMPARE(host.configuration.settingsManager()->rowCount(), 1);
     QVERIFY(host.loadConfiguration(QStringLiteral("2")));
+    // The control connects while the window goes on; the application runs
+    // once it has.
+    QTRY_VERIFY_WITH_TIMEOUT(host.configuration.runningApplication(), 30000);
 
     // The configuration's application of the known control runs, with the
     // control logged in with the stored user (the FTP server admits no other).
@@ -274,11 +276,10 @@ void tst_RemoteConfigurationEndToEnd::configurationFails()
     QSignalSpy started(&host.configuration, &ConfigurationView::runningApplicationChanged);
     host.loadConfiguration(QStringLiteral("5"));
 
-    // Loading returned: what happened and the failed start are in the log,
-    // nothing runs and the configuration window stays.
+    // Once the connection has ended: what happened and the failed start are
+    // in the log, nothing runs and the configuration window stays.
+    QTRY_VERIFY_WITH_TIMEOUT(logContains(QStringLiteral("\"%1\" application start failed").arg(application)), 30000);
     QVERIFY2(logContains(logged), qPrintable(logTexts().join(QLatin1Char('\n'))));
-    QVERIFY2(logContains(QStringLiteral("\"%1\" application start failed").arg(application)),
-             qPrintable(logTexts().join(QLatin1Char('\n'))));
     QVERIFY(!host.configuration.runningApplication());
     QVERIFY(started.isEmpty());
     QVERIFY(host.configuration.isVisible());

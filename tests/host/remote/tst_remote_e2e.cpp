@@ -15,6 +15,7 @@
 #include "remoteapplication.h"
 #include "remotecontrolfileenginehandler.h"
 #include "remotecontrolftpfileenginecache.h"
+#include "connectjob.h"
 #include "remotecontrolkmservice.h"
 #include "remotecontrolmanager.h"
 #include "remotetestsupport.h"
@@ -88,9 +89,8 @@ class tst_RemoteEndToEnd : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        if (qEnvironmentVariable("OSTRAND_TEST_NETNS") != QLatin1String("1"))
-            QSKIP("needs a private network namespace (unshare -rn)");
-        REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
+        RemoteTest::requireNetworkNamespace();
+        RemoteTest::requireServer(FtpServerFixture::PyFtpdlib);
         QStandardPaths::setTestModeEnabled(true);
         QSettings::setDefaultFormat(QSettings::IniFormat);
         QCoreApplication::setOrganizationName(QStringLiteral("Zarvel"));
@@ -122,7 +122,7 @@ private Q_SLOTS:
         RemoteControl *control = manager.addControl(kAddress);
         QVERIFY(control);
         QTRY_COMPARE(control->name(), QStringLiteral("Press 4"));
-        QVERIFY(control->connect(QStringLiteral("service"), QStringLiteral("pw")));
+        QVERIFY(RemoteTest::connectAndWait(control, QStringLiteral("service"), QStringLiteral("pw")));
         QCOMPARE(control->applicationCount(), 2);
         QCOMPARE(control->application(0)->name(), QStringLiteral("Panel"));
         QCOMPARE(control->application(1)->name(), QStringLiteral("Service"));
@@ -193,7 +193,7 @@ private Q_SLOTS:
             };
             for (const auto &credentials : refused) {
                 control->setCredentials(credentials.first, credentials.second);
-                QVERIFY2(!control->connect(), qPrintable(credentials.first));
+                QVERIFY2(!RemoteTest::connectAndWait(control), qPrintable(credentials.first));
                 QVERIFY(!control->isConnected());
                 QCOMPARE(control->applicationCount(), 0);
                 QCOMPARE(mirroredFiles(), before);
@@ -212,7 +212,7 @@ private Q_SLOTS:
         QVERIFY(control);
         QCOMPARE(control->user(), QStringLiteral("operator"));
         QVERIFY(control->hasCredentials());
-        QVERIFY(control->connect());
+        QVERIFY(RemoteTest::connectAndWait(control));
         QCOMPARE(control->applicationCount(), 2);
         RemoteApplication *app = control->application(QStringLiteral("Panel"));
         QVERIFY(app);

@@ -63,9 +63,8 @@ private:
 
 void tst_RemoteSwitchoverEndToEnd::initTestCase()
 {
-    if (qEnvironmentVariable("OSTRAND_TEST_NETNS") != QLatin1String("1"))
-        QSKIP("needs a private network namespace (unshare -rn)");
-    REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
+    RemoteTest::requireNetworkNamespace();
+    RemoteTest::requireServer(FtpServerFixture::PyFtpdlib);
     m_zgui = pairZgui();
     QVERIFY(!m_zgui.isEmpty());
     clearHostSettings();
@@ -105,6 +104,7 @@ void tst_RemoteSwitchoverEndToEnd::applicationMovesWithThePair()
     });
     host.configuration.show();
     QVERIFY(host.configuration.settingsManager()->loadSetting(QStringLiteral("7")));
+    QTRY_VERIFY_WITH_TIMEOUT(host.configuration.runningApplication(), 30000);
     QVERIFY(offered);
     auto *application = qobject_cast<RemoteApplication *>(host.configuration.runningApplication());
     QVERIFY(application);

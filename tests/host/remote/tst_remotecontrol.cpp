@@ -1,4 +1,5 @@
 // Control records, remote application records and stored credentials.
+#include "connectjob.h"
 #include "credentialstore.h"
 #include "messagelog.h"
 #include "recordtypes.h"
@@ -148,7 +149,7 @@ private Q_SLOTS:
         const QString key = control.ip();
         CredentialStore::remove(key);
         QSignalSpy connecting(&control, &RemoteControl::connectingChanged);
-        QVERIFY(!control.connect(QStringLiteral("u"), QStringLiteral("wrong")));
+        QVERIFY(!RemoteTest::connectAndWait(&control, QStringLiteral("u"), QStringLiteral("wrong")));
         QCOMPARE(connecting.size(), 2);
         QVERIFY(!control.isConnecting());
         QCOMPARE(control.lastError(), QStringLiteral("Unable to access applications"));
@@ -156,16 +157,16 @@ private Q_SLOTS:
         QVERIFY(!control.hasCredentials());
 
         QSignalSpy credentials(&control, &RemoteControl::credentialsChanged);
-        QVERIFY(control.connect(QStringLiteral("u"), QStringLiteral("right")));
+        QVERIFY(RemoteTest::connectAndWait(&control, QStringLiteral("u"), QStringLiteral("right")));
         QCOMPARE(control.lastError(), QString());
         QCOMPARE(credentials.size(), 1);
         QCOMPARE(CredentialStore::load(key).password, QStringLiteral("right"));
 
-        QVERIFY(!control.connect(QStringLiteral("u"), QStringLiteral("wrong again")));
+        QVERIFY(!RemoteTest::connectAndWait(&control, QStringLiteral("u"), QStringLiteral("wrong again")));
         QCOMPARE(CredentialStore::load(key).user, QStringLiteral("u"));
         QCOMPARE(CredentialStore::load(key).password, QStringLiteral("right"));
         // The stored password still works.
-        QVERIFY(control.connect());
+        QVERIFY(RemoteTest::connectAndWait(&control));
         QCOMPARE(control.attempts, 4);
 
         // Credentials copied from another control wait for its acceptance.
@@ -174,10 +175,10 @@ private Q_SLOTS:
         other.accepted = QStringLiteral("other");
         other.copyCredentials(&control);
         QVERIFY(other.hasCredentials());
-        QVERIFY(!other.connect());
+        QVERIFY(!RemoteTest::connectAndWait(&other));
         QVERIFY(CredentialStore::load(other.ip()).isEmpty());
         other.accepted = QStringLiteral("right");
-        QVERIFY(other.connect());
+        QVERIFY(RemoteTest::connectAndWait(&other));
         QCOMPARE(CredentialStore::load(other.ip()).password, QStringLiteral("right"));
         CredentialStore::remove(key);
         CredentialStore::remove(other.ip());
@@ -186,7 +187,7 @@ private Q_SLOTS:
     void connectBase()
     {
         RemoteControl control(QStringLiteral("10.0.0.2"), QStringLiteral("/GUI"));
-        QVERIFY(control.connect(QStringLiteral("u"), QStringLiteral("p")));
+        QVERIFY(RemoteTest::connectAndWait(&control, QStringLiteral("u"), QStringLiteral("p")));
         QVERIFY(messageLogged(QStringLiteral("Loaded 0 applications")));
         QVERIFY(control.hasCredentials());
     }

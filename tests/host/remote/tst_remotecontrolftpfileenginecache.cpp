@@ -355,6 +355,28 @@ private Q_SLOTS:
         QVERIFY(!cache.upload("/rw/missing-local.ini"));
     }
 
+    // A download whose temporary copy cannot be written is a failure, and
+    // so is the fetch that needed it; the next fetch tries again.
+    void downloadCannotWrite()
+    {
+        REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
+        auto server = start(FtpServerFixture::PyFtpdlib);
+        QVERIFY(server);
+        RemoteControlFtpFileEngineCache cache(kKey, 0, 0);
+        QVERIFY(cache.connectToHost({}, {}));
+        // The next download's temporary name, taken by a folder.
+        const QString remote = QStringLiteral("/apps/App/main.qml");
+        const int last = cache.temporaryPath(remote).section(QLatin1Char('.'), -2, -2).toInt();
+        const QString blocker = cache.localPath(remote) + QStringLiteral(".%1.cachedtmp").arg(last + 1);
+        QVERIFY(QDir().mkpath(blocker));
+        QVERIFY(!cache.fetch(remote, false));
+        QVERIFY(!cache.isValidated(remote));
+        QVERIFY(!QFileInfo::exists(cache.localPath(remote)));
+        QVERIFY(QDir(blocker).removeRecursively());
+        QVERIFY(cache.fetch(remote, false));
+        QCOMPARE(readFile(cache.localPath(remote)), QByteArray("import QtQuick 2.0\nItem {}\n"));
+    }
+
     void hostileServer_data() { addServerRows(); }
     void hostileServer()
     {

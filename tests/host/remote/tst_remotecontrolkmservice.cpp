@@ -8,6 +8,7 @@
 #include "remotecontrolfileenginehandler.h"
 #include "remotecontrolftpfileenginecache.h"
 #include "remotecontrolkmservice.h"
+#include "connectjob.h"
 #include "remotetestsupport.h"
 #include "simulatorapplication.h"
 
@@ -47,8 +48,7 @@ class tst_RemoteControlKMService : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        if (qEnvironmentVariable("OSTRAND_TEST_NETNS") != QLatin1String("1"))
-            QSKIP("needs a private network namespace (unshare -rn)");
+        RemoteTest::requireNetworkNamespace();
         QStandardPaths::setTestModeEnabled(true);
         SimulatorApplication::registerTypes();
         MessageLog::instance();
@@ -90,7 +90,7 @@ private Q_SLOTS:
     void login()
     {
         RemoteControlKMServiceNonCyberSecure control(kAddress);
-        QVERIFY(control.login({}, {}));
+        QVERIFY(loginAndWait(&control));
         QCOMPARE(control.remoteAppPath(), QStringLiteral("/DSK0A/Zarvel/GUI"));
         QCOMPARE(control.remoteTBXAppPath(), QStringLiteral("/DSK0A/App"));
         QCOMPARE(control.mountedAppDir(), QStringLiteral("/DSK0A/Zarvel"));
@@ -120,7 +120,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         m_sim->setFault(command, fault);
         RemoteControlKMServiceNonCyberSecure control(kAddress);
-        QVERIFY(!control.login({}, {}));
+        QVERIFY(!loginAndWait(&control));
         if (!message.isEmpty())
             QVERIFY(messageLogged(message));
         // A failed login never counts as a known folder.
@@ -132,7 +132,7 @@ private Q_SLOTS:
         m_sim->setFault(3, KmSimulator::SplitReply);
         m_sim->setFault(1000, KmSimulator::SplitReply);
         RemoteControlKMServiceNonCyberSecure control(kAddress);
-        QVERIFY(control.login({}, {}));
+        QVERIFY(loginAndWait(&control));
         QCOMPARE(control.remoteAppPath(), QStringLiteral("/DSK0A/Zarvel/GUI"));
     }
 
@@ -142,10 +142,10 @@ private Q_SLOTS:
         RemoteControlKMServiceNonCyberSecure control(kAddress);
         QElapsedTimer timer;
         timer.start();
-        QVERIFY(!control.login({}, {}));
+        QVERIFY(!loginAndWait(&control));
         QVERIFY(timer.elapsed() < 9000); // ends with the connection error, not the guard
         RemoteControlKMService empty;
-        QVERIFY(!empty.login({}, {}));
+        QVERIFY(!loginAndWait(&empty));
     }
 
     void addressChange()
@@ -196,7 +196,7 @@ private Q_SLOTS:
         QVERIFY(server);
         RemoteControlKMServiceNonCyberSecure control(kAddress);
         QSignalSpy connected(&control, &RemoteControl::connectedChanged);
-        QVERIFY(control.connect(QStringLiteral("user"), QStringLiteral("pw")));
+        QVERIFY(connectAndWait(&control, QStringLiteral("user"), QStringLiteral("pw")));
         QVERIFY(control.isConnected());
         QCOMPARE(connected.count(), 1);
         QVERIFY(messageLogged(QStringLiteral("Loaded 2 applications")));
@@ -267,7 +267,7 @@ private Q_SLOTS:
             options);
         QVERIFY(server);
 
-        QVERIFY(!control.connect(QStringLiteral("user"), QStringLiteral("pw")));
+        QVERIFY(!connectAndWait(&control, QStringLiteral("user"), QStringLiteral("pw")));
         QVERIFY(messageLogged(QStringLiteral("names %1 as an application folder").arg(base)));
         QVERIFY(messageLogged(QStringLiteral("Unable to access applications")));
         QVERIFY(!handler->roots().contains(base));
@@ -286,14 +286,18 @@ private Q_SLOTS:
             QDir(base).removeRecursively();
     }
 
+    // The login waits for replies without blocking: the control may go
+    // while it waits, and nothing of it is touched afterwards.
     void deletedWhileLoggingIn()
     {
         m_sim->setFault(3, KmSimulator::WithholdReply);
         QPointer<RemoteControlKMServiceNonCyberSecure> control(
             new RemoteControlKMServiceNonCyberSecure(kAddress));
-        QTimer::singleShot(200, this, [control] { delete control.data(); });
-        QVERIFY(!control->connect(QStringLiteral("u"), QStringLiteral("p")));
-        QVERIFY(!control);
+        QVERIFY(control->connect(QStringLiteral("u"), QStringLiteral("p")));
+        QVERIFY(control->isConnecting());
+        QTRY_VERIFY(m_sim->requests().contains(3));
+        control->deleteWhenIdle();
+        QTRY_VERIFY(!control);
     }
 
     void closingIsQuick()

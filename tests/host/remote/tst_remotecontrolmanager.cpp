@@ -7,6 +7,7 @@
 #include "remoteapplication.h"
 #include "remotecontrolkmservice.h"
 #include "remotecontrolmanager.h"
+#include "connectjob.h"
 #include "remotetestsupport.h"
 #include "simulatorapplication.h"
 
@@ -59,8 +60,7 @@ class tst_RemoteControlManager : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        if (qEnvironmentVariable("OSTRAND_TEST_NETNS") != QLatin1String("1"))
-            QSKIP("needs a private network namespace (unshare -rn)");
+        RemoteTest::requireNetworkNamespace();
         QStandardPaths::setTestModeEnabled(true);
         QSettings::setDefaultFormat(QSettings::IniFormat);
         QCoreApplication::setOrganizationName(QStringLiteral("Zarvel"));
@@ -142,7 +142,7 @@ private Q_SLOTS:
         QVERIFY(a && b && c);
         RemoteControlManager manager;
         RemoteControl *controlA = manager.addControl(QStringLiteral("10.77.0.1"));
-        QVERIFY(controlA->connect(QStringLiteral("user"), QStringLiteral("pw")));
+        QVERIFY(RemoteTest::connectAndWait(controlA, QStringLiteral("user"), QStringLiteral("pw")));
         RemoteApplication *app = controlA->application(QStringLiteral("App"));
         QVERIFY(app);
         QVERIFY(app->start());

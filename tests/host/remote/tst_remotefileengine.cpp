@@ -13,6 +13,9 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QStandardPaths>
+#include <QThread>
+
+#include <atomic>
 
 using namespace RemoteTest;
 using Kind = FtpServerFixture::Kind;
@@ -51,6 +54,8 @@ class tst_RemoteFileEngine : public QObject
 
     std::unique_ptr<Server> m_server;
     std::unique_ptr<RemoteControl> m_control;
+    // Files of this machine that a control's folder must not hide.
+    QTemporaryDir m_local;
     RemoteControlFtpFileEngineHandler *m_handler = nullptr;
 
     bool setUp(Kind kind)
@@ -68,7 +73,14 @@ class tst_RemoteFileEngine : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(TestFiles::usePrivateHome()); }
+    void initTestCase()
+    {
+        QVERIFY(TestFiles::usePrivateHome());
+        QVERIFY(m_local.isValid());
+        QVERIFY(writeFile(m_local.filePath("data/x/local.txt"), "local"));
+        QVERIFY(QFile::link(m_local.filePath("data"), m_local.filePath("link")));
+        QVERIFY(QFile::link(m_local.filePath("none"), m_local.filePath("dangling")));
+    }
     void cleanup()
     {
         m_control.reset();
@@ -91,6 +103,10 @@ private Q_SLOTS:
         QCOMPARE(handler.remotePath("ftp://010.000.000.001/DSK0A/Zarvel/GUI/App/main.qml"),
                  QStringLiteral("/DSK0A/Zarvel/GUI/App/main.qml"));
         QCOMPARE(handler.remotePath("FILE:///dsk0a/zarvel/gui/App"), QStringLiteral("/dsk0a/zarvel/gui/App"));
+        // Names compare cleaned, as the engine reads them.
+        QCOMPARE(handler.remotePath("/DSK0A//Zarvel/./GUI/App/main.qml"),
+                 QStringLiteral("/DSK0A//Zarvel/./GUI/App/main.qml"));
+        QCOMPARE(handler.remotePath("/DSK0A/Zarvel/GUI/../GUIX/a"), QString());
         // Only at a folder boundary, and never past the root.
         QCOMPARE(handler.remotePath("/DSK0A/Zarvel/GUIX/a"), QString());
         QCOMPARE(handler.remotePath("/DSK0A/Zarvel/GUI/../../../etc/passwd"), QString());
@@ -125,6 +141,19 @@ private Q_SLOTS:
         QTest::newRow("the mirrors") << mirrors << true;
         QTest::newRow("above the mirrors") << QFileInfo(mirrors).path() << true;
         QTest::newRow("beside the mirrors, missing") << mirrors + "-not-mirrors/DSK0A" << false;
+        QTest::newRow("mirrors in other letters") << mirrors.toUpper() + "/010.000.000.009" << true;
+        // The handler claims names in any letter case, cleaned: a folder is
+        // local when any spelling of it that the handler would claim is.
+        const QString local = m_local.path();
+        QTest::newRow("folder in other letters") << local + "/DATA/x" << true;
+        QTest::newRow("whole path in capitals") << local.toUpper() + "/DATA/X" << true;
+        QTest::newRow("file in other letters") << local + "/Data/X/LOCAL.TXT" << true;
+        QTest::newRow("climbing to a folder") << local + "/DATA/none/../x" << true;
+        QTest::newRow("doubled separators") << local + "//Data//x//" << true;
+        QTest::newRow("through a link") << local + "/LINK/x" << true;
+        QTest::newRow("dangling link") << local + "/Dangling" << true;
+        QTest::newRow("missing beside a folder") << local + "/DATA/y" << false;
+        QTest::newRow("missing below a folder") << local + "/DATA/x/GUI" << false;
     }
     void localRootsRefused()
     {
@@ -135,6 +164,12 @@ private Q_SLOTS:
         RemoteControlFtpFileEngineHandler handler(&control, 0, 0);
         QCOMPARE(handler.addRoot(root), !refused);
         QCOMPARE(handler.roots().contains(root), !refused);
+        // A refused folder claims nothing; a mounted one claims its names in
+        // any spelling.
+        handler.activate();
+        const QString below = root.endsWith('/') ? root + "local.txt" : root + "/local.txt";
+        QCOMPARE(handler.remotePath(below).isNull(), refused);
+        QCOMPARE(handler.remotePath(below.toLower()).isNull(), refused);
     }
 
     void serveFiles_data() { addServerRows(); }
@@ -220,6 +255,92 @@ private Q_SLOTS:
         QVERIFY(root);
         QCOMPARE(root->property("siblingText").toString(), QStringLiteral("from the control"));
         QTRY_COMPARE_WITH_TIMEOUT(root->property("imageStatus").toInt(), 1 /* Image.Ready */, 20000);
+    }
+
+    // A thread reads a control's files through the file engine, as the QML
+    // engine's type loader does, while the GUI thread disconnects and
+    // connects the control again and again: every read succeeds or fails as
+    // a whole, none touches an FTP client that has gone (the sanitizers of the
+    // test build watch), and the thread's client goes with the thread.
+    void readWhileDisconnecting()
+    {
+        REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
+        QVERIFY(setUp(FtpServerFixture::PyFtpdlib));
+        QVERIFY(m_handler->connectToHost({}, {}));
+        const QString app = "/" + kAddress + "/DSK0A/Zarvel/GUI/App";
+        std::atomic<bool> stop{false};
+        std::atomic<int> rounds{0};
+        std::atomic<int> served{0};
+        std::atomic<int> wrong{0};
+        std::unique_ptr<QThread> reader(QThread::create([&] {
+            for (int n = 0; !stop.load(); ++n) {
+                // The listing and the probe of a new name reach the control
+                // every time. A listing cut short by the disconnect holds
+                // fewer names, never others.
+                const QStringList expected{QStringLiteral("App.zgui"), QStringLiteral("Sibling.qml"),
+                                           QStringLiteral("main.qml")};
+                for (const QString &name : QDir(app).entryList(QDir::Files, QDir::Name)) {
+                    if (!expected.contains(name))
+                        ++wrong;
+                }
+                if (QFileInfo::exists(app + QStringLiteral("/none-%1.qml").arg(n)))
+                    ++wrong;
+                QFile file(app + "/Sibling.qml");
+                if (file.open(QIODevice::ReadOnly)) {
+                    if (file.readAll().contains("from the control"))
+                        ++served;
+                    else
+                        ++wrong;
+                }
+                ++rounds;
+            }
+        }));
+        reader->start();
+        for (int cycle = 0; cycle < 40; ++cycle) {
+            const int before = rounds.load();
+            QTRY_VERIFY_WITH_TIMEOUT(rounds.load() > before, 20000);
+            QVERIFY(m_handler->disconnectFromHost());
+            QVERIFY(m_handler->connectToHost({}, {}));
+        }
+        const int before = served.load();
+        QTRY_VERIFY_WITH_TIMEOUT(served.load() > before, 20000);
+        stop = true;
+        QVERIFY(reader->wait(30000));
+        QCOMPARE(wrong.load(), 0);
+        QCOMPARE(m_handler->cache()->threadClientCount(), 0);
+    }
+
+    // The QML engine loads a remote application on its loader thread while
+    // the GUI thread disconnects the control: the load ends (with an error or
+    // not), and once connected again the application loads.
+    void qmlLoadWhileDisconnecting()
+    {
+        REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
+        QVERIFY(setUp(FtpServerFixture::PyFtpdlib));
+        const QUrl url = QUrl::fromLocalFile("/" + kAddress + "/DSK0A/Zarvel/GUI/App/main.qml");
+        for (int cycle = 0; cycle < 15; ++cycle) {
+            // An empty mirror: the loader has to fetch every file.
+            QVERIFY(m_handler->cache()->clear());
+            QVERIFY(m_handler->connectToHost({}, {}));
+            QQmlEngine engine;
+            QQmlComponent component(&engine);
+            const qint64 before = QBlockingFtp::operationCounts().total();
+            component.loadUrl(url, QQmlComponent::Asynchronous);
+            // Every other time the loader first reaches the control.
+            if (cycle % 2) {
+                QTRY_VERIFY_WITH_TIMEOUT(QBlockingFtp::operationCounts().total() > before
+                                             || !component.isLoading(),
+                                         20000);
+            }
+            QVERIFY(m_handler->disconnectFromHost());
+            QTRY_VERIFY_WITH_TIMEOUT(!component.isLoading(), 20000);
+        }
+        QVERIFY(m_handler->connectToHost({}, {}));
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.loadUrl(url, QQmlComponent::Asynchronous);
+        QTRY_VERIFY_WITH_TIMEOUT(!component.isLoading(), 20000);
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
     }
 };
 

@@ -148,6 +148,7 @@ private Q_SLOTS:
     void roundSecurityLock();
     void roundGaugeErrors();
     void roundScaleNumbers();
+    void roundScaleOnlyFromReceivedValues();
     void roundUnits();
     void roundScaleBeyondTheBox();
     void roundBandsAreRings();
@@ -390,6 +391,59 @@ void tst_QZDeclarativeGauges::roundScaleNumbers()
     const QRect numberArea(0, 0, 36, 100); // left of the ring: the minimum's number
     QVERIFY(withNumbers.copy(numberArea) != m_grab.copy(numberArea));
     QCOMPARE(m_grab.copy(numberArea).pixelColor(5, 95), Background);
+}
+
+// The gauge paints numbers and bands only from values the control sent: a
+// range variable before its first answer holds its initial value, after a
+// lost connection a blanked 0; neither draws a scale number or a band.
+void tst_QZDeclarativeGauges::roundScaleOnlyFromReceivedValues()
+{
+    QVERIFY(load(RoundQml, {"band1", "band2", "band3"}));
+    auto *gauge = item<QZDeclarativeARoundGauge>("gauge");
+    QZSidFloat *free = m_control->real(QStringLiteral("Gauge.Free"));
+    gauge->setSidVariable(free);
+    QZSidFloat *minimum = m_control->real(QStringLiteral("Gauge.Min"));
+    QZSidFloat *maximum = m_control->real(QStringLiteral("Gauge.Max"));
+    gauge->setSidMinVariable(minimum);
+    gauge->setSidMaxVariable(maximum);
+    QVERIFY(ControlFixture::receive(m_vars.value("band1"), 30));
+    QVERIFY(ControlFixture::receive(m_vars.value("band2"), 20));
+    QVERIFY(ControlFixture::receive(m_vars.value("band3"), 10));
+    QVERIFY(ControlFixture::receive(free, 30));
+    const QRect numberArea(0, 0, 26, 100); // left of the ring's end tick: the minimum's number
+    // The range has not arrived: no numbers, no bands.
+    m_grab = m_view->grab();
+    QVERIFY(!near(pixelAt(polar(48, 45)), Red));
+    const QImage without = m_grab.copy(numberArea);
+    for (int y = 0; y < without.height(); ++y)
+        for (int x = 0; x < without.width(); ++x)
+            QVERIFY2(without.pixelColor(x, y) == Background, qPrintable(QStringLiteral("ink at %1,%2").arg(x).arg(y)));
+
+    // It arrives: the scale shows.
+    QVERIFY(ControlFixture::receive(minimum, 10));
+    QVERIFY(ControlFixture::receive(maximum, 50));
+    m_grab = m_view->grab();
+    QVERIFY(near(pixelAt(polar(48, 45)), Red));
+    QVERIFY(m_grab.copy(numberArea) != without);
+
+    // The connection goes: locked and blanked, no scale; it comes back and
+    // the range is read again: the scale shows again.
+    m_control->connection.simulateState(QZDeviceConnection::Disconnected);
+    m_control->connection.simulateSecurityLevel(-1);
+    QVERIFY(!minimum->getValueReceived());
+    m_control->connection.simulateState(QZDeviceConnection::Connected);
+    m_control->connection.simulateSecurityLevel(0);
+    QVERIFY(ControlFixture::receive(free, 30));
+    QVERIFY(ControlFixture::receive(m_vars.value("band1"), 30));
+    QVERIFY(ControlFixture::receive(m_vars.value("band2"), 20));
+    QVERIFY(ControlFixture::receive(m_vars.value("band3"), 10));
+    m_grab = m_view->grab();
+    QCOMPARE(m_grab.copy(numberArea), without);
+    QVERIFY(!near(pixelAt(polar(48, 45)), Red));
+    QVERIFY(ControlFixture::receive(minimum, 10));
+    QVERIFY(ControlFixture::receive(maximum, 50));
+    m_grab = m_view->grab();
+    QVERIFY(near(pixelAt(polar(48, 45)), Red));
 }
 
 void tst_QZDeclarativeGauges::roundUnits()

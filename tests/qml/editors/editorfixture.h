@@ -16,6 +16,8 @@
 #include <memory>
 
 // The variables of data/editors.xml; activeChanged stays off the connection.
+// An editor shows only values the control sent: each variable starts with
+// the control's answer of its initial value (later local writes keep it).
 class EditorFixture : public SidVariableFixture
 {
 public:
@@ -24,12 +26,24 @@ public:
     {
     }
 
+    QZSidFloat *real(const QString &name) { return received(SidVariableFixture::real(name)); }
+    QZSidInteger *integer(const QString &name) { return received(SidVariableFixture::integer(name)); }
     // Strings start with their initial value, not yet written.
     QZSidString *string(const QString &name)
     {
         QZSidString *variable = m_document.getString(name);
         variable->setValue(variable->getInitialValue());
-        return bind(variable);
+        return received(bind(variable));
+    }
+    // The same variable as the control has not answered yet.
+    QZSidFloat *unansweredReal(const QString &name) { return SidVariableFixture::real(name); }
+
+private:
+    template<typename T>
+    static T *received(T *variable)
+    {
+        receive(variable);
+        return variable;
     }
 };
 

@@ -42,6 +42,8 @@ private Q_SLOTS:
     void hidingEndsEdit();
     void attachedSpeedButton();
     void drawsValueAndIndication();
+    void noNumberWithoutAnswer_data();
+    void noNumberWithoutAnswer();
     void mousePressStartsEdit();
     void speedFromQml();
 
@@ -86,7 +88,8 @@ void tst_QZDeclarativeAAnalogEdit::startEditing()
 void tst_QZDeclarativeAAnalogEdit::showsValueWithDecimals()
 {
     QVERIFY2(load(), qPrintable(m_view->errors()));
-    QCOMPARE(m_edit->textEdit()->text(), QStringLiteral("0.00"));
+    // No variable, no number.
+    QCOMPARE(m_edit->textEdit()->text(), QString());
     QVERIFY(m_edit->getError());
     QZSidFloat *level = m_fixture->real(QStringLiteral("Edit.Level"));
     level->setValue(1.5);
@@ -493,6 +496,48 @@ void tst_QZDeclarativeAAnalogEdit::drawsValueAndIndication()
     typeKeys(m_view->view(), QStringLiteral("BR"));
     QTRY_COMPARE(m_view->pixel(270, 20), QColor(Qt::red));
     QCOMPARE(m_edit->textEdit()->text(), QStringLiteral("88.25"));
+}
+
+// The editor draws only a value the control sent: before its first answer the
+// variable holds the definition's initial value, after a lost connection a
+// blanked 0; the box then stays empty, and no step starts from either.
+void tst_QZDeclarativeAAnalogEdit::noNumberWithoutAnswer_data()
+{
+    QTest::addColumn<bool>("answeredFirst");
+    QTest::newRow("before the first answer") << false;
+    QTest::newRow("after a lost connection") << true;
+}
+
+void tst_QZDeclarativeAAnalogEdit::noNumberWithoutAnswer()
+{
+    QFETCH(bool, answeredFirst);
+    QVERIFY2(load(), qPrintable(m_view->errors()));
+    const QRect box(10, 10, 200, 40);
+    // Neither has a unit.
+    QZSidFloat *shown = answeredFirst ? m_fixture->real(QStringLiteral("Edit.Free"))
+                                      : m_fixture->unansweredReal(QStringLiteral("Edit.Narrow"));
+    m_edit->setSidVariable(shown);
+    if (answeredFirst) {
+        shown->setValue(12.5);
+        QTRY_VERIFY(inkIn(m_view->grab(), box, Qt::black) > 0);
+        QCOMPARE(m_edit->textEdit()->text(), QStringLiteral("12.50"));
+        m_fixture->connection.simulateState(QZDeviceConnection::Disconnected);
+        m_fixture->connection.simulateSecurityLevel(-1);
+        QVERIFY(!shown->getValueReceived());
+    }
+    QCOMPARE(m_edit->textEdit()->text(), QString());
+    QTRY_COMPARE(inkIn(m_view->grab(), box, Qt::black), 0);
+    m_edit->incrementValue();
+    QCOMPARE(m_fixture->writes.size(), answeredFirst ? 1 : 0);
+
+    // The control answers: its value shows.
+    if (answeredFirst) {
+        m_fixture->connection.simulateState(QZDeviceConnection::Connected);
+        m_fixture->connection.simulateSecurityLevel(0);
+    }
+    SidVariableFixture::receive(shown);
+    QCOMPARE(m_edit->textEdit()->text(), QStringLiteral("0.00"));
+    QTRY_VERIFY(inkIn(m_view->grab(), box, Qt::black) > 0);
 }
 
 void tst_QZDeclarativeAAnalogEdit::mousePressStartsEdit()

@@ -78,7 +78,8 @@ void tst_QZDeclarativeAIntegerEdit::startEditing()
 void tst_QZDeclarativeAIntegerEdit::showsValue()
 {
     QVERIFY2(load(), qPrintable(m_view->errors()));
-    QCOMPARE(m_edit->textEdit()->text(), QStringLiteral("0"));
+    // No variable, no number.
+    QCOMPARE(m_edit->textEdit()->text(), QString());
     QZSidInteger *count = m_fixture->integer(QStringLiteral("Edit.Count"));
     count->setValue(-42);
     QSignalSpy unitsChanged(m_edit, &QZDeclarativeNumberEditBase::unitsChanged);

@@ -228,6 +228,8 @@ bool FtpServerFixture::waitForGreeting(int timeoutMs)
             if (greeting.startsWith("220") && greeting.contains(m_banner))
                 return true;
         }
+        // The server is another process with nothing to signal here: poll
+        // its port, a bounded number of times.
         QThread::msleep(50);
     }
     return false;

@@ -8,6 +8,9 @@
 #include <qzsidfloat.h>
 #include <qzsidinteger.h>
 
+#include <QByteArray>
+#include <QDataStream>
+#include <QIODevice>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -56,6 +59,18 @@ public:
 
     QZSidFloat *real(const QString &name) { return bind(m_document.getFloat(name)); }
     QZSidInteger *integer(const QString &name) { return bind(m_document.getInteger(name)); }
+
+    // The control answers a read with the variable's current value, as its
+    // wire bytes: from then on the variable holds a received value.
+    static void receive(QZSidVariable *variable)
+    {
+        QByteArray bytes;
+        {
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            variable->getValueToDataStream(out);
+        }
+        variable->setValueFromBytes(bytes.constData(), bytes.size());
+    }
 
     // Answers every held write (success or failure).
     void finishWrites(bool success = true)

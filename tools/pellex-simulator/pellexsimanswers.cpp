@@ -183,6 +183,9 @@ bool PellexSimulator::answerRequest(PellexSimSession *session, const QByteArray 
     if (reply->size() > MaxFramePayload) {
         *reply = malformed(opcode, QStringLiteral("reply would not fit one frame"));
     }
+    if (m_cutBytes > 0 && opcode == m_cutOpcode && args.size() >= 4
+        && qFromBigEndian<quint32>(args.constData()) == m_cutHandle)
+        reply->chop(qMin<qsizetype>(m_cutBytes, reply->size() - 1));
     return !session->isClosed();
 }
 

@@ -25,8 +25,6 @@ PellexSimSession::PellexSimSession(QTcpSocket *socket, PellexSimulator *simulato
     , m_inMemory(socket == nullptr)
     , m_simulator(simulator)
 {
-    m_delayTimer.setSingleShot(true);
-    connect(&m_delayTimer, &QTimer::timeout, this, &PellexSimSession::releaseDelayed);
     m_joinTimer.setSingleShot(true);
     connect(&m_joinTimer, &QTimer::timeout, this, &PellexSimSession::flushJoined);
     m_splitTimer.setInterval(SplitByteInterval);
@@ -52,7 +50,6 @@ void PellexSimSession::drop(const char *why)
     m_joinHeld.clear();
     m_segments.clear();
     m_staleCopy.clear();
-    m_delayTimer.stop();
     m_joinTimer.stop();
     m_splitTimer.stop();
     if (m_socket)
@@ -239,23 +236,29 @@ void PellexSimSession::queueFrame(quint8 type, const QByteArray &payload, int ex
         return;
     }
     // Replies keep their order even when the delay changes between them.
-    QDeadlineTimer due(qMax(0, delay));
-    if (!m_delayed.empty() && due.deadline() < m_delayed.back().due.deadline())
-        due = m_delayed.back().due;
-    m_delayed.push_back({due, frame, answer});
-    if (!m_delayTimer.isActive())
-        m_delayTimer.start(int(qMax<qint64>(0, m_delayed.front().due.remainingTime())));
+    const quint64 serial = ++m_delaySerial;
+    m_delayed.push_back({serial, false, frame, answer});
+    QTimer::singleShot(qMax(0, delay), Qt::PreciseTimer, this, [this, serial]() { markDue(serial); });
+}
+
+void PellexSimSession::markDue(quint64 serial)
+{
+    for (DelayedFrame &frame : m_delayed) {
+        if (frame.serial == serial) {
+            frame.due = true;
+            break;
+        }
+    }
+    releaseDelayed();
 }
 
 void PellexSimSession::releaseDelayed()
 {
-    while (!m_closed && !m_delayed.empty() && m_delayed.front().due.hasExpired()) {
+    while (!m_closed && !m_delayed.empty() && m_delayed.front().due) {
         const DelayedFrame frame = m_delayed.front();
         m_delayed.pop_front();
         writeJoined(frame.bytes, frame.answer);
     }
-    if (!m_closed && !m_delayed.empty())
-        m_delayTimer.start(int(qMax<qint64>(0, m_delayed.front().due.remainingTime())));
 }
 
 void PellexSimSession::writeJoined(const QByteArray &frame, bool answer)

@@ -1,9 +1,9 @@
-#include "hoststyle_p.h"
+#include "qzpanelstyle.h"
 
 #include <QFontMetrics>
 #include <QRegularExpression>
 
-namespace HostStyle {
+namespace QZPanelStyle {
 
 QFont font(int pointSize, int pixelSize)
 {
@@ -43,11 +43,12 @@ QFont matchFontPixelSizeToTextAndSize(QFont font, const QString &str, int width,
 
 QString qrealToString(qreal value, int decimalPlaces)
 {
-    static const QRegularExpression negativeZero(QStringLiteral("^-0+(.0+)?$"));
+    // A literal point: the text is C-locale fixed-point, "-0", "-0.0", ...
+    static const QRegularExpression negativeZero(QStringLiteral("^-0+(\\.0+)?$"));
     QString text = QString::number(value, 'f', decimalPlaces);
     if (negativeZero.match(text).hasMatch())
         text.remove(0, 1);
     return text;
 }
 
-} // namespace HostStyle
+} // namespace QZPanelStyle

@@ -1,18 +1,27 @@
-#ifndef HOSTSTYLE_P_H
-#define HOSTSTYLE_P_H
+#ifndef QZPANELSTYLE_H
+#define QZPANELSTYLE_H
 
 #include <QColor>
 #include <QFont>
 #include <QString>
 
-// What the host's panel styles share: the panel palette, the fonts and the
-// text operations of the plug-in's own style objects.
-namespace HostStyle {
+// The panel palette, the standard fonts and the text operations, declared once
+// for the plug-in's style objects and the host's per-model styles alike.
+namespace QZPanelStyle {
 
+// Family "Arial Unicode MS" at the point size, then the pixel size, which
+// replaces it: the standard fonts are specified in pixels.
 QFont font(int pointSize, int pixelSize);
+// Width of the whole text in the font, plus 1.
 int textWidth(const QString &text, const QFont &font);
 int fontHeight(const QFont &font);
+// The font made small enough (one pixel or point at a time, down to 1) for the
+// text to fit width x height; 0 means no limit, negative sizes count as
+// positive. A pixel-sized font shrinks only in pixels, a point-sized one only
+// in points.
 QFont matchFontPixelSizeToTextAndSize(QFont font, const QString &str, int width, int height);
+// Fixed-point text with the given decimals and without the minus sign of a
+// negative zero ("-0.00" becomes "0.00").
 QString qrealToString(qreal value, int decimalPlaces);
 
 inline QColor colorBackground() { return QColor(QStringLiteral("#707173")); }
@@ -37,6 +46,6 @@ inline QColor colorZarvelForestGreen342() { return QColor(QStringLiteral("#006B5
 inline QColor colorZarvelRed202() { return QColor(QStringLiteral("#8C2633")); }
 inline QColor colorZarvelRed186() { return QColor(QStringLiteral("#CE1126")); }
 
-} // namespace HostStyle
+} // namespace QZPanelStyle
 
-#endif // HOSTSTYLE_P_H
+#endif // QZPANELSTYLE_H

@@ -270,6 +270,11 @@ public:
     // split over several segments, ahead of that request's reply. The client
     // cannot tell it from a reply by when it comes, only by its length.
     void setStaleDuplicates(int times);
+    // Every reply to a request of this opcode whose arguments begin with this
+    // handle (a ReadMultiple batch that starts with it, a ReadValue of it)
+    // loses its last `bytes` bytes (the result byte stays), as a control that
+    // always cuts one answer short. 0 bytes clears.
+    void setCutReplies(quint8 opcode, quint32 firstHandle, int bytes);
     // The next `times` replies of this opcode (-1: all of them) are held for
     // delayMs more before they are written, so that a client with a shorter
     // time-out gives up on them first; replies behind them keep their order.
@@ -435,6 +440,9 @@ private:
 
     int m_duplicateReplies = 0;                 // -1: always
     int m_staleDuplicates = 0;                  // -1: always
+    quint8 m_cutOpcode = 0;
+    quint32 m_cutHandle = 0;
+    int m_cutBytes = 0;
     QHash<quint8, QPair<int, int>> m_lateReplies; // delay, remaining (-1: always)
 
     QHash<quint8, int> m_requestCounts;

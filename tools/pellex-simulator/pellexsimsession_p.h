@@ -2,7 +2,6 @@
 #define PELLEXSIMSESSION_P_H
 
 #include <QByteArray>
-#include <QDeadlineTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -41,8 +40,12 @@ Q_SIGNALS:
     void closed(PellexSimSession *session);
 
 private:
+    // A reply held back; written once it is due and every frame ahead of it
+    // has been written. Each waits on a timer of its own (no wall clock), so
+    // a test on a virtual clock delays it alike.
     struct DelayedFrame {
-        QDeadlineTimer due;
+        quint64 serial = 0;
+        bool due = false;
         QByteArray bytes;
         bool answer = false; // the reply to a request (not the handshake's)
     };
@@ -59,6 +62,7 @@ private:
     // Whether a client that sent request could take stale for its reply by
     // length and layout: as long as the reply, or any reply of open length.
     static bool couldPassFor(const QByteArray &stale, const QByteArray &request, const QByteArray *reply);
+    void markDue(quint64 serial);
     void releaseDelayed();
     void writeJoined(const QByteArray &frame, bool answer);
     void flushJoined();
@@ -81,7 +85,7 @@ private:
     int m_unanswered = 0;
 
     std::deque<DelayedFrame> m_delayed;
-    QTimer m_delayTimer;
+    quint64 m_delaySerial = 0;
     QByteArray m_joinHeld;
     QTimer m_joinTimer;
     std::deque<QByteArray> m_segments;

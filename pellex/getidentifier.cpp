@@ -1,31 +1,33 @@
-#include "getcontrolidentifier.h"
+#include "getidentifier.h"
 
 #include "qzpxreplyvalue_p.h"
 
 namespace QZPellexInternal {
 
-GetControlIdentifier::GetControlIdentifier(QString *target, int timeout)
+GetIdentifier::GetIdentifier(quint8 opcode, QString *target, int timeout)
     : Request(timeout)
+    , m_opcode(opcode)
     , m_target(target)
 {
+    Q_ASSERT(opcode == GetControlIdentifierId || opcode == GetApplicationIdentifierId);
 }
 
-QString GetControlIdentifier::getControlIdentifier() const
+QString GetIdentifier::getText() const
 {
     return m_target ? *m_target : QString();
 }
 
-bool GetControlIdentifier::argumentsFit(const char *data, qsizetype size) const
+bool GetIdentifier::argumentsFit(const char *data, qsizetype size) const
 {
     return QZPXReplyValue::textFits(data, size);
 }
 
-bool GetControlIdentifier::interpretResultCode()
+bool GetIdentifier::interpretResultCode()
 {
     return applyResultMap({{UnsupportedResult, QZPellexError::UnsupportedFunction}});
 }
 
-void GetControlIdentifier::ReadReplyArguments(QDataStream &stream)
+void GetIdentifier::ReadReplyArguments(QDataStream &stream)
 {
     const QString text = QZPXReplyValue::readText(stream);
     if (m_target)

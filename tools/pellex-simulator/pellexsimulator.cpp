@@ -537,6 +537,13 @@ void PellexSimulator::setDuplicateReplies(int times) { m_duplicateReplies = time
 
 void PellexSimulator::setStaleDuplicates(int times) { m_staleDuplicates = times < 0 ? -1 : times; }
 
+void PellexSimulator::setCutReplies(quint8 opcode, quint32 firstHandle, int bytes)
+{
+    m_cutOpcode = opcode;
+    m_cutHandle = firstHandle;
+    m_cutBytes = qMax(0, bytes);
+}
+
 void PellexSimulator::setLateReply(quint8 opcode, int delayMs, int times)
 {
     if (delayMs <= 0 || times == 0)

@@ -1,0 +1,195 @@
+// What every widget tells QML about its variable: error, errorMessage,
+// securityLock, readOnly and writeInProgress each notify every change, so a
+// QML binding over them always reads what the properties read, through every
+// state a variable passes (unknown name, read errors one after another, write
+// under way, disabled, locked, connection lost).
+
+#include "qmltestview.h"
+#include "qzdeclarativedevice.h"
+#include "testconnection.h"
+
+#include <qzsiderror.h>
+#include <qzsidfile.h>
+#include <qzsidvariable.h>
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const char *const stateProperties[] = {"error", "errorMessage", "securityLock", "readOnly", "writeInProgress"};
+
+} // namespace
+
+class tst_QZWidgetStates : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void boundTextFollowsEveryChange_data();
+    void boundTextFollowsEveryChange();
+
+private:
+    // The widget's state properties as the widget reads them, joined as the
+    // scene's Text joins them.
+    static QString read(QObject *widget, const QList<QByteArray> &properties);
+
+    std::unique_ptr<QZSidFile> m_sid;
+    std::unique_ptr<TestConnection> m_connection;
+    std::unique_ptr<QZDeclarativeDevice> m_device;
+    std::unique_ptr<QmlTestView> m_view;
+};
+
+void tst_QZWidgetStates::init()
+{
+    m_sid = std::make_unique<QZSidFile>();
+    m_sid->setFileName(QmlTestView::dataUrl(QStringLiteral("panel.xml")));
+    m_connection = std::make_unique<TestConnection>();
+    m_device = std::make_unique<QZDeclarativeDevice>();
+    m_device->setSid(m_sid.get());
+    m_device->setConnection(m_connection.get());
+    m_connection->simulateState(QZDeviceConnection::Connected);
+    m_connection->simulateSecurityLevel(0);
+}
+
+void tst_QZWidgetStates::cleanup()
+{
+    if (m_view)
+        m_view->saveGrabIfFailed();
+    m_view.reset();
+    m_device.reset();
+    m_connection.reset();
+    m_sid.reset();
+}
+
+QString tst_QZWidgetStates::read(QObject *widget, const QList<QByteArray> &properties)
+{
+    QStringList values;
+    for (const QByteArray &property : properties)
+        values.append(widget->property(property.constData()).toString());
+    return values.join(QLatin1Char('|'));
+}
+
+void tst_QZWidgetStates::boundTextFollowsEveryChange_data()
+{
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<QString>("getter");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("writes");
+
+    QTest::newRow("ADisplay") << QByteArray("ADisplay") << "getFloat" << "Panel.Temperature" << false;
+    QTest::newRow("ALed") << QByteArray("ALed") << "getBoolean" << "Panel.Lamp" << false;
+    QTest::newRow("ACheckBox") << QByteArray("ACheckBox") << "getBoolean" << "Panel.Lamp" << true;
+    QTest::newRow("ARadioBox") << QByteArray("ARadioBox") << "getBoolean" << "Panel.Lamp" << true;
+    QTest::newRow("AToggleButton") << QByteArray("AToggleButton") << "getBoolean" << "Panel.Lamp" << true;
+    QTest::newRow("AMomentaryButton") << QByteArray("AMomentaryButton") << "getBoolean" << "Panel.Lamp" << true;
+    QTest::newRow("ProgressBar") << QByteArray("ProgressBar") << "getFloat" << "Panel.Temperature" << false;
+    QTest::newRow("ARoundGauge") << QByteArray("ARoundGauge") << "getFloat" << "Panel.Temperature" << false;
+    QTest::newRow("ABarGauge") << QByteArray("ABarGauge") << "getFloat" << "Panel.Temperature" << false;
+    QTest::newRow("AAnalogEdit") << QByteArray("AAnalogEdit") << "getFloat" << "Panel.Temperature" << true;
+    QTest::newRow("AIntegerEdit") << QByteArray("AIntegerEdit") << "getInteger" << "Panel.Count" << true;
+}
+
+void tst_QZWidgetStates::boundTextFollowsEveryChange()
+{
+    QFETCH(QByteArray, type);
+    QFETCH(QString, getter);
+    QFETCH(QString, name);
+    QFETCH(bool, writes);
+
+    // The widget's variable comes from the root's `variable`; a Text binds
+    // each state property the widget has.
+    QList<QByteArray> properties;
+    QStringList reads;
+    for (const char *property : stateProperties) {
+        if (properties.size() < 3 || writes) {
+            properties.append(property);
+            reads.append(QStringLiteral("String(widget.%1)").arg(QLatin1String(property)));
+        }
+    }
+    const QByteArray scene = "import QtQuick 2.0\nimport Zarvel 1.1\n"
+                             "Item { width: 100; height: 40\n"
+                             "  property var variable: null\n"
+                             "  " + type + " { id: widget; objectName: \"widget\"; width: 50; height: 20;"
+                             " sidVariable: parent.variable }\n"
+                             "  Text { objectName: \"shown\"; text: [" + reads.join(QStringLiteral(", ")).toUtf8()
+                             + "].join(\"|\") }\n"
+                             "}\n";
+    m_view = std::make_unique<QmlTestView>();
+    m_view->engine()->rootContext()->setContextProperty(QStringLiteral("testDevice"), m_device.get());
+    QVERIFY2(m_view->loadText(scene), qPrintable(m_view->errors()));
+    QObject *widget = m_view->find<QObject>(QStringLiteral("widget"));
+    QObject *shown = m_view->find<QObject>(QStringLiteral("shown"));
+    auto *item = qobject_cast<QQuickItem *>(widget);
+    QVERIFY(widget && shown && item);
+
+    auto lookUp = [&](const QString &variableName) -> QZSidVariable * {
+        if (getter == QLatin1String("getBoolean"))
+            return m_device->getBoolean(variableName);
+        if (getter == QLatin1String("getInteger"))
+            return m_device->getInteger(variableName);
+        return m_device->getFloat(variableName);
+    };
+    QZSidVariable *unknown = nullptr;
+    QZSidVariable *variable = nullptr;
+    const QList<QPair<QString, std::function<void()>>> steps = {
+        {QStringLiteral("nothing bound"), [] {}},
+        {QStringLiteral("a name the definition lacks"),
+         [&] {
+             unknown = lookUp(QStringLiteral("Panel.Nothing"));
+             m_view->rootItem()->setProperty("variable", QVariant::fromValue<QObject *>(unknown));
+         }},
+        {QStringLiteral("a valid variable"),
+         [&] {
+             variable = lookUp(name);
+             m_view->rootItem()->setProperty("variable", QVariant::fromValue<QObject *>(variable));
+         }},
+        {QStringLiteral("read time-out"),
+         [&] { variable->setError(QZSidError(QZSidError::ReadValueTimeout, QString())); }},
+        {QStringLiteral("another read error"),
+         [&] { variable->setError(QZSidError(QZSidError::ReadValueFailed, QString())); }},
+        {QStringLiteral("error cleared"), [&] { variable->clearError(); }},
+        {QStringLiteral("write under way"), [&] { variable->setWriteInProgress(true, false); }},
+        {QStringLiteral("write answered"), [&] { variable->setWriteInProgress(false, true); }},
+        {QStringLiteral("disabled"), [&] { item->setEnabled(false); }},
+        {QStringLiteral("enabled"), [&] { item->setEnabled(true); }},
+        {QStringLiteral("connection lost"),
+         [&] {
+             m_connection->simulateState(QZDeviceConnection::Disconnected);
+             m_connection->simulateSecurityLevel(-1);
+         }},
+        {QStringLiteral("connection back"),
+         [&] {
+             m_connection->simulateState(QZDeviceConnection::Connected);
+             m_connection->simulateSecurityLevel(0);
+         }},
+        {QStringLiteral("unbound again"),
+         [&] { m_view->rootItem()->setProperty("variable", QVariant::fromValue<QObject *>(nullptr)); }},
+    };
+    QStringList seen;
+    for (const auto &step : steps) {
+        step.second();
+        const QString expected = read(widget, properties);
+        seen.append(expected);
+        QVERIFY2(shown->property("text").toString() == expected,
+                 qPrintable(QStringLiteral("%1: QML shows \"%2\", the widget reads \"%3\"")
+                                .arg(step.first, shown->property("text").toString(), expected)));
+    }
+    // The steps did change what the widget reads: the unknown name's message,
+    // both read errors' messages and the lock all showed.
+    const QString all = seen.join(QLatin1Char('\n'));
+    QVERIFY2(all.contains(QStringLiteral("Unknown variable Panel.Nothing")), qPrintable(all));
+    QVERIFY2(all.contains(QStringLiteral("Read value timeout")), qPrintable(all));
+    QVERIFY2(all.contains(QStringLiteral("Read value failed")), qPrintable(all));
+}
+
+QTEST_MAIN(tst_QZWidgetStates)
+
+#include "tst_qzwidgetstates.moc"
