@@ -188,6 +188,10 @@ function(zarvel_add_layer name)
             ${ARG_FOLDER} ${CMAKE_CURRENT_BINARY_DIR} ${exportdir})
     elseif(type STREQUAL "STATIC_LIBRARY")
         target_include_directories(${ARG_LIBRARY} INTERFACE ${ARG_FOLDER})
+        # moc's description of the layer's classes, for a QML module whose
+        # backing target is the library (the host's module "Simulator").
+        qt6_extract_metatypes(${name} OUTPUT_FILES metatypes)
+        set_property(TARGET ${ARG_LIBRARY} APPEND PROPERTY ZARVEL_LAYER_METATYPES ${metatypes})
     endif()
 endfunction()
 

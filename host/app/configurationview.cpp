@@ -56,10 +56,10 @@ ConfigurationView::ConfigurationView(QWindow *parent)
             Qt::QueuedConnection);
     connect(m_viewManager, &ViewProperties::scaleChanged, this, &ConfigurationView::onScaleChanged,
             Qt::QueuedConnection);
-    rootContext()->setContextProperty(QStringLiteral("applicationView"), m_viewManager);
     QCoreApplication::installTranslator(&m_translator);
     loadHostTranslation();
-    rootContext()->setContextProperty(QStringLiteral("configurationView"), this);
+    // The window's QML reaches it through its root's required property.
+    setInitialProperties({{QStringLiteral("configurationView"), QVariant::fromValue(this)}});
     QCoreApplication::instance()->installEventFilter(this);
     connect(this, &ConfigurationView::performSwitchover, this, &ConfigurationView::onPerformSwitchover,
             Qt::QueuedConnection);

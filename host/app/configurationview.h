@@ -3,6 +3,7 @@
 
 #include "application.h"
 #include "messagelog.h"
+#include "remotecontrol.h"
 #include "remotecontrolmanager.h"
 #include "settingsmanager.h"
 #include "soundmanager.h"
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QQuickView>
 #include <QTranslator>
+#include <QtQml/qqmlregistration.h>
 
 #include <qzswitchoverevent.h>
 
@@ -39,6 +41,8 @@ class ViewProperties;
 class ConfigurationView : public QQuickView
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(ConfigurationView)
+    QML_UNCREATABLE("ConfigurationView is base type for context property and cannot be instantiated.")
     Q_PROPERTY(MessageLog *messageLog READ messageLog NOTIFY messageLogChanged)
     Q_PROPERTY(RemoteControlManager *controlManager READ controlManager NOTIFY controlManagerChanged)
     Q_PROPERTY(SettingsManager *settingsManager READ settingsManager NOTIFY settingsManagerChanged)

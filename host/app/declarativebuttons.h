@@ -3,6 +3,7 @@
 
 #include <QQuickItem>
 #include <QTimer>
+#include <QtQml/qqmlregistration.h>
 
 /*
  * The keys drawn on a platform front panel. They draw nothing themselves
@@ -18,6 +19,7 @@
 class DeclarativeASwButton : public QQuickItem
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(ASwButton)
     Q_PROPERTY(int targetX READ targetX WRITE setTargetX NOTIFY targetXChanged)
     Q_PROPERTY(int targetY READ targetY WRITE setTargetY NOTIFY targetYChanged)
     Q_PROPERTY(bool press READ press NOTIFY pressChanged)
@@ -54,6 +56,7 @@ private:
 class DeclarativeAHwButton : public QQuickItem
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(AHwButton)
     Q_PROPERTY(Qt::Key key READ key WRITE setKey NOTIFY keyChanged)
     Q_PROPERTY(QString keyText READ keyText WRITE setKeyText NOTIFY keyTextChanged)
     Q_PROPERTY(bool press READ press NOTIFY pressChanged)

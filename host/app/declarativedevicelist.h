@@ -4,6 +4,7 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <QPointer>
+#include <QtQml/qqmlregistration.h>
 
 class DeviceItem;
 class QmlTextNode;
@@ -20,6 +21,7 @@ class QmlTextNode;
 class DeclarativeDeviceList : public QAbstractListModel
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(DeviceListModel)
 
 public:
     enum Roles { DevID = 33, DevOldIP = 34, DevNewIP = 35, DevNewIP2 = 36 };

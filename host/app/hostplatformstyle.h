@@ -52,12 +52,15 @@ public:
     QFont getFontMedium() const { return fontOf(m_fontSizes.medium); }
     QFont getFontLarge() const { return fontOf(m_fontSizes.large); }
 
+    const FontSizes &fontSizes() const { return m_fontSizes; }
+
 protected:
     explicit HostPlatformStyle(const FontSizes &fontSizes)
         : m_fontSizes(fontSizes)
     {
     }
     ~HostPlatformStyle() = default;
+    void setFontSizes(const FontSizes &fontSizes) { m_fontSizes = fontSizes; }
 
 private:
     static QFont fontOf(const FontSize &size) { return QZPanelStyle::font(size.pointSize, size.pixelSize); }

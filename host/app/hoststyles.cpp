@@ -12,7 +12,7 @@
 namespace {
 
 template <class T>
-QObject *processStyle()
+T *processStyle()
 {
     // Stateless objects: one of each serves every GUI application run.
     static const std::unique_ptr<T> style = std::make_unique<T>();
@@ -28,6 +28,13 @@ HostStyles HostStyles::forPlatform(const QString &platform)
     if (platform == QLatin1String("Tamber"))
         return {processStyle<QZStyleVantor>(), processStyle<QZStyleInternalVantor>()};
     return {};
+}
+
+const HostPlatformStyle &HostStyles::platformValues(const QString &platform)
+{
+    if (platform == QLatin1String("Quillon"))
+        return *processStyle<QZStyleMerrin>();
+    return *processStyle<QZStyleVantor>();
 }
 
 bool HostStyles::apply(QQmlContext *context, const QString &platform)

@@ -3,6 +3,7 @@
 
 #include <QString>
 
+class HostPlatformStyle;
 class QObject;
 class QQmlContext;
 
@@ -15,6 +16,10 @@ struct HostStyles
     QObject *privateStyle = nullptr;
 
     static HostStyles forPlatform(const QString &platform);
+    // The palette and fonts the platform's panel controls show: its host
+    // style's, or for a platform without one the Tamber values, which are
+    // those of the plug-in's own style.
+    static const HostPlatformStyle &platformValues(const QString &platform);
     // Sets both context properties when the platform has host styles; for
     // any other platform leaves the context alone. Returns whether it set them.
     static bool apply(QQmlContext *context, const QString &platform);

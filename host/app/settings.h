@@ -4,6 +4,7 @@
 #include <QList>
 #include <QSettings>
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
 
 /*
  * A GUI application's own ini file, given to its QML as "Settings". Missing
@@ -21,6 +22,7 @@
 class Settings : public QSettings
 {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(QString trTr READ trTr NOTIFY delayedTranslationChanged)
 
 public:

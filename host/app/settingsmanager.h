@@ -4,6 +4,7 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 
 class ConfigurationView;
 
@@ -17,6 +18,7 @@ class ConfigurationView;
 class SettingsManager : public QAbstractListModel
 {
     Q_OBJECT
+    QML_ANONYMOUS
 
 public:
     explicit SettingsManager(QObject *parent = nullptr);

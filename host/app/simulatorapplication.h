@@ -45,7 +45,7 @@ public:
     // Replaces how the help file is opened (the desktop's viewer by default).
     void setHelpOpener(HelpOpener opener);
 
-    // The record classes and the QML module, once per process.
+    // The QML module "Simulator" 1.0 and the record classes, once per process.
     static void registerTypes();
 
 private:

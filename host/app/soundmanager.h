@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 
@@ -17,6 +18,8 @@
 class SoundManager : public QObject
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(SoundManager)
+    QML_UNCREATABLE("SoundManager provides sound playback.")
     Q_PROPERTY(bool soundEnable READ soundEnable WRITE setSoundEnable NOTIFY soundManagerChanged)
 
 public:

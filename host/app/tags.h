@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
@@ -16,6 +17,7 @@ class QSettings;
 class Tags : public QObject
 {
     Q_OBJECT
+    QML_ANONYMOUS
 
 public:
     explicit Tags(const QString &fileName, QObject *parent = nullptr);

@@ -5,10 +5,12 @@
 #include <QPointer>
 #include <QStringList>
 #include <QUrl>
+#include <QtQml/qqmlregistration.h>
 
-class MessageLog;
-class QSettings;
+#include "messagelog.h"
 #include "soundmanager.h"
+
+class QSettings;
 
 /*
  * The view settings of the device front panel: which platform (device
@@ -24,6 +26,8 @@ class QSettings;
 class ViewProperties : public QObject
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(ViewProperties)
+    QML_UNCREATABLE("ViewProperties are the host's view settings, which the host provides.")
     Q_PROPERTY(MessageLog *messageLog READ messageLog NOTIFY messageLogChanged)
     Q_PROPERTY(QStringList platforms READ platforms NOTIFY platformsChanged)
     Q_PROPERTY(QStringList panels READ panels NOTIFY panelsChanged)

@@ -15,6 +15,15 @@
 #include <memory>
 
 namespace {
+// Stored records name this class by its fixed number; it is registered when
+// the program starts, before any record is read.
+[[maybe_unused]] const int g_applicationRecordType =
+    RecordTypes::registerType<Application>(Application::RecordType);
+
+// Records of an earlier version have no "Type": one with a "LocalPath" is a
+// local application, any other one was stored for a control; that record
+// class, of the remote layer, has this fixed number.
+constexpr int kEarlierRemoteRecordType = 65538;
 
 const QString ApplicationGroup = QStringLiteral("Application");
 
@@ -304,9 +313,9 @@ Application *createApplication(QSettings *settings)
                                               << "names no known application class:"
                                               << settings->value(typeKey).toString();
     } else if (settings->contains(QStringLiteral("LocalPath"))) {
-        object.reset(RecordTypes::create(QByteArrayLiteral("Application")));
+        object.reset(RecordTypes::create(Application::RecordType));
     } else {
-        object.reset(RecordTypes::create(QByteArrayLiteral("RemoteApplication")));
+        object.reset(RecordTypes::create(kEarlierRemoteRecordType));
     }
     Application *application = qobject_cast<Application *>(object.get());
     if (!application)

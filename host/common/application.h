@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 class QSettings;
 
@@ -20,6 +21,7 @@ class QSettings;
 class Application : public QObject
 {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(QString name READ name NOTIFY nameChanged)
     Q_PROPERTY(QString filePath READ filePath NOTIFY filePathChanged)
     Q_PROPERTY(QString path READ path NOTIFY filePathChanged)
@@ -31,6 +33,9 @@ class Application : public QObject
     Q_PROPERTY(QString translationsPath READ translationsPath NOTIFY translationsChanged)
 
 public:
+    // The number that names this class in stored records ("Type").
+    static constexpr int RecordType = 65536;
+
     explicit Application(QObject *parent = nullptr);
     Application(const QString &name, const QString &filePath, QObject *parent = nullptr);
     // A parentless copy of the record's data; the registered resource is not copied.

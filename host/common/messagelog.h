@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QStringList>
 #include <QVector>
+#include <QtQml/qqmlregistration.h>
 
 /*
  * The host's list of user-visible messages and its single progress indicator.
@@ -29,6 +30,8 @@
 class MessageLog : public QAbstractListModel
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(MessageLog)
+    QML_UNCREATABLE("MessageLog provides enumerations only and cannot be instantiated.")
     Q_PROPERTY(float progress READ progress NOTIFY progressChanged)
     Q_PROPERTY(QString progressMessage READ progressMessage NOTIFY progressChanged)
 

@@ -17,7 +17,7 @@ struct Registry
     QMutex mutex;
     QHash<int, Entry> byId;
     QHash<QByteArray, int> byName;
-    int nextFree = RecordTypes::RemoteControlKMServiceType + 1;
+    int nextFree = RecordTypes::FirstFreeNumber;
 };
 
 Registry &registry()
@@ -26,31 +26,27 @@ Registry &registry()
     return r;
 }
 
-int knownNumber(const QByteArray &name)
-{
-    static const QHash<QByteArray, int> known = {
-        {"Application", RecordTypes::ApplicationType},
-        {"RemoteControl", RecordTypes::RemoteControlType},
-        {"RemoteApplication", RecordTypes::RemoteApplicationType},
-        {"RemoteControlKMServiceNonCyberSecure", RecordTypes::RemoteControlKMServiceNonCyberSecureType},
-        {"RemoteControlKMService", RecordTypes::RemoteControlKMServiceType},
-    };
-    return known.value(name, 0);
-}
-
 } // namespace
 
 namespace RecordTypes {
 
-int registerType(const QByteArray &className, Creator creator)
+int registerType(const QByteArray &className, Creator creator, int fixedNumber)
 {
     Registry &r = registry();
     QMutexLocker locker(&r.mutex);
     int id = r.byName.value(className, 0);
-    if (id == 0) {
-        id = knownNumber(className);
-        if (id == 0)
-            id = r.nextFree++;
+    if (fixedNumber != 0) {
+        const bool inRange = fixedNumber >= FirstFixedNumber && fixedNumber < FirstFreeNumber;
+        const auto holder = r.byId.constFind(fixedNumber);
+        const bool taken = holder != r.byId.cend() && holder->name != className;
+        if (!inRange || taken || (id != 0 && id != fixedNumber)) {
+            qWarning("Record class %s cannot have the number %d", className.constData(), fixedNumber);
+            return 0;
+        }
+        id = fixedNumber;
+        r.byName.insert(className, id);
+    } else if (id == 0) {
+        id = r.nextFree++;
         r.byName.insert(className, id);
     }
     r.byId.insert(id, Entry{className, std::move(creator)});

@@ -1,6 +1,7 @@
 #include "remoteapplication.h"
 
 #include "messagelog.h"
+#include "recordtypes.h"
 #include "remotecontrol.h"
 
 #include <QDir>
@@ -10,6 +11,10 @@
 #include <QStandardPaths>
 
 namespace {
+// Stored records name this class by its fixed number; it is registered when
+// the program starts, before any record is read.
+[[maybe_unused]] const int g_remoteApplicationRecordType =
+    RecordTypes::registerType<RemoteApplication>(RemoteApplication::RecordType);
 
 // A name used as one folder or file name of the local settings copy.
 QString pathSegment(const QString &name)

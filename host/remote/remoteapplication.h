@@ -4,6 +4,8 @@
 
 #include "remotecontrol.h"
 
+#include <QtQml/qqmlregistration.h>
+
 // A GUI application stored on a control. Its file path names the GUI
 // definition file through the control's file-engine prefix ("/" + address +
 // control path), so the base record's loading works unchanged on the remote
@@ -12,10 +14,14 @@
 class RemoteApplication : public Application
 {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(RemoteControl *control READ control CONSTANT)
     Q_PROPERTY(QString remoteSettingsFilePath READ remoteSettingsFilePath CONSTANT)
     Q_PROPERTY(bool applicationSourceNotPresent READ applicationSourceNotPresent CONSTANT)
 public:
+    // The number that names this class in stored records ("Type").
+    static constexpr int RecordType = 65538;
+
     Q_INVOKABLE RemoteApplication();
     RemoteApplication(const QString &name, const QString &filePath);
     RemoteApplication(const RemoteApplication &other);

@@ -18,6 +18,10 @@
 #include <unistd.h>
 
 namespace {
+// Stored records name this class by its fixed number; it is registered when
+// the program starts, before any record is read.
+[[maybe_unused]] const int g_remoteControlRecordType =
+    RecordTypes::registerType<RemoteControl>(RemoteControl::RecordType);
 
 const QString kControlGroup = QStringLiteral("Control");
 
@@ -34,14 +38,6 @@ bool isControlType(int id)
 }
 
 } // namespace
-
-void registerRemoteRecordTypes()
-{
-    RecordTypes::registerType<RemoteControl>();
-    RecordTypes::registerType<RemoteApplication>();
-    RecordTypes::registerType<RemoteControlKMServiceNonCyberSecure>();
-    RecordTypes::registerType<RemoteControlKMService>();
-}
 
 bool WorkStopper::setStop(std::function<void()> stop)
 {

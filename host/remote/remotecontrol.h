@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMutex>
 #include <QPointer>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <memory>
@@ -54,6 +55,7 @@ private:
 class RemoteControl : public QAbstractListModel
 {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(QString ip READ ip NOTIFY ipChanged)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(bool connected READ isConnected NOTIFY connectedChanged)
@@ -61,6 +63,9 @@ class RemoteControl : public QAbstractListModel
     Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
     Q_PROPERTY(QString user READ user NOTIFY credentialsChanged)
 public:
+    // The number that names this class in stored records ("Type").
+    static constexpr int RecordType = 65537;
+
     RemoteControl();
     RemoteControl(const QString &ip, const QString &remoteAppPath);
     RemoteControl(const RemoteControl &other);
@@ -233,7 +238,3 @@ private:
     bool m_disconnectPending = false;
     bool m_deletePending = false;
 };
-
-// Registers the record classes of remote access (controls and remote
-// applications) with the record factory.
-void registerRemoteRecordTypes();

@@ -4,6 +4,7 @@
 #include "kmserviceconnection.h"
 #include "messagelog.h"
 #include "qblockingftp.h"
+#include "recordtypes.h"
 #include "remoteapplication.h"
 #include "remotecontrolfileenginehandler.h"
 #include "remotecontrolftpfileenginecache.h"
@@ -17,6 +18,12 @@
 #include <algorithm>
 
 namespace {
+// Stored records name these classes by their fixed numbers; they are
+// registered when the program starts, before any record is read.
+[[maybe_unused]] const int g_nonCyberSecureRecordType = RecordTypes::registerType<RemoteControlKMServiceNonCyberSecure>(
+    RemoteControlKMServiceNonCyberSecure::RecordType);
+[[maybe_unused]] const int g_kmServiceRecordType =
+    RecordTypes::registerType<RemoteControlKMService>(RemoteControlKMService::RecordType);
 
 constexpr int kCheckIntervalMs = 30000;
 constexpr int kLoginGuardMs = 10000;

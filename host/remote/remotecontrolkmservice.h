@@ -4,6 +4,7 @@
 #include "remotecontrol.h"
 
 #include <QPointer>
+#include <QtQml/qqmlregistration.h>
 
 // A control whose application folders come from its KM service: the service
 // names the control-application folder (request 3), the GUI-application
@@ -12,7 +13,11 @@
 class RemoteControlKMService : public RemoteControl
 {
     Q_OBJECT
+    QML_ANONYMOUS
 public:
+    // The number that names this class in stored records ("Type").
+    static constexpr int RecordType = 65540;
+
     Q_INVOKABLE RemoteControlKMService();
     explicit RemoteControlKMService(const QString &ip);
     RemoteControlKMService(const RemoteControlKMService &other);
@@ -65,7 +70,11 @@ private:
 class RemoteControlKMServiceNonCyberSecure : public RemoteControlKMService
 {
     Q_OBJECT
+    QML_ANONYMOUS
 public:
+    // The number that names this class in stored records ("Type").
+    static constexpr int RecordType = 65539;
+
     Q_INVOKABLE RemoteControlKMServiceNonCyberSecure();
     explicit RemoteControlKMServiceNonCyberSecure(const QString &ip);
     RemoteControlKMServiceNonCyberSecure(const RemoteControlKMServiceNonCyberSecure &other);

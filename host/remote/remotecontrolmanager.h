@@ -2,6 +2,7 @@
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QtQml/qqmlregistration.h>
 
 class QSettings;
 class RemoteApplication;
@@ -15,6 +16,7 @@ class RemoteControl;
 class RemoteControlManager : public QAbstractListModel
 {
     Q_OBJECT
+    QML_ANONYMOUS
 public:
     explicit RemoteControlManager(QObject *parent = nullptr);
     ~RemoteControlManager() override;

@@ -15,12 +15,16 @@ Rectangle {
     height: 600
     color: "#eef1f4"
 
+    // The window this file shows in, set when the window loads it.
+    required property ConfigurationView configurationView
+    // The front panel's view settings (platform, panel, scale, grid, sound).
+    readonly property ViewProperties applicationView: root.configurationView.viewManager
     readonly property int margin: 12
-    readonly property var running: configurationView.runningApplication
-    readonly property var selected: configurationView.selectedApplication
-    readonly property bool remoteMode: configurationView.mode === ConfigurationView.Remote
+    readonly property var running: root.configurationView.runningApplication
+    readonly property var selected: root.configurationView.selectedApplication
+    readonly property bool remoteMode: root.configurationView.mode === ConfigurationView.Remote
     // The control whose details and applications are shown.
-    property QtObject currentControl: null
+    property var currentControl: null
 
     function stateText(control) {
         if (!control)
@@ -54,8 +58,8 @@ Rectangle {
     }
 
     Component.onCompleted: {
-        if (configurationView.controlManager.rowCount() > 0)
-            root.currentControl = configurationView.controlManager.control(0)
+        if (root.configurationView.controlManager.rowCount() > 0)
+            root.currentControl = root.configurationView.controlManager.control(0)
     }
 
     // ---- Where the application comes from -------------------------------
@@ -79,12 +83,12 @@ Rectangle {
             HostButton {
                 objectName: "modeLocal"; text: "Local file"
                 checked: !root.remoteMode
-                onClicked: configurationView.mode = ConfigurationView.Local
+                onClicked: root.configurationView.mode = ConfigurationView.Local
             }
             HostButton {
                 objectName: "modeRemote"; text: "Control"
                 checked: root.remoteMode
-                onClicked: configurationView.mode = ConfigurationView.Remote
+                onClicked: root.configurationView.mode = ConfigurationView.Remote
             }
         }
 
@@ -97,7 +101,7 @@ Rectangle {
             spacing: 8
             HostButton {
                 objectName: "openButton"; text: "Open ZGUI file\u2026"
-                onClicked: configurationView.selectLocalApplication()
+                onClicked: root.configurationView.selectLocalApplication()
             }
             Text {
                 width: parent.width
@@ -133,7 +137,7 @@ Rectangle {
                     id: addControl
                     objectName: "addControlButton"; text: "Add"
                     onClicked: {
-                        var added = configurationView.addControl(controlAddress.text)
+                        var added = root.configurationView.addControl(controlAddress.text)
                         if (added) {
                             controlAddress.text = ""
                             root.currentControl = added
@@ -150,14 +154,18 @@ Rectangle {
                 width: parent.width
                 height: 3 * 26 + 2
                 emptyText: "No controls yet: add one by its address"
-                model: configurationView.controlManager
+                owner: root
+                model: root.configurationView.controlManager
                 delegate: Rectangle {
                     id: controlRow
+                    required property int index
+                    required property string display
+                    readonly property var page: (controlRow.ListView.view.parent as HostList).owner
                     objectName: "control_" + (control ? control.ip : index)
-                    width: controlList.view.width
+                    width: controlRow.ListView.view.width
                     height: 26
-                    readonly property var control: configurationView.controlManager.control(index)
-                    color: root.currentControl === control ? "#cfe0f0" : (index % 2 ? "#eef1f4" : "white")
+                    readonly property var control: page.configurationView.controlManager.control(controlRow.index)
+                    color: page.currentControl === control ? "#cfe0f0" : (controlRow.index % 2 ? "#eef1f4" : "white")
                     Text {
                         objectName: "controlText"
                         x: 6; width: parent.width - 110
@@ -165,7 +173,7 @@ Rectangle {
                         elide: Text.ElideRight
                         font.pixelSize: 13
                         textFormat: Text.PlainText
-                        text: model.display
+                        text: controlRow.display
                     }
                     Text {
                         anchors.right: parent.right; anchors.rightMargin: 6
@@ -173,9 +181,9 @@ Rectangle {
                         font.pixelSize: 11
                         color: controlRow.control && controlRow.control.connected ? "#1d7a34"
                                : controlRow.control && controlRow.control.lastError !== "" ? "#b02020" : "#667"
-                        text: root.stateText(controlRow.control)
+                        text: controlRow.page.stateText(controlRow.control)
                     }
-                    MouseArea { anchors.fill: parent; onClicked: root.currentControl = controlRow.control }
+                    MouseArea { anchors.fill: parent; onClicked: controlRow.page.currentControl = controlRow.control }
                 }
             }
 
@@ -242,13 +250,13 @@ Rectangle {
                         text: root.currentControl && root.currentControl.connecting ? "Cancel" : "Disconnect"
                         enabled: root.currentControl !== null
                                  && (root.currentControl.connected || root.currentControl.connecting)
-                        onClicked: configurationView.disconnectControl(root.currentControl)
+                        onClicked: root.configurationView.disconnectControl(root.currentControl)
                     }
                     HostButton {
                         objectName: "removeControlButton"; text: "Remove"
                         enabled: root.currentControl !== null
                         onClicked: {
-                            if (configurationView.removeControl(root.currentControl))
+                            if (root.configurationView.removeControl(root.currentControl))
                                 root.currentControl = null
                         }
                     }
@@ -271,23 +279,27 @@ Rectangle {
                 emptyText: root.currentControl && root.currentControl.connected
                            ? "The control has no applications" : "Connect to list the applications"
                 model: root.currentControl
+                owner: root
                 // Once the list has the focus, the arrow keys pick too. Only
                 // the user picks: a new model (another control clicked, a
                 // list reloaded) moves the list's current row, not the
                 // selection.
                 onMovedByKey: function(row) {
                     if (root.currentControl)
-                        configurationView.selectApplication(root.currentControl.application(row))
+                        root.configurationView.selectApplication(root.currentControl.application(row))
                 }
                 delegate: Rectangle {
                     id: applicationRow
-                    objectName: "application_" + model.display
-                    width: applicationList.view.width
+                    required property int index
+                    required property string display
+                    readonly property var page: (applicationRow.ListView.view.parent as HostList).owner
+                    objectName: "application_" + display
+                    width: applicationRow.ListView.view.width
                     height: 24
-                    readonly property var application: root.currentControl ? root.currentControl.application(index) : null
-                    readonly property bool isSelected: application !== null && application === root.selected
-                    readonly property bool isRunning: application !== null && application === root.running
-                    color: isSelected ? "#cfe0f0" : (index % 2 ? "#eef1f4" : "white")
+                    readonly property var application: page.currentControl ? page.currentControl.application(applicationRow.index) : null
+                    readonly property bool isSelected: application !== null && application === page.selected
+                    readonly property bool isRunning: application !== null && application === page.running
+                    color: isSelected ? "#cfe0f0" : (applicationRow.index % 2 ? "#eef1f4" : "white")
                     Text {
                         objectName: "applicationText"
                         x: 8; width: parent.width - 80
@@ -296,7 +308,7 @@ Rectangle {
                         font.pixelSize: 13
                         font.bold: applicationRow.isSelected
                         textFormat: Text.PlainText
-                        text: model.display
+                        text: applicationRow.display
                     }
                     Text {
                         objectName: "runningMark"
@@ -310,11 +322,11 @@ Rectangle {
                     MouseArea {
                         anchors.fill: parent
                         onClicked: {
-                            applicationList.view.forceActiveFocus()
-                            applicationList.currentIndex = index
-                            configurationView.selectApplication(applicationRow.application)
+                            applicationRow.ListView.view.forceActiveFocus()
+                            applicationRow.ListView.view.currentIndex = applicationRow.index
+                            applicationRow.page.configurationView.selectApplication(applicationRow.application)
                         }
-                        onDoubleClicked: configurationView.runApplication(applicationRow.application)
+                        onDoubleClicked: applicationRow.page.configurationView.runApplication(applicationRow.application)
                     }
                 }
             }
@@ -357,12 +369,12 @@ Rectangle {
                 HostButton {
                     objectName: "runButton"; text: "Run"
                     enabled: root.selected !== null
-                    onClicked: configurationView.runApplication(root.selected)
+                    onClicked: root.configurationView.runApplication(root.selected)
                 }
                 HostButton {
                     objectName: "stopButton"; text: "Stop"
                     enabled: root.running !== null
-                    onClicked: configurationView.stopApplication()
+                    onClicked: root.configurationView.stopApplication()
                 }
             }
         }
@@ -377,13 +389,16 @@ Rectangle {
                 spacing: 6
                 Text { text: "Platform"; width: 64; font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
                 Repeater {
-                    model: applicationView.platforms
+                    model: root.applicationView.platforms
                     delegate: HostButton {
+                        id: platformButton
+                        required property string modelData
+                        readonly property ConfigurationView window: platformButton.Window.window as ConfigurationView
                         objectName: "platform_" + modelData
                         text: modelData
                         implicitWidth: 70
-                        checked: applicationView.platform === modelData
-                        onClicked: applicationView.platform = modelData
+                        checked: window !== null && window.viewManager.platform === modelData
+                        onClicked: platformButton.window.viewManager.platform = modelData
                     }
                 }
             }
@@ -391,13 +406,16 @@ Rectangle {
                 spacing: 6
                 Text { text: "Panel"; width: 64; font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
                 Repeater {
-                    model: applicationView.panels
+                    model: root.applicationView.panels
                     delegate: HostButton {
+                        id: panelButton
+                        required property string modelData
+                        readonly property ConfigurationView window: panelButton.Window.window as ConfigurationView
                         objectName: "panel_" + modelData
                         text: modelData
                         implicitWidth: 70
-                        checked: applicationView.panel === modelData
-                        onClicked: applicationView.panel = modelData
+                        checked: window !== null && window.viewManager.panel === modelData
+                        onClicked: panelButton.window.viewManager.panel = modelData
                     }
                 }
             }
@@ -405,53 +423,53 @@ Rectangle {
                 spacing: 4
                 Text {
                     objectName: "scaleText"
-                    text: "Scale " + applicationView.scale.toFixed(2)
+                    text: "Scale " + root.applicationView.scale.toFixed(2)
                     width: 76; font.pixelSize: 13
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 HostButton {
                     objectName: "scaleDown"; text: "\u2212"; implicitWidth: 30
-                    enabled: applicationView.scale > 0.25
-                    onClicked: applicationView.scale = Math.max(0.25, applicationView.scale - 0.25)
+                    enabled: root.applicationView.scale > 0.25
+                    onClicked: root.applicationView.scale = Math.max(0.25, root.applicationView.scale - 0.25)
                 }
                 HostButton {
                     objectName: "scaleUp"; text: "+"; implicitWidth: 30
-                    enabled: applicationView.scale < applicationView.maxScale
-                    onClicked: applicationView.scale = Math.min(applicationView.maxScale, applicationView.scale + 0.25)
+                    enabled: root.applicationView.scale < root.applicationView.maxScale
+                    onClicked: root.applicationView.scale = Math.min(root.applicationView.maxScale, root.applicationView.scale + 0.25)
                 }
                 Item { width: 14; height: 1 }
                 Text {
                     objectName: "maxScaleText"
-                    text: "Max. " + applicationView.maxScale.toFixed(2)
+                    text: "Max. " + root.applicationView.maxScale.toFixed(2)
                     width: 76; font.pixelSize: 13
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 HostButton {
                     objectName: "maxScaleDown"; text: "\u2212"; implicitWidth: 30
-                    enabled: applicationView.maxScale > 0.25
-                    onClicked: applicationView.maxScale = Math.max(0.25, applicationView.maxScale - 0.25)
+                    enabled: root.applicationView.maxScale > 0.25
+                    onClicked: root.applicationView.maxScale = Math.max(0.25, root.applicationView.maxScale - 0.25)
                 }
                 HostButton {
                     objectName: "maxScaleUp"; text: "+"; implicitWidth: 30
-                    enabled: applicationView.maxScale + 0.25 <= applicationView.largestScale
-                    onClicked: applicationView.maxScale = applicationView.maxScale + 0.25
+                    enabled: root.applicationView.maxScale + 0.25 <= root.applicationView.largestScale
+                    onClicked: root.applicationView.maxScale = root.applicationView.maxScale + 0.25
                 }
             }
             Row {
                 spacing: 16
                 HostCheckBox {
                     objectName: "gridCheck"; text: "Grid"
-                    checked: applicationView.grid
-                    onToggled: function(on) { applicationView.grid = on }
+                    checked: root.applicationView.grid
+                    onToggled: function(on) { root.applicationView.grid = on }
                 }
                 HostCheckBox {
                     objectName: "soundCheck"; text: "Sound"
-                    checked: applicationView.soundManager.soundEnable
-                    onToggled: function(on) { applicationView.soundManager.soundEnable = on }
+                    checked: root.applicationView.soundManager.soundEnable
+                    onToggled: function(on) { root.applicationView.soundManager.soundEnable = on }
                 }
                 HostButton {
                     objectName: "applyButton"; text: "Apply to panel"
-                    onClicked: applicationView.applyChanges()
+                    onClicked: root.applicationView.applyChanges()
                 }
             }
         }
@@ -478,7 +496,7 @@ Rectangle {
                 objectName: "saveButton"; text: "Save"
                 enabled: root.selected !== null
                 onClicked: {
-                    configurationView.settingsManager.addSetting(configName.text)
+                    root.configurationView.settingsManager.addSetting(configName.text)
                     configName.text = ""
                 }
             }
@@ -491,22 +509,28 @@ Rectangle {
             anchors.bottom: parent.bottom
             width: parent.width
             emptyText: "No saved configurations"
-            model: configurationView.settingsManager
+            owner: root
+            model: root.configurationView.settingsManager
             delegate: Rectangle {
-                width: configurations.view.width
+                id: configurationRow
+                required property int index
+                required property string display
+                required property string whatsThis
+                readonly property var page: (configurationRow.ListView.view.parent as HostList).owner
+                width: configurationRow.ListView.view.width
                 height: 34
-                color: index % 2 ? "#eef1f4" : "white"
+                color: configurationRow.index % 2 ? "#eef1f4" : "white"
                 Column {
                     x: 6; anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - 136
                     Text {
                         objectName: "configurationText"
-                        text: model.display; textFormat: Text.PlainText
+                        text: configurationRow.display; textFormat: Text.PlainText
                         font.bold: true; font.pixelSize: 12; elide: Text.ElideRight; width: parent.width
                     }
                     Text {
                         objectName: "configurationDescription"
-                        text: model.whatsThis; textFormat: Text.PlainText
+                        text: configurationRow.whatsThis; textFormat: Text.PlainText
                         font.pixelSize: 10; elide: Text.ElideMiddle; width: parent.width
                     }
                 }
@@ -517,12 +541,12 @@ Rectangle {
                     HostButton {
                         objectName: "loadConfiguration"
                         text: "Load"; implicitWidth: 60; implicitHeight: 26
-                        onClicked: configurationView.settingsManager.loadSetting(index)
+                        onClicked: configurationRow.page.configurationView.settingsManager.loadSetting(configurationRow.index)
                     }
                     HostButton {
                         objectName: "deleteConfiguration"
                         text: "Delete"; implicitWidth: 60; implicitHeight: 26
-                        onClicked: configurationView.settingsManager.removeSetting(index)
+                        onClicked: configurationRow.page.configurationView.settingsManager.removeSetting(configurationRow.index)
                     }
                 }
             }
@@ -540,7 +564,7 @@ Rectangle {
         color: "white"
         border.color: "#8a9aaa"
 
-        readonly property real progress: configurationView.messageLog.progress
+        readonly property real progress: root.configurationView.messageLog.progress
         // A transfer reports the fraction done (0 to 1); other work only
         // that it is busy (MessageLog.Busy, 1000).
         readonly property bool busy: progress >= MessageLog.Busy
@@ -556,7 +580,7 @@ Rectangle {
             elide: Text.ElideLeft
             font.pixelSize: 12
             textFormat: Text.PlainText
-            text: configurationView.messageLog.progressMessage
+            text: root.configurationView.messageLog.progressMessage
         }
         Rectangle {
             id: progressBar
@@ -570,7 +594,6 @@ Rectangle {
                 id: progressFill
                 objectName: "progressFill"
                 height: parent.height
-                x: 0
                 width: messages.busy ? parent.width / 4
                                      : parent.width * Math.min(1, Math.max(0, messages.progress))
                 color: "#2f8fd8"
@@ -594,26 +617,35 @@ Rectangle {
             height: parent.height - 30
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            model: configurationView.messageLog
+            model: root.configurationView.messageLog
             delegate: Text {
+                id: messageRow
+                required property string display
                 objectName: "messageRow"
-                width: log.width
-                text: model.display
+                width: messageRow.ListView.view.width
+                text: display
                 textFormat: Text.PlainText
                 wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                 font.family: "monospace"; font.pixelSize: 11
             }
             // The log resets its model for every row: follow the end once the
             // rows are laid out.
-            function followEnd() { Qt.callLater(log.positionViewAtEnd) }
+            function followEnd() { followTimer.restart() }
             onCountChanged: followEnd()
             onContentHeightChanged: if (!moving) followEnd()
             onHeightChanged: followEnd()
             Component.onCompleted: followEnd()
+            // Once, after the events that are waiting, so that a burst of
+            // rows moves the view once.
+            Timer {
+                id: followTimer
+                interval: 0
+                onTriggered: log.positionViewAtEnd()
+            }
         }
         // Rows logged while the window was hidden are laid out when it shows.
         Connections {
-            target: configurationView
+            target: root.configurationView
             function onVisibleChanged() { log.followEnd() }
         }
     }

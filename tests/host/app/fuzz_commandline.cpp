@@ -7,6 +7,7 @@
 #include "messagebox.h"
 #include "recordtypes.h"
 #include "remotecontrol.h"
+#include "simulatorapplication.h"
 #include "startup.h"
 #include "usersettings.h"
 #include "viewproperties.h"
@@ -48,8 +49,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     if (!QCoreApplication::instance())
         new QApplication(*argc, *argv);
     UserSettings::applyApplicationNames();
-    RecordTypes::registerType<Application>();
-    registerRemoteRecordTypes();
+    SimulatorApplication::registerTypes();
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.warning=false"));
     setMessageBoxHandler([](const QString &text) { shownMessages().append(text); });
     return 0;

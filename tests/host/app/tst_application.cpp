@@ -1,6 +1,8 @@
 #include "application.h"
 #include "messagelog.h"
 #include "recordtypes.h"
+#include "remoteapplication.h"
+#include "remotecontrolkmservice.h"
 #include "simulatorapplication.h"
 #include "zguifixtures.h"
 
@@ -71,6 +73,9 @@ private Q_SLOTS:
     void mainFilePathLosesQrc();
     void migrateEarlierLayout();
     void validRecordIgnoresDeserialize();
+    // Before the tests below, which replace creators of known classes.
+    void storedRecordsOfEarlierRuns_data();
+    void storedRecordsOfEarlierRuns();
     void createApplicationFactory();
     void typeNumbersStable();
     void startAndStop();
@@ -181,7 +186,7 @@ void tst_Application::copyConstructor()
     QCOMPARE(copy.filePath(), app.filePath());
     QCOMPARE(copy.path(), app.path());
     QCOMPARE(copy.getTagsContent(), QStringLiteral("tags"));
-    std::unique_ptr<QObject> made(RecordTypes::create(RecordTypes::ApplicationType, &app));
+    std::unique_ptr<QObject> made(RecordTypes::create(Application::RecordType, &app));
     auto *madeApp = qobject_cast<Application *>(made.get());
     QVERIFY(madeApp);
     QCOMPARE(madeApp->filePath(), app.filePath());
@@ -199,7 +204,7 @@ void tst_Application::serializeRoundTrip()
     }
     QSettings settings(file, QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("Configurations/one"));
-    QCOMPARE(settings.value(QStringLiteral("Application/Type")).toInt(), int(RecordTypes::ApplicationType));
+    QCOMPARE(settings.value(QStringLiteral("Application/Type")).toInt(), int(Application::RecordType));
     QCOMPARE(settings.value(QStringLiteral("Application/Description")).toString(), QStringLiteral("/apps/demo.zgui"));
     QCOMPARE(settings.value(QStringLiteral("Application/Name")).toString(), QStringLiteral("demo.zgui"));
     QCOMPARE(settings.value(QStringLiteral("Application/FilePath")).toString(), QStringLiteral("/apps/demo.zgui"));
@@ -254,7 +259,7 @@ void tst_Application::migrateEarlierLayout()
     settings.beginGroup(QStringLiteral("Configurations/old"));
     QVERIFY(!settings.contains(QStringLiteral("App")));
     QVERIFY(!settings.contains(QStringLiteral("LocalPath")));
-    QCOMPARE(settings.value(QStringLiteral("Application/Type")).toInt(), int(RecordTypes::ApplicationType));
+    QCOMPARE(settings.value(QStringLiteral("Application/Type")).toInt(), int(Application::RecordType));
     QCOMPARE(settings.value(QStringLiteral("Application/Description")).toString(), QStringLiteral("C:/x/demo.qml"));
     QCOMPARE(settings.value(QStringLiteral("Application/Name")).toString(), QStringLiteral("demo"));
     QCOMPARE(settings.value(QStringLiteral("Application/FilePath")).toString(), QStringLiteral("C:/x/demo.qml"));
@@ -291,13 +296,13 @@ void tst_Application::validRecordIgnoresDeserialize()
 void tst_Application::createApplicationFactory()
 {
     QSettings settings(m_dir.filePath(QStringLiteral("factory.ini")), QSettings::IniFormat);
-    settings.setValue(QStringLiteral("a/Application/Type"), int(RecordTypes::ApplicationType));
+    settings.setValue(QStringLiteral("a/Application/Type"), int(Application::RecordType));
     settings.setValue(QStringLiteral("a/Application/Name"), QStringLiteral("a.qml"));
     settings.setValue(QStringLiteral("a/Application/FilePath"), QStringLiteral("/a.qml"));
     settings.setValue(QStringLiteral("unknown/Application/Type"), 4242);
     settings.setValue(QStringLiteral("unknown/Application/Name"), QStringLiteral("u"));
     settings.setValue(QStringLiteral("text/Application/Type"), QStringLiteral("abc"));
-    settings.setValue(QStringLiteral("notapp/Application/Type"), int(RecordTypes::RemoteControlType));
+    settings.setValue(QStringLiteral("notapp/Application/Type"), int(RemoteControl::RecordType));
     settings.setValue(QStringLiteral("remote/IP"), QStringLiteral("10.0.0.2"));
 
     settings.beginGroup(QStringLiteral("a"));
@@ -332,16 +337,23 @@ void tst_Application::typeNumbersStable()
 {
     // Fixed numbers for the known classes, whatever registered first.
     const int extra = RecordTypes::registerType<ExtraRecord>();
-    QVERIFY(extra > RecordTypes::RemoteControlKMServiceType);
+    QVERIFY(extra >= RecordTypes::FirstFreeNumber);
     QCOMPARE(RecordTypes::typeId("Application"), 65536);
-    QCOMPARE(int(RecordTypes::RemoteControlType), 65537);
-    QCOMPARE(int(RecordTypes::RemoteApplicationType), 65538);
-    QCOMPARE(int(RecordTypes::RemoteControlKMServiceNonCyberSecureType), 65539);
-    QCOMPARE(int(RecordTypes::RemoteControlKMServiceType), 65540);
+    QCOMPARE(int(RemoteControl::RecordType), 65537);
+    QCOMPARE(int(RemoteApplication::RecordType), 65538);
+    QCOMPARE(int(RemoteControlKMServiceNonCyberSecure::RecordType), 65539);
+    QCOMPARE(int(RemoteControlKMService::RecordType), 65540);
     QCOMPARE(RecordTypes::registerType(QByteArrayLiteral("RemoteControlKMService"), nullptr), 65540);
     QCOMPARE(RecordTypes::typeName(65536), QByteArrayLiteral("Application"));
     QCOMPARE(RecordTypes::registerType<ExtraRecord>(), extra);
     QCOMPARE(RecordTypes::create(65540), nullptr);
+    // A fixed number that another class has, or one outside the kept range,
+    // is refused.
+    QTest::ignoreMessage(QtWarningMsg, "Record class Intruder cannot have the number 65537");
+    QCOMPARE(RecordTypes::registerType(QByteArrayLiteral("Intruder"), nullptr, RemoteControl::RecordType), 0);
+    QTest::ignoreMessage(QtWarningMsg, "Record class Intruder cannot have the number 65541");
+    QCOMPARE(RecordTypes::registerType(QByteArrayLiteral("Intruder"), nullptr, RecordTypes::FirstFreeNumber), 0);
+    QCOMPARE(RecordTypes::typeId("Intruder"), 0);
 
     ExtraRecord record(QStringLiteral("x"), QStringLiteral("/x.qml"));
     QSettings settings(m_dir.filePath(QStringLiteral("extra.ini")), QSettings::IniFormat);
@@ -350,6 +362,42 @@ void tst_Application::typeNumbersStable()
     std::unique_ptr<Application> back(createApplication(&settings));
     QVERIFY(back);
     QCOMPARE(back->metaObject()->className(), "ExtraRecord");
+}
+
+// A settings file as earlier runs wrote it: every stored class number still
+// makes a record of the class that wrote it.
+void tst_Application::storedRecordsOfEarlierRuns_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QByteArray>("recordClass");
+    QTest::newRow("local application") << QStringLiteral("Configurations/local") << QByteArray("Application");
+    QTest::newRow("remote application") << QStringLiteral("Configurations/station")
+                                        << QByteArray("RemoteApplication");
+    QTest::newRow("configuration's control") << QStringLiteral("Configurations/station")
+                                             << QByteArray("RemoteControlKMServiceNonCyberSecure");
+    QTest::newRow("configuration's secure control") << QStringLiteral("Configurations/secure")
+                                                    << QByteArray("RemoteControlKMService");
+    QTest::newRow("plain control") << QStringLiteral("ControlList/control/1") << QByteArray("RemoteControl");
+    QTest::newRow("listed control") << QStringLiteral("ControlList/control/2")
+                                    << QByteArray("RemoteControlKMServiceNonCyberSecure");
+    QTest::newRow("listed secure control") << QStringLiteral("ControlList/control/3")
+                                           << QByteArray("RemoteControlKMService");
+}
+
+void tst_Application::storedRecordsOfEarlierRuns()
+{
+    QFETCH(QString, group);
+    QFETCH(QByteArray, recordClass);
+    QSettings settings(QStringLiteral(ZGUI_DATA_DIR "/stored-records/Ostrand.ini"), QSettings::IniFormat);
+    settings.beginGroup(group);
+    std::unique_ptr<QObject> record;
+    if (recordClass.endsWith("Application"))
+        record.reset(createApplication(&settings));
+    else
+        record.reset(RemoteControl::createRemoteControl(&settings));
+    settings.endGroup();
+    QVERIFY(record);
+    QCOMPARE(QByteArray(record->metaObject()->className()), recordClass);
 }
 
 void tst_Application::startAndStop()

@@ -1,4 +1,6 @@
 #include "hoststyles.h"
+#include "simulatorapplication.h"
+#include "viewproperties.h"
 #include "qzstyleinternalmerrin.h"
 #include "qzstyleinternalvantor.h"
 #include "qzstylemerrin.h"
@@ -7,9 +9,12 @@
 #include <QColor>
 #include <QFont>
 #include <QMetaProperty>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -38,6 +43,7 @@ private Q_SLOTS:
     void internalStyles();
     void choiceByPlatform();
     void contextProperties();
+    void singletons();
 };
 
 void tst_HostStyles::palette_data()
@@ -174,6 +180,43 @@ void tst_HostStyles::contextProperties()
     QVERIFY(qobject_cast<QZStyleVantor *>(platform));
     QObject *priv = context.contextProperty(QStringLiteral("privateStyle")).value<QObject *>();
     QCOMPARE(priv->property("buttonSize").toInt(), 48);
+}
+
+// The host's own QML reads the styles of the platform shown as the singletons
+// PlatformStyle and PrivateStyle, which follow a change of platform.
+void tst_HostStyles::singletons()
+{
+    SimulatorApplication::registerTypes();
+    ViewProperties *view = viewProperties();
+    QVERIFY(view->hasPlatform(QStringLiteral("Quillon")));
+    QVERIFY(view->hasPlatform(QStringLiteral("Tamber")));
+    view->setPlatform(QStringLiteral("Quillon"), QString());
+
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick 2.15\nimport Simulator 1.0\nQtObject {\n"
+                      "    property int small: PlatformStyle.fontSmall.pixelSize\n"
+                      "    property int medium: PlatformStyle.fontMedium.pixelSize\n"
+                      "    property var blue: PlatformStyle.colorZarvelBlue\n"
+                      "    property int buttonSize: PrivateStyle.buttonSize\n"
+                      "    property string zero: PrivateStyle.qrealToString(-0.001, 2)\n}\n",
+                      QUrl());
+    std::unique_ptr<QObject> root(component.create());
+    QVERIFY2(root, qPrintable(component.errorString()));
+    QCOMPARE(root->property("small").toInt(), 15);
+    QCOMPARE(root->property("medium").toInt(), 16);
+    QCOMPARE(root->property("blue").value<QColor>().name(), QStringLiteral("#005a84"));
+    QCOMPARE(root->property("buttonSize").toInt(), 48);
+    QCOMPARE(root->property("zero").toString(), QStringLiteral("0.00"));
+
+    view->setPlatform(QStringLiteral("Tamber"), QString());
+    QCOMPARE(root->property("small").toInt(), 11);
+    QCOMPARE(root->property("medium").toInt(), 16);
+
+    // A singleton is not made by QML.
+    QQmlComponent creating(&engine);
+    creating.setData("import QtQml 2.0\nimport Simulator 1.0\nPlatformStyle {}\n", QUrl());
+    QVERIFY(creating.isError());
 }
 
 QTEST_MAIN(tst_HostStyles)

@@ -85,6 +85,7 @@ private Q_SLOTS:
     void qmlModule();
     void typeOnlyRegistrations_data();
     void typeOnlyRegistrations();
+    void moduleRegisteredOnce();
     void helpFileUrl();
     void f1OpensHelpAndIsConsumed();
     void f1InWidgets();
@@ -110,8 +111,8 @@ void tst_SimulatorApplication::init()
 
 void tst_SimulatorApplication::recordTypesRegistered()
 {
-    QCOMPARE(RecordTypes::typeId("Application"), int(RecordTypes::ApplicationType));
-    std::unique_ptr<QObject> made(RecordTypes::create(RecordTypes::ApplicationType));
+    QCOMPARE(RecordTypes::typeId("Application"), int(Application::RecordType));
+    std::unique_ptr<QObject> made(RecordTypes::create(Application::RecordType));
     QVERIFY(qobject_cast<Application *>(made.get()));
     QVERIFY(QMetaType::fromName("Application*").isValid());
 }
@@ -173,6 +174,23 @@ void tst_SimulatorApplication::typeOnlyRegistrations()
     QCOMPARE(QString(type.module()), QStringLiteral("Simulator"));
     QVERIFY(type.elementName().isEmpty());
     QVERIFY(!type.isCreatable());
+}
+
+// The program registers the module itself; an engine importing it later
+// finds it registered and does not register its types again.
+void tst_SimulatorApplication::moduleRegisteredOnce()
+{
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQml 2.0\nimport Simulator 1.0\nQtObject {}\n", QUrl());
+    std::unique_ptr<QObject> root(component.create());
+    QVERIFY2(root, qPrintable(component.errorString()));
+    int keys = 0;
+    for (const QQmlType &type : QQmlMetaType::qmlAllTypes()) {
+        if (type.module() == QLatin1String("Simulator") && type.elementName() == QLatin1String("ASwButton"))
+            ++keys;
+    }
+    QCOMPARE(keys, 1);
 }
 
 void tst_SimulatorApplication::helpFileUrl()

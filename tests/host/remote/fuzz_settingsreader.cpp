@@ -10,6 +10,7 @@
 #include "remotecontrol.h"
 #include "remotecontrolmanager.h"
 #include "settingsmanager.h"
+#include "simulatorapplication.h"
 #include "usersettings.h"
 
 #include <QCoreApplication>
@@ -44,8 +45,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     if (!QCoreApplication::instance())
         app = std::make_unique<QCoreApplication>(*argc, *argv);
     UserSettings::applyApplicationNames();
-    RecordTypes::registerType<Application>();
-    registerRemoteRecordTypes();
+    SimulatorApplication::registerTypes();
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
     return 0;
 }

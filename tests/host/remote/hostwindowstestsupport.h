@@ -10,7 +10,8 @@
 #include "kmsimulator.h"
 #include "pellexsimulator.h"
 #include "recordtypes.h"
-#include "remotecontrol.h"
+#include "remoteapplication.h"
+#include "remotecontrolkmservice.h"
 #include "remotetestsupport.h"
 #include "zguifixtures.h"
 
@@ -122,7 +123,7 @@ inline void writeControlList(const QStringList &addresses)
     settings.beginWriteArray(QStringLiteral("control"));
     for (int i = 0; i < addresses.size(); ++i) {
         settings.setArrayIndex(i);
-        settings.setValue(QStringLiteral("Control/Type"), int(RecordTypes::RemoteControlKMServiceNonCyberSecureType));
+        settings.setValue(QStringLiteral("Control/Type"), int(RemoteControlKMServiceNonCyberSecure::RecordType));
         settings.setValue(QStringLiteral("Control/IP"), RemoteControl::normalizeIp(addresses.at(i)));
     }
     settings.endArray();
@@ -139,14 +140,14 @@ inline void writeConfiguration(const QString &id, const QString &address, const 
     settings.setValue(QStringLiteral("Description"),
                       control + QLatin1Char('/') + application + QStringLiteral(", Tamber Default, Sound disabled"));
     settings.setValue(QStringLiteral("Mode"), 1);
-    settings.setValue(QStringLiteral("Application/Type"), int(RecordTypes::RemoteApplicationType));
+    settings.setValue(QStringLiteral("Application/Type"), int(RemoteApplication::RecordType));
     settings.setValue(QStringLiteral("Application/Description"), control + QLatin1Char('/') + application);
     settings.setValue(QStringLiteral("Application/Name"), application);
     settings.setValue(QStringLiteral("Application/FilePath"), QLatin1Char('/') + control + kGuiDir + QLatin1Char('/')
                                                                    + application + QLatin1Char('/') + application
                                                                    + QStringLiteral(".zgui"));
     settings.setValue(QStringLiteral("Application/MainFilePath"), QString());
-    settings.setValue(QStringLiteral("Control/Type"), int(RecordTypes::RemoteControlKMServiceNonCyberSecureType));
+    settings.setValue(QStringLiteral("Control/Type"), int(RemoteControlKMServiceNonCyberSecure::RecordType));
     settings.setValue(QStringLiteral("Control/IP"), control);
     settings.setValue(QStringLiteral("Display/Platform"), QStringLiteral("Tamber"));
     settings.setValue(QStringLiteral("Display/PanelType"), QStringLiteral("Default"));

@@ -315,12 +315,12 @@ void tst_ConfigurationWindow::savedApplicationOwned_data()
     QTest::addColumn<QString>("application");
     QTest::addColumn<bool>("selected");    // an application results
     QTest::addColumn<bool>("controlsOwn"); // it is the control's own record from its list
-    const int ftpControl = RecordTypes::RemoteControlKMServiceNonCyberSecureType;
+    const int ftpControl = RemoteControlKMServiceNonCyberSecure::RecordType;
     QTest::newRow("the control's own record") << true << ftpControl << QStringLiteral("Station") << true << true;
     QTest::newRow("unlisted control joins the list") << false << ftpControl << QStringLiteral("Station") << true << true;
     QTest::newRow("record the control lacks") << true << ftpControl << QStringLiteral("Retired") << true << false;
     QTest::newRow("no control type") << true << 99999 << QStringLiteral("Station") << false << false;
-    QTest::newRow("not a control type") << true << int(RecordTypes::ApplicationType) << QStringLiteral("Station")
+    QTest::newRow("not a control type") << true << int(Application::RecordType) << QStringLiteral("Station")
                                          << false << false;
 }
 
@@ -342,13 +342,13 @@ void tst_ConfigurationWindow::savedApplicationOwned()
         settings.beginGroup(QStringLiteral("ControlList"));
         settings.beginWriteArray(QStringLiteral("control"));
         settings.setArrayIndex(0);
-        settings.setValue(QStringLiteral("Control/Type"), int(RecordTypes::RemoteControlKMServiceNonCyberSecureType));
+        settings.setValue(QStringLiteral("Control/Type"), int(RemoteControlKMServiceNonCyberSecure::RecordType));
         settings.setValue(QStringLiteral("Control/IP"), kControlKey);
         settings.endArray();
         settings.endGroup();
     }
     settings.beginGroup(QStringLiteral("Configurations/7"));
-    settings.setValue(QStringLiteral("Application/Type"), int(RecordTypes::RemoteApplicationType));
+    settings.setValue(QStringLiteral("Application/Type"), int(RemoteApplication::RecordType));
     settings.setValue(QStringLiteral("Application/Name"), application);
     settings.setValue(QStringLiteral("Application/FilePath"), QLatin1Char('/') + kControlKey + kGuiDir + QLatin1Char('/')
                                                                    + application + QLatin1Char('/') + application
@@ -375,7 +375,7 @@ void tst_ConfigurationWindow::savedApplicationOwned()
     // No record stays with the window itself.
     QCOMPARE(host.configuration.findChildren<Application *>(QString(), Qt::FindDirectChildrenOnly).size(), 0);
     RemoteControl *control = host.control();
-    if (controlType != RecordTypes::RemoteControlKMServiceNonCyberSecureType) {
+    if (controlType != RemoteControlKMServiceNonCyberSecure::RecordType) {
         QCOMPARE(host.configuration.controlManager()->count(), 1);
         return;
     }

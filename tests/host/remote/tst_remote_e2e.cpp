@@ -19,6 +19,7 @@
 #include "remotecontrolkmservice.h"
 #include "remotecontrolmanager.h"
 #include "remotetestsupport.h"
+#include "simulatorapplication.h"
 
 #include <qzipaddress.h>
 
@@ -94,7 +95,7 @@ private Q_SLOTS:
         QSettings::setDefaultFormat(QSettings::IniFormat);
         QCoreApplication::setOrganizationName(QStringLiteral("Zarvel"));
         QCoreApplication::setApplicationName(QStringLiteral("Ostrand"));
-        registerRemoteRecordTypes();
+        SimulatorApplication::registerTypes();
         MessageLog::instance();
     }
 

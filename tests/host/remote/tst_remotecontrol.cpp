@@ -1,4 +1,5 @@
 // Control records, remote application records and stored credentials.
+#include "connectjob.h"
 #include "credentialstore.h"
 #include "messagelog.h"
 #include "recordtypes.h"
@@ -6,7 +7,7 @@
 #include "remotecontrol.h"
 #include "remotecontrolkmservice.h"
 #include "remotecontrolmanager.h"
-#include "connectjob.h"
+#include "simulatorapplication.h"
 
 #include <QFile>
 #include <QProcess>
@@ -64,8 +65,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
-        registerRemoteRecordTypes();
-        RecordTypes::registerType<Application>();
+        SimulatorApplication::registerTypes();
         MessageLog::instance();
     }
 

@@ -10,6 +10,7 @@
 #include "remotecontrolkmservice.h"
 #include "connectjob.h"
 #include "remotetestsupport.h"
+#include "simulatorapplication.h"
 
 Q_DECLARE_METATYPE(KmSimulator::Fault)
 
@@ -49,7 +50,7 @@ private Q_SLOTS:
     {
         RemoteTest::requireNetworkNamespace();
         QStandardPaths::setTestModeEnabled(true);
-        registerRemoteRecordTypes();
+        SimulatorApplication::registerTypes();
         MessageLog::instance();
     }
 

@@ -9,6 +9,7 @@
 #include "remotecontrolmanager.h"
 #include "connectjob.h"
 #include "remotetestsupport.h"
+#include "simulatorapplication.h"
 
 #include <QSettings>
 #include <QStandardPaths>
@@ -64,7 +65,7 @@ private Q_SLOTS:
         QSettings::setDefaultFormat(QSettings::IniFormat);
         QCoreApplication::setOrganizationName(QStringLiteral("Zarvel"));
         QCoreApplication::setApplicationName(QStringLiteral("Ostrand"));
-        registerRemoteRecordTypes();
+        SimulatorApplication::registerTypes();
         MessageLog::instance();
     }
 

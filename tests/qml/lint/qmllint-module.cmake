@@ -1,8 +1,9 @@
-# cmake -DQMLLINT=<qmllint> -DIMPORT_DIR=<build>/qml -DWORK_DIR=<dir>
+# cmake -DQMLLINT=<qmllint> -DIMPORT_DIR=<build>/qml[|<dir>...] -DWORK_DIR=<dir>
 #       -DFILES=<file.qml|...> -DMARKDOWN=<file.md|...> [-DSTRICT=<file.qml|...>]
 #       [-DCOVER=<file.qml>] -P qmllint-module.cmake
 #
-# Runs qmllint over QML files with only the module's import folder added and
+# Runs qmllint over QML files with only the module's import folder (and the
+# further import folders given, such as the host's module's) added and
 # fails on every warning that says a type, a property or an import is unknown:
 # the module's type description must cover what applications use. The QML
 # blocks of the Markdown files (```qml ... ```) are checked as files of their
@@ -22,6 +23,12 @@ foreach(var QMLLINT IMPORT_DIR WORK_DIR)
 endforeach()
 file(MAKE_DIRECTORY ${WORK_DIR})
 
+string(REPLACE "|" ";" import_dirs "${IMPORT_DIR}")
+list(GET import_dirs 0 module_dir)
+set(import_args "")
+foreach(dir IN LISTS import_dirs)
+    list(APPEND import_args -I ${dir})
+endforeach()
 string(REPLACE "|" ";" files "${FILES}")
 string(REPLACE "|" ";" markdowns "${MARKDOWN}")
 string(REPLACE "|" ";" strict_files "${STRICT}")
@@ -44,9 +51,9 @@ foreach(markdown IN LISTS markdowns)
 endforeach()
 
 if(DEFINED COVER)
-    file(GLOB qmltypes_files ${IMPORT_DIR}/Zarvel/*.qmltypes)
+    file(GLOB qmltypes_files ${module_dir}/Zarvel/*.qmltypes)
     if(NOT qmltypes_files)
-        message(FATAL_ERROR "no .qmltypes file in ${IMPORT_DIR}/Zarvel")
+        message(FATAL_ERROR "no .qmltypes file in ${module_dir}/Zarvel")
     endif()
     file(READ ${COVER} cover_text)
     set(uncovered "")
@@ -96,7 +103,7 @@ list(JOIN unknown "|" pattern)
 
 set(failures 0)
 foreach(file IN LISTS files)
-    execute_process(COMMAND ${QMLLINT} -I ${IMPORT_DIR} ${file}
+    execute_process(COMMAND ${QMLLINT} ${import_args} ${file}
         OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE result)
     string(REPLACE "\n" ";" output_lines "${output}")
     set(found "")

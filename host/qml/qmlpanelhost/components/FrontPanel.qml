@@ -30,6 +30,8 @@ Item {
     signal enterConfiguration(bool secondView)
 
     readonly property int margin: 70
+    // Where the display's frame begins; the soft keys line up with its rows.
+    readonly property real screenTop: screenFrame.y
     width: screenWidth + 2 * margin
     height: screenHeight + 2 * 24 + 70
 
@@ -105,27 +107,31 @@ Item {
     Repeater {
         model: panel.softKeyRows * 2
         delegate: Rectangle {
-            readonly property bool leftSide: index < panel.softKeyRows
-            readonly property int row: index % panel.softKeyRows
-            readonly property real rowHeight: panel.screenHeight / panel.softKeyRows
+            id: softKeyFrame
+            required property int index
+            // The panel, which the Repeater makes the parent of its keys.
+            readonly property var housing: softKeyFrame.parent
+            readonly property bool leftSide: index < housing.softKeyRows
+            readonly property int row: index % housing.softKeyRows
+            readonly property real rowHeight: housing.screenHeight / housing.softKeyRows
             objectName: "softKey" + index
             width: 40; height: Math.min(30, rowHeight - 8)
             radius: 5
-            x: leftSide ? panel.margin - 60 : panel.margin + panel.screenWidth + 20
-            y: screenFrame.y + 4 + row * rowHeight + (rowHeight - height) / 2
-            color: softKey.press ? panel.accentColor : panel.keyColor
-            border.color: panel.bezelEdge
+            x: leftSide ? housing.margin - 60 : housing.margin + housing.screenWidth + 20
+            y: housing.screenTop + 4 + row * rowHeight + (rowHeight - height) / 2
+            color: softKey.press ? housing.accentColor : housing.keyColor
+            border.color: housing.bezelEdge
             Rectangle {
                 width: 14; height: 3; radius: 1
                 anchors.verticalCenter: parent.verticalCenter
-                x: parent.leftSide ? parent.width - 18 : 4
+                x: softKeyFrame.leftSide ? softKeyFrame.width - 18 : 4
                 color: "#d0d4da"
             }
             ASwButton {
                 id: softKey
                 anchors.fill: parent
-                targetX: parent.leftSide ? 12 : panel.screenWidth - 12
-                targetY: Math.round(parent.row * parent.rowHeight + parent.rowHeight / 2)
+                targetX: softKeyFrame.leftSide ? 12 : softKeyFrame.housing.screenWidth - 12
+                targetY: Math.round(softKeyFrame.row * softKeyFrame.rowHeight + softKeyFrame.rowHeight / 2)
             }
         }
     }
@@ -139,16 +145,21 @@ Item {
         Repeater {
             model: panel.hardwareKeys
             delegate: Rectangle {
+                id: hardwareKeyFrame
+                required property int index
+                required property var modelData
+                // The panel: the Repeater puts its keys into the row below the display.
+                readonly property var housing: hardwareKeyFrame.parent.parent
                 objectName: "hardwareKey" + index
                 width: 46; height: 30; radius: 6
-                color: hwKey.press ? panel.accentColor : panel.keyColor
-                border.color: panel.bezelEdge
-                Text { anchors.centerIn: parent; text: modelData.text; color: "white"; font.pixelSize: 12 }
+                color: hwKey.press ? housing.accentColor : housing.keyColor
+                border.color: housing.bezelEdge
+                Text { anchors.centerIn: parent; text: hardwareKeyFrame.modelData.text; color: "white"; font.pixelSize: 12 }
                 AHwButton {
                     id: hwKey
                     anchors.fill: parent
-                    key: modelData.key
-                    keyText: modelData.keyText
+                    key: hardwareKeyFrame.modelData.key
+                    keyText: hardwareKeyFrame.modelData.keyText
                 }
             }
         }

@@ -11,6 +11,9 @@ Rectangle {
     property alias count: list.count
     property alias currentIndex: list.currentIndex
     property string emptyText: ""
+    // What the rows read and act on beyond their own row (the window they
+    // show in); a row reaches it as (ListView.view.parent as HostList).owner.
+    property var owner: null
     // The user moved the current row with the arrow keys.
     signal movedByKey(int row)
 

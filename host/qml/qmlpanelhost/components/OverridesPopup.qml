@@ -10,10 +10,64 @@ Rectangle {
     property var showFailoverIp: false
     signal overridesCompleted(bool success)
 
+    // One device of the list: its name and the address it connects to, with
+    // a second address for a redundant pair.
+    component AddressRow: Item {
+        id: row
+        required property int index
+        required property string deviceID
+        required property string devNewIP
+        required property var devNewIP2
+        // The pop-up and its device list, which the view shows the rows of.
+        readonly property var popupRoot: row.ListView.view.parent
+        readonly property var devices: row.ListView.view.model
+        // The focus given to a row goes on to its first address, selected
+        // whole, so that typing replaces it.
+        onActiveFocusChanged: {
+            if (row.activeFocus) {
+                first.forceActiveFocus()
+                first.selectAll()
+            }
+        }
+
+        width: row.ListView.view.width
+        height: 60
+        Text { x: 0; y: 2; text: row.deviceID; textFormat: Text.PlainText; font.pixelSize: 13; font.bold: true }
+        Rectangle {
+            x: 0; y: 22; width: 180; height: 26
+            border.color: first.activeFocus ? "#2f8fd8" : "#8a9aaa"
+            TextInput {
+                id: first
+                objectName: "address" + row.index
+                anchors.fill: parent; anchors.margins: 4
+                text: row.devNewIP
+                font.pixelSize: 13
+                selectByMouse: true
+                onTextEdited: row.devices.setNewIP(row.index, first.text, DeviceListModel.DevNewIP)
+                Keys.onReturnPressed: row.popupRoot.overridesCompleted(true)
+            }
+        }
+        Rectangle {
+            x: 200; y: 22; width: 180; height: 26
+            visible: row.devNewIP2 !== undefined && row.devNewIP2 !== ""
+            border.color: second.activeFocus ? "#2f8fd8" : "#8a9aaa"
+            TextInput {
+                id: second
+                objectName: "secondAddress" + row.index
+                anchors.fill: parent; anchors.margins: 4
+                text: row.devNewIP2 === undefined ? "" : row.devNewIP2
+                font.pixelSize: 13
+                selectByMouse: true
+                onTextEdited: row.devices.setNewIP(row.index, second.text, DeviceListModel.DevNewIP2)
+                Keys.onReturnPressed: row.popupRoot.overridesCompleted(true)
+            }
+        }
+    }
+
     function markFirstIp() {
         var first = list.itemAtIndex(0)
         if (first)
-            first.focusAddress()
+            first.forceActiveFocus()
     }
 
     width: 440
@@ -40,42 +94,7 @@ Rectangle {
         height: parent.height - 90
         clip: true
         model: popup.model
-        delegate: Item {
-            id: row
-            width: list.width
-            height: 60
-            function focusAddress() { first.forceActiveFocus(); first.selectAll() }
-            Text { x: 0; y: 2; text: deviceID; textFormat: Text.PlainText; font.pixelSize: 13; font.bold: true }
-            Rectangle {
-                x: 0; y: 22; width: 180; height: 26
-                border.color: first.activeFocus ? "#2f8fd8" : "#8a9aaa"
-                TextInput {
-                    id: first
-                    objectName: "address" + index
-                    anchors.fill: parent; anchors.margins: 4
-                    text: devNewIP
-                    font.pixelSize: 13
-                    selectByMouse: true
-                    onTextEdited: popup.model.setNewIP(index, text, DeviceListModel.DevNewIP)
-                    Keys.onReturnPressed: popup.overridesCompleted(true)
-                }
-            }
-            Rectangle {
-                x: 200; y: 22; width: 180; height: 26
-                visible: devNewIP2 !== undefined && devNewIP2 !== ""
-                border.color: second.activeFocus ? "#2f8fd8" : "#8a9aaa"
-                TextInput {
-                    id: second
-                    objectName: "secondAddress" + index
-                    anchors.fill: parent; anchors.margins: 4
-                    text: devNewIP2 === undefined ? "" : devNewIP2
-                    font.pixelSize: 13
-                    selectByMouse: true
-                    onTextEdited: popup.model.setNewIP(index, text, DeviceListModel.DevNewIP2)
-                    Keys.onReturnPressed: popup.overridesCompleted(true)
-                }
-            }
-        }
+        delegate: AddressRow {}
     }
 
     Row {

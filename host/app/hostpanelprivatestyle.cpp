@@ -1,0 +1,6 @@
+#include "hostpanelprivatestyle.h"
+
+HostPanelPrivateStyle::HostPanelPrivateStyle(QObject *parent)
+    : HostPrivateStyle(parent)
+{
+}
