@@ -2,7 +2,7 @@
 # ---------
 # Each library is a shared library assembled from layers: one object library
 # per source folder. A layer sees its own folder, the folders it names with
-# INTERNAL_INCLUDES and the public headers of the libraries it links, nothing
+# SEES and the public headers of the libraries it links, nothing
 # else; so an include that runs against the dependency order (foundation <-
 # sid/model <- sid/parsing <- pellex) does not compile.
 #

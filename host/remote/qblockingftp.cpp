@@ -205,6 +205,7 @@ QBlockingFtp::Counts QBlockingFtp::operationCounts()
 
 void QBlockingFtp::setDefaultPort(quint16 port) { s_defaultPort.storeRelaxed(port); }
 void QBlockingFtp::setDefaultTimeout(int ms) { s_defaultTimeout.storeRelaxed(ms); }
+int QBlockingFtp::defaultTimeout() { return s_defaultTimeout.loadRelaxed(); }
 
 bool QBlockingFtp::isSafeRemotePath(const QString &path)
 {

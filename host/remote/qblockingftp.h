@@ -67,6 +67,7 @@ public:
     // 20000 ms); tests move them to servers on free ports.
     static void setDefaultPort(quint16 port);
     static void setDefaultTimeout(int milliseconds);
+    static int defaultTimeout();
 
     // The progress value and text shown for a transfer of done of total bytes
     // (total <= 0: unknown).

@@ -39,11 +39,45 @@ bool isControlType(int id)
 
 } // namespace
 
+bool WorkStopper::setStop(std::function<void()> stop)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_stopped)
+        return false;
+    m_stop = std::move(stop);
+    return true;
+}
+
+void WorkStopper::clear()
+{
+    QMutexLocker lock(&m_mutex);
+    m_stop = nullptr;
+}
+
+void WorkStopper::stop()
+{
+    // Under the lock: the worker's clear() waits, so what m_stop reaches is
+    // still there while it runs.
+    QMutexLocker lock(&m_mutex);
+    m_stopped = true;
+    if (m_stop)
+        m_stop();
+}
+
+bool WorkStopper::isStopped() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_stopped;
+}
+
 // One connection or listing under way. The watcher of the listing is the
-// job's own: dropping the job forgets a listing that still runs, which then
-// ends by itself with nothing of the control in its hands.
+// job's own: dropping the job (it ended, was cancelled, or the control goes)
+// stops a listing that still runs, which then ends promptly with nothing of
+// the control in its hands.
 struct RemoteControl::Job
 {
+    ~Job() { stopper->stop(); }
+
     enum Phase { LoggingIn, ConnectingFileSystem, Listing };
     QString user;
     QString password;
@@ -51,6 +85,7 @@ struct RemoteControl::Job
     bool cancelled = false;
     Phase phase = LoggingIn;
     std::unique_ptr<QFutureWatcher<ApplicationListing>> listing;
+    const std::shared_ptr<WorkStopper> stopper = std::make_shared<WorkStopper>();
 };
 
 RemoteControl::BusyScope::BusyScope(RemoteControl *control) : m_control(control)
@@ -351,7 +386,7 @@ void RemoteControl::startListing()
     m_job->listing = std::make_unique<QFutureWatcher<ApplicationListing>>();
     QObject::connect(m_job->listing.get(), &QFutureWatcherBase::finished, this,
                      &RemoteControl::onListingFinished);
-    m_job->listing->setFuture(listApplications(m_job->user, m_job->password));
+    m_job->listing->setFuture(listApplications(m_job->user, m_job->password, m_job->stopper));
 }
 
 void RemoteControl::onListingFinished()
@@ -403,7 +438,7 @@ void RemoteControl::cancelConnect()
     case Job::ConnectingFileSystem:
         break; // ends as the file system returns
     case Job::Listing:
-        // The listing works on its own connection: it is left to end alone.
+        // The listing works on its own connection: it stops as the job goes.
         if (m_handler && !m_job->listingOnly)
             m_handler->disconnectFromHost();
         endJob(false);
@@ -529,7 +564,8 @@ QDir RemoteControl::remoteApplicationDir() const
     return QDir(QLatin1Char('/') + m_ip + m_remoteAppPath);
 }
 
-QFuture<ApplicationListing> RemoteControl::listApplications(const QString &, const QString &)
+QFuture<ApplicationListing> RemoteControl::listApplications(const QString &, const QString &,
+                                                           const std::shared_ptr<WorkStopper> &)
 {
     ApplicationListing listing;
     listing.ok = true;

@@ -4,9 +4,11 @@
 #include <QDir>
 #include <QFuture>
 #include <QList>
+#include <QMutex>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <memory>
 
 #include <qzipaddress.h>
@@ -22,6 +24,26 @@ struct ApplicationListing
     bool ok = false;
     QStringList names;
     QString error;
+};
+
+// Stops work that runs on another thread on the owner's word: the worker
+// hands over how to stop what it waits on, and the owner's stop() runs it,
+// whichever comes first.
+class WorkStopper
+{
+public:
+    // Keeps how to stop the work under way; false (nothing kept) when stop()
+    // came already. The worker clears it before that work goes.
+    bool setStop(std::function<void()> stop);
+    void clear();
+    // Stops the work under way, and any that is handed over later.
+    void stop();
+    bool isStopped() const;
+
+private:
+    mutable QMutex m_mutex;
+    std::function<void()> m_stop;
+    bool m_stopped = false;
 };
 
 // One control known to the host: its address, display name, the credentials
@@ -69,8 +91,11 @@ public:
     virtual bool connectFileSystem(const QString &user, const QString &password);
     // Lists the GUI-application folder. The base lists it through the file
     // engines at once; a variant may list it on a worker thread. The work
-    // must use nothing of this control, which may go before it ends.
-    virtual QFuture<ApplicationListing> listApplications(const QString &user, const QString &password);
+    // must use nothing of this control, which may go before it ends; it ends
+    // promptly once stopper is stopped (a cancel, a removal, the program's
+    // end).
+    virtual QFuture<ApplicationListing> listApplications(const QString &user, const QString &password,
+                                                         const std::shared_ptr<WorkStopper> &stopper);
 
     QString ip() const { return m_ip; }
     QString name() const { return m_name; }

@@ -10,6 +10,7 @@
 #include "remotecontrolftpfileenginecache.h"
 
 #include <QDebug>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTimerEvent>
 #include <QtConcurrent/QtConcurrentRun>
@@ -328,17 +329,22 @@ bool RemoteControlKMServiceNonCyberSecure::connectFileSystem(const QString &user
     return handler->connectToHost(user, password);
 }
 
-QFuture<ApplicationListing> RemoteControlKMServiceNonCyberSecure::listApplications(const QString &user,
-                                                                                  const QString &password)
+QFuture<ApplicationListing> RemoteControlKMServiceNonCyberSecure::listApplications(
+    const QString &user, const QString &password, const std::shared_ptr<WorkStopper> &stopper)
 {
     // Everything the worker needs is copied: the control may go before the
-    // listing ends, which then ends by itself (at the latest by the FTP
-    // client's inactivity time-out).
+    // listing ends. Its stopper ends the FTP operation under way within one
+    // wait step, so a cancelled listing never runs on to the FTP time-out.
     const QString host = ip();
     const QString folder = remoteAppPath();
-    return QtConcurrent::run([host, folder, user, password] {
+    return QtConcurrent::run([host, folder, user, password, stopper] {
         ApplicationListing listing;
         QBlockingFtp ftp(host, user, password, 0, true);
+        if (!stopper->setStop([&ftp] { ftp.requestStop(); })) {
+            listing.error = tr("Listing the applications was stopped");
+            return listing;
+        }
+        const auto release = qScopeGuard([&stopper] { stopper->clear(); });
         if (!ftp.connectToHost()) {
             listing.error = ftp.errorString();
             return listing;

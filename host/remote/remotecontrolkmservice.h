@@ -86,8 +86,9 @@ public:
     bool activateApplication(RemoteApplication *application) override;
     bool connectFileSystem(const QString &user, const QString &password) override;
     // Lists the GUI-application folder on a worker thread, over an FTP
-    // connection of its own.
-    QFuture<ApplicationListing> listApplications(const QString &user, const QString &password) override;
+    // connection of its own, which the stopper stops.
+    QFuture<ApplicationListing> listApplications(const QString &user, const QString &password,
+                                                 const std::shared_ptr<WorkStopper> &stopper) override;
 
     int keepAliveTimeout() const { return m_keepAliveTimeout; }
     int validateTimeout() const { return m_validateTimeout; }

@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QThreadPool>
 
 #include <cstdio>
 
@@ -151,6 +152,8 @@ private Q_SLOTS:
     void actionsInEveryState();
     void windowStaysResponsive_data();
     void windowStaysResponsive();
+    void stoppedListingEndsPromptly_data();
+    void stoppedListingEndsPromptly();
     void cleanupTestCase();
 
 private:
@@ -575,11 +578,57 @@ void tst_ConfigurationWindow::windowStaysResponsive()
     QTRY_VERIFY_WITH_TIMEOUT(!control->isConnecting(), 30000);
     ticker.stop();
     QVERIFY(!control->isConnected());
-    // Known gap: the mirror's own FTP log-in (before the listing, which runs
-    // on a worker) still runs on the window's thread.
-    if (slowFtp && largestGap > 100)
-        QEXPECT_FAIL("slow FTP server", "the mirror's FTP log-in still runs on the window's thread", Continue);
     QVERIFY2(largestGap <= 100, qPrintable(QStringLiteral("the window waited %1 ms").arg(largestGap)));
+}
+
+void tst_ConfigurationWindow::stoppedListingEndsPromptly_data()
+{
+    QTest::addColumn<Action>("action");
+    QTest::newRow("cancel") << Action::Disconnect;
+    QTest::newRow("remove") << Action::Remove;
+    QTest::newRow("quit") << Action::Quit;
+}
+
+// A listing the control never answers is stopped as soon as the connection
+// is cancelled, the control removed or the program ends: its worker is done
+// long before the FTP time-out, so nothing (the program's end among them)
+// waits on it.
+void tst_ConfigurationWindow::stoppedListingEndsPromptly()
+{
+    QFETCH(Action, action);
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+    SimulatedControl simulated;
+    simulated.stall = QStringLiteral("Zarvel");
+    QVERIFY(simulated.start(kAddress, QStringLiteral("Press 4"), {QStringLiteral("Station")}, m_zgui));
+    const int defaultTimeout = QBlockingFtp::defaultTimeout();
+    QBlockingFtp::setDefaultTimeout(60000);
+    const auto restoreTimeout = qScopeGuard([defaultTimeout] { QBlockingFtp::setDefaultTimeout(defaultTimeout); });
+    auto host = std::make_unique<Host>();
+    QVERIFY(host->show());
+    QVERIFY(host->addControl());
+    QPointer<RemoteControl> control = host->control();
+    QVERIFY(host->startConnecting(kUser, kPassword));
+    QTRY_VERIFY(logContains(QStringLiteral("Loading applications")));
+    QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 1);
+
+    QElapsedTimer sinceStop;
+    sinceStop.start();
+    switch (action) {
+    case Action::Disconnect:
+        QVERIFY(host->click(QStringLiteral("disconnectButton")));
+        QTRY_VERIFY(!control->isConnecting());
+        break;
+    case Action::Remove:
+        QVERIFY(host->click(QStringLiteral("removeControlButton")));
+        QTRY_VERIFY(!control);
+        break;
+    default:
+        host.reset();
+        QVERIFY(!control);
+        break;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount() == 0, 10000);
+    QVERIFY2(sinceStop.elapsed() < 10000, qPrintable(QStringLiteral("%1 ms").arg(sinceStop.elapsed())));
 }
 
 void tst_ConfigurationWindow::cleanupTestCase()

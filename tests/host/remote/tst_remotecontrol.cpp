@@ -402,8 +402,8 @@ private Q_SLOTS:
         control.accepted = QStringLiteral("new");
         control.deserialize(list.get());
         QCOMPARE(control.user(), QStringLiteral("u"));
-        QVERIFY(!control.connect());
-        QVERIFY(control.connect(QStringLiteral("u"), QStringLiteral("new")));
+        QVERIFY(!RemoteTest::connectAndWait(&control));
+        QVERIFY(RemoteTest::connectAndWait(&control, QStringLiteral("u"), QStringLiteral("new")));
         control.serialize(list.get());
         list->sync();
         QVERIFY(!list->contains(QStringLiteral("Control/ID")));
@@ -421,7 +421,7 @@ private Q_SLOTS:
         PickyControl again;
         again.accepted = QStringLiteral("new");
         again.copyCredentials(&other);
-        QVERIFY(again.connect());
+        QVERIFY(RemoteTest::connectAndWait(&again));
         CredentialStore::remove(ip);
     }
 
