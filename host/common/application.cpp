@@ -238,8 +238,9 @@ bool Application::loadTagsContent()
         m_tagsContent = QString::fromUtf8(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         return true;
     }
-    logRecordMessage(tr("\"%1\" application tags read failed"), MessageLog::Error);
+    // The reason first: the failure itself stays the last row.
     MessageLog::logGlobalMessage(error, MessageLog::Error);
+    logRecordMessage(tr("\"%1\" application tags read failed"), MessageLog::Error);
     return false;
 }
 
