@@ -171,6 +171,9 @@ bool QZPellexConnectionPrivate::repeatsPreviousReply(const Request *request, con
     default:
         return false; // a reply of a set length: a repeat of another kind shows by its length
     }
+    // An empty repeat cannot be the expected application identifier.
+    if (payload.isEmpty())
+        return true;
     // The expected application identifier is taken whatever brought it.
     QByteArray text = payload.mid(1);
     const qsizetype end = text.indexOf('\0');
