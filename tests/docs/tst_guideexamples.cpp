@@ -25,14 +25,18 @@ namespace {
 
 constexpr quint32 TemperatureHandle = 3001;
 
+// A Markdown file's bytes; empty when it cannot be read.
+QByteArray markdownText(const QString &markdownFile)
+{
+    QFile file(markdownFile);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // The ```qml block that follows the marker comment in a Markdown file; empty
 // when the marker or the block is missing.
 QByteArray exampleAfter(const QString &markdownFile, const QByteArray &marker)
 {
-    QFile file(markdownFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    const QByteArray text = file.readAll();
+    const QByteArray text = markdownText(markdownFile);
     const qsizetype at = text.indexOf("<!-- " + marker + " -->");
     if (at < 0)
         return QByteArray();
@@ -53,10 +57,7 @@ QByteArray exampleAfter(const QString &markdownFile, const QByteArray &marker)
 QList<QByteArray> qmlBlocks(const QString &markdownFile)
 {
     QList<QByteArray> blocks;
-    QFile file(markdownFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return blocks;
-    const QByteArray text = file.readAll();
+    const QByteArray text = markdownText(markdownFile);
     const QByteArray open = "```qml\n";
     for (qsizetype begin = text.indexOf(open); begin >= 0; begin = text.indexOf(open, begin + 1)) {
         const qsizetype end = text.indexOf("\n```", begin + open.size());
@@ -70,10 +71,7 @@ QList<QByteArray> qmlBlocks(const QString &markdownFile)
 // The first fenced block of any language after the marker comment.
 QByteArray blockAfter(const QString &markdownFile, const QByteArray &marker)
 {
-    QFile file(markdownFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    const QByteArray text = file.readAll();
+    const QByteArray text = markdownText(markdownFile);
     const qsizetype at = text.indexOf("<!-- " + marker + " -->");
     if (at < 0)
         return QByteArray();
