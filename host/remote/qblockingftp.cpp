@@ -30,6 +30,7 @@ QAtomicInteger<qint64> s_puts;
 QAtomicInteger<qint64> s_lists;
 QAtomicInteger<qint64> s_stats;
 QAtomicInteger<qint64> s_fullWaits;
+QAtomicInteger<qint64> s_mainThreadOperations;
 QAtomicInt s_defaultTimeout = 20000;
 
 // The longest a wait sleeps before it looks at the clock and the thread's
@@ -200,6 +201,7 @@ QBlockingFtp::Counts QBlockingFtp::operationCounts()
     counts.lists = s_lists.loadRelaxed();
     counts.stats = s_stats.loadRelaxed();
     counts.fullWaits = s_fullWaits.loadRelaxed();
+    counts.mainThreadOperations = s_mainThreadOperations.loadRelaxed();
     return counts;
 }
 
@@ -327,19 +329,31 @@ void QBlockingFtp::onStateChanged(int state)
     if (m_loggedIn == loggedIn)
         return;
     m_loggedIn = loggedIn;
-    if (!loggedIn) {
+    if (!loggedIn)
         resetConnection();
+    // The timer is this object's and runs on its thread: a login on another
+    // thread (a connection's worker) has it started there once control
+    // returns to that thread's events.
+    if (QThread::currentThread() == thread())
+        updateKeepAliveTimer();
+    else
+        QMetaObject::invokeMethod(this, &QBlockingFtp::updateKeepAliveTimer, Qt::QueuedConnection);
+    Q_EMIT connectionStateChanged(loggedIn);
+}
+
+void QBlockingFtp::updateKeepAliveTimer()
+{
+    if (!m_loggedIn || m_keepAliveInterval <= 0) {
         if (m_keepAliveTimer)
             m_keepAliveTimer->stop();
-    } else if (m_keepAliveInterval > 0) {
-        if (!m_keepAliveTimer) {
-            m_keepAliveTimer = new QTimer(this);
-            connect(m_keepAliveTimer, &QTimer::timeout, this, &QBlockingFtp::onKeepAliveTimer);
-        }
-        if (!m_keepAliveTimer->isActive())
-            m_keepAliveTimer->start(m_keepAliveInterval);
+        return;
     }
-    Q_EMIT connectionStateChanged(m_loggedIn);
+    if (!m_keepAliveTimer) {
+        m_keepAliveTimer = new QTimer(this);
+        connect(m_keepAliveTimer, &QTimer::timeout, this, &QBlockingFtp::onKeepAliveTimer);
+    }
+    if (!m_keepAliveTimer->isActive())
+        m_keepAliveTimer->start(m_keepAliveInterval);
 }
 
 void QBlockingFtp::onKeepAliveTimer()
@@ -431,11 +445,16 @@ bool QBlockingFtp::perform(Request &request)
     m_lastActivity.start();
     curl_multi_add_handle(m_curl->multi, easy);
     // Only the application's main thread runs its events while it waits, so
-    // that its window stays responsive. Any other thread (the QML engine's
-    // type loader among them) just waits: events run there could start
-    // another load in the middle of this one.
+    // that its window stays responsive: what still reaches the control from
+    // there (a file read through the file engines, an application's
+    // download as it starts, a keep-alive) cannot return before its reply.
+    // A connection's login never waits there. Any other thread (the QML
+    // engine's type loader among them) just waits: events run there could
+    // start another load in the middle of this one.
     const QCoreApplication *application = QCoreApplication::instance();
     const bool processEvents = application && QThread::currentThread() == application->thread();
+    if (processEvents)
+        s_mainThreadOperations.fetchAndAddRelaxed(1);
     bool timedOut = false;
     QElapsedTimer sinceEvents;
     sinceEvents.start();
@@ -554,8 +573,12 @@ bool QBlockingFtp::connectToHost()
 
 bool QBlockingFtp::keepAlive()
 {
-    if (!m_loggedIn || !m_curl || !beginCommand())
+    if (!m_loggedIn || !beginCommand())
         return false;
+    if (!m_curl) {
+        endCommand();
+        return false;
+    }
     m_ignoreErrors = true;
     Request request = commandRequest({QStringLiteral("NOOP")});
     perform(request);

@@ -88,6 +88,10 @@ public:
         // Not network operations: waits that slept a whole step without
         // socket activity.
         qint64 fullWaits = 0;
+        // Operations that waited on the application's main thread, running
+        // its events meanwhile (the window's thread: a file read through the
+        // file engines, an application's download, a keep-alive).
+        qint64 mainThreadOperations = 0;
         qint64 total() const { return connects + gets + puts + lists + stats; }
     };
     static Counts operationCounts();
@@ -106,6 +110,9 @@ private:
     bool perform(Request &request);
     void resetConnection();
     void setLoggedIn(bool loggedIn);
+    // Starts or stops the keep-alive timer as the login state says; on this
+    // object's own thread only.
+    void updateKeepAliveTimer();
     // The server's own URL; requests name their paths absolute in it.
     QString serverUrl() const;
     // The URL of a path on the server.
@@ -133,7 +140,9 @@ private:
     quint16 m_port;
     bool m_quiet;
     bool m_ignoreErrors = false;
-    bool m_loggedIn = false;
+    // Written by whichever thread runs an operation (a connection's worker
+    // logs in a client that lives on the GUI thread), read by any.
+    std::atomic<bool> m_loggedIn{false};
     QString m_entryPath;
     QTimer *m_keepAliveTimer = nullptr;
     QElapsedTimer m_lastActivity;

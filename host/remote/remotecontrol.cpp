@@ -39,41 +39,11 @@ bool isControlType(int id)
 
 } // namespace
 
-bool WorkStopper::setStop(std::function<void()> stop)
-{
-    QMutexLocker lock(&m_mutex);
-    if (m_stopped)
-        return false;
-    m_stop = std::move(stop);
-    return true;
-}
-
-void WorkStopper::clear()
-{
-    QMutexLocker lock(&m_mutex);
-    m_stop = nullptr;
-}
-
-void WorkStopper::stop()
-{
-    // Under the lock: the worker's clear() waits, so what m_stop reaches is
-    // still there while it runs.
-    QMutexLocker lock(&m_mutex);
-    m_stopped = true;
-    if (m_stop)
-        m_stop();
-}
-
-bool WorkStopper::isStopped() const
-{
-    QMutexLocker lock(&m_mutex);
-    return m_stopped;
-}
-
-// One connection or listing under way. The watcher of the listing is the
-// job's own: dropping the job (it ended, was cancelled, or the control goes)
-// stops a listing that still runs, which then ends promptly with nothing of
-// the control in its hands.
+// One connection or listing under way. The watchers of the file system's
+// login and of the listing are the job's own: dropping the job (it ended, was
+// cancelled, or the control goes) stops the worker that still runs, which
+// then ends promptly; the mirror a login works on waits for it before it
+// goes.
 struct RemoteControl::Job
 {
     ~Job() { stopper->stop(); }
@@ -84,20 +54,10 @@ struct RemoteControl::Job
     bool listingOnly = false;
     bool cancelled = false;
     Phase phase = LoggingIn;
+    std::unique_ptr<QFutureWatcher<bool>> fileSystem;
     std::unique_ptr<QFutureWatcher<ApplicationListing>> listing;
     const std::shared_ptr<WorkStopper> stopper = std::make_shared<WorkStopper>();
 };
-
-RemoteControl::BusyScope::BusyScope(RemoteControl *control) : m_control(control)
-{
-    ++control->m_busyDepth;
-}
-
-RemoteControl::BusyScope::~BusyScope()
-{
-    if (m_control && --m_control->m_busyDepth == 0)
-        m_control->runPendingActions();
-}
 
 RemoteControl::RemoteControl()
 {
@@ -354,22 +314,23 @@ void RemoteControl::onLoginFinished(bool ok)
         return;
     }
     m_job->phase = Job::ConnectingFileSystem;
+    m_job->fileSystem = std::make_unique<QFutureWatcher<bool>>();
+    QObject::connect(m_job->fileSystem.get(), &QFutureWatcherBase::finished, this,
+                     &RemoteControl::onFileSystemConnected);
+    m_job->fileSystem->setFuture(connectFileSystem(m_job->user, m_job->password, m_job->stopper));
+}
+
+void RemoteControl::onFileSystemConnected()
+{
+    if (!m_job || m_job->phase != Job::ConnectingFileSystem || !m_job->fileSystem)
+        return;
+    const QFuture<bool> future = m_job->fileSystem->future();
+    const bool reached = future.isValid() && future.resultCount() > 0 && future.result();
     const QPointer<RemoteControl> self(this);
-    bool fileSystem = false;
-    {
-        // The file system may wait on the control while events run: whatever
-        // the user does meanwhile waits for it to return.
-        BusyScope busy(this);
-        fileSystem = connectFileSystem(m_job->user, m_job->password);
-    }
-    if (!self || !m_job)
+    const bool fileSystem = finishConnectFileSystem(reached);
+    // The new state went out to whoever listens: the job may be gone.
+    if (!self || !m_job || m_job->cancelled)
         return;
-    if (m_job->cancelled) {
-        if (fileSystem && m_handler)
-            m_handler->disconnectFromHost();
-        endJob(false);
-        return;
-    }
     if (!fileSystem) {
         failJob(tr("Unable to access applications"), m_handler ? m_handler->errorString() : QString());
         return;
@@ -433,17 +394,16 @@ void RemoteControl::cancelConnect()
     switch (m_job->phase) {
     case Job::LoggingIn:
         cancelLogin();
-        endJob(false);
         break;
     case Job::ConnectingFileSystem:
-        break; // ends as the file system returns
     case Job::Listing:
-        // The listing works on its own connection: it stops as the job goes.
+        // The file system's login and the listing wait on worker threads:
+        // they stop as the job goes. What the file system connected goes too.
         if (m_handler && !m_job->listingOnly)
             m_handler->disconnectFromHost();
-        endJob(false);
         break;
     }
+    endJob(false);
 }
 
 void RemoteControl::endJob(bool ok)
@@ -460,14 +420,7 @@ void RemoteControl::endJob(bool ok)
 
 void RemoteControl::runPendingActions()
 {
-    if (isBusy())
-        return;
-    if (m_disconnectPending) {
-        m_disconnectPending = false;
-        if (m_handler)
-            m_handler->disconnectFromHost();
-    }
-    if (m_deletePending)
+    if (!isBusy() && m_deletePending)
         deleteLater();
 }
 
@@ -486,10 +439,6 @@ bool RemoteControl::disconnect()
     }
     if (!isConnected())
         return false;
-    if (isBusy()) {
-        m_disconnectPending = true;
-        return true;
-    }
     return m_handler->disconnectFromHost();
 }
 
@@ -504,9 +453,10 @@ void RemoteControl::login(const QString &, const QString &)
         this, [this] { Q_EMIT loginFinished(true); }, Qt::QueuedConnection);
 }
 
-bool RemoteControl::connectFileSystem(const QString &, const QString &)
+QFuture<bool> RemoteControl::connectFileSystem(const QString &, const QString &,
+                                               const std::shared_ptr<WorkStopper> &)
 {
-    return true;
+    return QtFuture::makeReadyFuture(true);
 }
 
 RemoteApplication *RemoteControl::addApplication(RemoteApplication *application)

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "workstopper.h"
+
 #include <QAbstractListModel>
 #include <QDir>
 #include <QFuture>
 #include <QList>
-#include <QMutex>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
-#include <functional>
 #include <memory>
 
 #include <qzipaddress.h>
@@ -24,26 +24,6 @@ struct ApplicationListing
     bool ok = false;
     QStringList names;
     QString error;
-};
-
-// Stops work that runs on another thread on the owner's word: the worker
-// hands over how to stop what it waits on, and the owner's stop() runs it,
-// whichever comes first.
-class WorkStopper
-{
-public:
-    // Keeps how to stop the work under way; false (nothing kept) when stop()
-    // came already. The worker clears it before that work goes.
-    bool setStop(std::function<void()> stop);
-    void clear();
-    // Stops the work under way, and any that is handed over later.
-    void stop();
-    bool isStopped() const;
-
-private:
-    mutable QMutex m_mutex;
-    std::function<void()> m_stop;
-    bool m_stopped = false;
 };
 
 // One control known to the host: its address, display name, the credentials
@@ -88,7 +68,16 @@ public:
     virtual void login(const QString &user, const QString &password);
     // Stops a login under way: no loginFinished() follows.
     virtual void cancelLogin() {}
-    virtual bool connectFileSystem(const QString &user, const QString &password);
+    // Starts connecting the file system. Whatever waits on the control runs
+    // on a worker thread, never on this one, and ends promptly once stopper
+    // is stopped; the connection job awaits the future, then hands its
+    // result to finishConnectFileSystem() on this thread. The base has no
+    // file system to connect: ready at once.
+    virtual QFuture<bool> connectFileSystem(const QString &user, const QString &password,
+                                            const std::shared_ptr<WorkStopper> &stopper);
+    // Completes the file system's connection with the worker's result; true
+    // when it is connected.
+    virtual bool finishConnectFileSystem(bool reached) { return reached; }
     // Lists the GUI-application folder. The base lists it through the file
     // engines at once; a variant may list it on a worker thread. The work
     // must use nothing of this control, which may go before it ends; it ends
@@ -103,9 +92,8 @@ public:
     QString user() const { return m_user; }
     // True from connect() until connectFinished().
     bool isConnecting() const { return m_connecting; }
-    // True while the control waits on its peer: a connection under way, or a
-    // blocking file operation of its own on the stack.
-    bool isBusy() const { return m_job || m_busyDepth > 0; }
+    // True while a connection or listing is under way.
+    bool isBusy() const { return bool(m_job); }
     // Why the last connect() failed, in words; empty after a success.
     QString lastError() const { return m_lastError; }
     QString remoteAppPath() const { return m_remoteAppPath; }
@@ -121,8 +109,6 @@ public:
     Q_INVOKABLE bool connect();
     Q_INVOKABLE bool connect(const QString &user, const QString &password);
     // Ends the file-system connection, or cancels a connection under way.
-    // A blocking file operation of this control on the stack is never cut:
-    // the disconnection then follows as it returns.
     Q_INVOKABLE bool disconnect();
     // Cancels a connection under way (it ends with connectFinished(false)).
     Q_INVOKABLE void cancelConnect();
@@ -189,20 +175,6 @@ protected Q_SLOTS:
 protected:
     void setUserAndPassword(const QString &user, const QString &password);
 
-    // Marks a blocking operation of this control on the stack: deleting and
-    // disconnecting wait until the last one returns.
-    class BusyScope
-    {
-    public:
-        explicit BusyScope(RemoteControl *control);
-        ~BusyScope();
-        BusyScope(const BusyScope &) = delete;
-        BusyScope &operator=(const BusyScope &) = delete;
-
-    private:
-        QPointer<RemoteControl> m_control;
-    };
-
 private:
     void saveCredentials();
     // Hands credentials read from an earlier "Control/ID" to the secret
@@ -213,6 +185,7 @@ private:
     struct Job;
     bool startJob(const QString &user, const QString &password, bool listingOnly);
     void onLoginFinished(bool ok);
+    void onFileSystemConnected();
     void startListing();
     void onListingFinished();
     void failJob(const QString &error, const QString &reason = QString());
@@ -234,7 +207,5 @@ private:
     std::unique_ptr<RemoteControlFileEngineHandler> m_handler;
     QList<RemoteApplication *> m_applications;
     std::unique_ptr<Job> m_job;
-    int m_busyDepth = 0;
-    bool m_disconnectPending = false;
     bool m_deletePending = false;
 };

@@ -161,6 +161,17 @@ bool RemoteControlFtpFileEngineHandler::connectToHost(const QString &user, const
     return m_cache && m_cache->connectToHost(user, password);
 }
 
+QFuture<bool> RemoteControlFtpFileEngineHandler::startConnect(const QString &user, const QString &password,
+                                                              const std::shared_ptr<WorkStopper> &stopper)
+{
+    return m_cache ? m_cache->startConnect(user, password, stopper) : QtFuture::makeReadyFuture(false);
+}
+
+bool RemoteControlFtpFileEngineHandler::finishConnect(bool reached)
+{
+    return m_cache && m_cache->finishConnect(reached);
+}
+
 QString RemoteControlFtpFileEngineHandler::errorString() const
 {
     return m_cache ? m_cache->errorString() : QString();

@@ -2,6 +2,7 @@
 
 #include <QtCore/private/qabstractfileengine_p.h>
 
+#include <QFuture>
 #include <QObject>
 
 #include <atomic>
@@ -13,6 +14,7 @@
 
 class RemoteControl;
 class RemoteControlFtpFileEngineCache;
+class WorkStopper;
 
 // What a file-engine handler returns: Qt 6.8 hands the engine over in a
 // std::unique_ptr, earlier versions as a raw pointer the caller takes. The
@@ -48,7 +50,14 @@ public:
     // at that path (or it lies in or above the mirrors' folder).
     static bool isLocalPath(const QString &root);
 
+    // Connects, waiting on the calling thread.
     virtual bool connectToHost(const QString &user, const QString &password) = 0;
+    // Connects without waiting: the future ends when the work on the worker
+    // thread has; finishConnect() with its result, on this object's thread,
+    // completes the connection. The stopper ends the worker's wait at once.
+    virtual QFuture<bool> startConnect(const QString &user, const QString &password,
+                                       const std::shared_ptr<WorkStopper> &stopper) = 0;
+    virtual bool finishConnect(bool reached) = 0;
     virtual bool disconnectFromHost() = 0;
     virtual bool isConnected() = 0;
     // Why the last connectToHost failed, in words; empty when unknown.
@@ -85,6 +94,9 @@ public:
     ~RemoteControlFtpFileEngineHandler() override;
 
     bool connectToHost(const QString &user, const QString &password) override;
+    QFuture<bool> startConnect(const QString &user, const QString &password,
+                               const std::shared_ptr<WorkStopper> &stopper) override;
+    bool finishConnect(bool reached) override;
     bool disconnectFromHost() override;
     bool isConnected() override;
     QString errorString() const override;

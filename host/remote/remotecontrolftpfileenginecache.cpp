@@ -4,6 +4,7 @@
 #include "messagelog.h"
 #include "mirrorlogging.h"
 #include "qblockingftp.h"
+#include "workstopper.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QTimerEvent>
+#include <QScopeGuard>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cstdio>
@@ -58,6 +60,7 @@ RemoteControlFtpFileEngineCache::~RemoteControlFtpFileEngineCache()
 {
     disconnectFromHost();
     m_refresh.waitForFinished();
+    m_connect.waitForFinished();
     // The folder's files go with the last mirror of this control.
     QMutexLocker lock(&m_mutex);
     m_validated.clear();
@@ -116,6 +119,40 @@ bool RemoteControlFtpFileEngineCache::connectToHost(const QString &user, const Q
 {
     if (isConnected())
         return true;
+    const auto ftp = beginConnect(user, password);
+    return ftp && endConnect(ftp, logInAndSynchronize(ftp));
+}
+
+QFuture<bool> RemoteControlFtpFileEngineCache::startConnect(const QString &user, const QString &password,
+                                                            const std::shared_ptr<WorkStopper> &stopper)
+{
+    if (isConnected())
+        return QtFuture::makeReadyFuture(true);
+    const auto ftp = beginConnect(user, password);
+    if (!ftp)
+        return QtFuture::makeReadyFuture(false);
+    m_connecting = ftp;
+    // The worker holds the client and this object: the destructor waits for
+    // it, and a stop (the stopper, or a disconnect, which stops every client)
+    // ends its wait within one step.
+    m_connect = QtConcurrent::run([this, ftp, stopper] {
+        if (!stopper->setStop([ftp] { ftp->requestStop(); }))
+            return false;
+        const auto release = qScopeGuard([&stopper] { stopper->clear(); });
+        return logInAndSynchronize(ftp);
+    });
+    return m_connect;
+}
+
+bool RemoteControlFtpFileEngineCache::finishConnect(bool reached)
+{
+    const auto ftp = std::exchange(m_connecting, nullptr);
+    return ftp && endConnect(ftp, reached);
+}
+
+std::shared_ptr<QBlockingFtp> RemoteControlFtpFileEngineCache::beginConnect(const QString &user,
+                                                                           const QString &password)
+{
     int keepAlive;
     QString key;
     {
@@ -126,32 +163,47 @@ bool RemoteControlFtpFileEngineCache::connectToHost(const QString &user, const Q
         key = m_key;
     }
     if (root().isEmpty())
-        return false;
+        return nullptr;
     // A new session: the clients of the last one (which may have logged in
-    // with other credentials) are done with.
+    // with other credentials) are done with, and so is a connection still
+    // under way, which the stop ends at once.
     if (const auto old = m_clients->foreground())
         old->disconnect(this);
     m_clients->stopAll();
+    m_connect.waitForFinished();
+    m_connecting.reset();
+    // The client lives on this thread (its keep-alive timer runs here); a
+    // worker may log it in.
     const auto ftp = std::make_shared<QBlockingFtp>(key, user, password, keepAlive, false);
-    connect(ftp.get(), &QBlockingFtp::connectionStateChanged, this,
-            &RemoteControlFtpFileEngineCache::onConnectionStateChanged);
     m_clients->setForeground(ftp);
+    return ftp;
+}
+
+bool RemoteControlFtpFileEngineCache::logInAndSynchronize(const std::shared_ptr<QBlockingFtp> &ftp)
+{
     const bool reached = ftp->connectToHost();
     {
         QMutexLocker lock(&m_mutex);
         m_errorString = ftp->errorString();
     }
-    // The window's events run while the client waits: a disconnect may have
-    // come meanwhile, which replaced or dropped this client.
-    if (reached && m_clients->foreground() == ftp) {
-        synchronize(ftp.get());
+    // A disconnect may have come meanwhile, which replaced or dropped this
+    // client.
+    if (!reached || m_clients->foreground() != ftp)
+        return false;
+    synchronize(ftp.get());
+    return true;
+}
+
+bool RemoteControlFtpFileEngineCache::endConnect(const std::shared_ptr<QBlockingFtp> &ftp, bool reached)
+{
+    if (reached && ftp->isLoggedIn() && m_clients->foreground() == ftp) {
+        connect(ftp.get(), &QBlockingFtp::connectionStateChanged, this,
+                &RemoteControlFtpFileEngineCache::onConnectionStateChanged, Qt::UniqueConnection);
         if (!m_validateTimer && m_validateInterval > 0)
             m_validateTimer = startTimer(m_validateInterval);
-        const bool ftpConnected = ftp->isLoggedIn() && m_clients->foreground() == ftp;
-        setCombinedState(true, ftpConnected);
-        return ftpConnected;
+        setCombinedState(true, true);
+        return true;
     }
-    ftp->disconnect(this);
     if (m_clients->foreground() == ftp)
         m_clients->setForeground(nullptr);
     setCombinedState(false, false);

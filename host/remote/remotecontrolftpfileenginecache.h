@@ -14,6 +14,7 @@
 
 class FtpThreadClients;
 class QBlockingFtp;
+class WorkStopper;
 
 // The local mirror of the parts of one control's file system that the host
 // has touched. It answers what lies at a remote path from a cache of probes,
@@ -33,7 +34,17 @@ public:
                                     QObject *parent = nullptr);
     ~RemoteControlFtpFileEngineCache() override;
 
+    // Logs in and brings the mirror in line with the control, waiting on
+    // the calling thread.
     bool connectToHost(const QString &user, const QString &password);
+    // The same without waiting: the login and the mirror's check run on a
+    // worker thread, whose future gives whether the control was reached.
+    // Once it has ended, finishConnect() with that result, on this object's
+    // thread, completes the connection. The stopper (or a disconnect) ends
+    // the worker's wait at once; the connection then fails.
+    QFuture<bool> startConnect(const QString &user, const QString &password,
+                               const std::shared_ptr<WorkStopper> &stopper);
+    bool finishConnect(bool reached);
     // Ends the connection: stops every FTP operation of this mirror on every
     // thread (a QML loader's read under way fails at once) and lets go of all
     // its FTP clients. Called on the GUI thread, also while other threads read
@@ -102,6 +113,11 @@ private:
     static bool isChanged(const FtpUrlInfo &probe, const FtpUrlInfo &cached);
     void runRefresh();
     std::shared_ptr<QBlockingFtp> clientForThisThread();
+    // The steps of a connection: a new foreground client (this thread), its
+    // login and the mirror's check (any thread), the new state (this thread).
+    std::shared_ptr<QBlockingFtp> beginConnect(const QString &user, const QString &password);
+    bool logInAndSynchronize(const std::shared_ptr<QBlockingFtp> &ftp);
+    bool endConnect(const std::shared_ptr<QBlockingFtp> &ftp, bool reached);
 
     QString m_key;
     QString m_user;
@@ -119,6 +135,10 @@ private:
     int m_validateInterval;
     int m_passCount = 0;
     QFuture<void> m_refresh;
+    // A connection's worker and its client, which stays here (and goes on
+    // this thread) until finishConnect() or the next connection.
+    QFuture<bool> m_connect;
+    std::shared_ptr<QBlockingFtp> m_connecting;
     bool m_enabled = false;
     bool m_ftpConnected = false;
 };

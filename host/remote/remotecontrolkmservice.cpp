@@ -312,21 +312,27 @@ void RemoteControlKMServiceNonCyberSecure::deserialize(QSettings *settings)
     setUpFileSystem();
 }
 
-bool RemoteControlKMServiceNonCyberSecure::connectFileSystem(const QString &user,
-                                                             const QString &password)
+QFuture<bool> RemoteControlKMServiceNonCyberSecure::connectFileSystem(
+    const QString &user, const QString &password, const std::shared_ptr<WorkStopper> &stopper)
 {
     RemoteControlFileEngineHandler *handler = fileEngineHandler();
     if (remoteTBXAppPath().isEmpty() || remoteAppPath().isEmpty() || !handler)
-        return false;
+        return QtFuture::makeReadyFuture(false);
     // A folder the handler refused (a folder of this computer) is not served.
     const QStringList roots = handler->roots();
     if (!roots.contains(m_mountedTBXDir) || !roots.contains(m_mountedAppDir))
-        return false;
+        return QtFuture::makeReadyFuture(false);
     QString eventLog = remoteTBXAppPath();
     if (!eventLog.endsWith(QLatin1Char('/')))
         eventLog += QLatin1Char('/');
     m_extraFiles = QStringList{eventLog + QStringLiteral("ae_eventlog.csv")};
-    return handler->connectToHost(user, password);
+    return handler->startConnect(user, password, stopper);
+}
+
+bool RemoteControlKMServiceNonCyberSecure::finishConnectFileSystem(bool reached)
+{
+    RemoteControlFileEngineHandler *handler = fileEngineHandler();
+    return handler && handler->finishConnect(reached);
 }
 
 QFuture<ApplicationListing> RemoteControlKMServiceNonCyberSecure::listApplications(

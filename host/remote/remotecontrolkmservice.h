@@ -84,7 +84,10 @@ public:
     void deserialize(QSettings *settings) override;
     bool startApplication(RemoteApplication *application) override;
     bool activateApplication(RemoteApplication *application) override;
-    bool connectFileSystem(const QString &user, const QString &password) override;
+    // Logs the mirror in on a worker thread.
+    QFuture<bool> connectFileSystem(const QString &user, const QString &password,
+                                    const std::shared_ptr<WorkStopper> &stopper) override;
+    bool finishConnectFileSystem(bool reached) override;
     // Lists the GUI-application folder on a worker thread, over an FTP
     // connection of its own, which the stopper stops.
     QFuture<ApplicationListing> listApplications(const QString &user, const QString &password,

@@ -117,10 +117,31 @@ struct Host : HostWindows
 };
 
 // The states of a control the window acts on.
-enum class ControlState { Idle, ConnectingSlowKm, ConnectingSlowFtp, Connected, Running, Failed };
+enum class ControlState { Idle, ConnectingSlowKm, ConnectingSlowFtpLogin, ConnectingSlowFtp, Connected, Running,
+                          Failed };
 enum class Action { Remove, Disconnect, ConnectAgain, CloseWindow, Quit };
 
 int g_logStart = 0;
+
+// Makes the simulated control slow in the way a connecting state names: a KM
+// service that never answers the log-in, an FTP server that never answers
+// the log-in (USER names the one user), or one that never answers the
+// listing of the applications (its folder names "Zarvel").
+void makeSlow(SimulatedControl &simulated, ControlState state)
+{
+    if (state == ControlState::ConnectingSlowKm)
+        simulated.km.setFault(3, KmSimulator::WithholdReply);
+    else if (state == ControlState::ConnectingSlowFtpLogin)
+        simulated.stall = kUser;
+    else if (state == ControlState::ConnectingSlowFtp)
+        simulated.stall = QStringLiteral("Zarvel");
+}
+
+bool isConnectingState(ControlState state)
+{
+    return state == ControlState::ConnectingSlowKm || state == ControlState::ConnectingSlowFtpLogin
+        || state == ControlState::ConnectingSlowFtp;
+}
 
 bool logContains(const QString &text)
 {
@@ -400,6 +421,7 @@ void tst_ConfigurationWindow::actionsInEveryState_data()
     const QList<QPair<const char *, ControlState>> states = {
         {"idle", ControlState::Idle},
         {"connecting, slow KM service", ControlState::ConnectingSlowKm},
+        {"connecting, slow FTP log-in", ControlState::ConnectingSlowFtpLogin},
         {"connecting, slow FTP server", ControlState::ConnectingSlowFtp},
         {"connected", ControlState::Connected},
         {"application running", ControlState::Running},
@@ -427,14 +449,10 @@ void tst_ConfigurationWindow::actionsInEveryState()
     QFETCH(ControlState, state);
     QFETCH(Action, action);
     SimulatedControl simulated;
-    // A server that never answers the listing of the applications, or a KM
-    // service that never answers the log-in; the clients' time-outs are far
-    // longer than the test, so the control stays connecting until an action
-    // (or the test's end) stops it, however slow the machine.
-    if (state == ControlState::ConnectingSlowFtp)
-        simulated.stall = QStringLiteral("Zarvel");
-    if (state == ControlState::ConnectingSlowKm)
-        simulated.km.setFault(3, KmSimulator::WithholdReply);
+    // The clients' time-outs are far longer than the test, so a slow control
+    // stays connecting until an action (or the test's end) stops it, however
+    // slow the machine.
+    makeSlow(simulated, state);
     QVERIFY(simulated.start(kAddress, QStringLiteral("Press 4"), {QStringLiteral("Station")}, m_zgui));
     const int defaultTimeout = QBlockingFtp::defaultTimeout();
     QBlockingFtp::setDefaultTimeout(600000);
@@ -455,6 +473,13 @@ void tst_ConfigurationWindow::actionsInEveryState()
         QVERIFY(host->startConnecting(kUser, kPassword));
         QTRY_VERIFY(simulated.km.requests().contains(3));
         break;
+    case ControlState::ConnectingSlowFtpLogin: {
+        const qint64 logins = QBlockingFtp::operationCounts().connects;
+        QVERIFY(host->startConnecting(kUser, kPassword));
+        QTRY_VERIFY(QBlockingFtp::operationCounts().connects > logins);
+        QVERIFY(control->isConnecting());
+        break;
+    }
     case ControlState::ConnectingSlowFtp:
         QVERIFY(host->startConnecting(kUser, kPassword));
         QTRY_VERIFY(logContains(QStringLiteral("Loading applications")));
@@ -477,7 +502,7 @@ void tst_ConfigurationWindow::actionsInEveryState()
         QTRY_VERIFY_WITH_TIMEOUT(host->configuration.runningApplication(), 30000);
         QVERIFY(host->show());
     }
-    const bool connecting = state == ControlState::ConnectingSlowKm || state == ControlState::ConnectingSlowFtp;
+    const bool connecting = isConnectingState(state);
     const bool running = state == ControlState::Running;
     QCOMPARE(control->isConnecting(), connecting);
     // Connect makes sense only for a control neither connected nor
@@ -547,23 +572,23 @@ void tst_ConfigurationWindow::actionsInEveryState()
 
 void tst_ConfigurationWindow::windowStaysResponsive_data()
 {
-    QTest::addColumn<bool>("slowFtp");
-    QTest::newRow("slow KM service") << false;
-    QTest::newRow("slow FTP server") << true;
+    QTest::addColumn<ControlState>("state");
+    QTest::newRow("slow KM service") << ControlState::ConnectingSlowKm;
+    QTest::newRow("slow FTP log-in") << ControlState::ConnectingSlowFtpLogin;
+    QTest::newRow("slow FTP server") << ControlState::ConnectingSlowFtp;
 }
 
 // While a control answers slowly, the window's event loop keeps running: a
 // timer on its thread gets its turns while the control is being waited on,
-// and never from inside a nested wait of the connection's. (How long it waits
-// for its turn depends on the machine; it is printed, not checked.)
+// and never from inside a nested wait of the connection's; no FTP operation
+// waits on the window's thread at all (the FTP log-in and the listing run on
+// workers). (How long it waits for its turn depends on the machine; it is
+// printed, not checked.)
 void tst_ConfigurationWindow::windowStaysResponsive()
 {
-    QFETCH(bool, slowFtp);
+    QFETCH(ControlState, state);
     SimulatedControl simulated;
-    if (slowFtp)
-        simulated.stall = QStringLiteral("Zarvel");
-    else
-        simulated.km.setFault(3, KmSimulator::WithholdReply);
+    makeSlow(simulated, state);
     QVERIFY(simulated.start(kAddress, QStringLiteral("Press 4"), {QStringLiteral("Station")}, m_zgui));
     const int defaultTimeout = QBlockingFtp::defaultTimeout();
     QBlockingFtp::setDefaultTimeout(3000);
@@ -591,35 +616,51 @@ void tst_ConfigurationWindow::windowStaysResponsive()
         sinceTick.restart();
     });
     ticker.start();
+    const QBlockingFtp::Counts before = QBlockingFtp::operationCounts();
     QVERIFY(host.startConnecting(kUser, kPassword));
     QVERIFY(host.text(QStringLiteral("controlState")).endsWith(QStringLiteral("Connecting\u2026")));
     QTRY_VERIFY_WITH_TIMEOUT(!control->isConnecting(), 30000);
     ticker.stop();
+    const QBlockingFtp::Counts after = QBlockingFtp::operationCounts();
     QVERIFY(!control->isConnected());
     QVERIFY(ticksWhileWaiting > 0);
     QCOMPARE(nestedTicks, 0);
+    QCOMPARE(after.mainThreadOperations, before.mainThreadOperations);
+    if (state == ControlState::ConnectingSlowFtpLogin) {
+        // The log-in itself was waited on, and given up after its time-out.
+        QVERIFY(after.connects > before.connects);
+        QCOMPARE(control->lastError(), QStringLiteral("Unable to access applications: Connection timed out"));
+    }
     qInfo("%d turns of the window's timer while connecting, the longest wait %lld ms", ticksWhileWaiting,
           largestGap);
 }
 
 void tst_ConfigurationWindow::stoppedListingEndsPromptly_data()
 {
+    QTest::addColumn<ControlState>("state");
     QTest::addColumn<Action>("action");
-    QTest::newRow("cancel") << Action::Disconnect;
-    QTest::newRow("remove") << Action::Remove;
-    QTest::newRow("quit") << Action::Quit;
+    const QList<QPair<const char *, ControlState>> states = {
+        {"log-in", ControlState::ConnectingSlowFtpLogin},
+        {"listing", ControlState::ConnectingSlowFtp},
+    };
+    for (const auto &state : states) {
+        QTest::addRow("%s: cancel", state.first) << state.second << Action::Disconnect;
+        QTest::addRow("%s: remove", state.first) << state.second << Action::Remove;
+        QTest::addRow("%s: quit", state.first) << state.second << Action::Quit;
+    }
 }
 
-// A listing the control never answers is stopped as soon as the connection
-// is cancelled, the control removed or the program ends: its worker is done
-// long before the FTP time-out, so nothing (the program's end among them)
-// waits on it.
+// An FTP log-in or a listing the control never answers is stopped as soon as
+// the connection is cancelled, the control removed or the program ends: its
+// worker is done long before the FTP time-out, so nothing (the program's end
+// among them) waits on it.
 void tst_ConfigurationWindow::stoppedListingEndsPromptly()
 {
+    QFETCH(ControlState, state);
     QFETCH(Action, action);
     QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
     SimulatedControl simulated;
-    simulated.stall = QStringLiteral("Zarvel");
+    makeSlow(simulated, state);
     QVERIFY(simulated.start(kAddress, QStringLiteral("Press 4"), {QStringLiteral("Station")}, m_zgui));
     const int defaultTimeout = QBlockingFtp::defaultTimeout();
     // Far longer than the test may run: only the stop itself can end the worker.
@@ -629,9 +670,16 @@ void tst_ConfigurationWindow::stoppedListingEndsPromptly()
     QVERIFY(host->show());
     QVERIFY(host->addControl());
     QPointer<RemoteControl> control = host->control();
+    const qint64 logins = QBlockingFtp::operationCounts().connects;
     QVERIFY(host->startConnecting(kUser, kPassword));
-    QTRY_VERIFY(logContains(QStringLiteral("Loading applications")));
-    QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 1);
+    if (state == ControlState::ConnectingSlowFtp)
+        QTRY_VERIFY(logContains(QStringLiteral("Loading applications")));
+    else
+        QTRY_VERIFY(QBlockingFtp::operationCounts().connects > logins);
+    // One worker waits on the control (the log-in's may still be handing
+    // over to the listing's).
+    QTRY_COMPARE(QThreadPool::globalInstance()->activeThreadCount(), 1);
+    QVERIFY(control->isConnecting());
 
     switch (action) {
     case Action::Disconnect:

@@ -41,10 +41,11 @@ public:
     using RemoteControl::RemoteControl;
     QString accepted = QStringLiteral("right");
     int attempts = 0;
-    bool connectFileSystem(const QString &, const QString &password) override
+    QFuture<bool> connectFileSystem(const QString &, const QString &password,
+                                    const std::shared_ptr<WorkStopper> &) override
     {
         ++attempts;
-        return password == accepted;
+        return QtFuture::makeReadyFuture(password == accepted);
     }
 };
 

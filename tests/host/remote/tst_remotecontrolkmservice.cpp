@@ -124,7 +124,8 @@ private Q_SLOTS:
         if (!message.isEmpty())
             QVERIFY(messageLogged(message));
         // A failed login never counts as a known folder.
-        QVERIFY(!control.connectFileSystem({}, {}) || !control.remoteAppPath().isEmpty());
+        const QFuture<bool> fileSystem = control.connectFileSystem({}, {}, std::make_shared<WorkStopper>());
+        QVERIFY(!fileSystem.result() || !control.remoteAppPath().isEmpty());
     }
 
     void splitRepliesStillLogIn()
