@@ -30,11 +30,6 @@
 #include <memory>
 #include <optional>
 
-namespace {
-// Handling a switchover may process events; a second drain must not start inside it.
-bool g_switchoverBusy = false;
-} // namespace
-
 ConfigurationView::ConfigurationView(QWindow *parent)
     : QQuickView(parent)
     , m_messageLog(MessageLog::instance())
@@ -63,6 +58,8 @@ ConfigurationView::ConfigurationView(QWindow *parent)
     QCoreApplication::instance()->installEventFilter(this);
     connect(this, &ConfigurationView::performSwitchover, this, &ConfigurationView::onPerformSwitchover,
             Qt::QueuedConnection);
+    connect(m_controlManager, &RemoteControlManager::switchoverFinished, this,
+            &ConfigurationView::onSwitchoverFinished);
 }
 
 ConfigurationView::~ConfigurationView()
@@ -355,31 +352,57 @@ int ConfigurationView::pendingSwitchovers() const
 
 void ConfigurationView::clearSwitchovers()
 {
-    QMutexLocker lock(&m_queueMutex);
-    m_switchoverQueue.clear();
+    {
+        QMutexLocker lock(&m_queueMutex);
+        m_switchoverQueue.clear();
+    }
+    // A switchover under way is dropped too: the application it would move
+    // is no longer the one running.
+    if (m_switchingOver) {
+        m_controlManager->cancelSwitchovers();
+        endSwitchover();
+    }
+}
+
+void ConfigurationView::endSwitchover()
+{
+    m_switchingOver = false;
+    MessageLog::logGlobalProgress(MessageLog::Done, QString(), this);
+    MessageLog::endLogGlobalProgress(this);
 }
 
 void ConfigurationView::onPerformSwitchover()
 {
-    if (g_switchoverBusy || !m_runningApplication || pendingSwitchovers() == 0)
+    // One switchover at a time: the next waits until the one under way has
+    // ended (onSwitchoverFinished).
+    if (m_switchingOver || !m_runningApplication)
         return;
-    g_switchoverBusy = true;
-    MessageLog::beginLogGlobalProgress(this, true);
-    MessageLog::logGlobalProgress(MessageLog::Busy, tr("Updating application data"), this);
     for (;;) {
         std::optional<QZSwitchoverEvent> event;
         {
             QMutexLocker lock(&m_queueMutex);
             if (m_switchoverQueue.empty())
-                break;
+                return;
             event.emplace(m_switchoverQueue.front());
             m_switchoverQueue.pop_front();
         }
-        handleSwitchover(*event);
+        if (startSwitchover(*event)) {
+            m_switchingOver = true;
+            MessageLog::beginLogGlobalProgress(this, true);
+            MessageLog::logGlobalProgress(MessageLog::Busy, tr("Updating application data"), this);
+            return;
+        }
     }
-    MessageLog::logGlobalProgress(MessageLog::Done, QString(), this);
-    MessageLog::endLogGlobalProgress(this);
-    g_switchoverBusy = false;
+}
+
+void ConfigurationView::onSwitchoverFinished(RemoteApplication *application, bool ok)
+{
+    if (!m_switchingOver)
+        return;
+    endSwitchover();
+    if (ok && application && application == m_runningApplication && m_applicationView)
+        m_applicationView->reloadApplication(application);
+    onPerformSwitchover();
 }
 
 bool ConfigurationView::poolNamesAddress(const QString &pool, const QString &address)
@@ -391,15 +414,14 @@ bool ConfigurationView::poolNamesAddress(const QString &pool, const QString &add
     });
 }
 
-void ConfigurationView::handleSwitchover(const QZSwitchoverEvent &event)
+bool ConfigurationView::startSwitchover(const QZSwitchoverEvent &event)
 {
     auto *remote = qobject_cast<RemoteApplication *>(m_runningApplication.data());
     if (!remote || !remote->control())
-        return;
+        return false;
     if (!poolNamesAddress(event.getIpPool(), remote->control()->ip()))
-        return;
-    if (m_controlManager->switchoverApplication(remote, event.getDestination()) && m_applicationView)
-        m_applicationView->reloadApplication(remote);
+        return false;
+    return m_controlManager->switchoverApplication(remote, event.getDestination());
 }
 
 void ConfigurationView::serialize(QSettings *settings)

@@ -125,7 +125,11 @@ private Q_SLOTS:
 private:
     void loadHostTranslation();
     void clearSwitchovers();
-    void handleSwitchover(const QZSwitchoverEvent &event);
+    // Starts moving the running application as the event says; true when a
+    // switchover is under way (it ends with onSwitchoverFinished).
+    bool startSwitchover(const QZSwitchoverEvent &event);
+    void onSwitchoverFinished(RemoteApplication *application, bool ok);
+    void endSwitchover();
     RemoteApplication *placeRemoteApplication(std::unique_ptr<RemoteApplication> record, QSettings *settings);
     RemoteApplication *placeWithControl(RemoteApplication *record, RemoteControl *control);
     // Whether the running application comes from the control; says so in
@@ -154,6 +158,7 @@ private:
     // Copies of the switchover events still to be handled, oldest first.
     std::deque<QZSwitchoverEvent> m_switchoverQueue;
     mutable QMutex m_queueMutex;
+    bool m_switchingOver = false;
     Mode m_mode = Remote;
 };
 

@@ -6,11 +6,24 @@
 #include "remotecontrolfileenginehandler.h"
 #include "remotecontrolkmservice.h"
 
-#include <QEventLoop>
+#include <QPointer>
 #include <QSettings>
 
 #include <algorithm>
 #include <memory>
+
+// A switchover that waits for its control to connect.
+struct RemoteControlManager::Switchover
+{
+    QPointer<RemoteApplication> application;
+    QPointer<RemoteControl> control;
+    // The control joined the list for this switchover: it leaves again when
+    // the switchover fails.
+    bool added = false;
+    QString address; // as the pair named it, for the message
+    QMetaObject::Connection finished;
+    QMetaObject::Connection gone;
+};
 
 RemoteControlManager::RemoteControlManager(QObject *parent) : QAbstractListModel(parent)
 {
@@ -137,6 +150,13 @@ void RemoteControlManager::removeControl(int index)
         return;
     beginResetModel();
     RemoteControl *control = m_controls.takeAt(index);
+    // A switchover waiting for this control fails once the event loop runs.
+    for (const std::unique_ptr<Switchover> &switchover : std::as_const(m_switchovers)) {
+        if (switchover->control == control) {
+            Switchover *pending = switchover.get();
+            QMetaObject::invokeMethod(this, [this, pending] { finishSwitchover(pending); }, Qt::QueuedConnection);
+        }
+    }
     QObject::disconnect(control, nullptr, this, nullptr);
     // A control may be connecting or fetching files further up the stack:
     // it leaves the list now and goes once its work has returned.
@@ -174,40 +194,6 @@ int RemoteControlManager::controlIndex(RemoteControl *control) const
     return int(m_controls.indexOf(control));
 }
 
-RemoteControl *RemoteControlManager::connectedControl(const QString &ipIn, RemoteControl *source)
-{
-    const QString ip = RemoteControl::normalizeIp(ipIn);
-    RemoteControl *c = control(ip);
-    bool added = false;
-    if (!c) {
-        c = addControl(ip);
-        if (!c)
-            return nullptr;
-        added = true;
-    }
-    if (c->isConnected())
-        return c;
-    if (source && source->hasCredentials() && !c->hasCredentials())
-        c->copyCredentials(source);
-    // The switchover goes on only with the other control connected, so it
-    // waits for the connection here, in a local loop that ends with it (the
-    // connection job is bounded by its own time-outs). The user may remove
-    // the control meanwhile; it then goes only after this returns.
-    const QPointer<RemoteControl> guarded(c);
-    if (c->isConnecting() || c->connect()) {
-        QEventLoop wait;
-        QObject::connect(c, &RemoteControl::connectFinished, &wait, &QEventLoop::quit);
-        QObject::connect(c, &QObject::destroyed, &wait, &QEventLoop::quit);
-        if (c->isConnecting())
-            wait.exec();
-    }
-    if (guarded && guarded->isConnected() && controlIndex(guarded) >= 0)
-        return guarded;
-    if (added && guarded)
-        removeControl(guarded.data());
-    return nullptr;
-}
-
 bool RemoteControlManager::switchoverApplication(RemoteApplication *application, const QString &ipIn)
 {
     if (!application || !application->control())
@@ -216,12 +202,81 @@ bool RemoteControlManager::switchoverApplication(RemoteApplication *application,
     const QString ip = RemoteControl::normalizeIp(ipIn);
     if (oldControl->ip() == ip)
         return false;
-    RemoteControl *newControl = connectedControl(ip, oldControl);
+    auto switchover = std::make_unique<Switchover>();
+    switchover->application = application;
+    switchover->address = ipIn;
+    RemoteControl *newControl = control(ip);
+    if (!newControl) {
+        newControl = addControl(ip);
+        switchover->added = newControl != nullptr;
+    }
+    switchover->control = newControl;
+    if (newControl && !newControl->isConnected()) {
+        if (oldControl->hasCredentials() && !newControl->hasCredentials())
+            newControl->copyCredentials(oldControl);
+        if (!newControl->isConnecting() && !newControl->connect())
+            newControl = nullptr;
+    }
     if (!newControl) {
         MessageLog::logGlobalMessage(tr("Switchover host filesystem not reachable %1").arg(ipIn),
                                      MessageLog::Error);
+        if (switchover->added && switchover->control)
+            removeControl(switchover->control.data());
         return false;
     }
+    // The move follows once the control's connection has ended, from the
+    // event loop: whatever ended it has returned by then. A control that
+    // goes first (removed by the user) fails the switchover.
+    Switchover *pending = switchover.get();
+    const auto finish = [this, pending] { finishSwitchover(pending); };
+    if (newControl->isConnected()) {
+        QMetaObject::invokeMethod(this, finish, Qt::QueuedConnection);
+    } else {
+        switchover->finished =
+            QObject::connect(newControl, &RemoteControl::connectFinished, this, finish, Qt::QueuedConnection);
+        switchover->gone = QObject::connect(newControl, &QObject::destroyed, this, finish, Qt::QueuedConnection);
+    }
+    m_switchovers.push_back(std::move(switchover));
+    return true;
+}
+
+void RemoteControlManager::cancelSwitchovers()
+{
+    for (const std::unique_ptr<Switchover> &switchover : std::as_const(m_switchovers)) {
+        QObject::disconnect(switchover->finished);
+        QObject::disconnect(switchover->gone);
+    }
+    m_switchovers.clear();
+}
+
+void RemoteControlManager::finishSwitchover(Switchover *pending)
+{
+    const auto it = std::find_if(m_switchovers.begin(), m_switchovers.end(),
+                                 [pending](const std::unique_ptr<Switchover> &s) { return s.get() == pending; });
+    if (it == m_switchovers.end())
+        return; // cancelled, or ended already
+    const std::unique_ptr<Switchover> switchover = std::move(*it);
+    m_switchovers.erase(it);
+    QObject::disconnect(switchover->finished);
+    QObject::disconnect(switchover->gone);
+    RemoteControl *newControl = switchover->control;
+    RemoteApplication *application = switchover->application;
+    bool ok = false;
+    if (newControl && newControl->isConnected() && controlIndex(newControl) >= 0) {
+        ok = application && application->control() && application->control() != newControl
+            && moveApplication(application, newControl);
+    } else {
+        MessageLog::logGlobalMessage(tr("Switchover host filesystem not reachable %1").arg(switchover->address),
+                                     MessageLog::Error);
+        if (switchover->added && newControl && controlIndex(newControl) >= 0)
+            removeControl(newControl);
+    }
+    Q_EMIT switchoverFinished(application, ok);
+}
+
+bool RemoteControlManager::moveApplication(RemoteApplication *application, RemoteControl *newControl)
+{
+    RemoteControl *oldControl = application->control();
     const bool wasAbsent = application->applicationSourceNotPresent();
     application->setApplicationSourceNotPresent(false);
 

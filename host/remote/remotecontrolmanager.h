@@ -4,6 +4,9 @@
 #include <QList>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
+#include <vector>
+
 class QSettings;
 class RemoteApplication;
 class RemoteControl;
@@ -38,8 +41,21 @@ public:
     Q_INVOKABLE int controlIndex(RemoteControl *control) const;
     int count() const { return int(m_controls.size()); }
 
-    RemoteControl *connectedControl(const QString &ip, RemoteControl *source);
+    // Moves a running remote application to the control at ip (the other
+    // member of a redundant pair), which joins the list when it is not in it
+    // and connects with the first control's credentials when it has none.
+    // Nothing waits for that connection: the move is made once the control
+    // has connected, and ends with switchoverFinished(). True when the
+    // switchover started; false when there is nothing to move, or it failed
+    // at once (said in the message log).
     bool switchoverApplication(RemoteApplication *application, const QString &ip);
+    // Drops the switchovers under way: no move and no switchoverFinished()
+    // follows for them (the application was stopped, or another started).
+    void cancelSwitchovers();
+
+Q_SIGNALS:
+    // A switchover ended: ok when the application moved to the control.
+    void switchoverFinished(RemoteApplication *application, bool ok);
 
 public Q_SLOTS:
     void resetModel();
@@ -48,7 +64,11 @@ protected Q_SLOTS:
     void serialize();
 
 private:
+    struct Switchover;
     void adopt(RemoteControl *control);
+    void finishSwitchover(Switchover *switchover);
+    bool moveApplication(RemoteApplication *application, RemoteControl *newControl);
 
     QList<RemoteControl *> m_controls;
+    std::vector<std::unique_ptr<Switchover>> m_switchovers;
 };

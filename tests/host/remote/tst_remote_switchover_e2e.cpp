@@ -24,6 +24,8 @@
 #include <qzswitchoverevent.h>
 
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 
 using namespace RemoteTest;
 
@@ -152,9 +154,28 @@ void tst_RemoteSwitchoverEndToEnd::applicationMovesWithThePair()
     first.pellex.close();
 
     // The pair switches over, and the running application moves with it.
+    // While the second control logs in, the window's own event loop runs,
+    // never a nested one that waits for the switchover.
+    const int baseLevel = QThread::currentThread()->loopLevel();
+    int nestedTicks = 0;
+    int ticksWhileLoggingIn = 0;
+    QTimer ticker;
+    ticker.setInterval(5);
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        const RemoteControl *second = manager->control(QStringLiteral("010.077.000.002"));
+        if (!second || !second->isConnecting() || second->isConnected())
+            return;
+        ++ticksWhileLoggingIn;
+        if (QThread::currentThread()->loopLevel() > baseLevel)
+            ++nestedTicks;
+    });
+    ticker.start();
     QTRY_COMPARE_WITH_TIMEOUT(station->property("currentIp").toString(), kSecondAddress, 30000);
     QTRY_COMPARE_WITH_TIMEOUT(application->control() ? application->control()->ip() : QString(),
                               QStringLiteral("010.077.000.002"), 60000);
+    ticker.stop();
+    QVERIFY(ticksWhileLoggingIn > 0);
+    QCOMPARE(nestedTicks, 0);
     QCOMPARE(host.configuration.runningApplication(), application);
     QCOMPARE(application->name(), kApplication); // the second control has it too
     QCOMPARE(application->filePath(), QStringLiteral("/010.077.000.002/DSK0A/Zarvel/GUI/Pair/Pair.zgui"));

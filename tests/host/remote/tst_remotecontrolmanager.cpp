@@ -12,6 +12,7 @@
 #include "simulatorapplication.h"
 
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStandardPaths>
 
 using namespace RemoteTest;
@@ -49,6 +50,19 @@ std::unique_ptr<Control> startControl(const QString &address, const QString &nam
     if (!control->ftp)
         return {};
     return control;
+}
+
+// Starts a switchover and waits for its end: its result; false when it did
+// not start or did not end.
+bool switchoverAndWait(RemoteControlManager &manager, RemoteApplication *application, const QString &ip)
+{
+    QSignalSpy finished(&manager, &RemoteControlManager::switchoverFinished);
+    if (!manager.switchoverApplication(application, ip))
+        return false;
+    // It ends from the event loop, never inside the call.
+    if (!finished.isEmpty() || !finished.wait(30000) || finished.size() != 1)
+        return false;
+    return finished.first().at(0).value<RemoteApplication *>() == application && finished.first().at(1).toBool();
 }
 
 } // namespace
@@ -152,10 +166,19 @@ private Q_SLOTS:
         QVERIFY(!manager.switchoverApplication(app, QStringLiteral("10.77.0.1")));
         QVERIFY(!manager.switchoverApplication(nullptr, QStringLiteral("10.77.0.2")));
 
-        // To a host that has the application: the record moves, paths swap.
+        // To a host that has the application: nothing waits while it
+        // connects; then the record moves and the paths swap.
+        QSignalSpy finished(&manager, &RemoteControlManager::switchoverFinished);
         QVERIFY(manager.switchoverApplication(app, QStringLiteral("10.77.0.2")));
         RemoteControl *controlB = manager.control(QStringLiteral("010.077.000.002"));
         QVERIFY(controlB);
+        QVERIFY(controlB->isConnecting());
+        QCOMPARE(app->control(), controlA);
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().at(0).value<RemoteApplication *>(), app);
+        QVERIFY(finished.first().at(1).toBool());
+        QVERIFY(controlB->isConnected());
         QCOMPARE(app->control(), controlB);
         QVERIFY(app->filePath().startsWith(QStringLiteral("/010.077.000.002/")));
         RemoteApplication *left = controlA->application(QStringLiteral("App"));
@@ -164,7 +187,7 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(app->filePath()));
 
         // To a host without it: moved and marked absent; a plain copy stays.
-        QVERIFY(manager.switchoverApplication(app, QStringLiteral("10.77.0.3")));
+        QVERIFY(switchoverAndWait(manager, app, QStringLiteral("10.77.0.3")));
         QCOMPARE(app->name(), QStringLiteral("~App"));
         QVERIFY(messageLogged(QStringLiteral("GUI application App not found on host 010.077.000.003")));
         RemoteApplication *copyOnB = controlB->application(QStringLiteral("App"));
@@ -174,7 +197,7 @@ private Q_SLOTS:
         QCOMPARE(controlC->ip(), QStringLiteral("010.077.000.003"));
 
         // Back while marked absent: the record that would return to C goes.
-        QVERIFY(manager.switchoverApplication(app, QStringLiteral("10.77.0.2")));
+        QVERIFY(switchoverAndWait(manager, app, QStringLiteral("10.77.0.2")));
         QCOMPARE(app->name(), QStringLiteral("App"));
         QCOMPARE(app->control(), controlB);
         QVERIFY(!controlC->application(QStringLiteral("App")));
@@ -182,10 +205,34 @@ private Q_SLOTS:
 
         // Unreachable: nothing moves and the control made for it goes again.
         const int before = manager.rowCount();
-        QVERIFY(!manager.switchoverApplication(app, QStringLiteral("10.77.0.9")));
+        QVERIFY(!switchoverAndWait(manager, app, QStringLiteral("10.77.0.9")));
         QVERIFY(messageLogged(QStringLiteral("Switchover host filesystem not reachable 10.77.0.9")));
         QCOMPARE(app->control(), controlB);
         QCOMPARE(manager.rowCount(), before);
+
+        // The control removed while it connects: the switchover fails and
+        // nothing moves.
+        QVERIFY(controlA->disconnect());
+        QTRY_VERIFY(!controlA->isConnected());
+        finished.clear();
+        QVERIFY(manager.switchoverApplication(app, QStringLiteral("10.77.0.1")));
+        QVERIFY(controlA->isConnecting());
+        const QPointer<RemoteControl> removed(controlA);
+        manager.removeControl(controlA);
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(!finished.first().at(1).toBool());
+        QCOMPARE(app->control(), controlB);
+        QCOMPARE(manager.rowCount(), before - 1);
+        QTRY_VERIFY(!removed);
+
+        // Cancelled while it connects: no move and no end follow.
+        QVERIFY(manager.switchoverApplication(app, QStringLiteral("10.77.0.3")));
+        manager.cancelSwitchovers();
+        QTRY_VERIFY(!manager.control(QStringLiteral("010.077.000.003"))->isConnecting());
+        QCoreApplication::processEvents();
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(app->control(), controlB);
     }
 };
 
