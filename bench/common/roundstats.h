@@ -18,6 +18,18 @@
 
 namespace BenchRounds {
 
+// The median of a list of values (std::vector or QList): the middle one, or
+// the mean of the two middle ones; 0 for none.
+template<typename Values>
+double medianOf(Values values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto n = values.size();
+    return n % 2 ? double(values[n / 2]) : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 class Samples
 {
 public:
@@ -25,15 +37,7 @@ public:
     bool isEmpty() const { return m_values.empty(); }
     int count() const { return int(m_values.size()); }
 
-    double median() const
-    {
-        if (m_values.empty())
-            return 0;
-        std::vector<double> sorted = m_values;
-        std::sort(sorted.begin(), sorted.end());
-        const size_t n = sorted.size();
-        return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
-    }
+    double median() const { return medianOf(m_values); }
     double min() const { return m_values.empty() ? 0 : *std::min_element(m_values.begin(), m_values.end()); }
     double max() const { return m_values.empty() ? 0 : *std::max_element(m_values.begin(), m_values.end()); }
 

@@ -16,6 +16,7 @@
 #include "qzpxdatalinktcp.h"
 #include "qzsidintegerconstdata.h"
 #include "qzsidvariable.h"
+#include "roundstats.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -277,13 +278,6 @@ struct BareClient {
     int wanted = 0;
 };
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -325,10 +319,10 @@ int main(int argc, char **argv)
     }
     std::printf("client: median %.3f us per value (spread %.3f to %.3f); floor: median %.3f (spread %.3f to %.3f); "
                 "ratio: median %.2f (spread %.2f to %.2f)\n",
-                median(figures), *std::min_element(figures.begin(), figures.end()),
-                *std::max_element(figures.begin(), figures.end()), median(floors),
+                BenchRounds::medianOf(figures), *std::min_element(figures.begin(), figures.end()),
+                *std::max_element(figures.begin(), figures.end()), BenchRounds::medianOf(floors),
                 *std::min_element(floors.begin(), floors.end()), *std::max_element(floors.begin(), floors.end()),
-                median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+                BenchRounds::medianOf(ratios), *std::min_element(ratios.begin(), ratios.end()),
                 *std::max_element(ratios.begin(), ratios.end()));
     return 0;
 }

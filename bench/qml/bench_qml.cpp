@@ -15,6 +15,7 @@
 // Run from an optimised build: QT_QPA_PLATFORM=offscreen bench_qml [rounds]
 
 #include "pellexsimulator.h"
+#include "roundstats.h"
 
 #include <qzsidbool.h>
 #include <qzsidfloat.h>
@@ -201,22 +202,13 @@ struct Scene {
     }
 };
 
-double median(QList<double> values)
-{
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const int n = int(values.size());
-    return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
-}
-
 QString spread(const QList<double> &values, const char *unit)
 {
     if (values.isEmpty())
         return QStringLiteral("no rounds");
     const auto [low, high] = std::minmax_element(values.cbegin(), values.cend());
     return QStringLiteral("%1%4 (min %2, max %3)")
-        .arg(median(values), 0, 'f', 2)
+        .arg(BenchRounds::medianOf(values), 0, 'f', 2)
         .arg(*low, 0, 'f', 2)
         .arg(*high, 0, 'f', 2)
         .arg(QLatin1String(unit));
@@ -371,7 +363,7 @@ int main(int argc, char **argv)
         }
     }
 
-    const double update = median(panelUpdate) / std::max(0.001, median(bareUpdate));
+    const double update = BenchRounds::medianOf(panelUpdate) / std::max(0.001, BenchRounds::medianOf(bareUpdate));
     printf("widgets: %d (ADisplay %d, ALed %d), rounds: %d (medians, min and max)\n", Displays + Leds, Displays,
            Leds, rounds);
     printf("load to first frame:\n");
@@ -381,8 +373,8 @@ int main(int argc, char **argv)
     printf("  panel / floor, per round       %s (target 1.2)\n", qPrintable(spread(perRoundRatios(panelLoad, floorLoad), "")));
     printf("  panel / bare, per round        %s\n", qPrintable(spread(perRoundRatios(panelLoad, bareLoad), "")));
     printf("one poll + next frame: bare %8.2f ms   panel %8.2f ms   ratio %.2f (target 2.0)\n",
-           median(bareUpdate), median(panelUpdate), update);
-    printf("whole poll pass over the network + next frame: %.2f ms\n", median(passUpdate));
+           BenchRounds::medianOf(bareUpdate), BenchRounds::medianOf(panelUpdate), update);
+    printf("whole poll pass over the network + next frame: %.2f ms\n", BenchRounds::medianOf(passUpdate));
     printf("resident memory added: bare %ld KiB, panel %ld KiB; per bound widget %.1f KiB (bare item %.1f KiB)\n",
            bareMemory, panelMemory, double(panelMemory) / (Displays + Leds),
            double(bareMemory) / (Displays + Leds));

@@ -27,6 +27,7 @@
 #include "remotecontrol.h"
 #include "remotecontrolfileenginehandler.h"
 #include "remotecontrolftpfileenginecache.h"
+#include "roundstats.h"
 #include "testfiles.h"
 
 #include <QCommandLineParser>
@@ -111,9 +112,11 @@ struct LoopResult
     double stalledMs = 0; // easy: time spent in the stalled transfers
 };
 
-// Every file over one connection with curl_easy_perform, written to disk like
-// the mirror does.
-LoopResult plainCurlLoop(quint16 port, const QStringList &files, const QString &target)
+// Every file over one connection: each is set up to be written to disk like
+// the mirror does, then transfer(easy, path, sink, result) fetches it. The
+// time is that of the whole loop.
+template<typename Transfer>
+LoopResult curlFileLoop(quint16 port, const QStringList &files, const QString &target, Transfer transfer)
 {
     LoopResult result;
     QElapsedTimer timer;
@@ -127,6 +130,17 @@ LoopResult plainCurlLoop(quint16 port, const QStringList &files, const QString &
         Sink sink{&file};
         const QByteArray url = urlOf(port, path);
         setUp(easy, url, &sink);
+        transfer(easy, path, sink, result);
+    }
+    curl_easy_cleanup(easy);
+    result.ms = double(timer.nsecsElapsed()) / 1e6;
+    return result;
+}
+
+// Every file with curl_easy_perform.
+LoopResult plainCurlLoop(quint16 port, const QStringList &files, const QString &target)
+{
+    return curlFileLoop(port, files, target, [](CURL *easy, const QString &path, Sink &, LoopResult &result) {
         QElapsedTimer one;
         one.start();
         if (curl_easy_perform(easy) != CURLE_OK)
@@ -135,10 +149,7 @@ LoopResult plainCurlLoop(quint16 port, const QStringList &files, const QString &
             ++result.stalls;
             result.stalledMs += double(one.nsecsElapsed()) / 1e6;
         }
-    }
-    curl_easy_cleanup(easy);
-    result.ms = double(timer.nsecsElapsed()) / 1e6;
-    return result;
+    });
 }
 
 // The same loop on libcurl's multi interface, one connection: perform, then
@@ -147,19 +158,9 @@ LoopResult plainCurlLoop(quint16 port, const QStringList &files, const QString &
 LoopResult plainCurlMultiLoop(quint16 port, const QStringList &files, const QString &target,
                               bool prompt)
 {
-    LoopResult result;
-    QElapsedTimer timer;
-    timer.start();
     CURLM *multi = curl_multi_init();
-    CURL *easy = curl_easy_init();
-    for (const QString &path : files) {
-        const QString local = target + path;
-        QDir().mkpath(QFileInfo(local).absolutePath());
-        QFile file(local);
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        Sink sink{&file};
-        const QByteArray url = urlOf(port, path);
-        setUp(easy, url, &sink);
+    const LoopResult result = curlFileLoop(port, files, target, [multi, prompt](CURL *easy, const QString &path,
+                                                                                Sink &sink, LoopResult &loop) {
         curl_multi_add_handle(multi, easy);
         int running = 1;
         while (running) {
@@ -174,7 +175,7 @@ LoopResult plainCurlMultiLoop(quint16 port, const QStringList &files, const QStr
             int ready = 0;
             curl_multi_poll(multi, nullptr, 0, kPollMs, &ready);
             if (ready == 0 && waited.elapsed() >= kPollMs - 1)
-                ++result.stalls;
+                ++loop.stalls;
         }
         int queued = 0;
         while (CURLMsg *message = curl_multi_info_read(multi, &queued)) {
@@ -182,10 +183,8 @@ LoopResult plainCurlMultiLoop(quint16 port, const QStringList &files, const QStr
                 qFatal("plain libcurl transfer of %s failed", qPrintable(path));
         }
         curl_multi_remove_handle(multi, easy);
-    }
-    curl_easy_cleanup(easy);
+    });
     curl_multi_cleanup(multi);
-    result.ms = double(timer.nsecsElapsed()) / 1e6;
     return result;
 }
 
@@ -241,20 +240,11 @@ struct Series
     }
 };
 
-double median(QList<double> values)
-{
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const int n = int(values.size());
-    return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
-}
-
 QString spread(const QList<double> &values, int decimals, const QString &unit)
 {
     const auto [low, high] = std::minmax_element(values.cbegin(), values.cend());
     return QStringLiteral("median %1%4 (min %2, max %3, %5 rounds)")
-        .arg(median(values), 0, 'f', decimals)
+        .arg(BenchRounds::medianOf(values), 0, 'f', decimals)
         .arg(*low, 0, 'f', decimals)
         .arg(*high, 0, 'f', decimals)
         .arg(unit)
@@ -267,7 +257,7 @@ QString stallText(const QList<int> &stalls)
     for (int s : stalls)
         values << s;
     const auto [low, high] = std::minmax_element(values.cbegin(), values.cend());
-    return QStringLiteral("%1 (min %2, max %3)").arg(median(values)).arg(*low).arg(*high);
+    return QStringLiteral("%1 (min %2, max %3)").arg(BenchRounds::medianOf(values)).arg(*low).arg(*high);
 }
 
 QList<double> perRoundRatios(const QList<double> &mirror, const QList<double> &reference)

@@ -218,6 +218,21 @@ void benchmarkScan(Scan scan, const char *label)
     qInfo("%s: %lld", label, count);
 }
 
+// One cached parse of the whole definition per iteration, letting the
+// application handle its pending events between tokens or not.
+void benchmarkCachedParse(bool processEvents)
+{
+    const QByteArray &xml = definition().xml;
+    QBENCHMARK {
+        QBuffer buffer;
+        buffer.setData(xml);
+        buffer.open(QIODevice::ReadOnly | QIODevice::Text);
+        QZSidParserCached parser(&buffer);
+        parser.setProcessEvents(processEvents);
+        QVERIFY(parser.parse());
+    }
+}
+
 } // namespace
 
 void bench_SidParsing::plainTokenScan()
@@ -232,27 +247,12 @@ void bench_SidParsing::bareTokenScan()
 
 void bench_SidParsing::cachedParse()
 {
-    const QByteArray &xml = definition().xml;
-    QBENCHMARK {
-        QBuffer buffer;
-        buffer.setData(xml);
-        buffer.open(QIODevice::ReadOnly | QIODevice::Text);
-        QZSidParserCached parser(&buffer);
-        QVERIFY(parser.parse());
-    }
+    benchmarkCachedParse(true);
 }
 
 void bench_SidParsing::cachedParseWithoutEvents()
 {
-    const QByteArray &xml = definition().xml;
-    QBENCHMARK {
-        QBuffer buffer;
-        buffer.setData(xml);
-        buffer.open(QIODevice::ReadOnly | QIODevice::Text);
-        QZSidParserCached parser(&buffer);
-        parser.setProcessEvents(false);
-        QVERIFY(parser.parse());
-    }
+    benchmarkCachedParse(false);
 }
 
 void bench_SidParsing::lookupEveryItem()

@@ -1,6 +1,7 @@
 #ifndef HOSTPLATFORMSTYLE_H
 #define HOSTPLATFORMSTYLE_H
 
+#include "qzpanelpalette.h"
 #include "qzpanelstyle.h"
 
 #include <QColor>
@@ -10,9 +11,10 @@
  * The getters behind each front panel's "platformStyle": the panel palette,
  * which every model shares, and the three standard fonts from the model's own
  * size table. Not a QObject: each model's style class declares its
- * QML-visible properties itself and reads them through these getters.
+ * QML-visible properties with QZ_PANEL_STYLE_PROPERTIES, read through these
+ * getters.
  */
-class HostPlatformStyle
+class HostPlatformStyle : public QZPanelPalette
 {
 public:
     struct FontSize
@@ -27,27 +29,6 @@ public:
         FontSize large;
     };
 
-    QColor getColorBackground() const { return QZPanelStyle::colorBackground(); }
-    QColor getColorBackgroundText() const { return QZPanelStyle::colorBackgroundText(); }
-    QColor getColorBorder() const { return QZPanelStyle::colorBorder(); }
-    QColor getColorForeground() const { return QZPanelStyle::colorForeground(); }
-    QColor getColorForegroundText() const { return QZPanelStyle::colorForegroundText(); }
-    QColor getColorForegroundTextDark() const { return QZPanelStyle::colorForegroundTextDark(); }
-    QColor getColorHighlighted() const { return QZPanelStyle::colorHighlighted(); }
-    QColor getColorIndicator() const { return QZPanelStyle::colorIndicator(); }
-    QColor getColorZarvelRed() const { return QZPanelStyle::colorZarvelRed(); }
-    QColor getColorZarvelGray() const { return QZPanelStyle::colorZarvelGray(); }
-    QColor getColorZarvelBlack() const { return QZPanelStyle::colorZarvelBlack(); }
-    QColor getColorZarvelWhite() const { return QZPanelStyle::colorZarvelWhite(); }
-    QColor getColorZarvelOrange() const { return QZPanelStyle::colorZarvelOrange(); }
-    QColor getColorZarvelGreen() const { return QZPanelStyle::colorZarvelGreen(); }
-    QColor getColorZarvelBlue() const { return QZPanelStyle::colorZarvelBlue(); }
-    QColor getColorZarvelSilver() const { return QZPanelStyle::colorZarvelSilver(); }
-    QColor getColorZarvelProcessBlack() const { return QZPanelStyle::colorZarvelProcessBlack(); }
-    QColor getColorZarvelLightGray421() const { return QZPanelStyle::colorZarvelLightGray421(); }
-    QColor getColorZarvelForestGreen342() const { return QZPanelStyle::colorZarvelForestGreen342(); }
-    QColor getColorZarvelRed202() const { return QZPanelStyle::colorZarvelRed202(); }
-    QColor getColorZarvelRed186() const { return QZPanelStyle::colorZarvelRed186(); }
     QFont getFontSmall() const { return fontOf(m_fontSizes.small); }
     QFont getFontMedium() const { return fontOf(m_fontSizes.medium); }
     QFont getFontLarge() const { return fontOf(m_fontSizes.large); }

@@ -1,6 +1,7 @@
 #include "qzdeclarativepage.h"
 
 #include "qzdeclarativepagestack.h"
+#include "qzpagemouse_p.h"
 
 #include <QKeyEvent>
 
@@ -60,24 +61,14 @@ void QZDeclarativePage::pop()
 
 bool QZDeclarativePage::event(QEvent *event)
 {
-    switch (event->type()) {
-    case QEvent::KeyPress:
-        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-            pop();
-            Q_EMIT closed();
-            event->accept();
-            return true;
-        }
-        break;
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        pop();
+        Q_EMIT closed();
         event->accept();
         return true;
-    default:
-        break;
     }
+    if (takeMouseEvent(event))
+        return true;
     return QQuickItem::event(event);
 }
 

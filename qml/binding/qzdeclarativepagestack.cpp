@@ -1,6 +1,7 @@
 #include "qzdeclarativepagestack.h"
 
 #include "qzdeclarativepage.h"
+#include "qzpagemouse_p.h"
 
 QZDeclarativePageStack::QZDeclarativePageStack(QQuickItem *parent)
     : QQuickItem(parent)
@@ -151,16 +152,8 @@ void QZDeclarativePageStack::removePage(QZDeclarativePage *page)
 
 bool QZDeclarativePageStack::event(QEvent *event)
 {
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-        event->accept();
+    if (takeMouseEvent(event))
         return true;
-    default:
-        break;
-    }
     return QQuickItem::event(event);
 }
 

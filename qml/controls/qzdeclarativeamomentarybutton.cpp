@@ -3,83 +3,24 @@
 #include <qzsidbool.h>
 
 QZDeclarativeAMomentaryButton::QZDeclarativeAMomentaryButton(QQuickItem *parent)
-    : QZDeclarativeAButton(parent)
+    : QZDeclarativeBoolButtonBase(parent)
 {
-    setInputBlocked(true);
-    m_binding.trackItem(
-        connect(this, &QQuickItem::visibleChanged, this, &QZDeclarativeAMomentaryButton::activateSidVariables));
-    m_binding.trackItem(
-        connect(this, &QQuickItem::activeFocusChanged, this, &QZDeclarativeAMomentaryButton::onActiveFocusChanged));
     connect(this, &QZDeclarativeAButton::pressChanged, this, &QZDeclarativeAMomentaryButton::onPressChanged);
 }
 
 QZDeclarativeAMomentaryButton::~QZDeclarativeAMomentaryButton() = default;
 
-QZSidBool *QZDeclarativeAMomentaryButton::getSidVariable() const
+// A function held on the variable being replaced ends first.
+void QZDeclarativeAMomentaryButton::variableReplacing()
 {
-    return m_binding.variableAs<QZSidBool>();
-}
-
-void QZDeclarativeAMomentaryButton::setSidVariable(QZSidBool *variable)
-{
-    // A function held on the variable being replaced ends first.
     QZSidBool *previous = getSidVariable();
-    if (m_holding && previous && previous != variable) {
+    if (m_holding && previous)
         previous->setValue(false);
-        m_holding = false;
-    }
-    const bool changed = m_binding.rebind(variable, [this](QZSidVariable *v) {
-        m_binding.track(connect(v, &QZSidVariable::writeSecurityLockChanged, this,
-                &QZDeclarativeAMomentaryButton::updateReadOnly));
-        m_binding.track(connect(v, &QZSidVariable::readSecurityLockChanged, this,
-                &QZDeclarativeAMomentaryButton::updateSecurityLock));
-        m_binding.track(connect(v, &QZSidVariable::errorChanged, this, &QZDeclarativeAMomentaryButton::updateError));
-        m_binding.track(connect(v, &QZSidVariable::writeInProgressChanged, this,
-                &QZDeclarativeAMomentaryButton::updateWriteInProgress));
-    });
-    if (!changed)
-        return;
     m_holding = false;
-    Q_EMIT sidVariableChanged();
-    updateReadOnly();
-    updateSecurityLock();
-    updateError();
 }
 
-void QZDeclarativeAMomentaryButton::updateReadOnly()
+void QZDeclarativeAMomentaryButton::writeInProgressUpdated()
 {
-    const bool effective = m_binding.effectiveReadOnly(readOnlyRequested());
-    setReadOnlyState(effective, m_binding.inputBlocked(readOnlyRequested()));
-}
-
-void QZDeclarativeAMomentaryButton::updateError()
-{
-    QZSidBinding::updateError(m_error, m_notifiedErrorMessage, m_binding.hasError(),
-                              [this] { return getErrorMessage(); }, [this] { Q_EMIT errorChanged(); });
-}
-
-QString QZDeclarativeAMomentaryButton::getErrorMessage() const
-{
-    return m_binding.errorMessage();
-}
-
-void QZDeclarativeAMomentaryButton::updateSecurityLock()
-{
-    const bool locked = m_binding.securityLock();
-    if (locked == m_securityLock)
-        return;
-    m_securityLock = locked;
-    Q_EMIT securityLockChanged();
-}
-
-bool QZDeclarativeAMomentaryButton::getWriteInProgress() const
-{
-    return m_binding.writeInProgress();
-}
-
-void QZDeclarativeAMomentaryButton::updateWriteInProgress()
-{
-    Q_EMIT writeInProgressChanged();
     writePress();
 }
 
@@ -106,24 +47,12 @@ void QZDeclarativeAMomentaryButton::writePress()
     }
 }
 
-void QZDeclarativeAMomentaryButton::activateSidVariables()
+// A hidden button lets go of what it holds.
+void QZDeclarativeAMomentaryButton::visibilityFollowing()
 {
     QZSidBool *variable = getSidVariable();
     if (variable && !isVisible() && (!getReadOnly() || m_holding)) {
         variable->setValue(false);
         m_holding = false;
     }
-    m_binding.activate();
-}
-
-void QZDeclarativeAMomentaryButton::onActiveFocusChanged(bool focus)
-{
-    if (!focus)
-        m_binding.clearWriteErrors();
-}
-
-void QZDeclarativeAMomentaryButton::componentComplete()
-{
-    QZDeclarativeAButton::componentComplete();
-    activateSidVariables();
 }

@@ -1,6 +1,7 @@
 #include "qzdeclarativelinetrendseries.h"
 
 #include "qzchartsupport.h"
+#include "qzsidbinding.h"
 
 #include <qzsidnumber.h>
 
@@ -297,12 +298,8 @@ void QZDeclarativeLineTrendSeries::onErrorChanged()
 {
     const bool error = m_sidVariable && m_sidVariable->getError().getCode() != 0;
     // One read error replaced by another keeps the flag but not the message.
-    const QString message = errorMessage();
-    if (error == m_error && message == m_errorMessage)
-        return;
-    m_error = error;
-    m_errorMessage = message;
-    Q_EMIT errorChanged();
+    QZSidBinding::updateError(m_error, m_errorMessage, error, [this] { return errorMessage(); },
+                              [this] { Q_EMIT errorChanged(); });
 }
 
 void QZDeclarativeLineTrendSeries::onSecurityLockChanged()

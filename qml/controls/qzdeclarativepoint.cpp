@@ -1,5 +1,7 @@
 #include "qzdeclarativepoint.h"
 
+#include "qzsidbinding.h"
+
 #include <qzsidnumber.h>
 
 QZDeclarativePoint::QZDeclarativePoint(QObject *parent)
@@ -130,12 +132,8 @@ void QZDeclarativePoint::onYVariableUpdated()
 void QZDeclarativePoint::onErrorChanged()
 {
     const bool error = !m_x || !m_y || m_x->getError().getCode() != 0 || m_y->getError().getCode() != 0;
-    const QString message = errorMessage();
-    if (error == m_error && message == m_errorMessage)
-        return;
-    m_error = error;
-    m_errorMessage = message;
-    Q_EMIT errorChanged();
+    QZSidBinding::updateError(m_error, m_errorMessage, error, [this] { return errorMessage(); },
+                              [this] { Q_EMIT errorChanged(); });
 }
 
 bool QZDeclarativePoint::securityLock() const

@@ -3,6 +3,7 @@
 #include "qzchartsupport.h"
 #include "qzdeclarativelinexyseries.h"
 #include "qzdeclarativexyworkpoint.h"
+#include "qzsidbinding.h"
 
 #include <QChart>
 #include <QCoreApplication>
@@ -124,14 +125,10 @@ void QZDeclarativeXYChart::onErrorChanged()
     for (QZDeclarativeXYPointSet *set : all)
         if (set->error())
             error = true;
-    const bool flagChanged = error != m_error;
-    m_error = error;
-    const QString message = getErrorMessage();
-    if (!flagChanged && message == m_errorMessage)
-        return;
-    m_errorMessage = message;
-    Q_EMIT errorChanged();
-    requestRepaint();
+    QZSidBinding::updateError(m_error, m_errorMessage, error, [this] { return getErrorMessage(); }, [this] {
+        Q_EMIT errorChanged();
+        requestRepaint();
+    });
 }
 
 void QZDeclarativeXYChart::onSecurityLockChanged()

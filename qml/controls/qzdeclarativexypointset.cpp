@@ -1,6 +1,7 @@
 #include "qzdeclarativexypointset.h"
 
 #include "qzdeclarativepoint.h"
+#include "qzsidbinding.h"
 
 #include <QXYSeries>
 
@@ -140,12 +141,8 @@ void QZDeclarativeXYPointSet::onErrorChanged()
     for (const QPointer<QZDeclarativePoint> &point : std::as_const(m_points))
         if (point && point->error())
             error = true;
-    const QString message = errorMessage();
-    if (error == m_error && message == m_errorMessage)
-        return;
-    m_error = error;
-    m_errorMessage = message;
-    Q_EMIT errorChanged();
+    QZSidBinding::updateError(m_error, m_errorMessage, error, [this] { return errorMessage(); },
+                              [this] { Q_EMIT errorChanged(); });
 }
 
 QString QZDeclarativeXYPointSet::errorMessage() const

@@ -36,6 +36,21 @@ bool QZSidEventStatusReader::step()
     return m_reader.tokenType() == QXmlStreamReader::EndElement;
 }
 
+// step(), then the Description attribute of the Description element it
+// reached: empty (not null) where there is none. False when step() failed.
+bool QZSidEventStatusReader::stepToDescription(QString *description)
+{
+    if (!step())
+        return false;
+    *description = QLatin1StringView("");
+    if (classify(m_reader.name()) == Description && m_reader.isStartElement()) {
+        const QString text = attribute(m_reader.attributes(), QLatin1StringView("Description"));
+        if (!text.isNull())
+            *description = text;
+    }
+    return true;
+}
+
 QExplicitlySharedDataPointer<QZSidEventConstData> QZSidEventStatusReader::read(const QString &name)
 {
     using EventData = QZSidEventConstData;
@@ -191,14 +206,9 @@ QExplicitlySharedDataPointer<QZSidEventConstData> QZSidEventStatusReader::read(c
             const QString maxSize = attribute(typeAttributes, QLatin1StringView("MaximumSize"));
             if (!maxSize.isNull() && typeId == String)
                 size = maxSize.toUInt();
-            if (!step())
+            QString description;
+            if (!stepToDescription(&description))
                 return fail();
-            QString description = QLatin1StringView("");
-            if (classify(m_reader.name()) == Description && m_reader.isStartElement()) {
-                const QString text = attribute(m_reader.attributes(), QLatin1StringView("Description"));
-                if (!text.isNull())
-                    description = text;
-            }
             attributes.push_back(std::make_unique<EventData::AttributeConstData>(attributeName, isConst, description, type, size));
             if (!isConst) {
                 if (typeId == BitVector)
@@ -258,14 +268,9 @@ QExplicitlySharedDataPointer<QZSidEventConstData> QZSidEventStatusReader::read(c
                 message("BitVector not implemented //QZSidParser line 1679//");
             if (constRead != constCount || walked != int(attributes.size()))
                 message("SID file content not correct");
-            if (!step())
+            QString description;
+            if (!stepToDescription(&description))
                 return fail();
-            QString description = QLatin1StringView("");
-            if (classify(m_reader.name()) == Description && m_reader.isStartElement()) {
-                const QString text = attribute(m_reader.attributes(), QLatin1StringView("Description"));
-                if (!text.isNull())
-                    description = text;
-            }
             events.push_back(std::make_unique<EventData::EventConstData>(identifier, description, constantDescription, values));
             continue;
         }

@@ -24,6 +24,7 @@ public:
 
 private:
     bool step();
+    bool stepToDescription(QString *description);
 
     QZSidParser *m_parser;
     QXmlStreamReader &m_reader;

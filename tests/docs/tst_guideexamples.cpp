@@ -32,23 +32,29 @@ QByteArray markdownText(const QString &markdownFile)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A Markdown file's text from the marker comment <!-- marker --> on; empty
+// when the file cannot be read or the marker is missing.
+QByteArray textFromMarker(const QString &markdownFile, const QByteArray &marker)
+{
+    const QByteArray text = markdownText(markdownFile);
+    const qsizetype at = text.indexOf("<!-- " + marker + " -->");
+    return at < 0 ? QByteArray() : text.mid(at);
+}
+
 // The ```qml block that follows the marker comment in a Markdown file; empty
 // when the marker or the block is missing.
 QByteArray exampleAfter(const QString &markdownFile, const QByteArray &marker)
 {
-    const QByteArray text = markdownText(markdownFile);
-    const qsizetype at = text.indexOf("<!-- " + marker + " -->");
-    if (at < 0)
-        return QByteArray();
+    const QByteArray text = textFromMarker(markdownFile, marker);
     const QByteArray open = "```qml\n";
-    const qsizetype begin = text.indexOf(open, at);
+    const qsizetype begin = text.indexOf(open);
     if (begin < 0)
         return QByteArray();
     const qsizetype end = text.indexOf("\n```", begin + open.size());
     if (end < 0)
         return QByteArray();
     // Nothing but white space may stand between the marker and its block.
-    if (!text.mid(at, begin - at).split('\n').mid(1).join().trimmed().isEmpty())
+    if (!text.left(begin).split('\n').mid(1).join().trimmed().isEmpty())
         return QByteArray();
     return text.mid(begin + open.size(), end - begin - open.size() + 1);
 }
@@ -71,11 +77,8 @@ QList<QByteArray> qmlBlocks(const QString &markdownFile)
 // The first fenced block of any language after the marker comment.
 QByteArray blockAfter(const QString &markdownFile, const QByteArray &marker)
 {
-    const QByteArray text = markdownText(markdownFile);
-    const qsizetype at = text.indexOf("<!-- " + marker + " -->");
-    if (at < 0)
-        return QByteArray();
-    const qsizetype fence = text.indexOf("```", at);
+    const QByteArray text = textFromMarker(markdownFile, marker);
+    const qsizetype fence = text.indexOf("```");
     const qsizetype begin = fence < 0 ? -1 : text.indexOf('\n', fence);
     const qsizetype end = begin < 0 ? -1 : text.indexOf("\n```", begin);
     if (end < 0)

@@ -13,7 +13,6 @@
 
 #include <qzsidbool.h>
 
-#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -29,12 +28,6 @@ constexpr quint32 modeBHandle = 2005;
 constexpr quint32 refusedHandle = 2007;
 constexpr quint32 hiddenHandle = 2011;
 constexpr quint32 temperatureHandle = 2001;
-
-QByteArray readData(const QString &name)
-{
-    QFile file(QmlTestView::dataUrl(name).toLocalFile());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QByteArray be32(quint32 value)
 {
@@ -75,13 +68,13 @@ private:
 void tst_QmlPanelE2E::init()
 {
     m_sim = std::make_unique<PellexSimulator>();
-    const QByteArray xml = readData(QStringLiteral("panel.xml"));
+    const QByteArray xml = QmlTestView::readDataFile(QStringLiteral("panel.xml"));
     QString error;
     QVERIFY2(m_sim->loadDefinitionXml(xml, &error), qPrintable(error));
     m_sim->setInterfaceDefinition(PellexSimulator::zlibCompress(xml));
     QVERIFY(m_sim->listen(QHostAddress::LocalHost, 0));
 
-    QByteArray qml = readData(QStringLiteral("panel_e2e.qml"));
+    QByteArray qml = QmlTestView::readDataFile(QStringLiteral("panel_e2e.qml"));
     // The zero-padded form of the address: the connection must not read it as octal.
     qml.replace("@IP@", "127.000.000.001");
     qml.replace("@PORT@", QByteArray::number(m_sim->serverPort()));

@@ -11,7 +11,6 @@
 #include <qzswitchoverevent.h>
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QTest>
 
 #include <memory>
@@ -19,12 +18,6 @@
 namespace {
 
 constexpr int wait = 30000;
-
-QByteArray readData(const QString &name)
-{
-    QFile file(QmlTestView::dataUrl(name).toLocalFile());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Records the switchover events that reach the application object.
 class SwitchoverRecorder : public QObject
@@ -68,7 +61,7 @@ void tst_QmlRedundantE2E::cleanup()
 
 void tst_QmlRedundantE2E::switchoverFollowsControl()
 {
-    const QByteArray xml = readData(QStringLiteral("panel.xml"));
+    const QByteArray xml = QmlTestView::readDataFile(QStringLiteral("panel.xml"));
     PellexSimulator first;
     PellexSimulator second;
     for (PellexSimulator *sim : {&first, &second}) {
@@ -84,7 +77,7 @@ void tst_QmlRedundantE2E::switchoverFollowsControl()
     second.close();
 
     SwitchoverRecorder recorder;
-    QByteArray qml = readData(QStringLiteral("redundant_e2e.qml"));
+    QByteArray qml = QmlTestView::readDataFile(QStringLiteral("redundant_e2e.qml"));
     qml.replace("@PORT1@", QByteArray::number(first.serverPort()));
     qml.replace("@PORT2@", QByteArray::number(secondPort));
     m_view = std::make_unique<QmlTestView>();

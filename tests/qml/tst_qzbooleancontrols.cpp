@@ -2,6 +2,7 @@
 // whose connection is a test double: what they show, what they write and when
 // they refuse.
 
+#include "paneldevicefixture.h"
 #include "qmltestview.h"
 #include "qzdeclarativeacheckbox.h"
 #include "qzdeclarativealed.h"
@@ -42,39 +43,25 @@ private Q_SLOTS:
 private:
     bool load(const QByteArray &body);
 
-    std::unique_ptr<QZSidFile> m_sid;
-    std::unique_ptr<TestConnection> m_connection;
-    std::unique_ptr<QZDeclarativeDevice> m_device;
-    std::unique_ptr<QmlTestView> m_view;
+    std::unique_ptr<PanelDeviceFixture> m_panel;
 };
 
 void tst_QZBooleanControls::init()
 {
-    m_sid = std::make_unique<QZSidFile>();
-    m_sid->setFileName(QmlTestView::dataUrl(QStringLiteral("panel.xml")));
-    m_connection = std::make_unique<TestConnection>();
-    m_connection->simulateState(QZDeviceConnection::Connected);
-    m_connection->simulateSecurityLevel(0);
-    m_device = std::make_unique<QZDeclarativeDevice>();
-    m_device->setSid(m_sid.get());
-    m_device->setConnection(m_connection.get());
-    m_view = std::make_unique<QmlTestView>();
-    m_view->engine()->rootContext()->setContextProperty(QStringLiteral("dev"), m_device.get());
+    m_panel = std::make_unique<PanelDeviceFixture>();
+    m_panel->view = std::make_unique<QmlTestView>();
+    m_panel->view->engine()->rootContext()->setContextProperty(QStringLiteral("dev"), &m_panel->device);
 }
 
 void tst_QZBooleanControls::cleanup()
 {
-    m_view->saveGrabIfFailed();
-    m_view.reset();
-    m_device.reset();
-    m_connection.reset();
-    m_sid.reset();
+    m_panel.reset();
 }
 
 bool tst_QZBooleanControls::load(const QByteArray &body)
 {
-    return m_view->loadText("import QtQuick 2.0\nimport Zarvel 1.0\nItem { width: 200; height: 100\n" + body
-                            + "\n}\n");
+    return m_panel->view->loadText("import QtQuick 2.0\nimport Zarvel 1.0\nItem { width: 200; height: 100\n"
+                                   + body + "\n}\n");
 }
 
 void tst_QZBooleanControls::ledFollowsValue_data()
@@ -97,13 +84,13 @@ void tst_QZBooleanControls::ledFollowsValue()
                   "  inverted: " + QByteArray(inverted ? "true" : "false") + "\n"
                   "  sidVariable: dev.getBoolean(\"Panel.Lamp\")\n"
                   "  Rectangle { anchors.fill: parent; color: led.on ? \"#00ff00\" : \"#000000\" } }"),
-             qPrintable(m_view->errors()));
-    auto *led = m_view->find<QZDeclarativeALed>(QStringLiteral("led"));
+             qPrintable(m_panel->view->errors()));
+    auto *led = m_panel->view->find<QZDeclarativeALed>(QStringLiteral("led"));
     QVERIFY(led);
     QSignalSpy onChanged(led, &QZDeclarativeALed::onChanged);
     led->getSidVariable()->setValueFromQVariant(value);
     QCOMPARE(led->getOn(), on);
-    QTRY_COMPARE(m_view->pixel(20, 20), on ? QColor(Qt::green) : QColor(Qt::black));
+    QTRY_COMPARE(m_panel->view->pixel(20, 20), on ? QColor(Qt::green) : QColor(Qt::black));
     QVERIFY(!led->getError());
 }
 
@@ -123,13 +110,13 @@ void tst_QZBooleanControls::ledWithoutVariable()
 void tst_QZBooleanControls::checkBoxInvertedSignals()
 {
     QZDeclarativeACheckBox box;
-    box.setSidVariable(m_device->getBoolean(QStringLiteral("Panel.Enable")));
-    m_connection->clearCalls();
+    box.setSidVariable(m_panel->device.getBoolean(QStringLiteral("Panel.Enable")));
+    m_panel->connection.clearCalls();
     QSignalSpy checkedChanged(&box, &QZDeclarativeACheckBox::checkedChanged);
     box.setInverted(true);
     QCOMPARE(checkedChanged.count(), 1);
     QVERIFY(box.getChecked());
-    QCOMPARE(m_connection->callCount(TestConnection::CallType::ValueChanged), 0);
+    QCOMPARE(m_panel->connection.callCount(TestConnection::CallType::ValueChanged), 0);
 }
 
 void tst_QZBooleanControls::checkBoxClickWrites()
@@ -137,31 +124,31 @@ void tst_QZBooleanControls::checkBoxClickWrites()
     QVERIFY2(load("ACheckBox { id: box; objectName: \"box\"; width: 40; height: 40\n"
                   "  sidVariable: dev.getBoolean(\"Panel.Enable\")\n"
                   "  MouseArea { anchors.fill: parent; onClicked: box.clicked() } }"),
-             qPrintable(m_view->errors()));
-    auto *box = m_view->find<QZDeclarativeACheckBox>(QStringLiteral("box"));
+             qPrintable(m_panel->view->errors()));
+    auto *box = m_panel->view->find<QZDeclarativeACheckBox>(QStringLiteral("box"));
     QVERIFY(box);
     QVERIFY(!box->getChecked());
-    QTest::mouseClick(m_view->view(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    QTest::mouseClick(m_panel->view->view(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
     QVERIFY(box->getChecked());
-    QCOMPARE(m_connection->callCount(TestConnection::CallType::ValueChanged), 1);
+    QCOMPARE(m_panel->connection.callCount(TestConnection::CallType::ValueChanged), 1);
     QVERIFY(box->hasActiveFocus());
-    QTest::mouseClick(m_view->view(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    QTest::mouseClick(m_panel->view->view(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
     QVERIFY(!box->getChecked());
-    QCOMPARE(m_connection->callCount(TestConnection::CallType::ValueChanged), 2);
+    QCOMPARE(m_panel->connection.callCount(TestConnection::CallType::ValueChanged), 2);
 }
 
 void tst_QZBooleanControls::checkBoxReturnOnRelease()
 {
     QVERIFY2(load("ACheckBox { objectName: \"box\"; width: 40; height: 40; focus: true\n"
                   "  sidVariable: dev.getBoolean(\"Panel.Enable\") }"),
-             qPrintable(m_view->errors()));
-    auto *box = m_view->find<QZDeclarativeACheckBox>(QStringLiteral("box"));
+             qPrintable(m_panel->view->errors()));
+    auto *box = m_panel->view->find<QZDeclarativeACheckBox>(QStringLiteral("box"));
     QVERIFY(box);
     box->forceActiveFocus();
     QTRY_VERIFY(box->hasActiveFocus());
-    QTest::keyPress(m_view->view(), Qt::Key_Return);
+    QTest::keyPress(m_panel->view->view(), Qt::Key_Return);
     QVERIFY(!box->getChecked());
-    QTest::keyRelease(m_view->view(), Qt::Key_Return);
+    QTest::keyRelease(m_panel->view->view(), Qt::Key_Return);
     QVERIFY(box->getChecked());
 }
 
@@ -180,14 +167,14 @@ void tst_QZBooleanControls::checkBoxRefusesWhenReadOnly()
     QFETCH(QByteArray, settings);
     QVERIFY2(load("ACheckBox { id: box; objectName: \"box\"; width: 40; height: 40; " + settings + "\n"
                   "  MouseArea { anchors.fill: parent; onClicked: box.clicked() } }"),
-             qPrintable(m_view->errors()));
-    auto *box = m_view->find<QZDeclarativeACheckBox>(QStringLiteral("box"));
+             qPrintable(m_panel->view->errors()));
+    auto *box = m_panel->view->find<QZDeclarativeACheckBox>(QStringLiteral("box"));
     QVERIFY(box);
-    m_connection->clearCalls();
-    QTest::mouseClick(m_view->view(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    m_panel->connection.clearCalls();
+    QTest::mouseClick(m_panel->view->view(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
     box->setChecked(true);
     QVERIFY(!box->getChecked());
-    QCOMPARE(m_connection->callCount(TestConnection::CallType::ValueChanged), 0);
+    QCOMPARE(m_panel->connection.callCount(TestConnection::CallType::ValueChanged), 0);
 }
 
 void tst_QZBooleanControls::focusLossClearsWriteErrors()
@@ -195,9 +182,9 @@ void tst_QZBooleanControls::focusLossClearsWriteErrors()
     QVERIFY2(load("ACheckBox { objectName: \"box\"; width: 40; height: 40\n"
                   "  sidVariable: dev.getBoolean(\"Panel.Enable\") }\n"
                   "Item { objectName: \"other\"; x: 100; width: 40; height: 40 }"),
-             qPrintable(m_view->errors()));
-    auto *box = m_view->find<QZDeclarativeACheckBox>(QStringLiteral("box"));
-    auto *other = m_view->find<QQuickItem>(QStringLiteral("other"));
+             qPrintable(m_panel->view->errors()));
+    auto *box = m_panel->view->find<QZDeclarativeACheckBox>(QStringLiteral("box"));
+    auto *other = m_panel->view->find<QQuickItem>(QStringLiteral("other"));
     box->forceActiveFocus();
     QTRY_VERIFY(box->hasActiveFocus());
     box->getSidVariable()->setError(QZSidError(QZSidError::WriteValueFailed, QString()));
@@ -214,17 +201,17 @@ void tst_QZBooleanControls::radioGroupExclusive()
                   "    ARadioBox { id: b; objectName: \"b\"; width: 40; height: 40; sidVariable: dev.getBoolean(\"Panel.ModeB\") }\n"
                   "    ARadioBox { id: c; objectName: \"c\"; width: 40; height: 40; inverted: true\n"
                   "                sidVariable: dev.getBoolean(\"Panel.ModeC\") } } }"),
-             qPrintable(m_view->errors()));
-    auto *group = m_view->find<QZDeclarativeRadioGroup>(QStringLiteral("group"));
-    auto *a = m_view->find<QZDeclarativeARadioBox>(QStringLiteral("a"));
-    auto *b = m_view->find<QZDeclarativeARadioBox>(QStringLiteral("b"));
-    auto *c = m_view->find<QZDeclarativeARadioBox>(QStringLiteral("c"));
+             qPrintable(m_panel->view->errors()));
+    auto *group = m_panel->view->find<QZDeclarativeRadioGroup>(QStringLiteral("group"));
+    auto *a = m_panel->view->find<QZDeclarativeARadioBox>(QStringLiteral("a"));
+    auto *b = m_panel->view->find<QZDeclarativeARadioBox>(QStringLiteral("b"));
+    auto *c = m_panel->view->find<QZDeclarativeARadioBox>(QStringLiteral("c"));
     QVERIFY(group && a && b && c);
     QCOMPARE(group->radioBoxes().size(), 3);
     b->getSidVariable()->setValueFromQVariant(true);
     // Clicking a sets it; the group writes the others' unchecked value
     // (false, and true for the inverted box).
-    QTest::mouseClick(m_view->view(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    QTest::mouseClick(m_panel->view->view(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
     QVERIFY(a->getChecked());
     QVERIFY(!b->getChecked());
     QVERIFY(!c->getChecked());
@@ -242,8 +229,8 @@ void tst_QZBooleanControls::radioGroupForgetsDestroyedBox()
     b->setParentItem(&group);
     static_cast<QQmlParserStatus &>(group).componentComplete();
     QCOMPARE(group.radioBoxes().size(), 2);
-    QZSidBool *bVariable = m_device->getBoolean(QStringLiteral("Panel.ModeB"));
-    a->setSidVariable(m_device->getBoolean(QStringLiteral("Panel.ModeA")));
+    QZSidBool *bVariable = m_panel->device.getBoolean(QStringLiteral("Panel.ModeB"));
+    a->setSidVariable(m_panel->device.getBoolean(QStringLiteral("Panel.ModeA")));
     b->setSidVariable(bVariable);
     delete b;
     QCOMPARE(group.radioBoxes().size(), 1);

@@ -2,6 +2,7 @@
 // activation while visible, error, errorMessage, security lock, release when the
 // widget goes, and the value text through the checked formatter.
 
+#include "paneldevicefixture.h"
 #include "qmltestview.h"
 #include "qzdeclarativeadisplay.h"
 #include "qzdeclarativedevice.h"
@@ -48,40 +49,24 @@ private Q_SLOTS:
 private:
     int activeCalls(QZSidVariable *variable, bool active) const;
 
-    std::unique_ptr<QZSidFile> m_sid;
-    std::unique_ptr<TestConnection> m_connection;
-    std::unique_ptr<QZDeclarativeDevice> m_device;
-    std::unique_ptr<QmlTestView> m_view;
+    std::unique_ptr<PanelDeviceFixture> m_panel;
 };
 
 void tst_QZSidBinding::init()
 {
-    m_sid = std::make_unique<QZSidFile>();
-    m_sid->setFileName(QmlTestView::dataUrl(QStringLiteral("panel.xml")));
-    m_connection = std::make_unique<TestConnection>();
-    m_device = std::make_unique<QZDeclarativeDevice>();
-    m_device->setSid(m_sid.get());
-    m_device->setConnection(m_connection.get());
-    // Connected at level 0: variables without a read level are not locked.
-    m_connection->simulateState(QZDeviceConnection::Connected);
-    m_connection->simulateSecurityLevel(0);
-    m_connection->clearCalls();
+    m_panel = std::make_unique<PanelDeviceFixture>();
+    m_panel->connection.clearCalls();
 }
 
 void tst_QZSidBinding::cleanup()
 {
-    if (m_view)
-        m_view->saveGrabIfFailed();
-    m_view.reset();
-    m_device.reset();
-    m_connection.reset();
-    m_sid.reset();
+    m_panel.reset();
 }
 
 int tst_QZSidBinding::activeCalls(QZSidVariable *variable, bool active) const
 {
     int n = 0;
-    for (const TestConnection::Call &call : m_connection->calls(TestConnection::CallType::ActiveChanged)) {
+    for (const TestConnection::Call &call : m_panel->connection.calls(TestConnection::CallType::ActiveChanged)) {
         if (call.variable == variable && variable->getActive() == active)
             ++n;
     }
@@ -92,7 +77,7 @@ void tst_QZSidBinding::sameVariableOnce()
 {
     QZDeclarativeADisplay display;
     QSignalSpy changed(&display, &QZDeclarativeADisplay::sidVariableChanged);
-    QZSidFloat *variable = m_device->getFloat(QStringLiteral("Panel.Temperature"));
+    QZSidFloat *variable = m_panel->device.getFloat(QStringLiteral("Panel.Temperature"));
     display.setSidVariable(variable);
     display.setSidVariable(variable);
     QCOMPARE(changed.count(), 1);
@@ -103,7 +88,7 @@ void tst_QZSidBinding::sameVariableOnce()
 void tst_QZSidBinding::visibilityActivates()
 {
     QZDeclarativeADisplay display;
-    QZSidFloat *variable = m_device->getFloat(QStringLiteral("Panel.Temperature"));
+    QZSidFloat *variable = m_panel->device.getFloat(QStringLiteral("Panel.Temperature"));
     display.setSidVariable(variable);
     QVERIFY(variable->getActive());
     display.setVisible(false);
@@ -111,14 +96,14 @@ void tst_QZSidBinding::visibilityActivates()
     display.setVisible(true);
     QVERIFY(variable->getActive());
     // Each change reached the connection's read list.
-    QCOMPARE(m_connection->calls(TestConnection::CallType::ActiveChanged).size(), 3);
+    QCOMPARE(m_panel->connection.calls(TestConnection::CallType::ActiveChanged).size(), 3);
 }
 
 void tst_QZSidBinding::hiddenAncestorDeactivates()
 {
     QQuickItem page;
     QZDeclarativeADisplay display(&page);
-    QZSidFloat *variable = m_device->getFloat(QStringLiteral("Panel.Temperature"));
+    QZSidFloat *variable = m_panel->device.getFloat(QStringLiteral("Panel.Temperature"));
     display.setSidVariable(variable);
     QVERIFY(variable->getActive());
     page.setVisible(false);
@@ -130,20 +115,20 @@ void tst_QZSidBinding::hiddenAncestorDeactivates()
 
 void tst_QZSidBinding::createdInvisibleNeverActivates()
 {
-    m_view = std::make_unique<QmlTestView>();
-    m_view->engine()->rootContext()->setContextProperty(QStringLiteral("testDevice"), m_device.get());
-    QVERIFY2(m_view->loadText("import QtQuick 2.0\nimport Zarvel 1.0\n"
+    m_panel->view = std::make_unique<QmlTestView>();
+    m_panel->view->engine()->rootContext()->setContextProperty(QStringLiteral("testDevice"), &m_panel->device);
+    QVERIFY2(m_panel->view->loadText("import QtQuick 2.0\nimport Zarvel 1.0\n"
                               "Item { width: 50; height: 50\n"
                               "  Item { visible: false\n"
                               "    ADisplay { objectName: \"display\"\n"
                               "      sidVariable: testDevice.getFloat(\"Panel.Temperature\") } } }\n"),
-             qPrintable(m_view->errors()));
-    auto *display = m_view->find<QZDeclarativeADisplay>(QStringLiteral("display"));
+             qPrintable(m_panel->view->errors()));
+    auto *display = m_panel->view->find<QZDeclarativeADisplay>(QStringLiteral("display"));
     QVERIFY(display);
     QVERIFY(display->getSidVariable());
     QVERIFY(!display->getSidVariable()->getActive());
     // Nothing ever reached the connection's read list.
-    QVERIFY(m_connection->calls(TestConnection::CallType::ActiveChanged).isEmpty());
+    QVERIFY(m_panel->connection.calls(TestConnection::CallType::ActiveChanged).isEmpty());
 }
 
 void tst_QZSidBinding::errorFollowsVariable_data()
@@ -175,7 +160,7 @@ void tst_QZSidBinding::errorFollowsVariable()
     QFETCH(bool, withDefinition);
 
     if (!withDefinition)
-        m_device->setSid(nullptr);
+        m_panel->device.setSid(nullptr);
     else if (!message.isEmpty() && !code)
         QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Device \"\": unknown variable %1 (the interface "
                                                                      "definition has no Float of that name)")
@@ -183,7 +168,7 @@ void tst_QZSidBinding::errorFollowsVariable()
     QZDeclarativeADisplay display;
     QVERIFY(display.getError());
     QSignalSpy errorChanged(&display, &QZDeclarativeADisplay::errorChanged);
-    QZSidFloat *variable = m_device->getFloat(name);
+    QZSidFloat *variable = m_panel->device.getFloat(name);
     display.setSidVariable(variable);
     if (code)
         variable->setError(QZSidError(QZSidError::ErrorCode(code), QStringLiteral("test")));
@@ -195,8 +180,8 @@ void tst_QZSidBinding::errorFollowsVariable()
 void tst_QZSidBinding::replaceDeactivatesOld()
 {
     QZDeclarativeADisplay display;
-    QZSidFloat *first = m_device->getFloat(QStringLiteral("Panel.Temperature"));
-    QZSidFloat *second = m_device->getFloat(QStringLiteral("Panel.Hidden"));
+    QZSidFloat *first = m_panel->device.getFloat(QStringLiteral("Panel.Temperature"));
+    QZSidFloat *second = m_panel->device.getFloat(QStringLiteral("Panel.Hidden"));
     display.setSidVariable(first);
     display.setSidVariable(second);
     QVERIFY(!first->getActive());
@@ -214,17 +199,17 @@ void tst_QZSidBinding::readLockShown()
 {
     QZDeclarativeADisplay display;
     QSignalSpy lockChanged(&display, &QZDeclarativeADisplay::securityLockChanged);
-    QZSidFloat *secret = m_device->getFloat(QStringLiteral("Panel.Secret"));
+    QZSidFloat *secret = m_panel->device.getFloat(QStringLiteral("Panel.Secret"));
     display.setSidVariable(secret);
     QVERIFY(display.getSecurityLock());
-    m_connection->simulateSecurityLevel(2);
+    m_panel->connection.simulateSecurityLevel(2);
     QVERIFY(!display.getSecurityLock());
     QVERIFY(lockChanged.count() >= 2);
 }
 
 void tst_QZSidBinding::destroyedWidgetReleases()
 {
-    QZSidFloat *variable = m_device->getFloat(QStringLiteral("Panel.Temperature"));
+    QZSidFloat *variable = m_panel->device.getFloat(QStringLiteral("Panel.Temperature"));
     {
         QZDeclarativeADisplay display;
         display.setSidVariable(variable);
@@ -232,7 +217,7 @@ void tst_QZSidBinding::destroyedWidgetReleases()
     }
     // Nothing keeps the variable polled once its widget is gone.
     QVERIFY(!variable->getActive());
-    const auto calls = m_connection->calls(TestConnection::CallType::ActiveChanged);
+    const auto calls = m_panel->connection.calls(TestConnection::CallType::ActiveChanged);
     QVERIFY(!calls.isEmpty());
     QCOMPARE(calls.last().variable, variable);
 }
@@ -240,7 +225,7 @@ void tst_QZSidBinding::destroyedWidgetReleases()
 void tst_QZSidBinding::deletedVariableReadsNull()
 {
     QZDeclarativeADisplay display;
-    QZSidFloat *variable = m_device->getFloat(QStringLiteral("Panel.Temperature"));
+    QZSidFloat *variable = m_panel->device.getFloat(QStringLiteral("Panel.Temperature"));
     display.setSidVariable(variable);
     QVERIFY(!display.getError());
     delete variable;
@@ -281,8 +266,8 @@ void tst_QZSidBinding::effectiveReadOnly()
     QZSidBinding binding(&item);
     if (!name.isEmpty())
         binding.rebind(name.contains(QLatin1String("Temperature")) ? static_cast<QZSidVariable *>(
-                                                                         m_device->getFloat(name))
-                                                                   : m_device->getBoolean(name));
+                                                                         m_panel->device.getFloat(name))
+                                                                   : m_panel->device.getBoolean(name));
     QCOMPARE(binding.effectiveReadOnly(own), readOnly);
     QCOMPARE(binding.inputBlocked(own), blocked);
     QCOMPARE(binding.canWrite(own), !blocked);
@@ -292,7 +277,7 @@ void tst_QZSidBinding::clearWriteErrors()
 {
     QQuickItem item;
     QZSidBinding binding(&item);
-    QZSidBool *lamp = m_device->getBoolean(QStringLiteral("Panel.Lamp"));
+    QZSidBool *lamp = m_panel->device.getBoolean(QStringLiteral("Panel.Lamp"));
     binding.rebind(lamp);
     for (QZSidError::ErrorCode code : {QZSidError::WriteValueFailed, QZSidError::WriteValueTimedOut,
                                        QZSidError::WriteSecurityLockout}) {
@@ -307,7 +292,7 @@ void tst_QZSidBinding::clearWriteErrors()
 
 void tst_QZSidBinding::unitsRule()
 {
-    QZSidFloat *temperature = m_device->getFloat(QStringLiteral("Panel.Temperature"));
+    QZSidFloat *temperature = m_panel->device.getFloat(QStringLiteral("Panel.Temperature"));
     QCOMPARE(QZSidBinding::units(QString(), temperature), QStringLiteral("degC"));
     QCOMPARE(QZSidBinding::units(QStringLiteral(""), temperature), QStringLiteral(""));
     QVERIFY(!QZSidBinding::units(QStringLiteral(""), temperature).isNull());
@@ -333,14 +318,14 @@ void tst_QZSidBinding::textUsesCheckedFormat()
     QFETCH(QString, format);
     QFETCH(QString, text);
 
-    m_view = std::make_unique<QmlTestView>();
-    m_view->engine()->rootContext()->setContextProperty(QStringLiteral("testDevice"), m_device.get());
-    QVERIFY2(m_view->loadText("import QtQuick 2.0\nimport Zarvel 1.0\n"
+    m_panel->view = std::make_unique<QmlTestView>();
+    m_panel->view->engine()->rootContext()->setContextProperty(QStringLiteral("testDevice"), &m_panel->device);
+    QVERIFY2(m_panel->view->loadText("import QtQuick 2.0\nimport Zarvel 1.0\n"
                               "ADisplay { objectName: \"display\"; width: 50; height: 20\n"
                               "  sidVariable: testDevice.getFloat(\"Panel.Temperature\")\n"
                               "  property string shown: text }\n"),
-             qPrintable(m_view->errors()));
-    auto *display = m_view->find<QZDeclarativeADisplay>(QStringLiteral("display"));
+             qPrintable(m_panel->view->errors()));
+    auto *display = m_panel->view->find<QZDeclarativeADisplay>(QStringLiteral("display"));
     QVERIFY(display);
     auto *variable = qobject_cast<QZSidFloat *>(display->getSidVariable());
     QVERIFY(variable);

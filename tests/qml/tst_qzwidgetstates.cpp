@@ -4,6 +4,7 @@
 // state a variable passes (unknown name, read errors one after another, write
 // under way, disabled, locked, connection lost).
 
+#include "paneldevicefixture.h"
 #include "qmltestview.h"
 #include "qzdeclarativedevice.h"
 #include "testconnection.h"
@@ -41,32 +42,17 @@ private:
     // scene's Text joins them.
     static QString read(QObject *widget, const QList<QByteArray> &properties);
 
-    std::unique_ptr<QZSidFile> m_sid;
-    std::unique_ptr<TestConnection> m_connection;
-    std::unique_ptr<QZDeclarativeDevice> m_device;
-    std::unique_ptr<QmlTestView> m_view;
+    std::unique_ptr<PanelDeviceFixture> m_panel;
 };
 
 void tst_QZWidgetStates::init()
 {
-    m_sid = std::make_unique<QZSidFile>();
-    m_sid->setFileName(QmlTestView::dataUrl(QStringLiteral("panel.xml")));
-    m_connection = std::make_unique<TestConnection>();
-    m_device = std::make_unique<QZDeclarativeDevice>();
-    m_device->setSid(m_sid.get());
-    m_device->setConnection(m_connection.get());
-    m_connection->simulateState(QZDeviceConnection::Connected);
-    m_connection->simulateSecurityLevel(0);
+    m_panel = std::make_unique<PanelDeviceFixture>();
 }
 
 void tst_QZWidgetStates::cleanup()
 {
-    if (m_view)
-        m_view->saveGrabIfFailed();
-    m_view.reset();
-    m_device.reset();
-    m_connection.reset();
-    m_sid.reset();
+    m_panel.reset();
 }
 
 QString tst_QZWidgetStates::read(QObject *widget, const QList<QByteArray> &properties)
@@ -122,20 +108,20 @@ void tst_QZWidgetStates::boundTextFollowsEveryChange()
                              "  Text { objectName: \"shown\"; text: [" + reads.join(QStringLiteral(", ")).toUtf8()
                              + "].join(\"|\") }\n"
                              "}\n";
-    m_view = std::make_unique<QmlTestView>();
-    m_view->engine()->rootContext()->setContextProperty(QStringLiteral("testDevice"), m_device.get());
-    QVERIFY2(m_view->loadText(scene), qPrintable(m_view->errors()));
-    QObject *widget = m_view->find<QObject>(QStringLiteral("widget"));
-    QObject *shown = m_view->find<QObject>(QStringLiteral("shown"));
+    m_panel->view = std::make_unique<QmlTestView>();
+    m_panel->view->engine()->rootContext()->setContextProperty(QStringLiteral("testDevice"), &m_panel->device);
+    QVERIFY2(m_panel->view->loadText(scene), qPrintable(m_panel->view->errors()));
+    QObject *widget = m_panel->view->find<QObject>(QStringLiteral("widget"));
+    QObject *shown = m_panel->view->find<QObject>(QStringLiteral("shown"));
     auto *item = qobject_cast<QQuickItem *>(widget);
     QVERIFY(widget && shown && item);
 
     auto lookUp = [&](const QString &variableName) -> QZSidVariable * {
         if (getter == QLatin1String("getBoolean"))
-            return m_device->getBoolean(variableName);
+            return m_panel->device.getBoolean(variableName);
         if (getter == QLatin1String("getInteger"))
-            return m_device->getInteger(variableName);
-        return m_device->getFloat(variableName);
+            return m_panel->device.getInteger(variableName);
+        return m_panel->device.getFloat(variableName);
     };
     QZSidVariable *unknown = nullptr;
     QZSidVariable *variable = nullptr;
@@ -144,12 +130,12 @@ void tst_QZWidgetStates::boundTextFollowsEveryChange()
         {QStringLiteral("a name the definition lacks"),
          [&] {
              unknown = lookUp(QStringLiteral("Panel.Nothing"));
-             m_view->rootItem()->setProperty("variable", QVariant::fromValue<QObject *>(unknown));
+             m_panel->view->rootItem()->setProperty("variable", QVariant::fromValue<QObject *>(unknown));
          }},
         {QStringLiteral("a valid variable"),
          [&] {
              variable = lookUp(name);
-             m_view->rootItem()->setProperty("variable", QVariant::fromValue<QObject *>(variable));
+             m_panel->view->rootItem()->setProperty("variable", QVariant::fromValue<QObject *>(variable));
          }},
         {QStringLiteral("read time-out"),
          [&] { variable->setError(QZSidError(QZSidError::ReadValueTimeout, QString())); }},
@@ -162,16 +148,16 @@ void tst_QZWidgetStates::boundTextFollowsEveryChange()
         {QStringLiteral("enabled"), [&] { item->setEnabled(true); }},
         {QStringLiteral("connection lost"),
          [&] {
-             m_connection->simulateState(QZDeviceConnection::Disconnected);
-             m_connection->simulateSecurityLevel(-1);
+             m_panel->connection.simulateState(QZDeviceConnection::Disconnected);
+             m_panel->connection.simulateSecurityLevel(-1);
          }},
         {QStringLiteral("connection back"),
          [&] {
-             m_connection->simulateState(QZDeviceConnection::Connected);
-             m_connection->simulateSecurityLevel(0);
+             m_panel->connection.simulateState(QZDeviceConnection::Connected);
+             m_panel->connection.simulateSecurityLevel(0);
          }},
         {QStringLiteral("unbound again"),
-         [&] { m_view->rootItem()->setProperty("variable", QVariant::fromValue<QObject *>(nullptr)); }},
+         [&] { m_panel->view->rootItem()->setProperty("variable", QVariant::fromValue<QObject *>(nullptr)); }},
     };
     QStringList seen;
     for (const auto &step : steps) {

@@ -225,12 +225,10 @@ QByteArray PellexSimulator::replyGetValueHandle(const QByteArray &args)
     return out;
 }
 
-QByteArray PellexSimulator::replyReadValue(PellexSimSession *session, const QByteArray &args)
+// One variable's answer to a read, alone or in a batch: its status byte, then
+// its value when the status is 0.
+QByteArray PellexSimulator::readEntry(PellexSimSession *session, quint32 handle) const
 {
-    ArgumentReader reader(args);
-    quint32 handle = 0;
-    if (!reader.u32(&handle) || !reader.atEnd())
-        return malformed(ReadValueId, QStringLiteral("expected a 4-byte handle"));
     const auto it = m_variables.constFind(handle);
     if (it == m_variables.constEnd())
         return result(1);
@@ -241,6 +239,15 @@ QByteArray PellexSimulator::replyReadValue(PellexSimSession *session, const QByt
     return result(0) + it->value;
 }
 
+QByteArray PellexSimulator::replyReadValue(PellexSimSession *session, const QByteArray &args)
+{
+    ArgumentReader reader(args);
+    quint32 handle = 0;
+    if (!reader.u32(&handle) || !reader.atEnd())
+        return malformed(ReadValueId, QStringLiteral("expected a 4-byte handle"));
+    return readEntry(session, handle);
+}
+
 QByteArray PellexSimulator::replyReadMultiple(PellexSimSession *session, const QByteArray &args)
 {
     if (args.size() % 4 != 0)
@@ -248,19 +255,8 @@ QByteArray PellexSimulator::replyReadMultiple(PellexSimSession *session, const Q
     ArgumentReader reader(args);
     QByteArray out = result(0);
     quint32 handle = 0;
-    while (reader.u32(&handle)) {
-        const auto it = m_variables.constFind(handle);
-        if (it == m_variables.constEnd()) {
-            out.append(char(1));
-        } else if (it->readStatus >= 0) {
-            out.append(char(it->readStatus));
-        } else if (it->readLevel > session->securityLevel()) {
-            out.append(char(SecurityLockoutResult));
-        } else {
-            out.append(char(0));
-            out.append(it->value);
-        }
-    }
+    while (reader.u32(&handle))
+        out.append(readEntry(session, handle));
     return out;
 }
 

@@ -386,6 +386,8 @@ private:
     bool answerRequest(PellexSimSession *session, const QByteArray &request, QByteArray *reply);
     bool addVariableRecord(Variable variable);
     void bumpEventState(quint32 stateHandle);
+    // A variable's answer to a read: its status byte, then its value on 0.
+    QByteArray readEntry(PellexSimSession *session, quint32 handle) const;
 
     // Request handlers; each returns the reply payload.
     QByteArray replySupportedFunctions() const;

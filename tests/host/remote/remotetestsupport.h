@@ -3,11 +3,14 @@
 // server of a given kind.
 #include "ftpserverfixture.h"
 #include "messagelog.h"
+#include "simulatorapplication.h"
 #include "testskip.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,6 +33,18 @@ inline QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The host's process as a test sets it up: settings in test mode, in INI
+// files under the host's names, the host's QML types and its message log.
+inline void setUpHostApplication()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QCoreApplication::setOrganizationName(QStringLiteral("Zarvel"));
+    QCoreApplication::setApplicationName(QStringLiteral("Ostrand"));
+    SimulatorApplication::registerTypes();
+    MessageLog::instance();
 }
 
 // Whether a message the log holds contains the text.

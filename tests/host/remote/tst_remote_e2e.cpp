@@ -19,7 +19,6 @@
 #include "remotecontrolkmservice.h"
 #include "remotecontrolmanager.h"
 #include "remotetestsupport.h"
-#include "simulatorapplication.h"
 
 #include <qzipaddress.h>
 
@@ -91,12 +90,7 @@ private Q_SLOTS:
     {
         RemoteTest::requireNetworkNamespace();
         RemoteTest::requireServer(FtpServerFixture::PyFtpdlib);
-        QStandardPaths::setTestModeEnabled(true);
-        QSettings::setDefaultFormat(QSettings::IniFormat);
-        QCoreApplication::setOrganizationName(QStringLiteral("Zarvel"));
-        QCoreApplication::setApplicationName(QStringLiteral("Ostrand"));
-        SimulatorApplication::registerTypes();
-        MessageLog::instance();
+        RemoteTest::setUpHostApplication();
     }
 
     void connectListStart()

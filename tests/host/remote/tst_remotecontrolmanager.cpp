@@ -75,12 +75,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         RemoteTest::requireNetworkNamespace();
-        QStandardPaths::setTestModeEnabled(true);
-        QSettings::setDefaultFormat(QSettings::IniFormat);
-        QCoreApplication::setOrganizationName(QStringLiteral("Zarvel"));
-        QCoreApplication::setApplicationName(QStringLiteral("Ostrand"));
-        SimulatorApplication::registerTypes();
-        MessageLog::instance();
+        RemoteTest::setUpHostApplication();
     }
 
     void init()

@@ -64,6 +64,25 @@ inline QByteArray editorScene(const QByteArray &type, const QByteArray &extra)
            "}\n";
 }
 
+// The editor's smooth, as declared in its QML and as set later, is the one of
+// each of its text items (value, and units where it has them). Empty when it
+// holds, else what differs.
+inline QString smoothOfTextItems(QQuickItem *edit, int textItems)
+{
+    const QList<QQuickTextEdit *> texts = edit->findChildren<QQuickTextEdit *>();
+    if (texts.size() != textItems)
+        return QStringLiteral("%1 text items, expected %2").arg(texts.size()).arg(textItems);
+    for (const bool smooth : {edit->smooth(), !edit->smooth(), edit->smooth()}) {
+        if (!edit->setProperty("smooth", smooth))
+            return QStringLiteral("smooth cannot be set");
+        for (QQuickTextEdit *text : texts) {
+            if (text->smooth() != smooth)
+                return QStringLiteral("a text item's smooth is %1 where the editor's is %2").arg(text->smooth()).arg(smooth);
+        }
+    }
+    return QString();
+}
+
 /*
  * What an editor test holds from init() to cleanup(): a fresh fixture and
  * window for each test function (the keypad back in text mode) and the editor
@@ -88,13 +107,25 @@ protected:
         m_edit = nullptr;
     }
 
-    // Loads editorScene() with the editor of that QML type.
-    bool loadScene(const QByteArray &type, const QByteArray &extra)
+    // Loads editorScene() with the editor, named as QML names Edit.
+    bool load(const QByteArray &extra = QByteArray())
     {
+        const QMetaObject &meta = Edit::staticMetaObject;
+        const QByteArray type = meta.classInfo(meta.indexOfClassInfo("QML.Element")).value();
         if (!m_view->loadText(editorScene(type, extra)))
             return false;
         m_edit = m_view->find<Edit>(QStringLiteral("edit"));
         return m_edit != nullptr;
+    }
+
+    // The editor drawn smooth or not draws its text so too: each of its
+    // textItems (value, and units where it has them).
+    void checkSmoothReachesText(int textItems)
+    {
+        QVERIFY2(load("smooth: false"), qPrintable(m_view->errors()));
+        QCOMPARE(m_edit->smooth(), false);
+        const QString mismatch = smoothOfTextItems(m_edit, textItems);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     }
 
     std::unique_ptr<EditorFixture> m_fixture;
@@ -142,25 +173,6 @@ inline void typeKeys(QQuickView *view, const QString &script)
             key = Qt::Key_PageDown;
         QTest::keyClick(view, key);
     }
-}
-
-// The editor's smooth, as declared in its QML and as set later, is the one of
-// each of its text items (value, and units where it has them). Empty when it
-// holds, else what differs.
-inline QString smoothOfTextItems(QQuickItem *edit, int textItems)
-{
-    const QList<QQuickTextEdit *> texts = edit->findChildren<QQuickTextEdit *>();
-    if (texts.size() != textItems)
-        return QStringLiteral("%1 text items, expected %2").arg(texts.size()).arg(textItems);
-    for (const bool smooth : {edit->smooth(), !edit->smooth(), edit->smooth()}) {
-        if (!edit->setProperty("smooth", smooth))
-            return QStringLiteral("smooth cannot be set");
-        for (QQuickTextEdit *text : texts) {
-            if (text->smooth() != smooth)
-                return QStringLiteral("a text item's smooth is %1 where the editor's is %2").arg(text->smooth()).arg(smooth);
-        }
-    }
-    return QString();
 }
 
 // Types text on a PC keyboard: one key click per character.

@@ -48,7 +48,6 @@ private Q_SLOTS:
     void speedFromQml();
 
 private:
-    bool load(const QByteArray &extra = QByteArray());
     void startEditing();
 
 };
@@ -63,18 +62,9 @@ void tst_QZDeclarativeAAnalogEdit::cleanup()
     tearDownBench();
 }
 
-// The editor drawn smooth or not draws its text so too.
 void tst_QZDeclarativeAAnalogEdit::smoothReachesText()
 {
-    QVERIFY2(load("smooth: false"), qPrintable(m_view->errors()));
-    QCOMPARE(m_edit->smooth(), false);
-    const QString mismatch = smoothOfTextItems(m_edit, 2);
-    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
-}
-
-bool tst_QZDeclarativeAAnalogEdit::load(const QByteArray &extra)
-{
-    return loadScene("AAnalogEdit", extra);
+    checkSmoothReachesText(2);
 }
 
 void tst_QZDeclarativeAAnalogEdit::startEditing()

@@ -37,7 +37,6 @@ private Q_SLOTS:
     void integerSpeedButton();
 
 private:
-    bool load(const QByteArray &extra = QByteArray());
     void startEditing();
 
 };
@@ -52,18 +51,9 @@ void tst_QZDeclarativeAIntegerEdit::cleanup()
     tearDownBench();
 }
 
-// The editor drawn smooth or not draws its text so too.
 void tst_QZDeclarativeAIntegerEdit::smoothReachesText()
 {
-    QVERIFY2(load("smooth: false"), qPrintable(m_view->errors()));
-    QCOMPARE(m_edit->smooth(), false);
-    const QString mismatch = smoothOfTextItems(m_edit, 2);
-    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
-}
-
-bool tst_QZDeclarativeAIntegerEdit::load(const QByteArray &extra)
-{
-    return loadScene("AIntegerEdit", extra);
+    checkSmoothReachesText(2);
 }
 
 void tst_QZDeclarativeAIntegerEdit::startEditing()

@@ -34,7 +34,6 @@ private Q_SLOTS:
     void drawsValue();
 
 private:
-    bool load(const QByteArray &extra = QByteArray());
     void startEditing();
 
 };
@@ -49,18 +48,9 @@ void tst_QZDeclarativeAStringEdit::cleanup()
     tearDownBench();
 }
 
-// The editor drawn smooth or not draws its text so too.
 void tst_QZDeclarativeAStringEdit::smoothReachesText()
 {
-    QVERIFY2(load("smooth: false"), qPrintable(m_view->errors()));
-    QCOMPARE(m_edit->smooth(), false);
-    const QString mismatch = smoothOfTextItems(m_edit, 1);
-    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
-}
-
-bool tst_QZDeclarativeAStringEdit::load(const QByteArray &extra)
-{
-    return loadScene("AStringEdit", extra);
+    checkSmoothReachesText(1);
 }
 
 void tst_QZDeclarativeAStringEdit::startEditing()

@@ -18,6 +18,9 @@
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QStringList>
+
+#include <initializer_list>
 
 #include <limits>
 #include <memory>
@@ -113,6 +116,15 @@ inline QByteArray encode(const QZSidVariable &variable)
     stream.setVersion(QDataStream::Qt_6_4);
     variable.getValueToDataStream(stream);
     return bytes;
+}
+
+// A string list from Latin-1 literals.
+inline QStringList list(std::initializer_list<const char *> names)
+{
+    QStringList result;
+    for (const char *name : names)
+        result.append(QString::fromLatin1(name));
+    return result;
 }
 
 } // namespace Fixtures

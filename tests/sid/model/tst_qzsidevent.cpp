@@ -65,14 +65,6 @@ QList<uint> activeIds(const QZSidEvent &event)
     return ids;
 }
 
-QStringList list(std::initializer_list<const char *> names)
-{
-    QStringList result;
-    for (const char *name : names)
-        result.append(QString::fromLatin1(name));
-    return result;
-}
-
 } // namespace
 
 class tst_QZSidEvent : public QObject

@@ -16,14 +16,6 @@ using namespace Fixtures;
 
 namespace {
 
-QStringList list(std::initializer_list<const char *> names)
-{
-    QStringList result;
-    for (const char *name : names)
-        result.append(QString::fromLatin1(name));
-    return result;
-}
-
 bool readHex(QZSidVariable *variable, const char *hex)
 {
     ReadStream in(QByteArray::fromHex(hex));

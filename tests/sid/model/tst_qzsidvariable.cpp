@@ -62,14 +62,6 @@ std::unique_ptr<QZSidVariable> makeKind(int kind, QZSidFloat::Precision precisio
     }
 }
 
-QStringList list(std::initializer_list<const char *> names)
-{
-    QStringList result;
-    for (const char *name : names)
-        result.append(QString::fromLatin1(name));
-    return result;
-}
-
 } // namespace
 
 class tst_QZSidVariable : public QObject

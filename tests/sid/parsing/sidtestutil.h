@@ -5,6 +5,7 @@
 // of a definition made here with zlib, and a capture of log messages.
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -96,6 +97,17 @@ private:
     static inline MessageCapture *s_current = nullptr;
     QtMessageHandler m_previous = nullptr;
 };
+
+#ifdef SIDTEST_DATA_DIR
+// A file of the tests' data folder; a missing one ends the test.
+inline QByteArray readData(const QString &name)
+{
+    QFile file(QStringLiteral(SIDTEST_DATA_DIR "/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing test data %s", qPrintable(name));
+    return file.readAll();
+}
+#endif
 
 } // namespace SidTest
 

@@ -28,14 +28,6 @@ using namespace SidTest;
 
 namespace {
 
-QByteArray readData(const QString &name)
-{
-    QFile file(QStringLiteral(SIDTEST_DATA_DIR "/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing test data %s", qPrintable(name));
-    return file.readAll();
-}
-
 QByteArray definition(const QByteArray &body, const QByteArray &id = "DOC-1")
 {
     return "<?xml version=\"1.0\"?>\n<ServiceInterfaceDefinition Identifier=\"" + id + "\">" + body

@@ -13,14 +13,6 @@ using namespace SidTest;
 
 namespace {
 
-QByteArray readData(const QString &name)
-{
-    QFile file(QStringLiteral(SIDTEST_DATA_DIR "/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing test data %s", qPrintable(name));
-    return file.readAll();
-}
-
 // A definition with the given content under its root.
 QByteArray definition(const QByteArray &body)
 {

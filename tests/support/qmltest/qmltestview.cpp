@@ -1,6 +1,7 @@
 #include "qmltestview.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -116,6 +117,12 @@ QUrl QmlTestView::dataUrl(const QString &fileName)
 #else
     return QUrl::fromLocalFile(fileName);
 #endif
+}
+
+QByteArray QmlTestView::readDataFile(const QString &fileName)
+{
+    QFile file(dataUrl(fileName).toLocalFile());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QString QmlTestView::saveGrab(const QString &name)

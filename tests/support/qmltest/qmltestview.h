@@ -66,6 +66,8 @@ public:
     static QString artifactDir();
     // URL of a file in tests/qml/data.
     static QUrl dataUrl(const QString &fileName);
+    // The bytes of a file in tests/qml/data; empty when it cannot be read.
+    static QByteArray readDataFile(const QString &fileName);
 
 private:
     bool finishLoad();
