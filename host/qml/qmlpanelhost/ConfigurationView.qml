@@ -30,8 +30,8 @@ Rectangle {
         if (!control)
             return ""
         if (control.connecting)
-            return "Connecting\u2026"
-        return control.connected ? "Connected" : "Not connected"
+            return qsTr("Connecting\u2026")
+        return control.connected ? qsTr("Connected") : qsTr("Not connected")
     }
 
     function connectCurrent() {
@@ -75,18 +75,18 @@ Rectangle {
             id: modeRow
             spacing: 6
             Text {
-                text: "Application from"
+                text: qsTr("Application from")
                 font.pixelSize: 16; font.bold: true
                 anchors.verticalCenter: parent.verticalCenter
                 width: 150
             }
             HostButton {
-                objectName: "modeLocal"; text: "Local file"
+                objectName: "modeLocal"; text: qsTr("Local file")
                 checked: !root.remoteMode
                 onClicked: root.configurationView.mode = ConfigurationView.Local
             }
             HostButton {
-                objectName: "modeRemote"; text: "Control"
+                objectName: "modeRemote"; text: qsTr("Control")
                 checked: root.remoteMode
                 onClicked: root.configurationView.mode = ConfigurationView.Remote
             }
@@ -100,7 +100,7 @@ Rectangle {
             width: parent.width
             spacing: 8
             HostButton {
-                objectName: "openButton"; text: "Open ZGUI file\u2026"
+                objectName: "openButton"; text: qsTr("Open ZGUI file\u2026")
                 onClicked: root.configurationView.selectLocalApplication()
             }
             Text {
@@ -110,7 +110,7 @@ Rectangle {
                 color: "#445"
                 textFormat: Text.PlainText
                 text: root.selected && !root.selected.control
-                      ? root.selected.filePath : "No local file picked"
+                      ? root.selected.filePath : qsTr("No local file picked")
             }
         }
 
@@ -129,13 +129,13 @@ Rectangle {
                     id: controlAddress
                     objectName: "controlAddress"
                     width: source.width - addControl.width - 6
-                    hint: "Address of a control, e.g. 10.0.0.1"
+                    hint: qsTr("Address of a control, e.g. 10.0.0.1")
                     onAccepted: addControl.clicked()
                     KeyNavigation.tab: userField
                 }
                 HostButton {
                     id: addControl
-                    objectName: "addControlButton"; text: "Add"
+                    objectName: "addControlButton"; text: qsTr("Add")
                     onClicked: {
                         var added = root.configurationView.addControl(controlAddress.text)
                         if (added) {
@@ -153,7 +153,7 @@ Rectangle {
                 anchors.top: addRow.bottom; anchors.topMargin: 6
                 width: parent.width
                 height: 3 * 26 + 2
-                emptyText: "No controls yet: add one by its address"
+                emptyText: qsTr("No controls yet: add one by its address")
                 owner: root
                 model: root.configurationView.controlManager
                 delegate: Rectangle {
@@ -204,7 +204,7 @@ Rectangle {
                     text: root.currentControl
                           ? root.currentControl.ip + (root.currentControl.name !== "" ? " (" + root.currentControl.name + ")" : "")
                             + ": " + root.stateText(root.currentControl)
-                          : "No control picked"
+                          : qsTr("No control picked")
                 }
                 Text {
                     objectName: "controlError"
@@ -221,7 +221,7 @@ Rectangle {
                         id: userField
                         objectName: "controlUser"
                         width: 110
-                        hint: "User"
+                        hint: qsTr("User")
                         onAccepted: root.connectCurrent()
                         KeyNavigation.tab: passwordField
                     }
@@ -230,12 +230,12 @@ Rectangle {
                         objectName: "controlPassword"
                         width: 140
                         echoMode: TextInput.Password
-                        hint: root.currentControl && root.currentControl.user !== "" ? "Stored password" : "Password"
+                        hint: root.currentControl && root.currentControl.user !== "" ? qsTr("Stored password") : qsTr("Password")
                         onAccepted: root.connectCurrent()
                     }
                     HostButton {
                         objectName: "connectButton"
-                        text: "Connect"
+                        text: qsTr("Connect")
                         implicitWidth: source.width - 262
                         enabled: root.currentControl !== null && !root.currentControl.connected
                                  && !root.currentControl.connecting
@@ -247,13 +247,13 @@ Rectangle {
                     HostButton {
                         objectName: "disconnectButton"
                         // While connecting, the same button cancels.
-                        text: root.currentControl && root.currentControl.connecting ? "Cancel" : "Disconnect"
+                        text: root.currentControl && root.currentControl.connecting ? qsTr("Cancel") : qsTr("Disconnect")
                         enabled: root.currentControl !== null
                                  && (root.currentControl.connected || root.currentControl.connecting)
                         onClicked: root.configurationView.disconnectControl(root.currentControl)
                     }
                     HostButton {
-                        objectName: "removeControlButton"; text: "Remove"
+                        objectName: "removeControlButton"; text: qsTr("Remove")
                         enabled: root.currentControl !== null
                         onClicked: {
                             if (root.configurationView.removeControl(root.currentControl))
@@ -266,7 +266,7 @@ Rectangle {
             Text {
                 id: applicationsTitle
                 anchors.top: details.bottom; anchors.topMargin: 6
-                text: "Applications on the control"
+                text: qsTr("Applications on the control")
                 font.pixelSize: 13; font.bold: true
             }
             HostList {
@@ -277,7 +277,7 @@ Rectangle {
                 anchors.bottom: parent.bottom
                 width: parent.width
                 emptyText: root.currentControl && root.currentControl.connected
-                           ? "The control has no applications" : "Connect to list the applications"
+                           ? qsTr("The control has no applications") : qsTr("Connect to list the applications")
                 model: root.currentControl
                 owner: root
                 // Once the list has the focus, the arrow keys pick too. Only
@@ -315,7 +315,7 @@ Rectangle {
                         anchors.right: parent.right; anchors.rightMargin: 6
                         anchors.verticalCenter: parent.verticalCenter
                         visible: applicationRow.isRunning
-                        text: "running"
+                        text: qsTr("running")
                         color: "#1d7a34"
                         font.pixelSize: 11
                     }
@@ -346,14 +346,14 @@ Rectangle {
             id: applicationBox
             width: parent.width
             spacing: 4
-            Text { text: "Application"; font.pixelSize: 16; font.bold: true }
+            Text { text: qsTr("Application"); font.pixelSize: 16; font.bold: true }
             Text {
                 objectName: "selectedLabel"
                 width: parent.width
                 elide: Text.ElideMiddle
                 font.pixelSize: 13
                 textFormat: Text.PlainText
-                text: root.selected ? root.selected.name + "  (" + root.selected.filePath + ")" : "No application selected"
+                text: root.selected ? root.selected.name + "  (" + root.selected.filePath + ")" : qsTr("No application selected")
             }
             Text {
                 objectName: "runningLabel"
@@ -362,17 +362,17 @@ Rectangle {
                 font.pixelSize: 13
                 color: root.running ? "#1d7a34" : "#445"
                 textFormat: Text.PlainText
-                text: root.running ? "Running: " + root.running.name : "Nothing running"
+                text: root.running ? qsTr("Running: %1").arg(root.running.name) : qsTr("Nothing running")
             }
             Row {
                 spacing: 6
                 HostButton {
-                    objectName: "runButton"; text: "Run"
+                    objectName: "runButton"; text: qsTr("Run")
                     enabled: root.selected !== null
                     onClicked: root.configurationView.runApplication(root.selected)
                 }
                 HostButton {
-                    objectName: "stopButton"; text: "Stop"
+                    objectName: "stopButton"; text: qsTr("Stop")
                     enabled: root.running !== null
                     onClicked: root.configurationView.stopApplication()
                 }
@@ -384,10 +384,10 @@ Rectangle {
             anchors.top: applicationBox.bottom; anchors.topMargin: 10
             width: parent.width
             spacing: 6
-            Text { text: "Front panel"; font.pixelSize: 16; font.bold: true }
+            Text { text: qsTr("Front panel"); font.pixelSize: 16; font.bold: true }
             Row {
                 spacing: 6
-                Text { text: "Platform"; width: 64; font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
+                Text { text: qsTr("Platform"); width: 64; font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
                 Repeater {
                     model: root.applicationView.platforms
                     delegate: HostButton {
@@ -404,7 +404,7 @@ Rectangle {
             }
             Row {
                 spacing: 6
-                Text { text: "Panel"; width: 64; font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
+                Text { text: qsTr("Panel"); width: 64; font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
                 Repeater {
                     model: root.applicationView.panels
                     delegate: HostButton {
@@ -423,7 +423,7 @@ Rectangle {
                 spacing: 4
                 Text {
                     objectName: "scaleText"
-                    text: "Scale " + root.applicationView.scale.toFixed(2)
+                    text: qsTr("Scale %1").arg(root.applicationView.scale.toFixed(2))
                     width: 76; font.pixelSize: 13
                     anchors.verticalCenter: parent.verticalCenter
                 }
@@ -440,7 +440,7 @@ Rectangle {
                 Item { width: 14; height: 1 }
                 Text {
                     objectName: "maxScaleText"
-                    text: "Max. " + root.applicationView.maxScale.toFixed(2)
+                    text: qsTr("Max. %1").arg(root.applicationView.maxScale.toFixed(2))
                     width: 76; font.pixelSize: 13
                     anchors.verticalCenter: parent.verticalCenter
                 }
@@ -458,17 +458,17 @@ Rectangle {
             Row {
                 spacing: 16
                 HostCheckBox {
-                    objectName: "gridCheck"; text: "Grid"
+                    objectName: "gridCheck"; text: qsTr("Grid")
                     checked: root.applicationView.grid
                     onToggled: function(on) { root.applicationView.grid = on }
                 }
                 HostCheckBox {
-                    objectName: "soundCheck"; text: "Sound"
+                    objectName: "soundCheck"; text: qsTr("Sound")
                     checked: root.applicationView.soundManager.soundEnable
                     onToggled: function(on) { root.applicationView.soundManager.soundEnable = on }
                 }
                 HostButton {
-                    objectName: "applyButton"; text: "Apply to panel"
+                    objectName: "applyButton"; text: qsTr("Apply to panel")
                     onClicked: root.applicationView.applyChanges()
                 }
             }
@@ -477,7 +477,7 @@ Rectangle {
         Text {
             id: savedTitle
             anchors.top: panelBox.bottom; anchors.topMargin: 10
-            text: "Saved configurations"
+            text: qsTr("Saved configurations")
             font.pixelSize: 16; font.bold: true
         }
         Row {
@@ -488,12 +488,12 @@ Rectangle {
                 id: configName
                 objectName: "configurationName"
                 width: settingsPane.width - saveButton.width - 6
-                hint: "Name to save the current choice under"
+                hint: qsTr("Name to save the current choice under")
                 onAccepted: saveButton.clicked()
             }
             HostButton {
                 id: saveButton
-                objectName: "saveButton"; text: "Save"
+                objectName: "saveButton"; text: qsTr("Save")
                 enabled: root.selected !== null
                 onClicked: {
                     root.configurationView.settingsManager.addSetting(configName.text)
@@ -508,7 +508,7 @@ Rectangle {
             anchors.top: saveRow.bottom; anchors.topMargin: 6
             anchors.bottom: parent.bottom
             width: parent.width
-            emptyText: "No saved configurations"
+            emptyText: qsTr("No saved configurations")
             owner: root
             model: root.configurationView.settingsManager
             delegate: Rectangle {
@@ -540,12 +540,12 @@ Rectangle {
                     spacing: 4
                     HostButton {
                         objectName: "loadConfiguration"
-                        text: "Load"; implicitWidth: 60; implicitHeight: 26
+                        text: qsTr("Load"); implicitWidth: 60; implicitHeight: 26
                         onClicked: configurationRow.page.configurationView.settingsManager.loadSetting(configurationRow.index)
                     }
                     HostButton {
                         objectName: "deleteConfiguration"
-                        text: "Delete"; implicitWidth: 60; implicitHeight: 26
+                        text: qsTr("Delete"); implicitWidth: 60; implicitHeight: 26
                         onClicked: configurationRow.page.configurationView.settingsManager.removeSetting(configurationRow.index)
                     }
                 }
@@ -569,7 +569,7 @@ Rectangle {
         // that it is busy (MessageLog.Busy, 1000).
         readonly property bool busy: progress >= MessageLog.Busy
 
-        Text { x: 6; y: 4; text: "Messages"; font.bold: true; font.pixelSize: 13 }
+        Text { x: 6; y: 4; text: qsTr("Messages"); font.bold: true; font.pixelSize: 13 }
         Text {
             objectName: "progressText"
             visible: progressBar.visible

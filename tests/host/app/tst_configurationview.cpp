@@ -3,6 +3,7 @@
 #include "configurationview.h"
 #include "credentialstore.h"
 #include "hostpaths.h"
+#include "hosttranslation.h"
 #include "hosttestsupport.h"
 #include "messagelog.h"
 #include "remoteapplication.h"
@@ -17,6 +18,7 @@
 #include <QQuickItem>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTranslator>
 
 namespace {
 using HostTest::centreOf;
@@ -29,6 +31,34 @@ QStringList logTexts()
     for (int row = 0; row < log->rowCount(); ++row)
         texts << log->index(row, 0).data().toString();
     return texts;
+}
+
+// Marks every text it is asked for, so a test sees which texts went
+// through translation.
+class MarkingTranslator : public QTranslator
+{
+public:
+    static constexpr QChar mark = QChar(0x00bb);
+    bool isEmpty() const override { return false; }
+    QString translate(const char *, const char *sourceText, const char *, int n) const override
+    {
+        QString text = QString::fromUtf8(sourceText);
+        if (n >= 0)
+            text.replace(QLatin1String("%n"), QString::number(n));
+        return mark + text;
+    }
+};
+
+// Every text item below root, shown or not, with the object name of the
+// nearest named item it lies in.
+void collectTexts(QQuickItem *item, const QString &owner, QList<QPair<QString, QString>> *texts)
+{
+    const QString name = item->objectName().isEmpty() ? owner : item->objectName();
+    if (item->inherits("QQuickText"))
+        texts->append({name, item->property("text").toString()});
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        collectTexts(child, name, texts);
 }
 
 bool logContains(const QString &text)
@@ -80,6 +110,9 @@ private Q_SLOTS:
     void selectionFollowsOnlyTheUser();
     void messageLogShowsNewestRow();
     void removeForgetsPassword();
+    void hostTranslation_data();
+    void hostTranslation();
+    void windowTextsTranslated();
 
 private:
     QQuickItem *panelContent() const;
@@ -88,6 +121,7 @@ private:
     RemoteControl *addHandMadeControl(const QString &ip, const QString &name, const QStringList &applications);
     void click(const QString &name);
     void typeInto(const QString &field, const QString &text);
+    void recreateWindow();
     std::unique_ptr<ApplicationView> m_panel;
     std::unique_ptr<ConfigurationView> m_window;
     QTemporaryDir m_dir;
@@ -111,6 +145,15 @@ void tst_ConfigurationView::init()
     viewProperties()->setPlatform(QStringLiteral("Tamber"), QStringLiteral("Default"));
     viewProperties()->setScale(1.0);
     m_panel = std::make_unique<ApplicationView>();
+    m_window = std::make_unique<ConfigurationView>();
+    m_window->setApplicationView(m_panel.get());
+    m_panel->setConfigurationView(m_window.get());
+}
+
+// A new configuration window, for what the window reads when it is made.
+void tst_ConfigurationView::recreateWindow()
+{
+    m_window.reset();
     m_window = std::make_unique<ConfigurationView>();
     m_window->setApplicationView(m_panel.get());
     m_panel->setConfigurationView(m_window.get());
@@ -980,6 +1023,71 @@ void tst_ConfigurationView::removeForgetsPassword()
     QVERIFY(CredentialStore::load(ip).isEmpty());
     QSettings settings;
     QVERIFY(!settings.contains(QStringLiteral("Configurations/line 7/Control/ID")));
+}
+
+void tst_ConfigurationView::hostTranslation_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("warns");
+    // English needs no file of its own: the program has its English texts.
+    QTest::newRow("en") << QStringLiteral("en") << false;
+    QTest::newRow("en_GB") << QStringLiteral("en_GB") << false;
+    QTest::newRow("de without a file") << QStringLiteral("de") << true;
+}
+
+// The host's translation follows the per-user language; the plural forms of
+// its English texts serve whatever the language, below its own file.
+void tst_ConfigurationView::hostTranslation()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, warns);
+    QSettings().setValue(QStringLiteral("Translations/Current"), language);
+    const auto restore = qScopeGuard([] { QSettings().remove(QStringLiteral("Translations/Current")); });
+    const char *warning = "Error loading Ostrand translation file.";
+    if (warns)
+        QTest::ignoreMessage(QtWarningMsg, warning);
+    else
+        QTest::failOnWarning(warning);
+    recreateWindow();
+    QCOMPARE(QLocale().name().left(2), language.left(2));
+    QCOMPARE(RemoteControl::tr("Loaded %n application(s)", nullptr, 0), QStringLiteral("Loaded 0 applications"));
+    QCOMPARE(RemoteControl::tr("Loaded %n application(s)", nullptr, 1), QStringLiteral("Loaded 1 application"));
+    QCOMPARE(RemoteControl::tr("Loaded %n application(s)", nullptr, 2), QStringLiteral("Loaded 2 applications"));
+}
+
+// Every text the window shows goes through translation, except data: names
+// and files from controls and configurations, log rows, platform names.
+void tst_ConfigurationView::windowTextsTranslated()
+{
+    MarkingTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    const auto remove = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+    recreateWindow();
+    QVERIFY(m_window->title().startsWith(MarkingTranslator::mark));
+    QVERIFY(addHandMadeControl(QStringLiteral("127.0.6.1"), QStringLiteral("Pump house"), {QStringLiteral("Alpha")}));
+    showWindow();
+    click(QStringLiteral("control_127.000.006.001"));
+    QTRY_VERIFY(item(QStringLiteral("application_Alpha")));
+
+    const QStringList dataItems{QStringLiteral("controlText"), QStringLiteral("applicationText"),
+                                QStringLiteral("configurationText"), QStringLiteral("configurationDescription"),
+                                QStringLiteral("messageRow")};
+    const QStringList names = m_window->viewManager()->property("platforms").toStringList()
+                              + m_window->viewManager()->property("panels").toStringList();
+    int translated = 0;
+    for (ConfigurationView::Mode mode : {ConfigurationView::Remote, ConfigurationView::Local}) {
+        m_window->setMode(mode);
+        QList<QPair<QString, QString>> texts;
+        collectTexts(m_window->rootObject(), QString(), &texts);
+        for (const auto &[owner, text] : std::as_const(texts)) {
+            const bool words = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetter(); });
+            if (!words || dataItems.contains(owner) || names.contains(text))
+                continue;
+            QVERIFY2(text.contains(MarkingTranslator::mark), qPrintable(owner + QStringLiteral(": ") + text));
+            ++translated;
+        }
+    }
+    QVERIFY(translated > 30);
 }
 
 HOST_TEST_MAIN(tst_ConfigurationView)
