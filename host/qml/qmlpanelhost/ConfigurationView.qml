@@ -82,12 +82,16 @@ Rectangle {
             }
             HostButton {
                 objectName: "modeLocal"; text: qsTr("Local file")
+                checkable: true
                 checked: !root.remoteMode
+                Accessible.description: qsTr("Run a GUI definition file of this computer")
                 onClicked: root.configurationView.mode = ConfigurationView.Local
             }
             HostButton {
                 objectName: "modeRemote"; text: qsTr("Control")
+                checkable: true
                 checked: root.remoteMode
+                Accessible.description: qsTr("Run an application stored on a control")
                 onClicked: root.configurationView.mode = ConfigurationView.Remote
             }
         }
@@ -130,12 +134,13 @@ Rectangle {
                     objectName: "controlAddress"
                     width: source.width - addControl.width - 6
                     hint: qsTr("Address of a control, e.g. 10.0.0.1")
+                    accessibleName: qsTr("Address of a control")
                     onAccepted: addControl.clicked()
-                    KeyNavigation.tab: userField
                 }
                 HostButton {
                     id: addControl
                     objectName: "addControlButton"; text: qsTr("Add")
+                    Accessible.description: qsTr("Add the control at the address typed to the list")
                     onClicked: {
                         var added = root.configurationView.addControl(controlAddress.text)
                         if (added) {
@@ -154,6 +159,7 @@ Rectangle {
                 width: parent.width
                 height: 3 * 26 + 2
                 emptyText: qsTr("No controls yet: add one by its address")
+                accessibleName: qsTr("Known controls")
                 owner: root
                 model: root.configurationView.controlManager
                 delegate: Rectangle {
@@ -166,6 +172,10 @@ Rectangle {
                     height: 26
                     readonly property var control: page.configurationView.controlManager.control(controlRow.index)
                     color: page.currentControl === control ? "#cfe0f0" : (controlRow.index % 2 ? "#eef1f4" : "white")
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: controlRow.display
+                    Accessible.description: controlRow.page.stateText(controlRow.control)
+                    Accessible.selected: page.currentControl === control
                     Text {
                         objectName: "controlText"
                         x: 6; width: parent.width - 110
@@ -223,7 +233,6 @@ Rectangle {
                         width: 110
                         hint: qsTr("User")
                         onAccepted: root.connectCurrent()
-                        KeyNavigation.tab: passwordField
                     }
                     HostTextField {
                         id: passwordField
@@ -236,6 +245,7 @@ Rectangle {
                     HostButton {
                         objectName: "connectButton"
                         text: qsTr("Connect")
+                        Accessible.description: qsTr("Connect to the control picked with the user and password given")
                         implicitWidth: source.width - 262
                         enabled: root.currentControl !== null && !root.currentControl.connected
                                  && !root.currentControl.connecting
@@ -278,6 +288,7 @@ Rectangle {
                 width: parent.width
                 emptyText: root.currentControl && root.currentControl.connected
                            ? qsTr("The control has no applications") : qsTr("Connect to list the applications")
+                accessibleName: qsTr("Applications on the control")
                 model: root.currentControl
                 owner: root
                 // Once the list has the focus, the arrow keys pick too. Only
@@ -300,6 +311,10 @@ Rectangle {
                     readonly property bool isSelected: application !== null && application === page.selected
                     readonly property bool isRunning: application !== null && application === page.running
                     color: isSelected ? "#cfe0f0" : (applicationRow.index % 2 ? "#eef1f4" : "white")
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: applicationRow.display
+                    Accessible.description: applicationRow.isRunning ? qsTr("running") : ""
+                    Accessible.selected: applicationRow.isSelected
                     Text {
                         objectName: "applicationText"
                         x: 8; width: parent.width - 80
@@ -368,11 +383,13 @@ Rectangle {
                 spacing: 6
                 HostButton {
                     objectName: "runButton"; text: qsTr("Run")
+                    Accessible.description: qsTr("Run the selected application in the panel window")
                     enabled: root.selected !== null
                     onClicked: root.configurationView.runApplication(root.selected)
                 }
                 HostButton {
                     objectName: "stopButton"; text: qsTr("Stop")
+                    Accessible.description: qsTr("Stop the running application")
                     enabled: root.running !== null
                     onClicked: root.configurationView.stopApplication()
                 }
@@ -397,6 +414,7 @@ Rectangle {
                         objectName: "platform_" + modelData
                         text: modelData
                         implicitWidth: 70
+                        checkable: true
                         checked: window !== null && window.viewManager.platform === modelData
                         onClicked: platformButton.window.viewManager.platform = modelData
                     }
@@ -414,6 +432,7 @@ Rectangle {
                         objectName: "panel_" + modelData
                         text: modelData
                         implicitWidth: 70
+                        checkable: true
                         checked: window !== null && window.viewManager.panel === modelData
                         onClicked: panelButton.window.viewManager.panel = modelData
                     }
@@ -429,11 +448,13 @@ Rectangle {
                 }
                 HostButton {
                     objectName: "scaleDown"; text: "\u2212"; implicitWidth: 30
+                    Accessible.name: qsTr("Smaller scale")
                     enabled: root.applicationView.scale > 0.25
                     onClicked: root.applicationView.scale = Math.max(0.25, root.applicationView.scale - 0.25)
                 }
                 HostButton {
                     objectName: "scaleUp"; text: "+"; implicitWidth: 30
+                    Accessible.name: qsTr("Larger scale")
                     enabled: root.applicationView.scale < root.applicationView.maxScale
                     onClicked: root.applicationView.scale = Math.min(root.applicationView.maxScale, root.applicationView.scale + 0.25)
                 }
@@ -446,11 +467,13 @@ Rectangle {
                 }
                 HostButton {
                     objectName: "maxScaleDown"; text: "\u2212"; implicitWidth: 30
+                    Accessible.name: qsTr("Smaller maximum scale")
                     enabled: root.applicationView.maxScale > 0.25
                     onClicked: root.applicationView.maxScale = Math.max(0.25, root.applicationView.maxScale - 0.25)
                 }
                 HostButton {
                     objectName: "maxScaleUp"; text: "+"; implicitWidth: 30
+                    Accessible.name: qsTr("Larger maximum scale")
                     enabled: root.applicationView.maxScale + 0.25 <= root.applicationView.largestScale
                     onClicked: root.applicationView.maxScale = root.applicationView.maxScale + 0.25
                 }
@@ -469,6 +492,7 @@ Rectangle {
                 }
                 HostButton {
                     objectName: "applyButton"; text: qsTr("Apply to panel")
+                    Accessible.description: qsTr("Reload the front panel with these settings")
                     onClicked: root.applicationView.applyChanges()
                 }
             }
@@ -489,11 +513,13 @@ Rectangle {
                 objectName: "configurationName"
                 width: settingsPane.width - saveButton.width - 6
                 hint: qsTr("Name to save the current choice under")
+                accessibleName: qsTr("Configuration name")
                 onAccepted: saveButton.clicked()
             }
             HostButton {
                 id: saveButton
                 objectName: "saveButton"; text: qsTr("Save")
+                Accessible.description: qsTr("Save the current choice under the name typed")
                 enabled: root.selected !== null
                 onClicked: {
                     root.configurationView.settingsManager.addSetting(configName.text)
@@ -509,6 +535,7 @@ Rectangle {
             anchors.bottom: parent.bottom
             width: parent.width
             emptyText: qsTr("No saved configurations")
+            accessibleName: qsTr("Saved configurations")
             owner: root
             model: root.configurationView.settingsManager
             delegate: Rectangle {
@@ -541,11 +568,13 @@ Rectangle {
                     HostButton {
                         objectName: "loadConfiguration"
                         text: qsTr("Load"); implicitWidth: 60; implicitHeight: 26
+                        Accessible.description: qsTr("Load the configuration %1").arg(configurationRow.display)
                         onClicked: configurationRow.page.configurationView.settingsManager.loadSetting(configurationRow.index)
                     }
                     HostButton {
                         objectName: "deleteConfiguration"
                         text: qsTr("Delete"); implicitWidth: 60; implicitHeight: 26
+                        Accessible.description: qsTr("Delete the configuration %1").arg(configurationRow.display)
                         onClicked: configurationRow.page.configurationView.settingsManager.removeSetting(configurationRow.index)
                     }
                 }
