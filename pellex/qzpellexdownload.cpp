@@ -1,6 +1,7 @@
 #include "qzpellexconnection_p.h"
 
 #include "getvaluehandle.h"
+#include "qzpellexlogging_p.h"
 #include "readbytes.h"
 
 using namespace QZPellexInternal;
@@ -125,7 +126,7 @@ void QZPellexConnectionPrivate::finishDownload(bool received, const char *failur
 {
     Q_Q(QZPellexConnection);
     if (failure)
-        qCritical("%s", failure);
+        qCCritical(lcPellex, "%s", failure);
     if (received)
         m_download.deliver();
     else

@@ -19,6 +19,7 @@ build=(
     qt6-declarative-dev qt6-declarative-private-dev qt6-declarative-dev-tools
     qt6-charts-dev qt6-multimedia-dev
     libcurl4-openssl-dev qtkeychain-qt6-dev
+    qt6-tools-dev
 )
 # What the demo's and the host's QML import at run time; xvfb-run when there is
 # no display.

@@ -52,7 +52,7 @@ ApplicationView::ApplicationView(QWindow *parent)
     setResizeMode(QQuickView::SizeViewToRootObject);
     QCoreApplication::installTranslator(&m_applicationTranslator);
     QCoreApplication::installTranslator(&m_libraryTranslator);
-    setTitle(QStringLiteral("Zarvel Panel Host"));
+    setTitle(tr("Zarvel Panel Host"));
     setFlags(Qt::Window | Qt::FramelessWindowHint);
     setColor(Qt::transparent);
     // The Zarvel module where this program's build or installation put it.
@@ -114,7 +114,7 @@ void ApplicationView::loadPlatformPanel()
     QQuickItem *root = rootObject();
     m_loader = root ? root->findChild<QQuickItem *>(QStringLiteral("simulationLoader")) : nullptr;
     if (!m_loader) {
-        showMessageBox(QStringLiteral("Unsupported platform QML file format. simulationLoader object not found."));
+        showMessageBox(tr("Unsupported platform QML file format. simulationLoader object not found."));
         // Queued: at start-up this runs before the event loop, which an
         // immediate exit() would not end.
         QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(-1); },
@@ -251,18 +251,18 @@ void ApplicationView::loadZgui()
     } else if (file.isFile()) {
         QByteArray image;
         if (!readGuiDefinitionFile(file.absoluteFilePath(), &image))
-            showMessageBox(QStringLiteral("Error reading GUI definition file."));
+            showMessageBox(tr("Error reading GUI definition file."));
         const bool registered = m_resource.registerImage(image, QString());
         if (!registered)
-            showMessageBox(QStringLiteral("GUI Definition file corrupted."));
-        setRootProperty("loadMsg", registered ? QStringLiteral("Waiting for interface definitions")
-                                              : QStringLiteral("Error Loading GUI application"));
+            showMessageBox(tr("GUI Definition file corrupted."));
+        setRootProperty("loadMsg", registered ? tr("Waiting for interface definitions")
+                                              : tr("Error Loading GUI application"));
         m_mainUrl = QUrl(QStringLiteral("qrc:/main.qml"));
         m_translationsUrl = QUrl(QStringLiteral("qrc:/translations"));
         m_sourceUrl = QUrl::fromLocalFile(file.absoluteFilePath());
     } else {
         if (m_mainUrl.isEmpty())
-            showMessageBox(QStringLiteral("<resource> file not found.\n") + file.absoluteFilePath());
+            showMessageBox(tr("<resource> file not found.") + QLatin1Char('\n') + file.absoluteFilePath());
         // A resource URL names a file of the registered resource, not of the disk.
         const QString mainFile = m_mainUrl.scheme() == QLatin1String("qrc")
                                      ? QLatin1Char(':') + m_mainUrl.path()
@@ -446,7 +446,7 @@ void ApplicationView::onOverridesCompleted(bool success)
         // An application the configuration window already counts as running
         // (loaded again for a panel change) does not run any more.
         if (Application *running = m_configurationView ? m_configurationView->runningApplication() : nullptr) {
-            MessageLog::logGlobalMessage(QStringLiteral("Application definition not loaded"), MessageLog::Information);
+            MessageLog::logGlobalMessage(tr("Application definition not loaded"), MessageLog::Information);
             Q_EMIT applicationDeleted(running);
         }
         Q_EMIT enterConfiguration(false);

@@ -4,6 +4,7 @@
 #include "applicationview.h"
 #include "hostlogging.h"
 #include "hostpaths.h"
+#include "hosttranslation.h"
 #include "messagelog.h"
 #include "remoteapplication.h"
 #include "remotecontrol.h"
@@ -42,7 +43,7 @@ ConfigurationView::ConfigurationView(QWindow *parent)
 
     setMinimumSize(QSize(800, 600));
     setResizeMode(QQuickView::SizeRootObjectToView);
-    setTitle(QCoreApplication::applicationName() + QStringLiteral(" - Zarvel Control Application Configuration"));
+    setTitle(tr("%1 - Zarvel Control Application Configuration").arg(QCoreApplication::applicationName()));
     setIcon(QIcon(QStringLiteral(":/resource/configuration.ico")));
     if (const QString qmlFolder = HostPaths::qmlImportFolder(); !qmlFolder.isEmpty())
         engine()->addImportPath(qmlFolder);
@@ -51,6 +52,9 @@ ConfigurationView::ConfigurationView(QWindow *parent)
             Qt::QueuedConnection);
     connect(m_viewManager, &ViewProperties::scaleChanged, this, &ConfigurationView::onScaleChanged,
             Qt::QueuedConnection);
+    // The English texts first, so that the locale's own file, installed
+    // after them, is asked first.
+    HostTranslation::installEnglishBase();
     QCoreApplication::installTranslator(&m_translator);
     loadHostTranslation();
     // The window's QML reaches it through its root's required property.
@@ -73,8 +77,14 @@ void ConfigurationView::loadHostTranslation()
 {
     QSettings settings;
     QLocale::setDefault(QLocale(settings.value(QStringLiteral("Translations/Current"), QStringLiteral("en")).toString()));
-    if (!m_translator.load(QStringLiteral("qtzo_") + QLocale().name(), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        qCWarning(lcOstrandApp) << "Error loading Ostrand translation file.";
+    const QLocale locale;
+    if (m_translator.load(QStringLiteral("qtzo_") + locale.name(), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return;
+    // The host's texts are English; the English file compiled into the
+    // program serves when no qtzo_ file of an English locale is installed.
+    if (locale.language() == QLocale::English && HostTranslation::installEnglishBase())
+        return;
+    qCWarning(lcOstrandApp) << "Error loading Ostrand translation file.";
 }
 
 ApplicationView *ConfigurationView::applicationView() const
@@ -117,8 +127,8 @@ bool ConfigurationView::selectLocalApplication(const QString &applicationPath)
 {
     QString path = applicationPath;
     if (path.isEmpty()) {
-        path = QFileDialog::getOpenFileName(nullptr, QStringLiteral("Open ZGUI"), QString(),
-                                            QStringLiteral("ZGUI files (*.zgui)"));
+        path = QFileDialog::getOpenFileName(nullptr, tr("Open ZGUI"), QString(),
+                                            tr("ZGUI files (*.zgui)"));
         if (path.isEmpty())
             return false;
     }
@@ -263,8 +273,9 @@ bool ConfigurationView::runApplication(Application *application)
     if (!application->start())
         return finish();
 
-    MessageLog::logGlobalMessage(QStringLiteral("Loading application definition"), MessageLog::Information);
-    MessageLog::logGlobalProgress(MessageLog::Busy, QStringLiteral("Loading application definition"), this);
+    const QString loading = tr("Loading application definition");
+    MessageLog::logGlobalMessage(loading, MessageLog::Information);
+    MessageLog::logGlobalProgress(MessageLog::Busy, loading, this);
     clearSwitchovers();
 
     if (m_applicationView->loadApplication(application)) {
@@ -273,11 +284,11 @@ bool ConfigurationView::runApplication(Application *application)
         close();
         if (!m_applicationView->isVisible())
             m_applicationView->show();
-        MessageLog::logGlobalMessage(QStringLiteral("Application definition loaded"), MessageLog::Information);
+        MessageLog::logGlobalMessage(tr("Application definition loaded"), MessageLog::Information);
         result = true;
         Q_EMIT performSwitchover();
     } else {
-        MessageLog::logGlobalMessage(QStringLiteral("Application definition not loaded"), MessageLog::Information);
+        MessageLog::logGlobalMessage(tr("Application definition not loaded"), MessageLog::Information);
         // Started for nothing: a remote application's control stops serving
         // its files under their bare paths.
         application->stop();

@@ -1,6 +1,7 @@
 #include "applicationview.h"
 #include "configurationview.h"
 #include "hostpaths.h"
+#include "hosttranslation.h"
 #include "settingsmanager.h"
 #include "simulatorapplication.h"
 #include "startup.h"
@@ -94,6 +95,9 @@ int main(int argc, char *argv[])
     UserSettings::applyApplicationNames();
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/resource/application.ico")));
     QSettings::setDefaultFormat(QSettings::IniFormat);
+    // Below every translator installed later (the configuration window's,
+    // the GUI application's), so that theirs win.
+    HostTranslation::installEnglishBase();
 
     StartupPlan plan;
     if (parseStartup(QCoreApplication::arguments(), &plan) != 0)

@@ -61,9 +61,9 @@ int fail(const QString &text)
 QString scaleError(const char *formatText, const char *name, const QString &value, bool outOfRange)
 {
     if (!outOfRange)
-        return QString::fromLatin1(formatText);
-    return QStringLiteral("%1 %2 is out of range: it must lie between %3 and %4.\n")
-        .arg(QString::fromLatin1(name), value, QString::number(UserSettings::SmallestScale),
+        return QCoreApplication::translate("main", formatText);
+    return QCoreApplication::translate("main", "%1 %2 is out of range: it must lie between %3 and %4.\n")
+        .arg(QCoreApplication::translate("main", name), value, QString::number(UserSettings::SmallestScale),
              QString::number(UserSettings::LargestScale));
 }
 } // namespace
@@ -71,11 +71,12 @@ QString scaleError(const char *formatText, const char *name, const QString &valu
 int parseStartup(const QStringList &arguments, StartupPlan *plan)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Ostrand"));
+    parser.setApplicationDescription(QCoreApplication::translate("main", "Ostrand"));
     const QCommandLineOption helpOption = parser.addHelpOption();
     parser.addPositionalArgument(
-        QStringLiteral("source"),
-        QStringLiteral("Path to QML files to run, may be absolute or relative to working directory or QRC root directory."),
+        QCoreApplication::translate("main", "source"),
+        QCoreApplication::translate(
+            "main", "Path to QML files to run, may be absolute or relative to working directory or QRC root directory."),
         QString());
 
     const QCommandLineOption platformOption =
@@ -101,7 +102,7 @@ int parseStartup(const QStringList &arguments, StartupPlan *plan)
     // a huge file there would hang the program or eat its memory.
     QString settingsError;
     if (!HostFile::checkSettingsFile(UserSettings::defaultFilePath(), &settingsError))
-        return fail(QStringLiteral("The settings file cannot be read.\n") + settingsError);
+        return fail(QCoreApplication::translate("main", "The settings file cannot be read.\n") + settingsError);
 
     if (!parser.parse(arguments))
         return fail(parser.errorText());
@@ -114,14 +115,16 @@ int parseStartup(const QStringList &arguments, StartupPlan *plan)
     if (parser.isSet(platformOption)) {
         const QString value = parser.value(platformOption);
         if (!view->hasPlatform(value))
-            return fail(QStringLiteral("<platform>: ") + value + QStringLiteral(" not supported. Check specified arguments.\n")
+            return fail(QCoreApplication::translate("main", "<platform>: %1 not supported. Check specified arguments.\n")
+                            .arg(value)
                         + QStringLiteral("\n") + help);
         view->setPlatform(value, QString());
     }
     if (parser.isSet(panelOption)) {
         const QString value = parser.value(panelOption);
         if (!view->hasPanel(value))
-            return fail(QStringLiteral("<panelType>: ") + value + QStringLiteral(" not supported. Check specified arguments.\n")
+            return fail(QCoreApplication::translate("main", "<panelType>: %1 not supported. Check specified arguments.\n")
+                            .arg(value)
                         + QStringLiteral("\n") + help);
         view->setPanel(value);
     }
@@ -129,7 +132,7 @@ int parseStartup(const QStringList &arguments, StartupPlan *plan)
         double value = 0;
         bool outOfRange = false;
         if (!parseScale(parser.value(maxScaleOption), &value, &outOfRange))
-            return fail(scaleError("Incorrect maximum scale format.\n", "Maximum scale", parser.value(maxScaleOption),
+            return fail(scaleError(QT_TRANSLATE_NOOP("main", "Incorrect maximum scale format.\n"), QT_TRANSLATE_NOOP("main", "Maximum scale"), parser.value(maxScaleOption),
                                    outOfRange)
                         + help);
         view->setMaxScale(value);
@@ -138,7 +141,7 @@ int parseStartup(const QStringList &arguments, StartupPlan *plan)
         double value = 0;
         bool outOfRange = false;
         if (!parseScale(parser.value(scaleOption), &value, &outOfRange))
-            return fail(scaleError("Incorrect scale format.\n", "Scale", parser.value(scaleOption), outOfRange) + help);
+            return fail(scaleError(QT_TRANSLATE_NOOP("main", "Incorrect scale format.\n"), QT_TRANSLATE_NOOP("main", "Scale"), parser.value(scaleOption), outOfRange) + help);
         view->setScale(value);
     }
 
@@ -147,7 +150,7 @@ int parseStartup(const QStringList &arguments, StartupPlan *plan)
         plan->mode = StartupPlan::RunApplication;
         const QFileInfo guiFile(parser.value(zguiOption));
         if (!guiFile.exists())
-            return fail(QStringLiteral("<zgui> file not found.\n") + guiFile.absoluteFilePath() + QStringLiteral("\n") + help);
+            return fail(QCoreApplication::translate("main", "<zgui> file not found.\n") + guiFile.absoluteFilePath() + QStringLiteral("\n") + help);
         plan->resource = std::make_unique<RegisteredResource>();
         QString error;
         if (!loadGuiDefinition(guiFile.absoluteFilePath(), QString(), plan->resource.get(), &error))
@@ -161,7 +164,7 @@ int parseStartup(const QStringList &arguments, StartupPlan *plan)
         plan->mode = StartupPlan::LoadConfiguration;
         plan->configurationId = parser.value(configOption);
         if (plan->configurationId.isEmpty())
-            return fail(QStringLiteral("No configuration ID specified."));
+            return fail(QCoreApplication::translate("main", "No configuration ID specified."));
     } else {
         plan->mode = StartupPlan::None;
         if (!positional.isEmpty()) {
@@ -174,15 +177,15 @@ int parseStartup(const QStringList &arguments, StartupPlan *plan)
     }
 
     if (plan->mode == StartupPlan::RunApplication && !plan->mainFileInfo.exists())
-        return fail(QStringLiteral("<source> not found.\n") + plan->mainFileInfo.absoluteFilePath() + QStringLiteral("\n") + help);
+        return fail(QCoreApplication::translate("main", "<source> not found.\n") + plan->mainFileInfo.absoluteFilePath() + QStringLiteral("\n") + help);
     if (plan->mode == StartupPlan::RunApplication) {
         // The QML engine and the address step read the main file whole.
         QString error;
         if (!HostFile::check(plan->mainFileInfo.absoluteFilePath(), HostFile::MaxTextFileSize, &error))
-            return fail(QStringLiteral("<source> cannot be read.\n") + error);
+            return fail(QCoreApplication::translate("main", "<source> cannot be read.\n") + error);
         // The application's own settings beside it are read before it runs.
         if (!HostFile::checkSettingsFile(ApplicationView::settingsFilePath(plan->sourceUrl.toLocalFile()), &error))
-            return fail(QStringLiteral("The application's settings file cannot be read.\n") + error);
+            return fail(QCoreApplication::translate("main", "The application's settings file cannot be read.\n") + error);
     }
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "recordtypes.h"
 
+#include "hostlogging.h"
+
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
@@ -40,7 +42,7 @@ int registerType(const QByteArray &className, Creator creator, int fixedNumber)
         const auto holder = r.byId.constFind(fixedNumber);
         const bool taken = holder != r.byId.cend() && holder->name != className;
         if (!inRange || taken || (id != 0 && id != fixedNumber)) {
-            qWarning("Record class %s cannot have the number %d", className.constData(), fixedNumber);
+            qCWarning(lcOstrandApp, "Record class %s cannot have the number %d", className.constData(), fixedNumber);
             return 0;
         }
         id = fixedNumber;

@@ -2,6 +2,7 @@
 
 #include "kmlogging.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 
@@ -147,7 +148,8 @@ KMServiceResponse KMServiceResponse::parse(const QByteArray &message)
         for (const QByteArray &field : parts)
             qCDebug(lcKm) << field;
         response.errorCode = Malformed;
-        response.errorString = QStringLiteral("Malformed reply to KM request %1: %2").arg(id, problem);
+        response.errorString =
+            QCoreApplication::translate("KMService", "Malformed reply to KM request %1: %2").arg(id, problem);
     }
     return response;
 }

@@ -371,10 +371,7 @@ void RemoteControl::onListingFinished()
     setLastError(QString());
     setApplicationNames(listing.names);
     const int count = int(m_applications.size());
-    MessageLog::logGlobalMessage(tr("Loaded %1 application%2")
-                                     .arg(count)
-                                     .arg(count == 1 ? QString() : QStringLiteral("s")),
-                                 MessageLog::Information);
+    MessageLog::logGlobalMessage(tr("Loaded %n application(s)", nullptr, count), MessageLog::Information);
     endJob(true);
 }
 

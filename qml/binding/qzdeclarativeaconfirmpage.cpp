@@ -76,12 +76,12 @@ bool QZDeclarativeAConfirmPage::confirm(QObject *receiver, const char *member)
     const int index = member[0] == '1' ? meta->indexOfSlot(signature) : meta->indexOfSignal(signature);
     const QMetaMethod answerSignal = QMetaMethod::fromSignal(&QZDeclarativeAConfirmPage::responeded);
     if (index < 0) {
-        qWarning("AConfirmationPage: No such slot %s::%s", meta->className(), signature.constData());
+        qCWarning(lcZarvelQml, "AConfirmationPage: No such slot %s::%s", meta->className(), signature.constData());
         return false;
     }
     if (!QMetaObject::checkConnectArgs(answerSignal, meta->method(index))) {
-        qWarning("AConfirmationPage: %s::%s cannot take the answer (an int)", meta->className(),
-                 signature.constData());
+        qCWarning(lcZarvelQml, "AConfirmationPage: %s::%s cannot take the answer (an int)", meta->className(),
+                  signature.constData());
         return false;
     }
     m_receiver = receiver;

@@ -30,8 +30,8 @@ Rectangle {
         if (!control)
             return ""
         if (control.connecting)
-            return "Connecting\u2026"
-        return control.connected ? "Connected" : "Not connected"
+            return qsTr("Connecting\u2026")
+        return control.connected ? qsTr("Connected") : qsTr("Not connected")
     }
 
     function connectCurrent() {
@@ -75,19 +75,23 @@ Rectangle {
             id: modeRow
             spacing: 6
             Text {
-                text: "Application from"
+                text: qsTr("Application from")
                 font.pixelSize: 16; font.bold: true
                 anchors.verticalCenter: parent.verticalCenter
                 width: 150
             }
             HostButton {
-                objectName: "modeLocal"; text: "Local file"
+                objectName: "modeLocal"; text: qsTr("Local file")
+                checkable: true
                 checked: !root.remoteMode
+                Accessible.description: qsTr("Run a GUI definition file of this computer")
                 onClicked: root.configurationView.mode = ConfigurationView.Local
             }
             HostButton {
-                objectName: "modeRemote"; text: "Control"
+                objectName: "modeRemote"; text: qsTr("Control")
+                checkable: true
                 checked: root.remoteMode
+                Accessible.description: qsTr("Run an application stored on a control")
                 onClicked: root.configurationView.mode = ConfigurationView.Remote
             }
         }
@@ -100,7 +104,7 @@ Rectangle {
             width: parent.width
             spacing: 8
             HostButton {
-                objectName: "openButton"; text: "Open ZGUI file\u2026"
+                objectName: "openButton"; text: qsTr("Open ZGUI file\u2026")
                 onClicked: root.configurationView.selectLocalApplication()
             }
             Text {
@@ -110,7 +114,7 @@ Rectangle {
                 color: "#445"
                 textFormat: Text.PlainText
                 text: root.selected && !root.selected.control
-                      ? root.selected.filePath : "No local file picked"
+                      ? root.selected.filePath : qsTr("No local file picked")
             }
         }
 
@@ -129,13 +133,14 @@ Rectangle {
                     id: controlAddress
                     objectName: "controlAddress"
                     width: source.width - addControl.width - 6
-                    hint: "Address of a control, e.g. 10.0.0.1"
+                    hint: qsTr("Address of a control, e.g. 10.0.0.1")
+                    accessibleName: qsTr("Address of a control")
                     onAccepted: addControl.clicked()
-                    KeyNavigation.tab: userField
                 }
                 HostButton {
                     id: addControl
-                    objectName: "addControlButton"; text: "Add"
+                    objectName: "addControlButton"; text: qsTr("Add")
+                    Accessible.description: qsTr("Add the control at the address typed to the list")
                     onClicked: {
                         var added = root.configurationView.addControl(controlAddress.text)
                         if (added) {
@@ -153,7 +158,8 @@ Rectangle {
                 anchors.top: addRow.bottom; anchors.topMargin: 6
                 width: parent.width
                 height: 3 * 26 + 2
-                emptyText: "No controls yet: add one by its address"
+                emptyText: qsTr("No controls yet: add one by its address")
+                accessibleName: qsTr("Known controls")
                 owner: root
                 model: root.configurationView.controlManager
                 delegate: Rectangle {
@@ -166,6 +172,10 @@ Rectangle {
                     height: 26
                     readonly property var control: page.configurationView.controlManager.control(controlRow.index)
                     color: page.currentControl === control ? "#cfe0f0" : (controlRow.index % 2 ? "#eef1f4" : "white")
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: controlRow.display
+                    Accessible.description: controlRow.page.stateText(controlRow.control)
+                    Accessible.selected: page.currentControl === control
                     Text {
                         objectName: "controlText"
                         x: 6; width: parent.width - 110
@@ -204,7 +214,7 @@ Rectangle {
                     text: root.currentControl
                           ? root.currentControl.ip + (root.currentControl.name !== "" ? " (" + root.currentControl.name + ")" : "")
                             + ": " + root.stateText(root.currentControl)
-                          : "No control picked"
+                          : qsTr("No control picked")
                 }
                 Text {
                     objectName: "controlError"
@@ -221,21 +231,21 @@ Rectangle {
                         id: userField
                         objectName: "controlUser"
                         width: 110
-                        hint: "User"
+                        hint: qsTr("User")
                         onAccepted: root.connectCurrent()
-                        KeyNavigation.tab: passwordField
                     }
                     HostTextField {
                         id: passwordField
                         objectName: "controlPassword"
                         width: 140
                         echoMode: TextInput.Password
-                        hint: root.currentControl && root.currentControl.user !== "" ? "Stored password" : "Password"
+                        hint: root.currentControl && root.currentControl.user !== "" ? qsTr("Stored password") : qsTr("Password")
                         onAccepted: root.connectCurrent()
                     }
                     HostButton {
                         objectName: "connectButton"
-                        text: "Connect"
+                        text: qsTr("Connect")
+                        Accessible.description: qsTr("Connect to the control picked with the user and password given")
                         implicitWidth: source.width - 262
                         enabled: root.currentControl !== null && !root.currentControl.connected
                                  && !root.currentControl.connecting
@@ -247,13 +257,13 @@ Rectangle {
                     HostButton {
                         objectName: "disconnectButton"
                         // While connecting, the same button cancels.
-                        text: root.currentControl && root.currentControl.connecting ? "Cancel" : "Disconnect"
+                        text: root.currentControl && root.currentControl.connecting ? qsTr("Cancel") : qsTr("Disconnect")
                         enabled: root.currentControl !== null
                                  && (root.currentControl.connected || root.currentControl.connecting)
                         onClicked: root.configurationView.disconnectControl(root.currentControl)
                     }
                     HostButton {
-                        objectName: "removeControlButton"; text: "Remove"
+                        objectName: "removeControlButton"; text: qsTr("Remove")
                         enabled: root.currentControl !== null
                         onClicked: {
                             if (root.configurationView.removeControl(root.currentControl))
@@ -266,7 +276,7 @@ Rectangle {
             Text {
                 id: applicationsTitle
                 anchors.top: details.bottom; anchors.topMargin: 6
-                text: "Applications on the control"
+                text: qsTr("Applications on the control")
                 font.pixelSize: 13; font.bold: true
             }
             HostList {
@@ -277,7 +287,8 @@ Rectangle {
                 anchors.bottom: parent.bottom
                 width: parent.width
                 emptyText: root.currentControl && root.currentControl.connected
-                           ? "The control has no applications" : "Connect to list the applications"
+                           ? qsTr("The control has no applications") : qsTr("Connect to list the applications")
+                accessibleName: qsTr("Applications on the control")
                 model: root.currentControl
                 owner: root
                 // Once the list has the focus, the arrow keys pick too. Only
@@ -300,6 +311,10 @@ Rectangle {
                     readonly property bool isSelected: application !== null && application === page.selected
                     readonly property bool isRunning: application !== null && application === page.running
                     color: isSelected ? "#cfe0f0" : (applicationRow.index % 2 ? "#eef1f4" : "white")
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: applicationRow.display
+                    Accessible.description: applicationRow.isRunning ? qsTr("running") : ""
+                    Accessible.selected: applicationRow.isSelected
                     Text {
                         objectName: "applicationText"
                         x: 8; width: parent.width - 80
@@ -315,7 +330,7 @@ Rectangle {
                         anchors.right: parent.right; anchors.rightMargin: 6
                         anchors.verticalCenter: parent.verticalCenter
                         visible: applicationRow.isRunning
-                        text: "running"
+                        text: qsTr("running")
                         color: "#1d7a34"
                         font.pixelSize: 11
                     }
@@ -346,14 +361,14 @@ Rectangle {
             id: applicationBox
             width: parent.width
             spacing: 4
-            Text { text: "Application"; font.pixelSize: 16; font.bold: true }
+            Text { text: qsTr("Application"); font.pixelSize: 16; font.bold: true }
             Text {
                 objectName: "selectedLabel"
                 width: parent.width
                 elide: Text.ElideMiddle
                 font.pixelSize: 13
                 textFormat: Text.PlainText
-                text: root.selected ? root.selected.name + "  (" + root.selected.filePath + ")" : "No application selected"
+                text: root.selected ? root.selected.name + "  (" + root.selected.filePath + ")" : qsTr("No application selected")
             }
             Text {
                 objectName: "runningLabel"
@@ -362,17 +377,19 @@ Rectangle {
                 font.pixelSize: 13
                 color: root.running ? "#1d7a34" : "#445"
                 textFormat: Text.PlainText
-                text: root.running ? "Running: " + root.running.name : "Nothing running"
+                text: root.running ? qsTr("Running: %1").arg(root.running.name) : qsTr("Nothing running")
             }
             Row {
                 spacing: 6
                 HostButton {
-                    objectName: "runButton"; text: "Run"
+                    objectName: "runButton"; text: qsTr("Run")
+                    Accessible.description: qsTr("Run the selected application in the panel window")
                     enabled: root.selected !== null
                     onClicked: root.configurationView.runApplication(root.selected)
                 }
                 HostButton {
-                    objectName: "stopButton"; text: "Stop"
+                    objectName: "stopButton"; text: qsTr("Stop")
+                    Accessible.description: qsTr("Stop the running application")
                     enabled: root.running !== null
                     onClicked: root.configurationView.stopApplication()
                 }
@@ -384,10 +401,10 @@ Rectangle {
             anchors.top: applicationBox.bottom; anchors.topMargin: 10
             width: parent.width
             spacing: 6
-            Text { text: "Front panel"; font.pixelSize: 16; font.bold: true }
+            Text { text: qsTr("Front panel"); font.pixelSize: 16; font.bold: true }
             Row {
                 spacing: 6
-                Text { text: "Platform"; width: 64; font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
+                Text { text: qsTr("Platform"); width: 64; font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
                 Repeater {
                     model: root.applicationView.platforms
                     delegate: HostButton {
@@ -397,6 +414,7 @@ Rectangle {
                         objectName: "platform_" + modelData
                         text: modelData
                         implicitWidth: 70
+                        checkable: true
                         checked: window !== null && window.viewManager.platform === modelData
                         onClicked: platformButton.window.viewManager.platform = modelData
                     }
@@ -404,7 +422,7 @@ Rectangle {
             }
             Row {
                 spacing: 6
-                Text { text: "Panel"; width: 64; font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
+                Text { text: qsTr("Panel"); width: 64; font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
                 Repeater {
                     model: root.applicationView.panels
                     delegate: HostButton {
@@ -414,6 +432,7 @@ Rectangle {
                         objectName: "panel_" + modelData
                         text: modelData
                         implicitWidth: 70
+                        checkable: true
                         checked: window !== null && window.viewManager.panel === modelData
                         onClicked: panelButton.window.viewManager.panel = modelData
                     }
@@ -423,34 +442,38 @@ Rectangle {
                 spacing: 4
                 Text {
                     objectName: "scaleText"
-                    text: "Scale " + root.applicationView.scale.toFixed(2)
+                    text: qsTr("Scale %1").arg(root.applicationView.scale.toFixed(2))
                     width: 76; font.pixelSize: 13
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 HostButton {
                     objectName: "scaleDown"; text: "\u2212"; implicitWidth: 30
+                    Accessible.name: qsTr("Smaller scale")
                     enabled: root.applicationView.scale > 0.25
                     onClicked: root.applicationView.scale = Math.max(0.25, root.applicationView.scale - 0.25)
                 }
                 HostButton {
                     objectName: "scaleUp"; text: "+"; implicitWidth: 30
+                    Accessible.name: qsTr("Larger scale")
                     enabled: root.applicationView.scale < root.applicationView.maxScale
                     onClicked: root.applicationView.scale = Math.min(root.applicationView.maxScale, root.applicationView.scale + 0.25)
                 }
                 Item { width: 14; height: 1 }
                 Text {
                     objectName: "maxScaleText"
-                    text: "Max. " + root.applicationView.maxScale.toFixed(2)
+                    text: qsTr("Max. %1").arg(root.applicationView.maxScale.toFixed(2))
                     width: 76; font.pixelSize: 13
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 HostButton {
                     objectName: "maxScaleDown"; text: "\u2212"; implicitWidth: 30
+                    Accessible.name: qsTr("Smaller maximum scale")
                     enabled: root.applicationView.maxScale > 0.25
                     onClicked: root.applicationView.maxScale = Math.max(0.25, root.applicationView.maxScale - 0.25)
                 }
                 HostButton {
                     objectName: "maxScaleUp"; text: "+"; implicitWidth: 30
+                    Accessible.name: qsTr("Larger maximum scale")
                     enabled: root.applicationView.maxScale + 0.25 <= root.applicationView.largestScale
                     onClicked: root.applicationView.maxScale = root.applicationView.maxScale + 0.25
                 }
@@ -458,17 +481,18 @@ Rectangle {
             Row {
                 spacing: 16
                 HostCheckBox {
-                    objectName: "gridCheck"; text: "Grid"
+                    objectName: "gridCheck"; text: qsTr("Grid")
                     checked: root.applicationView.grid
                     onToggled: function(on) { root.applicationView.grid = on }
                 }
                 HostCheckBox {
-                    objectName: "soundCheck"; text: "Sound"
+                    objectName: "soundCheck"; text: qsTr("Sound")
                     checked: root.applicationView.soundManager.soundEnable
                     onToggled: function(on) { root.applicationView.soundManager.soundEnable = on }
                 }
                 HostButton {
-                    objectName: "applyButton"; text: "Apply to panel"
+                    objectName: "applyButton"; text: qsTr("Apply to panel")
+                    Accessible.description: qsTr("Reload the front panel with these settings")
                     onClicked: root.applicationView.applyChanges()
                 }
             }
@@ -477,7 +501,7 @@ Rectangle {
         Text {
             id: savedTitle
             anchors.top: panelBox.bottom; anchors.topMargin: 10
-            text: "Saved configurations"
+            text: qsTr("Saved configurations")
             font.pixelSize: 16; font.bold: true
         }
         Row {
@@ -488,12 +512,14 @@ Rectangle {
                 id: configName
                 objectName: "configurationName"
                 width: settingsPane.width - saveButton.width - 6
-                hint: "Name to save the current choice under"
+                hint: qsTr("Name to save the current choice under")
+                accessibleName: qsTr("Configuration name")
                 onAccepted: saveButton.clicked()
             }
             HostButton {
                 id: saveButton
-                objectName: "saveButton"; text: "Save"
+                objectName: "saveButton"; text: qsTr("Save")
+                Accessible.description: qsTr("Save the current choice under the name typed")
                 enabled: root.selected !== null
                 onClicked: {
                     root.configurationView.settingsManager.addSetting(configName.text)
@@ -508,7 +534,8 @@ Rectangle {
             anchors.top: saveRow.bottom; anchors.topMargin: 6
             anchors.bottom: parent.bottom
             width: parent.width
-            emptyText: "No saved configurations"
+            emptyText: qsTr("No saved configurations")
+            accessibleName: qsTr("Saved configurations")
             owner: root
             model: root.configurationView.settingsManager
             delegate: Rectangle {
@@ -540,12 +567,14 @@ Rectangle {
                     spacing: 4
                     HostButton {
                         objectName: "loadConfiguration"
-                        text: "Load"; implicitWidth: 60; implicitHeight: 26
+                        text: qsTr("Load"); implicitWidth: 60; implicitHeight: 26
+                        Accessible.description: qsTr("Load the configuration %1").arg(configurationRow.display)
                         onClicked: configurationRow.page.configurationView.settingsManager.loadSetting(configurationRow.index)
                     }
                     HostButton {
                         objectName: "deleteConfiguration"
-                        text: "Delete"; implicitWidth: 60; implicitHeight: 26
+                        text: qsTr("Delete"); implicitWidth: 60; implicitHeight: 26
+                        Accessible.description: qsTr("Delete the configuration %1").arg(configurationRow.display)
                         onClicked: configurationRow.page.configurationView.settingsManager.removeSetting(configurationRow.index)
                     }
                 }
@@ -569,7 +598,7 @@ Rectangle {
         // that it is busy (MessageLog.Busy, 1000).
         readonly property bool busy: progress >= MessageLog.Busy
 
-        Text { x: 6; y: 4; text: "Messages"; font.bold: true; font.pixelSize: 13 }
+        Text { x: 6; y: 4; text: qsTr("Messages"); font.bold: true; font.pixelSize: 13 }
         Text {
             objectName: "progressText"
             visible: progressBar.visible

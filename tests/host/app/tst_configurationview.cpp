@@ -3,6 +3,7 @@
 #include "configurationview.h"
 #include "credentialstore.h"
 #include "hostpaths.h"
+#include "hosttranslation.h"
 #include "hosttestsupport.h"
 #include "messagelog.h"
 #include "remoteapplication.h"
@@ -14,9 +15,11 @@
 
 #include <qzswitchoverevent.h>
 
+#include <QAccessible>
 #include <QQuickItem>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTranslator>
 
 namespace {
 using HostTest::centreOf;
@@ -29,6 +32,55 @@ QStringList logTexts()
     for (int row = 0; row < log->rowCount(); ++row)
         texts << log->index(row, 0).data().toString();
     return texts;
+}
+
+// Marks every text it is asked for, so a test sees which texts went
+// through translation.
+class MarkingTranslator : public QTranslator
+{
+public:
+    static constexpr QChar mark = QChar(0x00bb);
+    bool isEmpty() const override { return false; }
+    QString translate(const char *, const char *sourceText, const char *, int n) const override
+    {
+        QString text = QString::fromUtf8(sourceText);
+        if (n >= 0)
+            text.replace(QLatin1String("%n"), QString::number(n));
+        return mark + text;
+    }
+};
+
+// Every text item below root, shown or not, with the object name of the
+// nearest named item it lies in.
+void collectTexts(QQuickItem *item, const QString &owner, QList<QPair<QString, QString>> *texts)
+{
+    const QString name = item->objectName().isEmpty() ? owner : item->objectName();
+    if (item->inherits("QQuickText"))
+        texts->append({name, item->property("text").toString()});
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        collectTexts(child, name, texts);
+}
+
+// The name of the Tab stop the window's keyboard focus is in: a text
+// field's focus lies in its inner text input, a list's in its current row.
+QString focusName(QQuickWindow *window)
+{
+    for (QQuickItem *item = window->activeFocusItem(); item; item = item->parentItem()) {
+        if (item->activeFocusOnTab() && !item->objectName().isEmpty())
+            return item->objectName();
+    }
+    return QString();
+}
+
+// Every item below root that Tab stops at.
+void collectTabStops(QQuickItem *item, QList<QQuickItem *> *stops)
+{
+    if (item->activeFocusOnTab())
+        stops->append(item);
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        collectTabStops(child, stops);
 }
 
 bool logContains(const QString &text)
@@ -80,6 +132,15 @@ private Q_SLOTS:
     void selectionFollowsOnlyTheUser();
     void messageLogShowsNewestRow();
     void removeForgetsPassword();
+    void hostTranslation_data();
+    void hostTranslation();
+    void windowTextsTranslated();
+    void tabFollowsVisualOrder();
+    void keysPressFocusedControl_data();
+    void keysPressFocusedControl();
+    void focusIsDrawn_data();
+    void focusIsDrawn();
+    void controlsNamedForScreenReaders();
 
 private:
     QQuickItem *panelContent() const;
@@ -88,6 +149,9 @@ private:
     RemoteControl *addHandMadeControl(const QString &ip, const QString &name, const QStringList &applications);
     void click(const QString &name);
     void typeInto(const QString &field, const QString &text);
+    void recreateWindow();
+    void showWindowWithControl();
+    void tabTo(const QString &name);
     std::unique_ptr<ApplicationView> m_panel;
     std::unique_ptr<ConfigurationView> m_window;
     QTemporaryDir m_dir;
@@ -111,6 +175,15 @@ void tst_ConfigurationView::init()
     viewProperties()->setPlatform(QStringLiteral("Tamber"), QStringLiteral("Default"));
     viewProperties()->setScale(1.0);
     m_panel = std::make_unique<ApplicationView>();
+    m_window = std::make_unique<ConfigurationView>();
+    m_window->setApplicationView(m_panel.get());
+    m_panel->setConfigurationView(m_window.get());
+}
+
+// A new configuration window, for what the window reads when it is made.
+void tst_ConfigurationView::recreateWindow()
+{
+    m_window.reset();
     m_window = std::make_unique<ConfigurationView>();
     m_window->setApplicationView(m_panel.get());
     m_panel->setConfigurationView(m_window.get());
@@ -980,6 +1053,226 @@ void tst_ConfigurationView::removeForgetsPassword()
     QVERIFY(CredentialStore::load(ip).isEmpty());
     QSettings settings;
     QVERIFY(!settings.contains(QStringLiteral("Configurations/line 7/Control/ID")));
+}
+
+void tst_ConfigurationView::hostTranslation_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("warns");
+    // English needs no file of its own: the program has its English texts.
+    QTest::newRow("en") << QStringLiteral("en") << false;
+    QTest::newRow("en_GB") << QStringLiteral("en_GB") << false;
+    QTest::newRow("de without a file") << QStringLiteral("de") << true;
+}
+
+// The host's translation follows the per-user language; the plural forms of
+// its English texts serve whatever the language, below its own file.
+void tst_ConfigurationView::hostTranslation()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, warns);
+    QSettings().setValue(QStringLiteral("Translations/Current"), language);
+    const auto restore = qScopeGuard([] { QSettings().remove(QStringLiteral("Translations/Current")); });
+    const char *warning = "Error loading Ostrand translation file.";
+    if (warns)
+        QTest::ignoreMessage(QtWarningMsg, warning);
+    else
+        QTest::failOnWarning(warning);
+    recreateWindow();
+    QCOMPARE(QLocale().name().left(2), language.left(2));
+    QCOMPARE(RemoteControl::tr("Loaded %n application(s)", nullptr, 0), QStringLiteral("Loaded 0 applications"));
+    QCOMPARE(RemoteControl::tr("Loaded %n application(s)", nullptr, 1), QStringLiteral("Loaded 1 application"));
+    QCOMPARE(RemoteControl::tr("Loaded %n application(s)", nullptr, 2), QStringLiteral("Loaded 2 applications"));
+}
+
+// Every text the window shows goes through translation, except data: names
+// and files from controls and configurations, log rows, platform names.
+void tst_ConfigurationView::windowTextsTranslated()
+{
+    MarkingTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    const auto remove = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+    recreateWindow();
+    QVERIFY(m_window->title().startsWith(MarkingTranslator::mark));
+    QVERIFY(addHandMadeControl(QStringLiteral("127.0.6.1"), QStringLiteral("Pump house"), {QStringLiteral("Alpha")}));
+    showWindow();
+    click(QStringLiteral("control_127.000.006.001"));
+    QTRY_VERIFY(item(QStringLiteral("application_Alpha")));
+
+    const QStringList dataItems{QStringLiteral("controlText"), QStringLiteral("applicationText"),
+                                QStringLiteral("configurationText"), QStringLiteral("configurationDescription"),
+                                QStringLiteral("messageRow")};
+    const QStringList names = m_window->viewManager()->property("platforms").toStringList()
+                              + m_window->viewManager()->property("panels").toStringList();
+    int translated = 0;
+    for (ConfigurationView::Mode mode : {ConfigurationView::Remote, ConfigurationView::Local}) {
+        m_window->setMode(mode);
+        QList<QPair<QString, QString>> texts;
+        collectTexts(m_window->rootObject(), QString(), &texts);
+        for (const auto &[owner, text] : std::as_const(texts)) {
+            const bool words = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetter(); });
+            if (!words || dataItems.contains(owner) || names.contains(text))
+                continue;
+            QVERIFY2(text.contains(MarkingTranslator::mark), qPrintable(owner + QStringLiteral(": ") + text));
+            ++translated;
+        }
+    }
+    QVERIFY(translated > 30);
+}
+
+// The window with a control in the list, picked, so its details take input.
+void tst_ConfigurationView::showWindowWithControl()
+{
+    QVERIFY(addHandMadeControl(QStringLiteral("127.0.5.1"), QStringLiteral("press"), {QStringLiteral("Alpha")}));
+    showWindow();
+    click(QStringLiteral("control_127.000.005.001"));
+    QTRY_VERIFY(item(QStringLiteral("controlUser"))->isEnabled());
+}
+
+// Moves the keyboard focus with Tab until it is in the named item.
+void tst_ConfigurationView::tabTo(const QString &name)
+{
+    for (int step = 0; step < 60 && focusName(m_window.get()) != name; ++step)
+        QTest::keyClick(m_window.get(), Qt::Key_Tab);
+    QCOMPARE(focusName(m_window.get()), name);
+}
+
+// Tab walks the controls in the order they are laid out (top to bottom, left
+// pane before right pane), skipping those disabled; Shift+Tab walks back.
+void tst_ConfigurationView::tabFollowsVisualOrder()
+{
+    showWindowWithControl();
+    QStringList order{QStringLiteral("modeLocal"), QStringLiteral("modeRemote"), QStringLiteral("controlAddress"),
+                      QStringLiteral("addControlButton"), QStringLiteral("controlList"),
+                      QStringLiteral("controlUser"), QStringLiteral("controlPassword"),
+                      QStringLiteral("connectButton"), QStringLiteral("disconnectButton"),
+                      QStringLiteral("removeControlButton"), QStringLiteral("remoteApplicationList"),
+                      QStringLiteral("runButton"), QStringLiteral("stopButton")};
+    const QStringList platforms = m_window->viewManager()->property("platforms").toStringList();
+    for (const QString &platform : platforms)
+        order << QStringLiteral("platform_") + platform;
+    const QStringList panels = m_window->viewManager()->property("panels").toStringList();
+    for (const QString &panel : panels)
+        order << QStringLiteral("panel_") + panel;
+    order << QStringLiteral("scaleDown") << QStringLiteral("scaleUp") << QStringLiteral("maxScaleDown")
+          << QStringLiteral("maxScaleUp") << QStringLiteral("gridCheck") << QStringLiteral("soundCheck")
+          << QStringLiteral("applyButton") << QStringLiteral("configurationName") << QStringLiteral("saveButton")
+          << QStringLiteral("configurationList");
+    QStringList expected;
+    for (const QString &name : std::as_const(order)) {
+        QQuickItem *control = item(name);
+        QVERIFY2(control, qPrintable(name));
+        if (control->isEnabled())
+            expected << name;
+    }
+    // Nothing picked and nothing running: run and stop are left out.
+    QVERIFY(!expected.contains(QStringLiteral("runButton")));
+    QVERIFY(expected.contains(QStringLiteral("connectButton")));
+
+    QStringList forward;
+    for (int step = 0; step <= expected.size(); ++step) {
+        QTest::keyClick(m_window.get(), Qt::Key_Tab);
+        forward << focusName(m_window.get());
+    }
+    QCOMPARE(forward, expected + QStringList{expected.first()});
+
+    QStringList backward;
+    for (int step = 0; step < expected.size(); ++step) {
+        QTest::keyClick(m_window.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+        backward << focusName(m_window.get());
+    }
+    QStringList reversed(expected.crbegin(), expected.crend());
+    QCOMPARE(backward, reversed);
+}
+
+void tst_ConfigurationView::keysPressFocusedControl_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("key");
+    QTest::newRow("button, Space") << QStringLiteral("modeLocal") << int(Qt::Key_Space);
+    QTest::newRow("button, Return") << QStringLiteral("modeLocal") << int(Qt::Key_Return);
+    QTest::newRow("button, Enter") << QStringLiteral("modeLocal") << int(Qt::Key_Enter);
+    QTest::newRow("check box, Space") << QStringLiteral("gridCheck") << int(Qt::Key_Space);
+}
+
+// Space, Return and Enter do what a click does on the focused control.
+void tst_ConfigurationView::keysPressFocusedControl()
+{
+    QFETCH(QString, control);
+    QFETCH(int, key);
+    m_window->setMode(ConfigurationView::Remote);
+    const bool grid = viewProperties()->grid();
+    showWindow();
+    tabTo(control);
+    QTest::keyClick(m_window.get(), Qt::Key(key));
+    if (control == QLatin1String("modeLocal")) {
+        QTRY_COMPARE(m_window->mode(), ConfigurationView::Local);
+    } else {
+        QTRY_COMPARE(viewProperties()->grid(), !grid);
+        QTest::keyClick(m_window.get(), Qt::Key(key));
+        QTRY_COMPARE(viewProperties()->grid(), grid);
+    }
+}
+
+void tst_ConfigurationView::focusIsDrawn_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::newRow("button") << QStringLiteral("applyButton");
+    QTest::newRow("checked button") << QStringLiteral("modeRemote");
+    QTest::newRow("check box") << QStringLiteral("soundCheck");
+    QTest::newRow("text field") << QStringLiteral("controlAddress");
+    QTest::newRow("list") << QStringLiteral("controlList");
+}
+
+// The control with the keyboard focus looks different from itself without it.
+void tst_ConfigurationView::focusIsDrawn()
+{
+    QFETCH(QString, control);
+    m_window->setMode(ConfigurationView::Remote);
+    showWindow();
+    QQuickItem *target = item(control);
+    QVERIFY(target);
+    const QRect area = target->mapRectToScene(QRectF(0, 0, target->width(), target->height())).toAlignedRect();
+    const QImage unfocused = m_window->grabWindow().copy(area);
+    tabTo(control);
+    QVERIFY(target->hasActiveFocus());
+    QTRY_VERIFY(m_window->grabWindow().copy(area) != unfocused);
+}
+
+// Each control a user reaches with Tab tells a screen reader what it is and
+// what it is called.
+void tst_ConfigurationView::controlsNamedForScreenReaders()
+{
+    QVERIFY(m_window->selectLocalApplication(m_zgui));
+    m_window->settingsManager()->addSetting(QStringLiteral("line 1"));
+    showWindowWithControl();
+    QList<QQuickItem *> stops;
+    collectTabStops(m_window->rootObject(), &stops);
+    QVERIFY(stops.size() > 25);
+    for (QQuickItem *stop : std::as_const(stops)) {
+        // A text field is read through the text input that takes its focus.
+        QQuickItem *target = stop;
+        if (QQuickItem *input = stop->property("input").value<QQuickItem *>())
+            target = input;
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(target);
+        QVERIFY2(accessible, qPrintable(stop->objectName()));
+        // Qt gives a password field no name, so that it never reads the
+        // password out; the field says what it is for in its description.
+        const QString name = accessible->state().passwordEdit ? accessible->text(QAccessible::Description)
+                                                              : accessible->text(QAccessible::Name);
+        QVERIFY2(!name.trimmed().isEmpty(), qPrintable(stop->objectName()));
+        const QAccessible::Role role = accessible->role();
+        QVERIFY2(role == QAccessible::Button || role == QAccessible::CheckBox || role == QAccessible::EditableText
+                     || role == QAccessible::List,
+                 qPrintable(stop->objectName() + QStringLiteral(": ") + name));
+    }
+    QCOMPARE(QAccessible::queryAccessibleInterface(item(QStringLiteral("scaleUp")))->text(QAccessible::Name),
+             QStringLiteral("Larger scale"));
+    QAccessibleInterface *password = QAccessible::queryAccessibleInterface(
+        item(QStringLiteral("controlPassword"))->property("input").value<QQuickItem *>());
+    QVERIFY(password->state().passwordEdit);
+    QCOMPARE(password->text(QAccessible::Description), QStringLiteral("Password"));
+    QVERIFY(QAccessible::queryAccessibleInterface(item(QStringLiteral("modeRemote")))->state().checked);
 }
 
 HOST_TEST_MAIN(tst_ConfigurationView)

@@ -434,6 +434,7 @@ void tst_RemoteConfigurationEndToEnd::oldStoredPasswordOutlivesRunsWithoutStore(
         QVERIFY2(ostrand.exitStatus() == QProcess::NormalExit && ostrand.exitCode() == 0, text.constData());
         QVERIFY2(output.contains("ready-ms "), text.constData());
         QVERIFY2(output.contains("Loaded 1 application"), text.constData());
+        QVERIFY2(!output.contains("application(s)"), text.constData());
         QCOMPARE(output.count("stays in the settings file until a secret store takes it"), 1);
         QSettings settings;
         settings.sync();

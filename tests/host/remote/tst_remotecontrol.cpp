@@ -1,6 +1,7 @@
 // Control records, remote application records and stored credentials.
 #include "connectjob.h"
 #include "credentialstore.h"
+#include "hosttranslation.h"
 #include "messagelog.h"
 #include "recordtypes.h"
 #include "remoteapplication.h"
@@ -68,6 +69,8 @@ private Q_SLOTS:
         QStandardPaths::setTestModeEnabled(true);
         SimulatorApplication::registerTypes();
         MessageLog::instance();
+        // The plural forms of the texts the controls log ("Loaded 2 applications").
+        QVERIFY(HostTranslation::installEnglishBase());
     }
 
     void normalizeIp_data()

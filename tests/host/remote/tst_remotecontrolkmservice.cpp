@@ -2,6 +2,7 @@
 // a real FTP server on the controls' fixed ports in a private network
 // namespace.
 #include "kmsimulator.h"
+#include "hosttranslation.h"
 #include "messagelog.h"
 #include "recordtypes.h"
 #include "remoteapplication.h"
@@ -52,6 +53,8 @@ private Q_SLOTS:
         QStandardPaths::setTestModeEnabled(true);
         SimulatorApplication::registerTypes();
         MessageLog::instance();
+        // The plural forms of the texts the controls log ("Loaded 2 applications").
+        QVERIFY(HostTranslation::installEnglishBase());
     }
 
     void init()

@@ -19,12 +19,12 @@ Item {
     property string brand: "ZARVEL"
     property color brandColor: "#c8ccd4"
     property var hardwareKeys: [
-        { text: "Esc", key: Qt.Key_Escape, keyText: "\u001b" },
+        { text: qsTr("Esc"), key: Qt.Key_Escape, keyText: "\u001b" },
         { text: "\u25c0", key: Qt.Key_Left, keyText: "" },
         { text: "\u25b2", key: Qt.Key_Up, keyText: "" },
         { text: "\u25bc", key: Qt.Key_Down, keyText: "" },
         { text: "\u25b6", key: Qt.Key_Right, keyText: "" },
-        { text: "Enter", key: Qt.Key_Return, keyText: "\r" }
+        { text: qsTr("Enter"), key: Qt.Key_Return, keyText: "\r" }
     ]
 
     signal enterConfiguration(bool secondView)
@@ -98,7 +98,7 @@ Item {
                 wrapMode: Text.WordWrap
                 color: "#9fb4c8"
                 font.pixelSize: 14
-                text: panel.lockScreen ? "Reloading..." : panel.loadMsg
+                text: panel.lockScreen ? qsTr("Reloading...") : panel.loadMsg
             }
         }
     }

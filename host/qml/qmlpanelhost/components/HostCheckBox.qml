@@ -1,18 +1,44 @@
 import QtQuick 2.15
 
 // A check box of the host's windows: a box with a tick and its text, toggled
-// by a click anywhere on it.
+// by a click anywhere on it, or by Space once it has the focus (Tab), which
+// an amber frame shows.
 Item {
     id: box
     property alias text: label.text
     property bool checked: false
     signal toggled(bool checked)
 
-    implicitWidth: mark.width + 6 + label.implicitWidth
+    function toggle() {
+        if (box.enabled)
+            box.toggled(!box.checked)
+    }
+
+    implicitWidth: mark.width + 6 + label.implicitWidth + 4
     implicitHeight: 28
+    activeFocusOnTab: true
+
+    Accessible.role: Accessible.CheckBox
+    Accessible.name: label.text
+    Accessible.checkable: true
+    Accessible.checked: box.checked
+    Accessible.onPressAction: box.toggle()
+    Accessible.onToggleAction: box.toggle()
+    Keys.onSpacePressed: function(event) { box.toggle() }
+    Keys.onReturnPressed: function(event) { box.toggle() }
+    Keys.onEnterPressed: function(event) { box.toggle() }
 
     Rectangle {
+        anchors.fill: parent
+        radius: 3
+        color: "transparent"
+        border.color: "#e08a00"
+        border.width: 2
+        visible: box.activeFocus
+    }
+    Rectangle {
         id: mark
+        x: 4
         width: 18; height: 18
         anchors.verticalCenter: parent.verticalCenter
         radius: 3
@@ -34,5 +60,5 @@ Item {
         font.pixelSize: 13
         color: "#1a2530"
     }
-    MouseArea { anchors.fill: parent; onClicked: box.toggled(!box.checked) }
+    MouseArea { anchors.fill: parent; onClicked: box.toggle() }
 }

@@ -1,8 +1,9 @@
 import QtQuick 2.15
 
 // A framed list of the host's windows that scrolls by wheel, by dragging and
-// with the arrow keys once clicked; a bar at the right shows the visible part
-// when not everything fits.
+// with the arrow keys once clicked or reached with Tab (an amber frame shows
+// the focus); a bar at the right shows the visible part when not everything
+// fits.
 Rectangle {
     id: frame
     property alias view: list
@@ -11,6 +12,8 @@ Rectangle {
     property alias count: list.count
     property alias currentIndex: list.currentIndex
     property string emptyText: ""
+    // What a screen reader says the list holds.
+    property string accessibleName: ""
     // What the rows read and act on beyond their own row (the window they
     // show in); a row reaches it as (ListView.view.parent as HostList).owner.
     property var owner: null
@@ -18,7 +21,8 @@ Rectangle {
     signal movedByKey(int row)
 
     color: "white"
-    border.color: "#8a9aaa"
+    border.color: list.activeFocus ? "#e08a00" : "#8a9aaa"
+    border.width: list.activeFocus ? 2 : 1
 
     ListView {
         id: list
@@ -29,6 +33,9 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         keyNavigationEnabled: true
         activeFocusOnTab: true
+        Accessible.role: Accessible.List
+        Accessible.name: frame.accessibleName
+        Accessible.description: list.count === 0 ? frame.emptyText : ""
         Keys.onUpPressed: function(event) {
             list.decrementCurrentIndex()
             frame.movedByKey(list.currentIndex)

@@ -81,7 +81,7 @@ Rectangle {
     Text {
         id: title
         x: 12; y: 10
-        text: "Device addresses"
+        text: qsTr("Device addresses")
         font.pixelSize: 16
         font.bold: true
     }
@@ -102,7 +102,7 @@ Rectangle {
         anchors.bottom: parent.bottom
         anchors.margins: 12
         spacing: 10
-        HostButton { objectName: "cancelButton"; text: "Cancel"; onClicked: popup.overridesCompleted(false) }
-        HostButton { objectName: "confirmButton"; text: "OK"; onClicked: popup.overridesCompleted(true) }
+        HostButton { objectName: "cancelButton"; text: qsTr("Cancel"); onClicked: popup.overridesCompleted(false) }
+        HostButton { objectName: "confirmButton"; text: qsTr("OK"); onClicked: popup.overridesCompleted(true) }
     }
 }
