@@ -273,7 +273,8 @@ bool ConfigurationView::runApplication(Application *application)
     if (!application->start())
         return finish();
 
-    const QString loading = tr("Loading application definition");
+    // The three messages of loading an application are not translated.
+    const QString loading = QStringLiteral("Loading application definition");
     MessageLog::logGlobalMessage(loading, MessageLog::Information);
     MessageLog::logGlobalProgress(MessageLog::Busy, loading, this);
     clearSwitchovers();
@@ -284,11 +285,11 @@ bool ConfigurationView::runApplication(Application *application)
         close();
         if (!m_applicationView->isVisible())
             m_applicationView->show();
-        MessageLog::logGlobalMessage(tr("Application definition loaded"), MessageLog::Information);
+        MessageLog::logGlobalMessage(QStringLiteral("Application definition loaded"), MessageLog::Information);
         result = true;
         Q_EMIT performSwitchover();
     } else {
-        MessageLog::logGlobalMessage(tr("Application definition not loaded"), MessageLog::Information);
+        MessageLog::logGlobalMessage(QStringLiteral("Application definition not loaded"), MessageLog::Information);
         // Started for nothing: a remote application's control stops serving
         // its files under their bare paths.
         application->stop();

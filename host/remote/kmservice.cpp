@@ -149,7 +149,7 @@ KMServiceResponse KMServiceResponse::parse(const QByteArray &message)
             qCDebug(lcKm) << field;
         response.errorCode = Malformed;
         response.errorString =
-            QCoreApplication::translate("KMService", "Malformed reply to KM request %1: %2").arg(id, problem);
+            QCoreApplication::translate("QObject", "Malformed reply to KM request %1: %2").arg(id, problem);
     }
     return response;
 }

@@ -188,7 +188,7 @@ void KMServiceConnection::timerEvent(QTimerEvent *event)
         response.command = 0;
         response.errorCode = KMServiceResponse::Missing;
         response.errorString =
-            QCoreApplication::translate("KMService", "No reply from the KM service to request %1").arg(m_current.command);
+            QCoreApplication::translate("QObject", "No reply from the KM service to request %1").arg(m_current.command);
         const KMServiceRequest request = m_current;
         m_reader.clear();
         finishRequest();

@@ -128,7 +128,7 @@ bool RemoteApplication::start()
     RemoteControl *c = control();
     if (isAvailable() && c && c->startApplication(this))
         return Application::start();
-    MessageLog::logGlobalMessage(tr("\"%1\" application start failed").arg(name()), MessageLog::Error);
+    MessageLog::logGlobalMessage(QObject::tr("\"%1\" application start failed").arg(name()), MessageLog::Error);
     return false;
 }
 

@@ -161,8 +161,8 @@ void RemoteControl::setFileEngineHandler(RemoteControlFileEngineHandler *handler
 
 void RemoteControl::onConnectionStateChanged(bool connected)
 {
-    MessageLog::logGlobalMessage(connected ? tr("Connected to %1").arg(m_ip)
-                                           : tr("Disconnected from %1").arg(m_ip),
+    MessageLog::logGlobalMessage(connected ? QObject::tr("Connected to %1").arg(m_ip)
+                                           : QObject::tr("Disconnected from %1").arg(m_ip),
                                  MessageLog::Information);
     Q_EMIT connectedChanged();
 }
@@ -255,7 +255,7 @@ bool RemoteControl::movePendingCredentials()
     if (m_pendingId.isEmpty() || (m_user.isEmpty() && m_password.isEmpty()))
         return false;
     if (!CredentialStore::store(m_ip, {m_user, m_password}, CredentialStore::Report::Nothing)) {
-        MessageLog::logGlobalMessage(tr("No secret store available: the stored password for %1 stays in the "
+        MessageLog::logGlobalMessage(QObject::tr("No secret store available: the stored password for %1 stays in the "
                                         "settings file until a secret store takes it")
                                          .arg(m_ip),
                                      MessageLog::Warning);
@@ -297,7 +297,7 @@ bool RemoteControl::startJob(const QString &user, const QString &password, bool 
         startListing();
         return true;
     }
-    const QString connecting = tr("Connecting to %1").arg(m_ip);
+    const QString connecting = QObject::tr("Connecting to %1").arg(m_ip);
     MessageLog::logGlobalMessage(connecting, MessageLog::Information);
     MessageLog::logGlobalProgress(MessageLog::Busy, connecting, this);
     setConnecting(true);
@@ -310,7 +310,7 @@ void RemoteControl::onLoginFinished(bool ok)
     if (!m_job || m_job->phase != Job::LoggingIn)
         return;
     if (!ok) {
-        failJob(tr("Unable to access applications data"));
+        failJob(QObject::tr("Unable to access applications data"));
         return;
     }
     m_job->phase = Job::ConnectingFileSystem;
@@ -332,7 +332,7 @@ void RemoteControl::onFileSystemConnected()
     if (!self || !m_job || m_job->cancelled)
         return;
     if (!fileSystem) {
-        failJob(tr("Unable to access applications"), m_handler ? m_handler->errorString() : QString());
+        failJob(QObject::tr("Unable to access applications"), m_handler ? m_handler->errorString() : QString());
         return;
     }
     startListing();
@@ -341,7 +341,7 @@ void RemoteControl::onFileSystemConnected()
 void RemoteControl::startListing()
 {
     m_job->phase = Job::Listing;
-    const QString loading = tr("Loading applications");
+    const QString loading = QObject::tr("Loading applications");
     MessageLog::logGlobalMessage(loading, MessageLog::Information);
     MessageLog::logGlobalProgress(MessageLog::Busy, loading, this);
     m_job->listing = std::make_unique<QFutureWatcher<ApplicationListing>>();
@@ -361,7 +361,7 @@ void RemoteControl::onListingFinished()
         // A file system that cannot list its applications is of no use.
         if (m_handler && !m_job->listingOnly)
             m_handler->disconnectFromHost();
-        failJob(tr("Unable to access applications"), listing.error);
+        failJob(QObject::tr("Unable to access applications"), listing.error);
         return;
     }
     // Only credentials the control has accepted are kept: a mistyped
@@ -371,7 +371,7 @@ void RemoteControl::onListingFinished()
     setLastError(QString());
     setApplicationNames(listing.names);
     const int count = int(m_applications.size());
-    MessageLog::logGlobalMessage(tr("Loaded %n application(s)", nullptr, count), MessageLog::Information);
+    MessageLog::logGlobalMessage(QObject::tr("Loaded %n application(s)", nullptr, count), MessageLog::Information);
     endJob(true);
 }
 
@@ -387,7 +387,7 @@ void RemoteControl::cancelConnect()
     if (!m_job || m_job->cancelled)
         return;
     m_job->cancelled = true;
-    MessageLog::logGlobalMessage(tr("Connecting to %1 cancelled").arg(m_ip), MessageLog::Information);
+    MessageLog::logGlobalMessage(QObject::tr("Connecting to %1 cancelled").arg(m_ip), MessageLog::Information);
     switch (m_job->phase) {
     case Job::LoggingIn:
         cancelLogin();

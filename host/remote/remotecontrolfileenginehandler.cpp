@@ -108,7 +108,7 @@ bool RemoteControlFileEngineHandler::addRoot(const QString &root)
 {
     if (isLocalPath(root)) {
         MessageLog::logGlobalMessage(
-            tr("Control %1 names %2 as an application folder: that is a folder of this computer; "
+            QObject::tr("Control %1 names %2 as an application folder: that is a folder of this computer; "
                "its files are not served")
                 .arg(m_control ? m_control->ip() : QString(), root),
             MessageLog::Error);

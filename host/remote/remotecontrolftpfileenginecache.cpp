@@ -365,9 +365,9 @@ bool RemoteControlFtpFileEngineCache::download(QBlockingFtp *ftp, const QString 
     }
     const auto refuse = [&](bool fileLimit) {
         MessageLog::logGlobalMessage(
-            fileLimit ? tr("Download of %1 from %2 stopped: the file is larger than the limit of %3 per file")
+            fileLimit ? QObject::tr("Download of %1 from %2 stopped: the file is larger than the limit of %3 per file")
                             .arg(remotePath, key, QLocale().formattedDataSize(maxFile))
-                      : tr("Download of %1 from %2 stopped: the control's mirror would grow past its limit of %3")
+                      : QObject::tr("Download of %1 from %2 stopped: the control's mirror would grow past its limit of %3")
                             .arg(remotePath, key, QLocale().formattedDataSize(maxMirrorBytes())),
             MessageLog::Error);
         return fail();
@@ -661,7 +661,7 @@ bool RemoteControlFtpFileEngineCache::refreshFolders(QBlockingFtp *ftp,
             return true;
         const QList<FtpUrlInfo> listing = ftp->list(it.key());
         if (!ftp->isLoggedIn()) {
-            MessageLog::logGlobalMessage(tr("Cache (%1): failed to validate %2").arg(key, it.key()),
+            MessageLog::logGlobalMessage(QObject::tr("Cache (%1): failed to validate %2").arg(key, it.key()),
                                          MessageLog::Debug);
             return false;
         }
@@ -679,7 +679,7 @@ bool RemoteControlFtpFileEngineCache::refreshFolders(QBlockingFtp *ftp,
             bool ok = true;
             applyProbe(ftp, path, cached, probe, &ok);
             if (!ok) {
-                MessageLog::logGlobalMessage(tr("Cache (%1): failed to validate %2").arg(key, path),
+                MessageLog::logGlobalMessage(QObject::tr("Cache (%1): failed to validate %2").arg(key, path),
                                              MessageLog::Debug);
                 return false;
             }
@@ -767,7 +767,7 @@ bool RemoteControlFtpFileEngineCache::refreshCache()
     const quint64 generation = m_clients->generation();
     const auto client = std::make_shared<QBlockingFtp>(key, user, password, 0, true);
     if (!m_clients->watch(client, generation) || !client->connectToHost()) {
-        MessageLog::logGlobalMessage(tr("Cache (%1): could not connect to control").arg(key),
+        MessageLog::logGlobalMessage(QObject::tr("Cache (%1): could not connect to control").arg(key),
                                      MessageLog::Debug);
         return false;
     }

@@ -189,7 +189,7 @@ void RemoteControlKMService::onKMServiceResponse(KMServiceConnection *sender,
                         .arg(response.errorCode);
         if (!response.errorString.isEmpty())
             MessageLog::logGlobalMessage(
-                tr("%1: %2").arg(ip(), response.errorString), MessageLog::Warning);
+                QObject::tr("%1: %2").arg(ip(), response.errorString), MessageLog::Warning);
         if (m_connection)
             m_connection->sendRequest(KMServiceRequest::terminate());
         else
@@ -347,7 +347,7 @@ QFuture<ApplicationListing> RemoteControlKMServiceNonCyberSecure::listApplicatio
         ApplicationListing listing;
         QBlockingFtp ftp(host, user, password, 0, true);
         if (!stopper->setStop([&ftp] { ftp.requestStop(); })) {
-            listing.error = tr("Listing the applications was stopped");
+            listing.error = QObject::tr("Listing the applications was stopped");
             return listing;
         }
         const auto release = qScopeGuard([&stopper] { stopper->clear(); });
@@ -378,7 +378,7 @@ bool RemoteControlKMServiceNonCyberSecure::startApplication(RemoteApplication *a
     if (!isConnected() || !application(app) || !handler || !handler->cache())
         return false;
     const QSharedPointer<RemoteControlFtpFileEngineCache> cache = handler->cache();
-    MessageLog::logGlobalMessage(tr("Downloading application definition"), MessageLog::Information);
+    MessageLog::logGlobalMessage(QObject::tr("Downloading application definition"), MessageLog::Information);
     const QString remote = handler->remotePath(app->path());
     const QStringList filter{QStringLiteral("^(?!(.*\\.ftptmp$)|(.*\\.log$)).*$")};
     if (remote.isEmpty() || !cache->fetchTree(remote, filter, true))

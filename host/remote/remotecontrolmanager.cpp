@@ -218,7 +218,7 @@ bool RemoteControlManager::switchoverApplication(RemoteApplication *application,
             newControl = nullptr;
     }
     if (!newControl) {
-        MessageLog::logGlobalMessage(tr("Switchover host filesystem not reachable %1").arg(ipIn),
+        MessageLog::logGlobalMessage(QObject::tr("Switchover host filesystem not reachable %1").arg(ipIn),
                                      MessageLog::Error);
         if (switchover->added && switchover->control)
             removeControl(switchover->control.data());
@@ -266,7 +266,7 @@ void RemoteControlManager::finishSwitchover(Switchover *pending)
         ok = application && application->control() && application->control() != newControl
             && moveApplication(application, newControl);
     } else {
-        MessageLog::logGlobalMessage(tr("Switchover host filesystem not reachable %1").arg(switchover->address),
+        MessageLog::logGlobalMessage(QObject::tr("Switchover host filesystem not reachable %1").arg(switchover->address),
                                      MessageLog::Error);
         if (switchover->added && newControl && controlIndex(newControl) >= 0)
             removeControl(newControl);
@@ -283,7 +283,7 @@ bool RemoteControlManager::moveApplication(RemoteApplication *application, Remot
     RemoteApplication *other = newControl->takeApplication(application);
     if (!other) {
         other = new RemoteApplication(*application);
-        MessageLog::logGlobalMessage(tr("GUI application %1 not found on host %2")
+        MessageLog::logGlobalMessage(QObject::tr("GUI application %1 not found on host %2")
                                          .arg(application->name(), newControl->description()),
                                      MessageLog::Warning);
         application->setApplicationSourceNotPresent(true);

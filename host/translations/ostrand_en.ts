@@ -2,7 +2,7 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en">
 <context>
-    <name>RemoteControl</name>
+    <name>QObject</name>
     <message numerus="yes">
         <source>Loaded %n application(s)</source>
         <translation>

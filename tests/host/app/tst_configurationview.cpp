@@ -1080,9 +1080,9 @@ void tst_ConfigurationView::hostTranslation()
         QTest::failOnWarning(warning);
     recreateWindow();
     QCOMPARE(QLocale().name().left(2), language.left(2));
-    QCOMPARE(RemoteControl::tr("Loaded %n application(s)", nullptr, 0), QStringLiteral("Loaded 0 applications"));
-    QCOMPARE(RemoteControl::tr("Loaded %n application(s)", nullptr, 1), QStringLiteral("Loaded 1 application"));
-    QCOMPARE(RemoteControl::tr("Loaded %n application(s)", nullptr, 2), QStringLiteral("Loaded 2 applications"));
+    QCOMPARE(QObject::tr("Loaded %n application(s)", nullptr, 0), QStringLiteral("Loaded 0 applications"));
+    QCOMPARE(QObject::tr("Loaded %n application(s)", nullptr, 1), QStringLiteral("Loaded 1 application"));
+    QCOMPARE(QObject::tr("Loaded %n application(s)", nullptr, 2), QStringLiteral("Loaded 2 applications"));
 }
 
 // Every text the window shows goes through translation, except data: names
