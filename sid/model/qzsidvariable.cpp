@@ -1,5 +1,6 @@
 #include "qzsidvariable.h"
 #include "qzsidvariable_p.h"
+#include "qzsidvariablewatcher_p.h"
 
 #include "qzdevice.h"
 #include "qzdeviceconnection.h"
@@ -55,6 +56,8 @@ QZSidVariable::~QZSidVariable()
     // No call from the device or its connection may reach the kind's part,
     // which is gone once this body ends.
     d_func()->deviceLink.leave();
+    // Nothing may keep the address of an object that is gone.
+    QZSidVariableWatcher::announceGone(this);
 }
 
 QString QZSidVariable::getName() const { return d_func()->data->m_name; }
