@@ -8,7 +8,26 @@ QZDevice::QZDevice(QObject *parent)
 {
 }
 
-QZDevice::~QZDevice() = default;
+QZDevice::~QZDevice()
+{
+    // The bound variables keep following the connection, as if each had
+    // followed it itself: its next level change locks them, with no device
+    // to lend them a level.
+    Q_D(QZDevice);
+    if (d->followers && d->connection)
+        d->followers->handOver(d->connection.data());
+}
+
+void QZDevicePrivate::passConnectionChanges(QZDevice *device)
+{
+    if (!followers || !connection)
+        return;
+    QZFollowerList *list = followers.get();
+    QObject::connect(connection.data(), &QZDeviceConnection::stateChanged, device,
+                     [list] { list->notify(QZFollower::StateChanged, 0); });
+    QObject::connect(connection.data(), &QZDeviceConnection::securityLevelChanged, device,
+                     [list](int from) { list->notify(QZFollower::SecurityLevelChanged, from); });
+}
 
 QString QZDevice::getName() const
 {
@@ -43,6 +62,7 @@ void QZDevice::setConnection(QZDeviceConnection *connection)
     if (connection)
         connect(connection, &QZDeviceConnection::errorChanged, this,
                 &QZDevice::onConnectionErrorChanged);
+    d->passConnectionChanges(this);
     Q_EMIT connectionChanged();
 }
 

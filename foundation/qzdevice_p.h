@@ -16,6 +16,11 @@ class QZDevicePrivate
 public:
     static QZDevicePrivate *get(QZDevice *device) { return device->d_func(); }
 
+    // Passes the connection's state and level changes on to the followers,
+    // once there are followers and a connection (the receivers go with a
+    // change of connection, as every receiver of the device's does).
+    void passConnectionChanges(QZDevice *device);
+
     QString name;
     QPointer<QZDeviceConnection> connection;
     // The interface-definition download buffer, created on first use. The
@@ -25,7 +30,7 @@ public:
     QZError error;
     QList<QZError> errorLog;
     // The variables bound to the device (through their links), created
-    // with the first one.
+    // with the first one; they hear the connection's changes through it.
     std::unique_ptr<QZFollowerList> followers;
     bool relaysVariables = false;
 };

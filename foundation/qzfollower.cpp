@@ -55,6 +55,12 @@ void QZFollowerList::remove(QZFollowerLink *link)
     link->m_next = nullptr;
 }
 
+void QZFollowerList::handOver(QZDeviceConnection *connection)
+{
+    while (QZFollowerLink *link = m_first)
+        link->follow(connection);
+}
+
 void QZFollowerList::notify(QZFollower::Change change, int from)
 {
     if (!m_first)
@@ -95,6 +101,11 @@ QObject *QZFollowerLink::followedObject() const
     return m_list ? m_list->owner() : nullptr;
 }
 
+QZDevice *QZFollowerLink::followedDevice() const
+{
+    return m_list && m_list->ownerIsDevice() ? static_cast<QZDevice *>(m_list->owner()) : nullptr;
+}
+
 void QZFollowerLink::join(QZFollowerList *list)
 {
     if (list == m_list)
@@ -112,12 +123,13 @@ void QZFollowerLink::follow(QZDevice *device)
     QZDevicePrivate *d = QZDevicePrivate::get(device);
     if (!d->followers) {
         // One receiver for all followers, connected when the first one comes.
-        d->followers = std::make_unique<QZFollowerList>(device);
+        d->followers = std::make_unique<QZFollowerList>(device, true);
         QZFollowerList *list = d->followers.get();
         QObject::connect(device, &QZDevice::connectionAboutToChange, device,
                          [list] { list->notify(QZFollower::ConnectionAboutToChange, 0); });
         QObject::connect(device, &QZDevice::connectionChanged, device,
                          [list] { list->notify(QZFollower::ConnectionChanged, 0); });
+        d->passConnectionChanges(device);
     }
     join(d->followers.get());
 }
@@ -129,7 +141,7 @@ void QZFollowerLink::follow(QZDeviceConnection *connection)
         return;
     }
     if (!connection->m_followers) {
-        connection->m_followers = std::make_unique<QZFollowerList>(connection);
+        connection->m_followers = std::make_unique<QZFollowerList>(connection, false);
         QZFollowerList *list = connection->m_followers.get();
         QObject::connect(connection, &QZDeviceConnection::stateChanged, connection,
                          [list] { list->notify(QZFollower::StateChanged, 0); });

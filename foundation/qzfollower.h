@@ -22,6 +22,11 @@ class QObject;
  * called is not called after that, one that begins to follow then is first
  * called at the next change, and the followed object may go away during the
  * calls.
+ *
+ * A device's followers also hear its current connection's state and level
+ * changes, passed on by the device, so that a bound variable needs one link
+ * only. When the device goes, its followers go on following that connection
+ * itself.
  */
 class QTZARVEL_EXPORT QZFollower
 {
@@ -29,8 +34,8 @@ public:
     enum Change {
         ConnectionAboutToChange, // the device's connectionAboutToChange()
         ConnectionChanged,       // the device's connectionChanged()
-        StateChanged,            // the connection's stateChanged()
-        SecurityLevelChanged     // the connection's securityLevelChanged(from)
+        StateChanged,            // the (device's) connection's stateChanged()
+        SecurityLevelChanged     // the (device's) connection's securityLevelChanged(from)
     };
 
     // from: the previous level with SecurityLevelChanged, else 0.
@@ -41,8 +46,8 @@ protected:
 };
 
 /*
- * One follower's place in the followers of one device or one connection. An
- * object that follows a device and its connection holds one link for each.
+ * One follower's place in the followers of one device or one connection.
+ * Following a device includes its connection's changes.
  */
 class QTZARVEL_EXPORT QZFollowerLink
 {
@@ -60,8 +65,11 @@ public:
     void leave();
     bool isFollowing() const { return m_list != nullptr; }
     // The device or connection followed; null when none (also once it is
-    // gone: its followers are let go then).
+    // gone: its followers are let go then, or follow the connection of a
+    // device that went).
     QObject *followedObject() const;
+    // The device followed; null when none or when a connection is followed.
+    QZDevice *followedDevice() const;
 
 private:
     friend class QZFollowerList;

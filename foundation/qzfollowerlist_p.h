@@ -16,7 +16,7 @@ class QZFollowerList
 {
 public:
     // owner: the device or connection the list belongs to.
-    explicit QZFollowerList(QObject *owner) : m_owner(owner) {}
+    QZFollowerList(QObject *owner, bool ownerIsDevice) : m_owner(owner), m_ownerIsDevice(ownerIsDevice) {}
     ~QZFollowerList();
     QZFollowerList(const QZFollowerList &) = delete;
     QZFollowerList &operator=(const QZFollowerList &) = delete;
@@ -27,6 +27,10 @@ public:
     // still in it.
     void notify(QZFollower::Change change, int from);
     QObject *owner() const { return m_owner; }
+    bool ownerIsDevice() const { return m_ownerIsDevice; }
+    // Every follower leaves this list and follows the connection instead,
+    // in the same order after the connection's own followers.
+    void handOver(QZDeviceConnection *connection);
 
 private:
     struct Round
@@ -38,6 +42,7 @@ private:
     };
 
     QObject *const m_owner;
+    const bool m_ownerIsDevice;
     QZFollowerLink *m_first = nullptr;
     QZFollowerLink *m_last = nullptr;
     Round *m_rounds = nullptr;

@@ -38,8 +38,10 @@ int AddressIndex::find(const void *key) const
 
 void AddressIndex::insert(const void *key, int value)
 {
-    // At most half full, so that a search ends after a few places.
-    if (size_t(m_size + 1) * 2 > m_places.size())
+    // At most 70 % full: a search still ends after a few places, and the
+    // places cost 23 to 46 bytes per entry (32 to 64 at most half full),
+    // the largest part of a variable's read list entry.
+    if (size_t(m_size + 1) * 10 > m_places.size() * 7)
         grow();
     const size_t mask = m_places.size() - 1;
     size_t place = home(quintptr(key));
@@ -99,7 +101,7 @@ void ReadList::append(QZSidVariable *variable)
     }
     Slot &entry = m_slots[size_t(slot)];
     entry.key = variable;
-    entry.variable = variable;
+    entry.gone = false;
     entry.previous = m_last;
     entry.next = none;
     entry.sameKey = none;
@@ -131,6 +133,16 @@ void ReadList::remove(QZSidVariable *variable)
     m_mutex.unlock();
 }
 
+void ReadList::variableGone(QZSidVariable *variable)
+{
+    QMutexLocker locker(&m_mutex);
+    const int place = m_index.find(variable);
+    if (place == AddressIndex::none)
+        return;
+    for (int slot = m_index.value(place); slot != none; slot = m_slots[size_t(slot)].sameKey)
+        m_slots[size_t(slot)].gone = true;
+}
+
 void ReadList::clear()
 {
     QMutexLocker locker(&m_mutex);
@@ -158,12 +170,12 @@ void ReadList::removeFirstEntry(QZSidVariable *variable)
     if (m_slots[size_t(chosen)].sameKey != none) {
         int best = none;
         for (int slot = chosen; slot != none; slot = m_slots[size_t(slot)].sameKey) {
-            const QZSidVariable *guarded = m_slots[size_t(slot)].variable.data();
-            if (guarded == variable) {
+            const bool gone = m_slots[size_t(slot)].gone;
+            if (!gone) {
                 best = slot;
                 break;
             }
-            if (best == none && !guarded)
+            if (best == none)
                 best = slot;
         }
         if (best == none)
@@ -202,7 +214,7 @@ int ReadList::eraseEntry(int slot, int place)
         m_last = entry.previous;
 
     entry.key = nullptr;
-    entry.variable.clear();
+    entry.gone = false;
     entry.previous = none;
     entry.sameKey = none;
     entry.next = m_freeSlots;
@@ -232,8 +244,8 @@ bool ReadList::takeNext(int limit, QList<QZSidVariable *> *batch)
         int position = m_position != none ? m_position : m_first;
         while (batch->size() < limit && position != none) {
             Slot &entry = m_slots[size_t(position)];
-            if (QZSidVariable *variable = entry.variable.data()) {
-                batch->append(variable);
+            if (!entry.gone) {
+                batch->append(entry.key);
                 position = entry.next;
             } else {
                 position = eraseEntry(position);

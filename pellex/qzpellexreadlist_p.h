@@ -2,10 +2,10 @@
 #define QZPELLEXREADLIST_P_H
 
 #include "qtzarvelpellex_export.h"
+#include "qzsidvariablewatcher_p.h"
 
 #include <QList>
 #include <QMutex>
-#include <QPointer>
 
 #include <vector>
 
@@ -15,9 +15,9 @@ namespace QZPellexInternal {
 
 /*
  * A map from addresses to slot numbers in one flat array, open addressed
- * with linear probing and at most half full: a look-up mostly reads one
- * place of sixteen bytes, where a hash of nodes reads a bucket and then a
- * node elsewhere, and an entry costs no allocation.
+ * with linear probing and at most 70 % full: a look-up mostly reads one or
+ * two places of sixteen bytes, where a hash of nodes reads a bucket and then
+ * a node elsewhere, and an entry costs no allocation.
  */
 class QTZARVELPELLEX_TESTS_EXPORT AddressIndex
 {
@@ -52,8 +52,9 @@ private:
  *
  * A variable activated twice is listed twice. The position of the next read
  * runs through the list and returns to its first entry at the end of each
- * pass. Entries whose variable is gone are dropped as the position passes
- * them. Removals and the picking of the next reads hold the list's mutex; a
+ * pass. A variable that goes while listed (one that never told the list it
+ * left: it left through another connection) has its entries marked, and they
+ * are dropped as the position passes them. Removals and the picking of the next reads hold the list's mutex; a
  * removal asked for while the list is locked further up the same thread's
  * stack (a variable destroyed while a batch is picked) is applied right
  * after the picking.
@@ -64,7 +65,7 @@ private:
  * thousands of variables at once: an entry costs no allocation of its own,
  * and entering or leaving takes one look-up of the variable's first slot.
  */
-class QTZARVELPELLEX_TESTS_EXPORT ReadList
+class QTZARVELPELLEX_TESTS_EXPORT ReadList final : private QZSidVariableWatcher
 {
 public:
     ReadList() = default;
@@ -89,15 +90,18 @@ private:
     struct Slot {
         // The address the entry was made for; null while the slot is free.
         QZSidVariable *key = nullptr;
-        // Null once the variable is gone, though the key stays.
-        QPointer<QZSidVariable> variable;
         // Neighbours in polling order; a free slot's next is the next free
         // slot.
         int previous = none;
         int next = none;
         // The next younger entry of the same key.
         int sameKey = none;
+        // The variable is gone, though the key stays.
+        bool gone = false;
     };
+
+    // Marks the variable's entries.
+    void variableGone(QZSidVariable *variable) override;
 
     // The caller holds m_mutex.
     void removeFirstEntry(QZSidVariable *variable);

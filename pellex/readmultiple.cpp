@@ -31,8 +31,7 @@ void ReadMultiple::takeVariables(const QList<QZSidVariable *> *variables)
         m_entries.clear();
         return;
     }
-    // Entries are overwritten in place: a reused request keeps its storage,
-    // and each entry's guard moves to its new variable.
+    // Entries are overwritten in place: a reused request keeps its storage.
     m_entries.resize(variables->size());
     Entry *entry = m_entries.data();
     for (QZSidVariable *variable : *variables) {
@@ -44,6 +43,16 @@ void ReadMultiple::takeVariables(const QList<QZSidVariable *> *variables)
         ++entry;
     }
     m_entries.resize(entry - m_entries.constData());
+}
+
+void ReadMultiple::variableGone(QZSidVariable *variable)
+{
+    // In place, without a detach: a reply may be read through the entries
+    // while one of its values makes a variable go.
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        if (m_entries.at(i).variable == variable)
+            m_entries.data()[i].variable = nullptr;
+    }
 }
 
 void ReadMultiple::WriteRequestArguments(QDataStream &stream)
@@ -67,7 +76,7 @@ void ReadMultiple::ReadReplyArguments(QDataStream &stream)
         bool complete = reply.takeByte(&status);
         QZPXReplyValue::Outcome outcome = QZPXReplyValue::Outcome::Taken;
         if (complete && status == 0) {
-            outcome = reply.takeValue(entry.layout, entry.variable.data());
+            outcome = reply.takeValue(entry.layout, entry.variable);
             complete = outcome != QZPXReplyValue::Outcome::Missing;
         }
         if (!complete) {

@@ -5,10 +5,10 @@
 
 #include "request.h"
 
+#include "qzsidvariablewatcher_p.h"
 #include "qzsidwirelayout.h"
 
 #include <QList>
-#include <QPointer>
 
 #include "qzsidvariable.h"
 
@@ -24,7 +24,7 @@ namespace QZPellexInternal {
  * still has its value read past, and a reply that ends early fails the
  * entries it does not cover.
  */
-class QTZARVELPELLEX_TESTS_EXPORT ReadMultiple : public Request
+class QTZARVELPELLEX_TESTS_EXPORT ReadMultiple : public Request, private QZSidVariableWatcher
 {
     Q_OBJECT
 
@@ -48,9 +48,11 @@ protected:
 
 private:
     void takeVariables(const QList<QZSidVariable *> *variables);
+    void variableGone(QZSidVariable *variable) override;
 
     struct Entry {
-        QPointer<QZSidVariable> variable;
+        // Null once the variable is gone.
+        QZSidVariable *variable = nullptr;
         quint32 handle = 0;
         QZSidWireLayout layout;
     };

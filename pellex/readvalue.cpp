@@ -15,6 +15,12 @@ ReadValue::ReadValue(QZSidVariable *variable, int timeout)
         m_layout = variable->getWireLayout();
 }
 
+void ReadValue::variableGone(QZSidVariable *variable)
+{
+    if (variable == m_variable)
+        m_variable = nullptr;
+}
+
 void ReadValue::WriteRequestArguments(QDataStream &stream)
 {
     if (m_variable)
@@ -55,7 +61,7 @@ bool ReadValue::interpretResultCode()
                                     {SecurityLockoutResult, QZPellexError::SecurityLockout},
                                     {UnsupportedResult, QZPellexError::UnsupportedFunction}});
     // A rejected value leaves the variable's own error in place.
-    QZPXReplyValue::recordRead(m_variable.data(), ok, !m_valueRejected, m_protocolError);
+    QZPXReplyValue::recordRead(m_variable, ok, !m_valueRejected, m_protocolError);
     return ok;
 }
 

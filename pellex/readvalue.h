@@ -5,16 +5,16 @@
 
 #include "request.h"
 
+#include "qzsidvariablewatcher_p.h"
 #include "qzsidwirelayout.h"
-
-#include <QPointer>
 
 #include "qzsidvariable.h"
 
 namespace QZPellexInternal {
 
 // Reads one variable's value by its handle; the variable decodes the reply.
-class QTZARVELPELLEX_TESTS_EXPORT ReadValue : public Request
+// A variable that goes while the read is under way is forgotten.
+class QTZARVELPELLEX_TESTS_EXPORT ReadValue : public Request, private QZSidVariableWatcher
 {
     Q_OBJECT
 
@@ -34,7 +34,9 @@ protected:
     void WriteRequestArguments(QDataStream &stream) override;
 
 private:
-    QPointer<QZSidVariable> m_variable;
+    void variableGone(QZSidVariable *variable) override;
+
+    QZSidVariable *m_variable;
     QZSidWireLayout m_layout;
     bool m_valueRejected = false;
 };

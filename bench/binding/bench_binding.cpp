@@ -28,21 +28,18 @@
 // variable at that N; the measured steps are never inlined, so that their
 // names stay in a profile).
 
+#include "clientheap.h"
 #include "roundstats.h"
 #include "upconnection.h"
 
 #include "qzdevice.h"
 #include "qzdeviceconnection.h"
 #include "qzpellexconnection.h"
-#include "qzsidfile.h"
 #include "qzsidinteger.h"
 #include "qzsidintegerconstdata.h"
 #include "qzsidvariable.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QTemporaryDir>
-#include <QUrl>
 
 #include <malloc.h>
 
@@ -60,12 +57,7 @@ using CountingConnection = UpConnection;
 
 // The protocol connection, brought to Connected without a link so that its
 // read list takes the activations; it sends nothing.
-class UpPellexConnection : public QZPellexConnection
-{
-public:
-    UpPellexConnection() { setState(Connected); }
-    QString getReadableName() const override { return QStringLiteral("bench/Pellex"); }
-};
+using UpPellexConnection = ClientHeap::UpPellexConnection;
 
 using Record = QExplicitlySharedDataPointer<QZSidIntegerConstData>;
 
@@ -123,12 +115,7 @@ Q_NEVER_INLINE long long reachAll(const Variables &variables)
     return sum;
 }
 
-// Heap in use now, in bytes (what malloc has handed out and not got back,
-// with its own per-block overhead).
-long long heapInUse()
-{
-    return (long long)mallinfo2().uordblks;
-}
+using ClientHeap::heapInUse;
 
 struct Figures
 {
@@ -227,81 +214,20 @@ void reportHeap(const std::vector<Record> &records, int n)
                 double(polledActive - polledMade) / n);
 }
 
-// A definition of count integer items, Machine.Value0 to Machine.Value<count-1>.
-QByteArray makeDefinition(int count)
-{
-    QByteArray xml = "<?xml version=\"1.0\"?>\n<ServiceInterfaceDefinition Identifier=\"BENCH\">\n"
-                     "<Namespace Name=\"Machine\">\n";
-    for (int i = 0; i < count; ++i) {
-        xml += "<DataItem Name=\"Value" + QByteArray::number(i) + "\" Access=\"ReadWrite\"><Integer Size=\"32\"/>"
-               "<CommunicationProperties><Pellex Handle=\"" + QByteArray::number(0x1000 + i) +
-               "\"/></CommunicationProperties></DataItem>\n";
-    }
-    xml += "</Namespace>\n</ServiceInterfaceDefinition>\n";
-    return xml;
-}
-
 // The whole heap a client pays per variable, step by step: the lookup in a
 // cached document (the object, its state, everything made for it), binding
 // to a device that relays to a connected protocol connection, activation
-// (the read list's entry). The names are made before, as a client has them.
+// (the read list's entry), and the client's two signal connections, as the
+// minimal client has them (one for new values, one for every read).
 void reportClientHeap(int n)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("bench.xml"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(makeDefinition(n)) < 0) {
-        std::printf("!! cannot write %s\n", qPrintable(path));
-        return;
-    }
-    file.close();
-    QZSidFile definition;
-    definition.setCached(true);
-    definition.setFileName(QUrl::fromLocalFile(path));
-    if (definition.open() != 0) {
-        std::printf("!! cannot read %s\n", qPrintable(path));
-        return;
-    }
-    QStringList names;
-    names.reserve(n);
-    for (int i = 0; i < n; ++i)
-        names.append(QStringLiteral("Machine.Value%1").arg(i));
-
-    UpPellexConnection connection;
-    QZDevice device;
-    device.setRelaysVariables(true);
-    device.setConnection(&connection);
-    Variables variables;
-    variables.reserve(size_t(n));
-    // The first lookup may build what the document keeps for all of them.
-    variables.emplace_back(definition.getInteger(names.at(0)));
-    variables.clear();
-
-    const long long before = heapInUse();
-    for (const QString &name : std::as_const(names))
-        variables.emplace_back(definition.getInteger(name));
-    const long long looked = heapInUse();
-    bindAll(variables, &device);
-    const long long bound = heapInUse();
-    for (const auto &variable : variables)
-        variable->setActive(true);
-    const long long active = heapInUse();
-    if (connection.getReadQueueSize() != n || !variables.back()->getValid())
-        std::printf("!! %d of %d variables polled\n", connection.getReadQueueSize(), n);
-    // What the client adds to hear of values, as the minimal client does:
-    // one signal connection for new values and one for every read. Qt's
-    // bookkeeping of a sender's first connection comes with the first.
-    int heard = 0;
-    for (const auto &variable : variables) {
-        QObject::connect(variable.get(), &QZSidVariable::valueChanged, &device, [&heard] { ++heard; });
-        QObject::connect(variable.get(), &QZSidVariable::valueUpdated, &device, [&heard] { ++heard; });
-    }
-    const long long heard2 = heapInUse();
+    const ClientHeap::Figures f = ClientHeap::measure(n, 2);
+    if (!f.failure.isEmpty())
+        std::printf("!! %s\n", qPrintable(f.failure));
     std::printf("heap per variable as a client pays it (%d variables looked up in a cached document, bound to a "
                 "device relaying to a protocol connection, active): %.0f B (lookup %.0f B, bound +%.0f B, "
                 "active +%.0f B); with the client's two signal connections to it %.0f B (+%.0f B)\n",
-                n, double(active - before) / n, double(looked - before) / n, double(bound - looked) / n,
-                double(active - bound) / n, double(heard2 - before) / n, double(heard2 - active) / n);
+                n, f.library(), f.lookup, f.bound, f.active, f.total(), f.connections);
 }
 
 } // namespace

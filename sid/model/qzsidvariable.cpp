@@ -1,5 +1,6 @@
 #include "qzsidvariable.h"
 #include "qzsidvariable_p.h"
+#include "qzsidvariablewatcher_p.h"
 
 #include "qzdevice.h"
 #include "qzdeviceconnection.h"
@@ -54,9 +55,9 @@ QZSidVariable::~QZSidVariable()
     setActive(false);
     // No call from the device or its connection may reach the kind's part,
     // which is gone once this body ends.
-    Q_D(QZSidVariable);
-    d->deviceLink.leave();
-    d->connectionLink.leave();
+    d_func()->deviceLink.leave();
+    // Nothing may keep the address of an object that is gone.
+    QZSidVariableWatcher::announceGone(this);
 }
 
 QString QZSidVariable::getName() const { return d_func()->data->m_name; }
@@ -174,18 +175,6 @@ QZDevice *QZSidVariable::getDevice() const
     return d_func()->boundDevice();
 }
 
-void QZSidVariablePrivate::connectConnection()
-{
-    QZDevice *bound = boundDevice();
-    if (QZDeviceConnection *connection = bound ? bound->getConnection() : nullptr)
-        connectionLink.follow(connection);
-}
-
-void QZSidVariablePrivate::disconnectConnection()
-{
-    connectionLink.leave();
-}
-
 void QZSidVariablePrivate::followedObjectChanged(Change change, int from)
 {
     Q_Q(QZSidVariable);
@@ -213,20 +202,15 @@ void QZSidVariable::setDevice(QZDevice *device)
     // The receivers of these still see the old device.
     clearError(QZSidError::NoError);
     d->forgetValueReceived();
-    d->deviceLink.leave();
-    d->disconnectConnection();
-    if (!device)
-        return;
     d->deviceLink.follow(device);
-    if (device->getConnection()) {
-        d->connectConnection();
+    if (device && device->getConnection())
         onSecurityLevelChanged(-1);
-    }
 }
 
 void QZSidVariable::onDeviceConnectionAboutToChange()
 {
-    d_func()->disconnectConnection();
+    // Nothing to leave: the device stops passing on the old connection's
+    // changes itself.
 }
 
 void QZSidVariable::onDeviceConnectionChanged()
@@ -235,10 +219,8 @@ void QZSidVariable::onDeviceConnectionChanged()
     clearError(QZSidError::NoError);
     d->forgetValueReceived();
     QZDevice *bound = d->boundDevice();
-    if (bound && bound->getConnection()) {
-        d->connectConnection();
+    if (bound && bound->getConnection())
         onSecurityLevelChanged(-1);
-    }
 }
 
 void QZSidVariable::onConnectionStateChanged()
@@ -269,7 +251,7 @@ void QZSidVariable::onSecurityLevelChanged(int from)
     QZDevice *bound = d->boundDevice();
     if (!bound) {
         // The device is gone: stop following its connection.
-        d->disconnectConnection();
+        d->deviceLink.leave();
     } else if (QZDeviceConnection *connection = bound->getConnection()) {
         level = connection->getSecurityLevel();
     }

@@ -41,12 +41,9 @@ public:
     bool effectiveActive() const { return active && valid && !readSecurityLock; }
 
     // The bound device: the one the device link follows, null once it is gone
-    // (its followers are let go then).
-    QZDevice *boundDevice() const { return static_cast<QZDevice *>(deviceLink.followedObject()); }
-
-    // Follows the device's current connection (state and security level).
-    void connectConnection();
-    void disconnectConnection();
+    // (the link follows the device's connection then, until its next level
+    // change).
+    QZDevice *boundDevice() const { return deviceLink.followedDevice(); }
 
     // The device's connection when the device relays its variables.
     QZDeviceConnection *relayConnection() const;
@@ -64,10 +61,9 @@ public:
     QZSidVariable *q_ptr = nullptr;
     QExplicitlySharedDataPointer<QZSidVariableConstData> data;
     QZSidError error;
-    // Bound: the device, and the device's connection if it has one. Calls
-    // through these take the place of signal connections per variable.
+    // Bound: the device, which passes on its connection's changes too. Calls
+    // through it take the place of signal connections per variable.
     QZFollowerLink deviceLink{this};
-    QZFollowerLink connectionLink{this};
     quint16 writeInProgress = 0;
     // The record's validity, kept beside the flags: activity is asked for
     // often, and the record is elsewhere in memory.

@@ -52,6 +52,7 @@ class tst_QZFollower : public QObject
 private Q_SLOTS:
     void deviceConnectionChanges();
     void connectionStateAndLevel();
+    void deviceConnectionStateAndLevel();
     void signalsStillReachReceivers();
     void followingTwiceKeepsPlace();
     void leaveDuringCalls_data();
@@ -189,6 +190,32 @@ void tst_QZFollower::nestedChanges()
     };
     connection.simulateSecurityLevel(1);
     QCOMPARE(log, (Log{"a:level:0", "a:level:1", "b:level:1", "b:level:0"}));
+}
+
+void tst_QZFollower::deviceConnectionStateAndLevel()
+{
+    // A device's followers hear its current connection's changes through
+    // the device, whichever came first, and only the current connection's.
+    Log log;
+    TestConnection first;
+    TestConnection second;
+    auto device = std::make_unique<TestDevice>();
+    device->setConnection(&first);
+    Follower a(QStringLiteral("a"), &log);
+    a.link.follow(device.get());
+    QCOMPARE(a.link.followedDevice(), device.get());
+    first.simulateSecurityLevel(2);
+    device->setConnection(&second);
+    first.simulateSecurityLevel(3);
+    second.simulateSecurityLevel(1);
+    QCOMPARE(log, (Log{"a:level:-1", "a:aboutToChange", "a:changed", "a:level:-1"}));
+    log.clear();
+    // The device gone, its followers follow its connection themselves.
+    device.reset();
+    QCOMPARE(a.link.followedObject(), &second);
+    QCOMPARE(a.link.followedDevice(), nullptr);
+    second.simulateState(QZDeviceConnection::Pending);
+    QCOMPARE(log, (Log{"a:state", "a:level:1"}));
 }
 
 void tst_QZFollower::followedObjectDestroyedDuringCalls()

@@ -217,17 +217,23 @@ void tst_PellexRequests::readMultipleKeepsAlignment_data()
     QTest::addColumn<bool>("deleteMiddle");
     QTest::addColumn<QVariantList>("values");
     QTest::addColumn<QList<int>>("errors");
+    // The middle one goes while the reply is read: the first value's
+    // receiver deletes it.
+    QTest::addColumn<bool>("deleteMiddleOnFirstValue");
 
     QTest::newRow("all three") << hex("00 00 0001 00 0002 00 0003") << false
-                               << QVariantList{1, 2, 3} << QList<int>{0, 0, 0};
+                               << QVariantList{1, 2, 3} << QList<int>{0, 0, 0} << false;
     QTest::newRow("middle deleted in flight") << hex("00 00 0001 00 0002 00 0003") << true
-                                              << QVariantList{1, QVariant(), 3} << QList<int>{0, -1, 0};
+                                              << QVariantList{1, QVariant(), 3} << QList<int>{0, -1, 0} << false;
+    QTest::newRow("middle deleted by the first value") << hex("00 00 0001 00 0002 00 0003") << false
+                                                       << QVariantList{1, QVariant(), 3} << QList<int>{0, -1, 0}
+                                                       << true;
     QTest::newRow("ends inside second value") << hex("00 00 0001 00 00") << false
-                                              << QVariantList{1, 0, 0} << QList<int>{0, 2, 2};
+                                              << QVariantList{1, 0, 0} << QList<int>{0, 2, 2} << false;
     QTest::newRow("ends before second status") << hex("00 00 0001") << false
-                                               << QVariantList{1, 0, 0} << QList<int>{0, 2, 2};
+                                               << QVariantList{1, 0, 0} << QList<int>{0, 2, 2} << false;
     QTest::newRow("failed entry has no value bytes") << hex("00 01 00 0002 00 0003") << false
-                                                     << QVariantList{0, 2, 3} << QList<int>{2, 0, 0};
+                                                     << QVariantList{0, 2, 3} << QList<int>{2, 0, 0} << false;
 }
 
 void tst_PellexRequests::readMultipleKeepsAlignment()
@@ -236,6 +242,7 @@ void tst_PellexRequests::readMultipleKeepsAlignment()
     QFETCH(bool, deleteMiddle);
     QFETCH(QVariantList, values);
     QFETCH(QList<int>, errors);
+    QFETCH(bool, deleteMiddleOnFirstValue);
 
     Batch batch;
     ReadMultiple request(&batch.vars, 1000);
@@ -243,6 +250,12 @@ void tst_PellexRequests::readMultipleKeepsAlignment()
     if (deleteMiddle) {
         delete batch.vars[1];
         batch.vars[1] = nullptr;
+    }
+    if (deleteMiddleOnFirstValue) {
+        connect(batch.vars[0], &QZSidVariable::valueChanged, this, [&batch] {
+            delete batch.vars[1];
+            batch.vars[1] = nullptr;
+        });
     }
     QVERIFY(answer(request, reply));
     for (int i = 0; i < 3; ++i) {
