@@ -194,10 +194,8 @@ void QZDeclarativeAAdjustButton::componentComplete()
 
 void QZDeclarativeAAdjustButton::onActiveFocusChanged(bool focus)
 {
-    if (focus)
-        return;
-    m_up.clearWriteErrors();
-    m_down.clearWriteErrors();
+    m_up.itemFocusChanged(focus);
+    m_down.itemFocusChanged(focus);
 }
 
 void QZDeclarativeAAdjustButton::keyPressEvent(QKeyEvent *event)

@@ -114,8 +114,7 @@ void QZDeclarativeACheckBox::activateSidVariables()
 
 void QZDeclarativeACheckBox::onActiveFocusChanged(bool focus)
 {
-    if (!focus)
-        m_binding.clearWriteErrors();
+    m_binding.itemFocusChanged(focus);
 }
 
 void QZDeclarativeACheckBox::updateReadOnly()

@@ -82,8 +82,7 @@ void QZDeclarativeBoolButtonBase::activateSidVariables()
 
 void QZDeclarativeBoolButtonBase::onActiveFocusChanged(bool focus)
 {
-    if (!focus)
-        m_binding.clearWriteErrors();
+    m_binding.itemFocusChanged(focus);
 }
 
 void QZDeclarativeBoolButtonBase::componentComplete()

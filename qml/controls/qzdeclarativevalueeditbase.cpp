@@ -318,7 +318,7 @@ void QZDeclarativeValueEditBase::onActiveFocusChanged(bool focus)
     if (focus || m_startingEdit)
         return;
     focusLost();
-    m_binding.clearWriteErrors();
+    m_binding.itemFocusChanged(focus);
     setRefusal(NoRefusal);
     stopEdit();
     m_textEdit->setFocus(false);

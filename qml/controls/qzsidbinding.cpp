@@ -144,6 +144,12 @@ void QZSidBinding::clearWriteErrors()
         m_variable->clearError(QZSidError::WriteSecurityLockout);
 }
 
+void QZSidBinding::itemFocusChanged(bool focus)
+{
+    if (!focus)
+        clearWriteErrors();
+}
+
 QString QZSidBinding::units(const QString &setUnits, const QZSidVariable *variable)
 {
     if (!setUnits.isNull())

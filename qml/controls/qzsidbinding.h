@@ -56,6 +56,9 @@ class QQuickItem;
  *    variable bound, optionally no write in progress); the widget then calls the
  *    typed setValue() of the variable, which clamps, stores and sends.
  *  - Focus loss: clearWriteErrors() clears the codes 7, 9 and 10, in that order.
+ *    A writing widget hands each change of its active focus to
+ *    itemFocusChanged(), which clears them when the focus is lost: a failed
+ *    write stays shown until the user leaves the widget.
  *
  * Typical widget code:
  *
@@ -146,6 +149,8 @@ public:
     bool canWrite(bool ownReadOnly, bool requireNoWriteInProgress = false) const;
     // Clears the write errors 7, 9 and 10 of the bound variable, in that order.
     void clearWriteErrors();
+    // The item's active focus changed: a loss clears the write errors.
+    void itemFocusChanged(bool focus);
 
     // The unit rule of the gauges and the progress bar: a set string (even an
     // empty one) wins; a null one reads the variable's unit (null without one).

@@ -42,6 +42,8 @@ private Q_SLOTS:
     void effectiveReadOnly_data();
     void effectiveReadOnly();
     void clearWriteErrors();
+    void focusLossClearsWriteErrors_data();
+    void focusLossClearsWriteErrors();
     void unitsRule();
     void textUsesCheckedFormat_data();
     void textUsesCheckedFormat();
@@ -288,6 +290,28 @@ void tst_QZSidBinding::clearWriteErrors()
     lamp->setError(QZSidError(QZSidError::ReadValueTimeout, QString()));
     binding.clearWriteErrors();
     QCOMPARE(lamp->getError().getCode(), int(QZSidError::ReadValueTimeout));
+}
+
+void tst_QZSidBinding::focusLossClearsWriteErrors_data()
+{
+    QTest::addColumn<bool>("focus");
+    QTest::addColumn<int>("code");
+    QTest::newRow("focus gained keeps the write error") << true << int(QZSidError::WriteValueFailed);
+    QTest::newRow("focus lost clears the write error") << false << 0;
+}
+
+void tst_QZSidBinding::focusLossClearsWriteErrors()
+{
+    QFETCH(bool, focus);
+    QFETCH(int, code);
+    QQuickItem item;
+    QZSidBinding binding(&item);
+    binding.itemFocusChanged(false); // no variable bound: nothing to clear
+    QZSidBool *lamp = m_panel->device.getBoolean(QStringLiteral("Panel.Lamp"));
+    binding.rebind(lamp);
+    lamp->setError(QZSidError(QZSidError::WriteValueFailed, QString()));
+    binding.itemFocusChanged(focus);
+    QCOMPARE(lamp->getError().getCode(), code);
 }
 
 void tst_QZSidBinding::unitsRule()
