@@ -173,10 +173,7 @@ void QZDeclarativeARoundGauge::setSidMinVariable(QZSidFloat *variable)
     if (!bindVariable(m_minVariable, variable, Slot::Minimum))
         return;
     Q_EMIT sidMinVariableChanged();
-    recalculateRanges();
-    updateIndication();
-    updateError();
-    updateSecurityLock();
+    rangeVariableBound();
 }
 
 void QZDeclarativeARoundGauge::setSidMaxVariable(QZSidFloat *variable)
@@ -184,6 +181,11 @@ void QZDeclarativeARoundGauge::setSidMaxVariable(QZSidFloat *variable)
     if (!bindVariable(m_maxVariable, variable, Slot::Maximum))
         return;
     Q_EMIT sidMaxVariableChanged();
+    rangeVariableBound();
+}
+
+void QZDeclarativeARoundGauge::rangeVariableBound()
+{
     recalculateRanges();
     updateIndication();
     updateError();

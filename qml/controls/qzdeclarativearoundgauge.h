@@ -164,6 +164,8 @@ private:
     // Binds one of the four variables (unchanged pointer: false, nothing done).
     bool bindVariable(QZSidBinding &binding, QZSidFloat *variable, Slot which);
     QList<QZSidFloat *> variables() const;
+    // Follows a new minimum or maximum variable: range, indication, error, lock.
+    void rangeVariableBound();
     void setGaugeError(const QString &message);
     // Repaints when the range or divisor shown differ from the last ones.
     void repaintIfRangeChanged();
