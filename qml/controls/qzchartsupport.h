@@ -5,6 +5,8 @@
 
 #include <QDateTime>
 #include <QFont>
+#include <QList>
+#include <QPointer>
 
 class QAbstractAxis;
 class QGraphicsItem;
@@ -36,6 +38,16 @@ QColor textColor();
 void applyAxisDefaults(QAbstractAxis *axis);
 QFont styleFontSmall();
 QFont styleFontMedium();
+
+// Appends to list the objects of pointers that still exist (a series or a work
+// point QML has deleted drops out).
+template<typename T, typename U>
+void appendLive(QList<T *> &list, const QList<QPointer<U>> &pointers)
+{
+    for (const QPointer<U> &pointer : pointers)
+        if (pointer)
+            list.append(pointer.data());
+}
 
 } // namespace QZChartSupport
 

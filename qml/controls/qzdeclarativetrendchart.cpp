@@ -66,9 +66,7 @@ QAbstractAxis *QZDeclarativeTrendChart::xAxis() const
 QList<QZDeclarativeLineTrendSeries *> QZDeclarativeTrendChart::trendSeries() const
 {
     QList<QZDeclarativeLineTrendSeries *> list;
-    for (const QPointer<QZDeclarativeLineTrendSeries> &series : m_series)
-        if (series)
-            list.append(series.data());
+    QZChartSupport::appendLive(list, m_series);
     return list;
 }
 

@@ -50,12 +50,8 @@ QAbstractAxis *QZDeclarativeXYChart::xAxis() const
 QList<QZDeclarativeXYPointSet *> QZDeclarativeXYChart::sets() const
 {
     QList<QZDeclarativeXYPointSet *> list;
-    for (const QPointer<QZDeclarativeLineXYSeries> &series : m_series)
-        if (series)
-            list.append(series.data());
-    for (const QPointer<QZDeclarativeXYWorkPoint> &workPoint : m_workPoints)
-        if (workPoint)
-            list.append(workPoint.data());
+    QZChartSupport::appendLive(list, m_series);
+    QZChartSupport::appendLive(list, m_workPoints);
     return list;
 }
 
