@@ -430,9 +430,8 @@ QString QZDeclarativeARoundGauge::getUnits() const
 
 void QZDeclarativeARoundGauge::setUnits(const QString &units)
 {
-    if (units == m_units && units.isNull() == m_units.isNull())
+    if (!QZSidBinding::storeUnits(m_units, units))
         return;
-    m_units = units;
     Q_EMIT unitsChanged();
 }
 

@@ -81,9 +81,8 @@ QString QZDeclarativeProgressBar::getUnits() const
 
 void QZDeclarativeProgressBar::setUnits(const QString &units)
 {
-    if (units == m_units && units.isNull() == m_units.isNull())
+    if (!QZSidBinding::storeUnits(m_units, units))
         return;
-    m_units = units;
     Q_EMIT unitsChanged();
 }
 

@@ -150,6 +150,14 @@ void QZSidBinding::itemFocusChanged(bool focus)
         clearWriteErrors();
 }
 
+bool QZSidBinding::storeUnits(QString &setUnits, const QString &units)
+{
+    if (units == setUnits && units.isNull() == setUnits.isNull())
+        return false;
+    setUnits = units;
+    return true;
+}
+
 QString QZSidBinding::units(const QString &setUnits, const QZSidVariable *variable)
 {
     if (!setUnits.isNull())

@@ -155,6 +155,9 @@ public:
     // The unit rule of the gauges and the progress bar: a set string (even an
     // empty one) wins; a null one reads the variable's unit (null without one).
     static QString units(const QString &setUnits, const QZSidVariable *variable);
+    // Stores units into setUnits; false when they are the same (a null string
+    // and an empty one differ: the empty one hides the variable's unit).
+    static bool storeUnits(QString &setUnits, const QString &units);
 
     // Stores value into flag and runs notify() when it changed.
     template<typename Notify>

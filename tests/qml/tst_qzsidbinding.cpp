@@ -322,6 +322,15 @@ void tst_QZSidBinding::unitsRule()
     QVERIFY(!QZSidBinding::units(QStringLiteral(""), temperature).isNull());
     QCOMPARE(QZSidBinding::units(QStringLiteral("K"), temperature), QStringLiteral("K"));
     QVERIFY(QZSidBinding::units(QString(), nullptr).isNull());
+
+    // Storing: an empty string replaces a null one (it hides the unit).
+    QString stored;
+    QVERIFY(!QZSidBinding::storeUnits(stored, QString()));
+    QVERIFY(QZSidBinding::storeUnits(stored, QStringLiteral("")));
+    QVERIFY(!stored.isNull());
+    QVERIFY(!QZSidBinding::storeUnits(stored, QStringLiteral("")));
+    QVERIFY(QZSidBinding::storeUnits(stored, QString()));
+    QVERIFY(stored.isNull());
 }
 
 void tst_QZSidBinding::textUsesCheckedFormat_data()
