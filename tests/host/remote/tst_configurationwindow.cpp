@@ -123,19 +123,36 @@ enum class Action { Remove, Disconnect, ConnectAgain, CloseWindow, Quit };
 
 int g_logStart = 0;
 
-// Makes the simulated control slow in the way a connecting state names: a KM
+// The station's control, slow in the way a connecting state names: a KM
 // service that never answers the log-in, an FTP server that never answers
 // the log-in (USER names the one user), or one that never answers the
-// listing of the applications (its folder names "Zarvel").
-void makeSlow(SimulatedControl &simulated, ControlState state)
+// listing of the applications (its folder names "Zarvel"). While it lives,
+// the FTP clients give up on a silent server only after ftpTimeout ms.
+struct SlowControl
 {
-    if (state == ControlState::ConnectingSlowKm)
-        simulated.km.setFault(3, KmSimulator::WithholdReply);
-    else if (state == ControlState::ConnectingSlowFtpLogin)
-        simulated.stall = kUser;
-    else if (state == ControlState::ConnectingSlowFtp)
-        simulated.stall = QStringLiteral("Zarvel");
-}
+    SlowControl(ControlState state, int ftpTimeout) : m_savedTimeout(QBlockingFtp::defaultTimeout())
+    {
+        if (state == ControlState::ConnectingSlowKm)
+            simulated.km.setFault(3, KmSimulator::WithholdReply);
+        else if (state == ControlState::ConnectingSlowFtpLogin)
+            simulated.stall = kUser;
+        else if (state == ControlState::ConnectingSlowFtp)
+            simulated.stall = QStringLiteral("Zarvel");
+        QBlockingFtp::setDefaultTimeout(ftpTimeout);
+    }
+    ~SlowControl() { QBlockingFtp::setDefaultTimeout(m_savedTimeout); }
+    Q_DISABLE_COPY_MOVE(SlowControl)
+
+    bool start(const QByteArray &zgui)
+    {
+        return simulated.start(kAddress, QStringLiteral("Press 4"), {QStringLiteral("Station")}, zgui);
+    }
+
+    SimulatedControl simulated;
+
+private:
+    const int m_savedTimeout;
+};
 
 bool isConnectingState(ControlState state)
 {
@@ -448,15 +465,11 @@ void tst_ConfigurationWindow::actionsInEveryState()
 {
     QFETCH(ControlState, state);
     QFETCH(Action, action);
-    SimulatedControl simulated;
     // The clients' time-outs are far longer than the test, so a slow control
     // stays connecting until an action (or the test's end) stops it, however
     // slow the machine.
-    makeSlow(simulated, state);
-    QVERIFY(simulated.start(kAddress, QStringLiteral("Press 4"), {QStringLiteral("Station")}, m_zgui));
-    const int defaultTimeout = QBlockingFtp::defaultTimeout();
-    QBlockingFtp::setDefaultTimeout(600000);
-    const auto restoreTimeout = qScopeGuard([defaultTimeout] { QBlockingFtp::setDefaultTimeout(defaultTimeout); });
+    SlowControl slow(state, 600000);
+    QVERIFY(slow.start(m_zgui));
 
     auto host = std::make_unique<Host>();
     QVERIFY(host->show());
@@ -471,7 +484,7 @@ void tst_ConfigurationWindow::actionsInEveryState()
         break;
     case ControlState::ConnectingSlowKm:
         QVERIFY(host->startConnecting(kUser, kPassword));
-        QTRY_VERIFY(simulated.km.requests().contains(3));
+        QTRY_VERIFY(slow.simulated.km.requests().contains(3));
         break;
     case ControlState::ConnectingSlowFtpLogin: {
         const qint64 logins = QBlockingFtp::operationCounts().connects;
@@ -587,12 +600,8 @@ void tst_ConfigurationWindow::windowStaysResponsive_data()
 void tst_ConfigurationWindow::windowStaysResponsive()
 {
     QFETCH(ControlState, state);
-    SimulatedControl simulated;
-    makeSlow(simulated, state);
-    QVERIFY(simulated.start(kAddress, QStringLiteral("Press 4"), {QStringLiteral("Station")}, m_zgui));
-    const int defaultTimeout = QBlockingFtp::defaultTimeout();
-    QBlockingFtp::setDefaultTimeout(3000);
-    const auto restoreTimeout = qScopeGuard([defaultTimeout] { QBlockingFtp::setDefaultTimeout(defaultTimeout); });
+    SlowControl slow(state, 3000);
+    QVERIFY(slow.start(m_zgui));
     Host host;
     QVERIFY(host.show());
     QVERIFY(host.addControl());
@@ -659,13 +668,9 @@ void tst_ConfigurationWindow::stoppedListingEndsPromptly()
     QFETCH(ControlState, state);
     QFETCH(Action, action);
     QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
-    SimulatedControl simulated;
-    makeSlow(simulated, state);
-    QVERIFY(simulated.start(kAddress, QStringLiteral("Press 4"), {QStringLiteral("Station")}, m_zgui));
-    const int defaultTimeout = QBlockingFtp::defaultTimeout();
     // Far longer than the test may run: only the stop itself can end the worker.
-    QBlockingFtp::setDefaultTimeout(600000);
-    const auto restoreTimeout = qScopeGuard([defaultTimeout] { QBlockingFtp::setDefaultTimeout(defaultTimeout); });
+    SlowControl slow(state, 600000);
+    QVERIFY(slow.start(m_zgui));
     auto host = std::make_unique<Host>();
     QVERIFY(host->show());
     QVERIFY(host->addControl());
