@@ -72,6 +72,11 @@ void tst_EditorsE2E::init()
     QTRY_VERIFY_WITH_TIMEOUT(!find<QZDeclarativeAAnalogEdit>("level")->getError(), wait);
     QTRY_VERIFY_WITH_TIMEOUT(!find<QZDeclarativeAIntegerEdit>("count")->getError(), wait);
     QTRY_VERIFY_WITH_TIMEOUT(!find<QZDeclarativeAStringEdit>("label")->getError(), wait);
+    // An editor shows every value that arrives, over what is being typed
+    // too: the edits start only once the first values are in.
+    QTRY_VERIFY_WITH_TIMEOUT(find<QZDeclarativeAAnalogEdit>("level")->getSidVariable()->getValueReceived(), wait);
+    QTRY_VERIFY_WITH_TIMEOUT(find<QZDeclarativeAIntegerEdit>("count")->getSidVariable()->getValueReceived(), wait);
+    QTRY_VERIFY_WITH_TIMEOUT(find<QZDeclarativeAStringEdit>("label")->getSidVariable()->getValueReceived(), wait);
 }
 
 void tst_EditorsE2E::cleanup()
