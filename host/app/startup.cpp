@@ -3,6 +3,7 @@
 #include "applicationview.h"
 #include "hostfile.h"
 #include "hostlogging.h"
+#include "messagelog.h"
 #include "messagebox.h"
 #include "soundmanager.h"
 #include "usersettings.h"
@@ -48,6 +49,20 @@ QCommandLineOption makeOption(const char *shortName, const char *longName, const
     if (!defaultValue.isNull())
         option.setDefaultValue(defaultValue);
     return option;
+}
+
+// The name of a file inside a registered GUI definition file, relative to
+// its root: a local path (absolute, or climbing out with "..") or a URL
+// names no file inside it.
+bool resourceFileName(const QString &given, QString *name)
+{
+    const QString clean = QDir::cleanPath(given);
+    if (clean.isEmpty() || clean == QLatin1String(".") || QDir::isAbsolutePath(clean)
+        || clean == QLatin1String("..") || clean.startsWith(QLatin1String("../")) || clean.contains(QLatin1Char(':'))
+        || clean.contains(QLatin1Char('\\')))
+        return false;
+    *name = clean;
+    return true;
 }
 
 int fail(const QString &text)
@@ -103,6 +118,20 @@ int parseStartup(const QStringList &arguments, StartupPlan *plan)
     QString settingsError;
     if (!HostFile::checkSettingsFile(UserSettings::defaultFilePath(), &settingsError))
         return fail(QCoreApplication::translate("main", "The settings file cannot be read.\n") + settingsError);
+    // A file Qt reads only in part would lose the rest at the first write of
+    // a setting: a copy of it is kept first, and the user is told where.
+    const QString unreadableCopy = UserSettings::keepUnreadableFile(UserSettings::defaultFilePath(), &settingsError);
+    if (unreadableCopy.isEmpty() && !settingsError.isEmpty())
+        return fail(QCoreApplication::translate("main", "The settings file cannot be read, and no copy of it can be kept.\n")
+                    + settingsError);
+    if (!unreadableCopy.isEmpty()) {
+        const QString text = QCoreApplication::translate(
+                                 "main", "The settings file %1 cannot be read whole; it is kept as %2. Settings that "
+                                         "could not be read start from their defaults.")
+                                 .arg(UserSettings::defaultFilePath(), unreadableCopy);
+        qCWarning(lcOstrandApp).noquote() << text;
+        MessageLog::logGlobalMessage(text, MessageLog::Warning);
+    }
 
     if (!parser.parse(arguments))
         return fail(parser.errorText());
@@ -128,24 +157,41 @@ int parseStartup(const QStringList &arguments, StartupPlan *plan)
                         + QStringLiteral("\n") + help);
         view->setPanel(value);
     }
+    // Both scales are read before either is set: a scale above the maximum
+    // given with it is refused, not taken as a new maximum.
+    double maxScale = 0;
     if (parser.isSet(maxScaleOption)) {
-        double value = 0;
         bool outOfRange = false;
-        if (!parseScale(parser.value(maxScaleOption), &value, &outOfRange))
-            return fail(scaleError(QT_TRANSLATE_NOOP("main", "Incorrect maximum scale format.\n"), QT_TRANSLATE_NOOP("main", "Maximum scale"), parser.value(maxScaleOption),
+        if (!parseScale(parser.value(maxScaleOption), &maxScale, &outOfRange))
+            return fail(scaleError(QT_TRANSLATE_NOOP("main", "Incorrect maximum scale format.\n"),
+                                   QT_TRANSLATE_NOOP("main", "Maximum scale"), parser.value(maxScaleOption),
                                    outOfRange)
                         + help);
-        view->setMaxScale(value);
     }
+    double scale = 0;
     if (parser.isSet(scaleOption)) {
-        double value = 0;
         bool outOfRange = false;
-        if (!parseScale(parser.value(scaleOption), &value, &outOfRange))
-            return fail(scaleError(QT_TRANSLATE_NOOP("main", "Incorrect scale format.\n"), QT_TRANSLATE_NOOP("main", "Scale"), parser.value(scaleOption), outOfRange) + help);
-        view->setScale(value);
+        if (!parseScale(parser.value(scaleOption), &scale, &outOfRange))
+            return fail(scaleError(QT_TRANSLATE_NOOP("main", "Incorrect scale format.\n"),
+                                   QT_TRANSLATE_NOOP("main", "Scale"), parser.value(scaleOption), outOfRange)
+                        + help);
+        if (parser.isSet(maxScaleOption) && scale > maxScale)
+            return fail(QCoreApplication::translate("main", "Scale %1 is larger than the maximum scale %2 given with it.\n")
+                            .arg(parser.value(scaleOption), parser.value(maxScaleOption))
+                        + help);
     }
+    if (parser.isSet(maxScaleOption))
+        view->setMaxScale(maxScale);
+    if (parser.isSet(scaleOption))
+        view->setScale(scale);
 
     const QStringList positional = parser.positionalArguments();
+    // One source at most: a second name is a mistake the user should hear of,
+    // not a file quietly left out.
+    if (positional.size() > 1)
+        return fail(QCoreApplication::translate("main", "Too many arguments: only one <source> can be given, got %1.\n")
+                        .arg(positional.size())
+                    + positional.join(QLatin1Char('\n')) + QStringLiteral("\n\n") + help);
     if (parser.isSet(zguiOption)) {
         plan->mode = StartupPlan::RunApplication;
         const QFileInfo guiFile(parser.value(zguiOption));
@@ -155,9 +201,18 @@ int parseStartup(const QStringList &arguments, StartupPlan *plan)
         QString error;
         if (!loadGuiDefinition(guiFile.absoluteFilePath(), QString(), plan->resource.get(), &error))
             return fail(error);
-        const QString mainName = positional.isEmpty() ? QStringLiteral("main.qml") : positional.first();
-        plan->mainFileInfo = QFileInfo(QDir(QStringLiteral(":/")), mainName);
-        plan->mainUrl = QUrl(QStringLiteral("qrc:/") + mainName);
+        QString mainName = QStringLiteral("main.qml");
+        if (!positional.isEmpty() && !resourceFileName(positional.first(), &mainName))
+            return fail(QCoreApplication::translate(
+                            "main", "<source> %1 is not a file inside the GUI definition file: name it from the "
+                                    "file's root, for example main.qml.\n")
+                            .arg(positional.first())
+                        + QStringLiteral("\n") + help);
+        // The file checked and the file loaded are one: the same name under
+        // ":/" and under "qrc:/".
+        plan->mainFileInfo = QFileInfo(QStringLiteral(":/") + mainName);
+        plan->mainUrl.setScheme(QStringLiteral("qrc"));
+        plan->mainUrl.setPath(QLatin1Char('/') + mainName, QUrl::DecodedMode);
         plan->translationsUrl = QUrl(QStringLiteral("qrc:/translations"));
         plan->sourceUrl = QUrl::fromLocalFile(guiFile.absoluteFilePath());
     } else if (parser.isSet(configOption)) {

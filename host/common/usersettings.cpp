@@ -1,8 +1,11 @@
 #include "usersettings.h"
 
+#include "hostfile.h"
 #include "hostlogging.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -28,6 +31,51 @@ QString defaultFilePath()
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/')
         + QCoreApplication::organizationName() + QLatin1Char('/') + QCoreApplication::applicationName()
         + QStringLiteral(".ini");
+}
+
+QString keepUnreadableFile(const QString &path, QString *error)
+{
+    if (!QFileInfo::exists(path))
+        return QString();
+    {
+        const QSettings probe(path, QSettings::IniFormat);
+        if (probe.status() != QSettings::FormatError)
+            return QString();
+    }
+    const auto failed = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return QString();
+    };
+    QByteArray bytes;
+    QString readError;
+    if (!HostFile::read(path, HostFile::MaxTextFileSize, &bytes, &readError))
+        return failed(readError);
+    // Copies are numbered, never overwritten: a second unreadable file is
+    // kept beside the first, and the same one is not kept twice.
+    for (int number = 1; number < 1000; ++number) {
+        const QString copy = path + QStringLiteral(".unreadable")
+            + (number == 1 ? QString() : QStringLiteral(".%1").arg(number));
+        if (QFileInfo::exists(copy) || QFileInfo(copy).isSymLink()) {
+            QByteArray kept;
+            if (HostFile::read(copy, HostFile::MaxTextFileSize, &kept, nullptr) && kept == bytes)
+                return copy;
+            continue;
+        }
+        QFile out(copy);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return failed(QCoreApplication::translate("UserSettings", "%1: cannot be created: %2")
+                              .arg(copy, out.errorString()));
+        if (out.write(bytes) != bytes.size() || !out.flush()) {
+            const QString why = out.errorString();
+            out.close();
+            out.remove();
+            return failed(QCoreApplication::translate("UserSettings", "%1: cannot be written: %2").arg(copy, why));
+        }
+        return copy;
+    }
+    return failed(QCoreApplication::translate("UserSettings", "%1: too many unreadable copies kept beside it")
+                      .arg(path));
 }
 
 bool isValidScale(double value)

@@ -60,6 +60,16 @@ QString filePath();
 // found without opening it: the place to check before the first read.
 QString defaultFilePath();
 
+// A per-user file that Qt cannot read whole (binary garbage, a cut-off
+// write) loses what could not be read at the next write of any setting.
+// keepUnreadableFile() keeps a copy of such a file beside it first, named
+// <file>.unreadable (or .unreadable.2, .3, ... when an older, different copy
+// already has that name) and returns the copy's path; an identical copy kept
+// before is not made again, and its path is returned. It returns an empty
+// path when the file is missing or reads fine, and when the copy cannot be
+// made, with *error saying why.
+QString keepUnreadableFile(const QString &path, QString *error = nullptr);
+
 // A scale within the usable range, else the default.
 double readScale(const QSettings &settings, const QString &key, double defaultValue);
 // A flag stored as a boolean or as true/false/1/0, else the default.

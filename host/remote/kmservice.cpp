@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <algorithm>
+
 
 KMServiceRequest::KMServiceRequest(int code)
     : command(code), payload(QByteArray::number(code) + '\0')
@@ -83,7 +85,7 @@ bool KMServiceResponse::isComplete(const QByteArray &message)
     return parts.size() >= neededFields(command);
 }
 
-KMServiceResponse KMServiceResponse::parse(const QByteArray &message)
+KMServiceResponse KMServiceResponse::parse(const QByteArray &message, int requestSent)
 {
     KMServiceResponse response;
     const QList<QByteArray> parts = fields(message);
@@ -116,6 +118,11 @@ KMServiceResponse KMServiceResponse::parse(const QByteArray &message)
                 problem = QStringLiteral("reply without a path");
             } else if (!path.startsWith(QLatin1Char('/'))) {
                 problem = QStringLiteral("path is not absolute");
+            } else if (std::any_of(path.cbegin(), path.cend(),
+                                   [](QChar c) { return c.category() == QChar::Other_Control; })) {
+                // A line break or another control character cannot name a
+                // folder an FTP command can reach.
+                problem = QStringLiteral("path holds a control character");
             } else {
                 QString clean = QDir::cleanPath(path);
                 // A path that climbs above the root stays at the root.
@@ -148,8 +155,14 @@ KMServiceResponse KMServiceResponse::parse(const QByteArray &message)
         for (const QByteArray &field : parts)
             qCDebug(lcKm) << field;
         response.errorCode = Malformed;
-        response.errorString =
-            QCoreApplication::translate("QObject", "Malformed reply to KM request %1: %2").arg(id, problem);
+        // Name the request that was sent: the echoed code of a malformed
+        // reply may be anything at all.
+        int named = requestSent;
+        if (named == KMService::REQ_None && !readNumber(parts.value(0), &named))
+            named = KMService::REQ_None;
+        response.errorString = named != KMService::REQ_None
+            ? QCoreApplication::translate("QObject", "Malformed reply to KM request %1: %2").arg(named).arg(problem)
+            : QCoreApplication::translate("QObject", "Malformed KM reply: %1").arg(problem);
     }
     return response;
 }

@@ -57,8 +57,9 @@ public:
 
     // Reads one whole reply: fields separated by NUL bytes (a final NUL ends
     // the last field), field 0 the echoed code, field 1 the error code, the
-    // rest the reply's arguments.
-    static KMServiceResponse parse(const QByteArray &message);
+    // rest the reply's arguments. requestSent, when given, is the code of the
+    // request the reply answers; a malformed reply's errorString names it.
+    static KMServiceResponse parse(const QByteArray &message, int requestSent = KMService::REQ_None);
 
     // True when message holds everything a reply of its code carries and ends
     // with the NUL that closes its last field: nothing more can follow.

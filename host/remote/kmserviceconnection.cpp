@@ -150,7 +150,7 @@ void KMServiceConnection::onReadData()
 
 void KMServiceConnection::deliver(const QByteArray &message)
 {
-    const KMServiceResponse response = KMServiceResponse::parse(message);
+    const KMServiceResponse response = KMServiceResponse::parse(message, m_current.command);
     if (!response.errorString.isEmpty())
         qCInfo(lcKm) << response.errorString;
     const bool terminateReply = response.command == KMService::REQ_Terminate

@@ -2,11 +2,15 @@
 #include "badfiles.h"
 #include "demorun.h"
 #include "hosttestsupport.h"
+#include "messagelog.h"
 #include "startup.h"
 #include "testfiles.h"
 #include "viewproperties.h"
 
 #include <QResource>
+#include <QScopeGuard>
+
+#include <algorithm>
 #include <cmath>
 
 class tst_Startup : public QObject
@@ -19,6 +23,7 @@ private Q_SLOTS:
     void refused_data();
     void refused();
     void unreadableSettingsFileRefused();
+    void unreadableSettingsFileKept();
     void modes_data();
     void modes();
     void viewOptionsApplied();
@@ -121,6 +126,35 @@ void tst_Startup::refused_data()
         << QStringLiteral("Maximum scale 11 is out of range: it must lie between 0.1 and 10.\n%HELP%");
     QTest::newRow("zgui without main") << QStringList{QStringLiteral("-z"), QStringLiteral("%DIR%/pump.zgui"), QStringLiteral("absent.qml")}
                                        << QStringLiteral("<source> not found.\n:/absent.qml\n%HELP%");
+    // With a GUI definition file the source names a file inside it: a local
+    // file that exists must not pass the check and then fail to load.
+    const QString notInside = QStringLiteral(
+        "<source> %1 is not a file inside the GUI definition file: name it from the file's root, for example main.qml.\n\n%HELP%");
+    QTest::newRow("zgui with a local absolute file")
+        << QStringList{QStringLiteral("-z"), QStringLiteral("%DIR%/pump.zgui"), QStringLiteral("/etc/passwd")}
+        << notInside.arg(QStringLiteral("/etc/passwd"));
+    QTest::newRow("zgui with a local absolute qml file")
+        << QStringList{QStringLiteral("-z"), QStringLiteral("%DIR%/pump.zgui"), QStringLiteral("%DIR%/app.qml")}
+        << notInside.arg(QStringLiteral("%DIR%/app.qml"));
+    QTest::newRow("zgui with a file above its root")
+        << QStringList{QStringLiteral("-z"), QStringLiteral("%DIR%/pump.zgui"), QStringLiteral("../app.qml")}
+        << notInside.arg(QStringLiteral("../app.qml"));
+    QTest::newRow("zgui with a url") << QStringList{QStringLiteral("-z"), QStringLiteral("%DIR%/pump.zgui"), QStringLiteral("file:///etc/passwd")}
+                                     << notInside.arg(QStringLiteral("file:///etc/passwd"));
+    // Only one source: a second is refused in words, not dropped.
+    QTest::newRow("two sources") << QStringList{QStringLiteral("%DIR%/app.qml"), QStringLiteral("%DIR%/none.qml")}
+                                 << QStringLiteral("Too many arguments: only one <source> can be given, got 2.\n%DIR%/app.qml\n%DIR%/none.qml\n\n%HELP%");
+    QTest::newRow("zgui and two sources")
+        << QStringList{QStringLiteral("-z"), QStringLiteral("%DIR%/pump.zgui"), QStringLiteral("main.qml"), QStringLiteral("x.qml")}
+        << QStringLiteral("Too many arguments: only one <source> can be given, got 2.\nmain.qml\nx.qml\n\n%HELP%");
+    // A scale above the maximum given with it is refused, not taken as a new
+    // maximum (and nothing is stored).
+    QTest::newRow("scale above the maximum given")
+        << QStringList{QStringLiteral("-s"), QStringLiteral("5"), QStringLiteral("-m"), QStringLiteral("2")}
+        << QStringLiteral("Scale 5 is larger than the maximum scale 2 given with it.\n%HELP%");
+    QTest::newRow("scale above the maximum given, long names")
+        << QStringList{QStringLiteral("--maxscale"), QStringLiteral("1.5"), QStringLiteral("--scale"), QStringLiteral("1.75")}
+        << QStringLiteral("Scale 1.75 is larger than the maximum scale 1.5 given with it.\n%HELP%");
     QTest::newRow("empty configuration") << QStringList{QStringLiteral("-c"), QString()}
                                          << QStringLiteral("No configuration ID specified.");
     QTest::newRow("missing qml") << QStringList{QStringLiteral("%DIR%/none.qml")}
@@ -178,6 +212,64 @@ void tst_Startup::unreadableSettingsFileRefused()
                          + QStringLiteral(": not a regular file")});
 }
 
+// A settings file Qt reads only in part is copied aside before anything can
+// rewrite it, the message log says where, the same file is not copied twice
+// and an older copy is never overwritten.
+void tst_Startup::unreadableSettingsFileKept()
+{
+    const QString path = UserSettings::defaultFilePath();
+    QSettings().sync();
+    QVERIFY(QFile::exists(path));
+    const QString saved = path + QStringLiteral(".saved");
+    QFile::remove(saved);
+    QVERIFY(QFile::copy(path, saved));
+    const auto restore = qScopeGuard([&] {
+        for (const QString &copy : {QStringLiteral(".unreadable"), QStringLiteral(".unreadable.2")})
+            QFile::remove(path + copy);
+        QFile::remove(path);
+        QFile::rename(saved, path);
+        QSettings().sync();
+    });
+    const auto writeBytes = [](const QString &file, const QByteArray &bytes) {
+        QFile out(file);
+        return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size();
+    };
+    const QByteArray garbage("\x7f\x45\x4c\x46\x02\x01[\x01\x00\x00\x00\xff\xfe\nbinary\x00\x01\x02 garbage\n[Display", 40);
+    QVERIFY(writeBytes(path, garbage));
+    const auto fileBytes = [](const QString &file) {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("<missing>");
+    };
+
+    const int logStart = MessageLog::instance()->rows().size();
+    StartupPlan plan;
+    QCOMPARE(parseStartup(args({}), &plan), 0);
+    QCOMPARE(HostTest::messages(), QStringList());
+    QCOMPARE(fileBytes(path + QStringLiteral(".unreadable")), garbage);
+    const QStringList logged = MessageLog::instance()->rows().mid(logStart);
+    const QString said = QStringLiteral("The settings file %1 cannot be read whole; it is kept as %1.unreadable.").arg(path);
+    QVERIFY2(std::any_of(logged.cbegin(), logged.cend(), [&](const QString &row) { return row.contains(said); }),
+             qPrintable(logged.join(QLatin1Char('\n'))));
+
+    // A second start with the same file keeps no second copy.
+    QCOMPARE(parseStartup(args({}), &plan), 0);
+    QVERIFY(!QFile::exists(path + QStringLiteral(".unreadable.2")));
+
+    // Another unreadable file goes beside the first copy, which stays.
+    const QByteArray other = garbage + QByteArray("\n[more");
+    QVERIFY(writeBytes(path, other));
+    QCOMPARE(parseStartup(args({}), &plan), 0);
+    QCOMPARE(fileBytes(path + QStringLiteral(".unreadable")), garbage);
+    QCOMPARE(fileBytes(path + QStringLiteral(".unreadable.2")), other);
+
+    // A file that reads fine is left alone.
+    QVERIFY(writeBytes(path, "[Display]\nScale=1.5\n"));
+    QFile::remove(path + QStringLiteral(".unreadable"));
+    QFile::remove(path + QStringLiteral(".unreadable.2"));
+    QCOMPARE(parseStartup(args({}), &plan), 0);
+    QVERIFY(!QFile::exists(path + QStringLiteral(".unreadable")));
+}
+
 void tst_Startup::modes_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -189,9 +281,13 @@ void tst_Startup::modes_data()
     QTest::newRow("nothing") << QStringList{} << int(StartupPlan::None) << QString() << QString() << QString();
     QTest::newRow("local qml") << QStringList{QStringLiteral("%DIR%/app.qml")} << int(StartupPlan::RunApplication)
                                << QStringLiteral("file://%DIR%/app.qml") << QStringLiteral("%DIR%/app.qml") << QString();
-    QTest::newRow("first positional only")
-        << QStringList{QStringLiteral("%DIR%/app.qml"), QStringLiteral("%DIR%/none.qml")} << int(StartupPlan::RunApplication)
-        << QStringLiteral("file://%DIR%/app.qml") << QStringLiteral("%DIR%/app.qml") << QString();
+    QTest::newRow("zgui with a main file") << QStringList{QStringLiteral("-z"), QStringLiteral("%DIR%/pump.zgui"), QStringLiteral("main.qml")}
+                                           << int(StartupPlan::RunApplication) << QStringLiteral("qrc:/main.qml")
+                                           << QStringLiteral("%DIR%/pump.zgui") << QString();
+    QTest::newRow("zgui main file named from the root")
+        << QStringList{QStringLiteral("-z"), QStringLiteral("%DIR%/pump.zgui"), QStringLiteral("./sub/../main.qml")}
+        << int(StartupPlan::RunApplication) << QStringLiteral("qrc:/main.qml") << QStringLiteral("%DIR%/pump.zgui")
+        << QString();
     QTest::newRow("zgui") << QStringList{QStringLiteral("-z"), QStringLiteral("%DIR%/pump.zgui")}
                           << int(StartupPlan::RunApplication) << QStringLiteral("qrc:/main.qml")
                           << QStringLiteral("%DIR%/pump.zgui") << QString();

@@ -125,6 +125,12 @@ private Q_SLOTS:
                                        << QVariantMap{{"id", "1000"}};
         QTest::newRow("empty path") << message({"1000", "0", ""}) << 1000 << -2
                                     << QVariantMap{{"id", "1000"}};
+        QTest::newRow("path with a line break") << message({"1000", "0", "/DSK0A/GUI\nx"}) << 1000 << -2
+                                                << QVariantMap{{"id", "1000"}};
+        QTest::newRow("app path with a carriage return") << message({"3", "0", "/DSK0A/\rApp"}) << 3 << -2
+                                                         << QVariantMap{{"id", "3"}};
+        QTest::newRow("path with a tab") << message({"1000", "0", "/DSK0A\t/GUI"}) << 1000 << -2
+                                         << QVariantMap{{"id", "1000"}};
         QTest::newRow("connection one part") << message({"35", "0", "onlyname"}) << 35 << -2
                                              << QVariantMap{{"id", "35"}};
         QTest::newRow("code not a number") << message({"abc", "0"}) << 0 << 0
@@ -152,6 +158,30 @@ private Q_SLOTS:
             got.insert(it.key(), it.value());
         QCOMPARE(got, data);
         QCOMPARE(response.errorString.isEmpty(), errorCode != -2);
+    }
+
+    void malformedNamesRequest_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("requestSent");
+        QTest::addColumn<QString>("errorString");
+        const QByteArray garbage("\xff\xfe garbage \x01", 13);
+        QTest::newRow("garbage, request known") << garbage << 1000
+                                                << "Malformed reply to KM request 1000: reply without an error code";
+        QTest::newRow("garbage, request unknown") << garbage << 0 << "Malformed KM reply: reply without an error code";
+        QTest::newRow("other echoed code") << message({"77"}) << 3
+                                           << "Malformed reply to KM request 3: reply without an error code";
+        QTest::newRow("echoed code, request unknown") << message({"1000", "0"}) << 0
+                                                      << "Malformed reply to KM request 1000: reply without a path";
+    }
+    // A malformed reply's text names the request that was sent, never the
+    // bytes the peer put where the echoed code belongs.
+    void malformedNamesRequest()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, requestSent);
+        QFETCH(QString, errorString);
+        QCOMPARE(KMServiceResponse::parse(bytes, requestSent).errorString, errorString);
     }
 
     void complete_data()
@@ -290,6 +320,11 @@ private Q_SLOTS:
         QCOMPARE(got.at(0).request.command, 1000);
         QCOMPARE(got.at(0).response.errorCode, errorCode);
         QCOMPARE(got.at(0).response.data.value("path"), path);
+        // A malformed reply is reported against the request that was sent,
+        // whatever its echoed code says.
+        if (errorCode == -2)
+            QVERIFY2(got.at(0).response.errorString.startsWith(QStringLiteral("Malformed reply to KM request 1000: ")),
+                     qPrintable(got.at(0).response.errorString));
         if (errorCode != 0)
             QVERIFY(!got.at(0).response.isSuccess());
         if (errorCode == -1) {
