@@ -472,12 +472,23 @@ void ConfigurationView::deserialize(QSettings *settings)
 RemoteApplication *ConfigurationView::placeRemoteApplication(std::unique_ptr<RemoteApplication> record,
                                                              QSettings *settings)
 {
-    std::unique_ptr<RemoteControl> created(RemoteControl::createRemoteControl(settings));
-    if (!created)
+    // A listed control is used as it is: a control read from the settings
+    // only to be compared and dropped would open a link to the control for
+    // nothing. Only credentials saved in the old scrambled form need one, to
+    // be handed over.
+    QPointer<RemoteControl> control;
+    const QString address = RemoteControl::savedControlAddress(settings);
+    if (!address.isEmpty())
+        control = m_controlManager->control(address);
+    std::unique_ptr<RemoteControl> created;
+    if (!control || (!control->isConnected() && RemoteControl::savedControlHasLegacyCredentials(settings)))
+        created.reset(RemoteControl::createRemoteControl(settings));
+    if (!control && !created)
         return nullptr;
-    QPointer<RemoteControl> control = m_controlManager->control(created.get());
+    if (!control)
+        control = m_controlManager->control(created.get());
     if (control) {
-        if (!control->isConnected() && created->hasCredentials())
+        if (created && !control->isConnected() && created->hasCredentials())
             control->copyCredentials(created.get());
     } else {
         control = m_controlManager->addControl(created.get());

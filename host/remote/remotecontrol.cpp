@@ -707,6 +707,27 @@ void RemoteControl::deserialize(QSettings *settings)
     serialize(settings);
 }
 
+QString RemoteControl::savedControlAddress(QSettings *settings)
+{
+    if (!settings || !settings->contains(QStringLiteral("Control/Type")))
+        return QString();
+    bool ok = false;
+    const int id = settings->value(QStringLiteral("Control/Type")).toInt(&ok);
+    if (!ok || !isControlType(id))
+        return QString();
+    // The layout deserialize() reads: the group "Control", or the address at
+    // the top of an earlier record.
+    const bool grouped =
+        settings->contains(QStringLiteral("Control/IP")) || settings->contains(QStringLiteral("Control/ID"));
+    const QString key = grouped ? QStringLiteral("Control/IP") : QStringLiteral("IP");
+    return normalizeIp(settings->value(key).toString());
+}
+
+bool RemoteControl::savedControlHasLegacyCredentials(QSettings *settings)
+{
+    return settings && !settings->value(QStringLiteral("Control/ID")).toString().isEmpty();
+}
+
 RemoteControl *RemoteControl::createRemoteControl(QSettings *settings)
 {
     if (!settings || !settings->contains(QStringLiteral("Control/Type")))

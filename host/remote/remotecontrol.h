@@ -157,6 +157,14 @@ public:
     // A control of the class the settings' "Control/Type" names, read from
     // them; null when the number names no control class. The caller owns it.
     static RemoteControl *createRemoteControl(QSettings *settings);
+    // The address of the control the settings describe, as a control read
+    // from them would hold it, without making one (making one starts its
+    // link to the control); empty when they name no control class or
+    // address. savedControlHasLegacyCredentials(): the settings still hold
+    // credentials in the old scrambled form, which only a control read from
+    // them can take over.
+    static QString savedControlAddress(QSettings *settings);
+    static bool savedControlHasLegacyCredentials(QSettings *settings);
 
 Q_SIGNALS:
     void ipChanged();

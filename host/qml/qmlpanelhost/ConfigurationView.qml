@@ -205,16 +205,36 @@ Rectangle {
                 width: parent.width
                 spacing: 4
                 enabled: root.currentControl !== null
-                Text {
+                // The address and name, then the state. A long name is
+                // elided, never the state after it.
+                Item {
+                    id: controlStateLine
                     objectName: "controlState"
+                    readonly property string who: root.currentControl
+                        ? root.currentControl.ip + (root.currentControl.name !== "" ? " (" + root.currentControl.name + ")" : "")
+                        : qsTr("No control picked")
+                    readonly property string what: root.currentControl ? ": " + root.stateText(root.currentControl) : ""
+                    // The whole line, as one text.
+                    readonly property string text: who + what
                     width: parent.width
-                    elide: Text.ElideRight
-                    font.pixelSize: 13
-                    textFormat: Text.PlainText
-                    text: root.currentControl
-                          ? root.currentControl.ip + (root.currentControl.name !== "" ? " (" + root.currentControl.name + ")" : "")
-                            + ": " + root.stateText(root.currentControl)
-                          : qsTr("No control picked")
+                    height: controlStateWho.implicitHeight
+                    Text {
+                        id: controlStateWho
+                        objectName: "controlStateWho"
+                        width: Math.min(implicitWidth, controlStateLine.width - controlStateText.implicitWidth)
+                        elide: Text.ElideRight
+                        font.pixelSize: 13
+                        textFormat: Text.PlainText
+                        text: controlStateLine.who
+                    }
+                    Text {
+                        id: controlStateText
+                        objectName: "controlStateText"
+                        anchors.left: controlStateWho.right
+                        font.pixelSize: 13
+                        textFormat: Text.PlainText
+                        text: controlStateLine.what
+                    }
                 }
                 Text {
                     objectName: "controlError"

@@ -8,6 +8,7 @@
 #include "messagelog.h"
 #include "remoteapplication.h"
 #include "remotecontrol.h"
+#include "recordtypes.h"
 #include "remotecontrolmanager.h"
 #include "soundmanager.h"
 #include "settingsmanager.h"
@@ -132,6 +133,9 @@ private Q_SLOTS:
     void selectionFollowsOnlyTheUser();
     void messageLogShowsNewestRow();
     void removeForgetsPassword();
+    void longControlNameKeepsStateShown();
+    void savedConfigurationUsesListedControl_data();
+    void savedConfigurationUsesListedControl();
     void hostTranslation_data();
     void hostTranslation();
     void windowTextsTranslated();
@@ -1055,6 +1059,117 @@ void tst_ConfigurationView::removeForgetsPassword()
     QVERIFY(!settings.contains(QStringLiteral("Configurations/line 7/Control/ID")));
 }
 
+// A control's name is data of any length: a very long one is elided in the
+// details line, and the state after it stays on the window, whole.
+void tst_ConfigurationView::longControlNameKeepsStateShown()
+{
+    m_window->setMode(ConfigurationView::Remote);
+    const QString name = QString(60000, QLatin1Char('N'));
+    RemoteControl *control = addHandMadeControl(QStringLiteral("127.0.7.5"), name, {});
+    QVERIFY(control);
+    showWindow();
+    click(QStringLiteral("control_127.000.007.005"));
+    QQuickItem *line = item(QStringLiteral("controlState"));
+    QVERIFY(line);
+    QTRY_VERIFY(line->property("text").toString().startsWith(control->ip() + QStringLiteral(" (NNNN")));
+    const QString whole = line->property("text").toString();
+    QVERIFY2(whole.endsWith(QStringLiteral(": Not connected")), qPrintable(whole.right(40)));
+
+    QQuickItem *who = item(QStringLiteral("controlStateWho"));
+    QQuickItem *state = item(QStringLiteral("controlStateText"));
+    QVERIFY(who && state);
+    QVERIFY(who->property("truncated").toBool());
+    QCOMPARE(state->property("text").toString(), QStringLiteral(": Not connected"));
+    QVERIFY(!state->property("truncated").toBool());
+    const QRectF lineRect = line->mapRectToScene(line->boundingRect());
+    const QRectF whoRect = who->mapRectToScene(who->boundingRect());
+    const QRectF stateRect = state->mapRectToScene(state->boundingRect());
+    QVERIFY(stateRect.width() >= state->implicitWidth());
+    QVERIFY2(lineRect.contains(stateRect), "the state lies outside its line");
+    QVERIFY(whoRect.right() <= stateRect.left());
+    QVERIFY(QRectF(QPointF(0, 0), QSizeF(m_window->size())).contains(stateRect));
+
+    // The state is drawn: its place on the window holds dark text pixels.
+    const QImage grab = m_window->grabWindow();
+    const QRect area = stateRect.toAlignedRect().intersected(grab.rect());
+    QVERIFY(!area.isEmpty());
+    int dark = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            dark += qGray(grab.pixel(x, y)) < 128 ? 1 : 0;
+    QVERIFY2(dark > 20, qPrintable(QStringLiteral("%1 dark pixels where the state is drawn").arg(dark)));
+}
+
+void tst_ConfigurationView::savedConfigurationUsesListedControl_data()
+{
+    QTest::addColumn<bool>("listed");
+    QTest::addColumn<bool>("oldCredentials");
+    QTest::addColumn<int>("controlsMade");
+    QTest::newRow("listed") << true << false << 0;
+    // Only a control made from the settings can take over credentials kept
+    // in the old scrambled form, for the listed one.
+    QTest::newRow("listed, old scrambled credentials") << true << true << 1;
+    QTest::newRow("not listed") << false << false << 1;
+}
+
+// A saved configuration whose control is in the list uses the listed control
+// as it is: no control is made from the settings only to be compared and
+// dropped (a control made opens its link to the control at once).
+void tst_ConfigurationView::savedConfigurationUsesListedControl()
+{
+    QFETCH(bool, listed);
+    QFETCH(bool, oldCredentials);
+    QFETCH(int, controlsMade);
+    const QString ip = RemoteControl::normalizeIp(QStringLiteral("127.0.7.9"));
+    RemoteControl *listedControl = listed ? addHandMadeControl(ip, QString(), {QStringLiteral("Pump")}) : nullptr;
+    QCOMPARE(bool(listedControl), listed);
+    {
+        QSettings settings;
+        settings.beginGroup(QStringLiteral("Configurations/line 9"));
+        settings.setValue(QStringLiteral("Mode"), 1);
+        settings.setValue(QStringLiteral("Application/Type"), int(RemoteApplication::RecordType));
+        settings.setValue(QStringLiteral("Application/Name"), QStringLiteral("Pump"));
+        settings.setValue(QStringLiteral("Application/FilePath"),
+                          QLatin1Char('/') + ip + QStringLiteral("/apps/Pump"));
+        settings.setValue(QStringLiteral("Control/Type"), int(RemoteControl::RecordType));
+        settings.setValue(QStringLiteral("Control/IP"), ip);
+        if (oldCredentials) {
+            RemoteControl withCredentials(ip, QStringLiteral("/apps"));
+            withCredentials.setCredentials(QStringLiteral("operator"), QStringLiteral("old-secret"));
+            const QString scrambled = withCredentials.scrambleCredentials();
+            withCredentials.forgetCredentials();
+            settings.setValue(QStringLiteral("Control/ID"), scrambled);
+        }
+    }
+    int made = 0;
+    RecordTypes::registerType(
+        QByteArray(RemoteControl::staticMetaObject.className()),
+        [&made](const QObject *from) -> QObject * {
+            ++made;
+            if (const auto *source = qobject_cast<const RemoteControl *>(from))
+                return new RemoteControl(*source);
+            return new RemoteControl;
+        },
+        RemoteControl::RecordType);
+    const auto restore = qScopeGuard([ip] {
+        RecordTypes::registerType<RemoteControl>(RemoteControl::RecordType);
+        QSettings().remove(QStringLiteral("Configurations/line 9"));
+        CredentialStore::remove(ip);
+    });
+
+    QVERIFY(m_window->settingsManager()->loadSetting(QStringLiteral("line 9")));
+    QCOMPARE(made, controlsMade);
+    auto *application = qobject_cast<RemoteApplication *>(m_window->selectedApplication());
+    QVERIFY(application);
+    RemoteControl *used = m_window->controlManager()->control(ip);
+    QVERIFY(used);
+    QCOMPARE(m_window->controlManager()->count(), 1);
+    QCOMPARE(application->name(), QStringLiteral("Pump"));
+    if (listed)
+        QCOMPARE(used, listedControl);
+    QCOMPARE(used->user(), oldCredentials ? QStringLiteral("operator") : QString());
+}
+
 void tst_ConfigurationView::hostTranslation_data()
 {
     QTest::addColumn<QString>("language");
@@ -1101,7 +1216,7 @@ void tst_ConfigurationView::windowTextsTranslated()
 
     const QStringList dataItems{QStringLiteral("controlText"), QStringLiteral("applicationText"),
                                 QStringLiteral("configurationText"), QStringLiteral("configurationDescription"),
-                                QStringLiteral("messageRow")};
+                                QStringLiteral("messageRow"), QStringLiteral("controlStateWho")};
     const QStringList names = m_window->viewManager()->property("platforms").toStringList()
                               + m_window->viewManager()->property("panels").toStringList();
     int translated = 0;
