@@ -2,9 +2,10 @@
 #include "kmserviceconnection.h"
 #include "kmsimulator.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QThread>
+#include <QTimer>
 #include <QTest>
 
 Q_DECLARE_METATYPE(KmSimulator::Fault)
@@ -374,6 +375,11 @@ private Q_SLOTS:
         QCOMPARE(c.pendingRequests(), 0);
     }
 
+    // Closing hands the Terminate to the socket and returns: the service
+    // reads it only after the caller has gone on (the service answers on
+    // this thread, so a close that ran the event loop while it waited would
+    // let it read the Terminate inside the call), and no event loop runs
+    // inside the call.
     void closingDoesNotBlock()
     {
         m_sim->setFault(18, KmSimulator::WithholdReply);
@@ -383,12 +389,25 @@ private Q_SLOTS:
         QTRY_COMPARE(spy.count(), 1);
         QCOMPARE(c->state(), int(KMServiceConnection::Connected));
         m_sim->resetLog();
-        QElapsedTimer timer;
-        timer.start();
+
+        QStringList order;
+        connect(m_sim.get(), &KmSimulator::requestReceived, this,
+                [&order](int command) { order << QStringLiteral("service read %1").arg(command); });
+        const int baseLevel = QThread::currentThread()->loopLevel();
+        int nestedTicks = 0;
+        QTimer ticker;
+        ticker.setInterval(0);
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            if (QThread::currentThread()->loopLevel() > baseLevel)
+                ++nestedTicks;
+        });
+        ticker.start();
         c.reset();
-        QVERIFY2(timer.elapsed() < 1000, "closing the connection held up the caller");
+        order << QStringLiteral("close returned");
         // The Terminate still reaches the service.
         QTRY_COMPARE(m_sim->requests(), QList<int>({18}));
+        QCOMPARE(order, QStringList({QStringLiteral("close returned"), QStringLiteral("service read 18")}));
+        QCOMPARE(nestedTicks, 0);
     }
 };
 

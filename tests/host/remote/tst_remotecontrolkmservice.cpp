@@ -15,11 +15,11 @@
 
 Q_DECLARE_METATYPE(KmSimulator::Fault)
 
-#include <QElapsedTimer>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 using namespace RemoteTest;
@@ -140,14 +140,31 @@ private Q_SLOTS:
         QCOMPARE(control.remoteAppPath(), QStringLiteral("/DSK0A/Zarvel/GUI"));
     }
 
+    // With no service the login ends on the connection's error, within a
+    // turn or two of the event loop after it, not at its guard (which would
+    // let the loop turn for as long as the guard waits).
     void noService()
     {
         m_sim.reset();
         RemoteControlKMServiceNonCyberSecure control(kAddress);
-        QElapsedTimer timer;
-        timer.start();
-        QVERIFY(!loginAndWait(&control));
-        QVERIFY(timer.elapsed() < 9000); // ends with the connection error, not the guard
+        QSignalSpy finished(&control, &RemoteControl::loginFinished);
+        QSignalSpy errors(control.kmConnection(), &KMServiceConnection::error);
+        QTRY_VERIFY(!errors.isEmpty()); // the name check of the new control
+        const int errorsBefore = errors.count();
+        int turnsAfterError = 0;
+        QTimer ticker;
+        ticker.setInterval(0);
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            if (errors.count() > errorsBefore && finished.isEmpty())
+                ++turnsAfterError;
+        });
+        ticker.start();
+        control.login(QString(), QString());
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().first().toBool(), false);
+        QVERIFY(errors.count() > errorsBefore);
+        QVERIFY2(turnsAfterError <= 3, qPrintable(QString::number(turnsAfterError)));
         RemoteControlKMService empty;
         QVERIFY(!loginAndWait(&empty));
     }
@@ -304,6 +321,11 @@ private Q_SLOTS:
         QTRY_VERIFY(!control);
     }
 
+    // Deleting a control hands the KM connection's Terminate to the socket
+    // and returns: the service reads it only after the caller has gone on
+    // (it answers on this thread, so a close that ran the event loop while
+    // it waited would let it read the Terminate inside the call), and no
+    // event loop runs inside the call.
     void closingIsQuick()
     {
         m_sim->setFault(18, KmSimulator::WithholdReply);
@@ -311,10 +333,27 @@ private Q_SLOTS:
         QTRY_COMPARE(control->name(), QStringLiteral("ctrl1"));
         control->kmConnection()->sendRequest(KMServiceRequest::getAppDir());
         QTRY_COMPARE(control->kmConnection()->state(), int(KMServiceConnection::Connected));
-        QElapsedTimer timer;
-        timer.start();
+        QTRY_VERIFY(m_sim->requests().contains(3));
+        m_sim->resetLog();
+
+        QStringList order;
+        connect(m_sim.get(), &KmSimulator::requestReceived, this,
+                [&order](int command) { order << QStringLiteral("service read %1").arg(command); });
+        const int baseLevel = QThread::currentThread()->loopLevel();
+        int nestedTicks = 0;
+        QTimer ticker;
+        ticker.setInterval(0);
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            if (QThread::currentThread()->loopLevel() > baseLevel)
+                ++nestedTicks;
+        });
+        ticker.start();
         control.reset();
-        QVERIFY(timer.elapsed() < 1000);
+        order << QStringLiteral("close returned");
+        QTRY_VERIFY(m_sim->requests().contains(18));
+        QCOMPARE(order.first(), QStringLiteral("close returned"));
+        QVERIFY(order.contains(QStringLiteral("service read 18")));
+        QCOMPARE(nestedTicks, 0);
     }
 };
 
