@@ -728,7 +728,7 @@ int main(int argc, char *argv[])
     setMessageBoxHandler([](const QString &text) { qWarning().noquote() << "message box:" << text; });
     tst_ConfigurationWindow test;
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return skipCodeWhenAllSkipped(QTest::qExec(&test, argc, argv));
 }
 
 #include "tst_configurationwindow.moc"

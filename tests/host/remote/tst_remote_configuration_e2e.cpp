@@ -469,7 +469,7 @@ int main(int argc, char *argv[])
     setMessageBoxHandler([](const QString &text) { qWarning().noquote() << "message box:" << text; });
     tst_RemoteConfigurationEndToEnd test;
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return skipCodeWhenAllSkipped(QTest::qExec(&test, argc, argv));
 }
 
 #include "tst_remote_configuration_e2e.moc"

@@ -221,5 +221,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_RemoteEndToEnd)
+ZARVEL_TEST_MAIN(tst_RemoteEndToEnd)
 #include "tst_remote_e2e.moc"

@@ -223,7 +223,7 @@ int main(int argc, char *argv[])
     setMessageBoxHandler([](const QString &text) { qWarning().noquote() << "message box:" << text; });
     tst_RemoteSwitchoverEndToEnd test;
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return skipCodeWhenAllSkipped(QTest::qExec(&test, argc, argv));
 }
 
 #include "tst_remote_switchover_e2e.moc"

@@ -561,5 +561,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_RemoteControlFtpFileEngineCache)
+ZARVEL_TEST_MAIN(tst_RemoteControlFtpFileEngineCache)
 #include "tst_remotecontrolftpfileenginecache.moc"

@@ -357,5 +357,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_RemoteControlKMService)
+ZARVEL_TEST_MAIN(tst_RemoteControlKMService)
 #include "tst_remotecontrolkmservice.moc"

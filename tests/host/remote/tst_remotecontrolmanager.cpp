@@ -231,5 +231,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_RemoteControlManager)
+ZARVEL_TEST_MAIN(tst_RemoteControlManager)
 #include "tst_remotecontrolmanager.moc"

@@ -344,5 +344,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_RemoteFileEngine)
+ZARVEL_TEST_MAIN(tst_RemoteFileEngine)
 #include "tst_remotefileengine.moc"
