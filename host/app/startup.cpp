@@ -122,8 +122,9 @@ int parseStartup(const QStringList &arguments, StartupPlan *plan)
     // a setting: a copy of it is kept first, and the user is told where.
     const QString unreadableCopy = UserSettings::keepUnreadableFile(UserSettings::defaultFilePath(), &settingsError);
     if (unreadableCopy.isEmpty() && !settingsError.isEmpty())
-        return fail(QCoreApplication::translate("main", "The settings file cannot be read, and no copy of it can be kept.\n")
-                    + settingsError);
+        return fail(
+            QCoreApplication::translate("main", "The settings file cannot be read, and no copy of it can be kept.\n")
+            + settingsError);
     if (!unreadableCopy.isEmpty()) {
         const QString text = QCoreApplication::translate(
                                  "main", "The settings file %1 cannot be read whole; it is kept as %2. Settings that "
@@ -139,6 +140,13 @@ int parseStartup(const QStringList &arguments, StartupPlan *plan)
     const QString help = plan->helpText;
     if (parser.isSet(helpOption))
         return fail(help);
+    const QStringList positional = parser.positionalArguments();
+    // One source at most: a second name is a mistake the user should hear of,
+    // not a file quietly left out.
+    if (positional.size() > 1)
+        return fail(QCoreApplication::translate("main", "Too many arguments: only one <source> can be given, got %1.\n")
+                        .arg(positional.size())
+                    + positional.join(QLatin1Char('\n')) + QStringLiteral("\n\n") + help);
 
     ViewProperties *view = viewProperties();
     if (parser.isSet(platformOption)) {
@@ -176,22 +184,16 @@ int parseStartup(const QStringList &arguments, StartupPlan *plan)
                                    QT_TRANSLATE_NOOP("main", "Scale"), parser.value(scaleOption), outOfRange)
                         + help);
         if (parser.isSet(maxScaleOption) && scale > maxScale)
-            return fail(QCoreApplication::translate("main", "Scale %1 is larger than the maximum scale %2 given with it.\n")
-                            .arg(parser.value(scaleOption), parser.value(maxScaleOption))
-                        + help);
+            return fail(
+                QCoreApplication::translate("main", "Scale %1 is larger than the maximum scale %2 given with it.\n")
+                    .arg(parser.value(scaleOption), parser.value(maxScaleOption))
+                + help);
     }
     if (parser.isSet(maxScaleOption))
         view->setMaxScale(maxScale);
     if (parser.isSet(scaleOption))
         view->setScale(scale);
 
-    const QStringList positional = parser.positionalArguments();
-    // One source at most: a second name is a mistake the user should hear of,
-    // not a file quietly left out.
-    if (positional.size() > 1)
-        return fail(QCoreApplication::translate("main", "Too many arguments: only one <source> can be given, got %1.\n")
-                        .arg(positional.size())
-                    + positional.join(QLatin1Char('\n')) + QStringLiteral("\n\n") + help);
     if (parser.isSet(zguiOption)) {
         plan->mode = StartupPlan::RunApplication;
         const QFileInfo guiFile(parser.value(zguiOption));

@@ -31,6 +31,8 @@ private Q_SLOTS:
     void readString();
     void translationLocale();
     void groupedKeysWarnWithTheirGroup();
+    void unreadableFileKept_data();
+    void unreadableFileKept();
 
 private:
     QString m_iniPath;
@@ -160,6 +162,71 @@ void tst_UserSettings::groupedKeysWarnWithTheirGroup()
     settings.beginGroup(QStringLiteral("Display"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Display/Scale.*no usable scale")));
     QCOMPARE(UserSettings::readScale(settings, QStringLiteral("Scale"), 1.0), 1.0);
+}
+
+void tst_UserSettings::unreadableFileKept_data()
+{
+    QTest::addColumn<QByteArray>("contents"); // empty: no file
+    QTest::addColumn<QByteArrayList>("copiesBefore"); // .unreadable, .unreadable.2, ...
+    QTest::addColumn<QString>("keptAs"); // suffix of the copy named, empty: none
+    QTest::addColumn<QByteArrayList>("copiesAfter");
+
+    const QByteArray garbage("\x7f" "ELF\x02\x01\x01\x00\n[\xff\xfe binary\n", 20);
+    const QByteArray older("[cut off before its en");
+    QTest::newRow("no file") << QByteArray() << QByteArrayList() << QString() << QByteArrayList();
+    QTest::newRow("readable") << QByteArray("[Display]\nScale=1.5\n") << QByteArrayList() << QString()
+                              << QByteArrayList();
+    QTest::newRow("garbage") << garbage << QByteArrayList() << QStringLiteral(".unreadable")
+                             << QByteArrayList{garbage};
+    QTest::newRow("kept before") << garbage << QByteArrayList{garbage} << QStringLiteral(".unreadable")
+                                 << QByteArrayList{garbage};
+    QTest::newRow("older copy stays") << garbage << QByteArrayList{older} << QStringLiteral(".unreadable.2")
+                                      << QByteArrayList{older, garbage};
+    QTest::newRow("after two older copies") << garbage << QByteArrayList{older, older + "d"}
+                                            << QStringLiteral(".unreadable.3")
+                                            << QByteArrayList{older, older + "d", garbage};
+}
+
+// A settings file Qt cannot read whole is copied beside itself before
+// anything rewrites it; copies are numbered, never overwritten, and the same
+// file is not copied twice.
+void tst_UserSettings::unreadableFileKept()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QByteArrayList, copiesBefore);
+    QFETCH(QString, keptAs);
+    QFETCH(QByteArrayList, copiesAfter);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Ostrand.ini"));
+    const auto copyName = [&path](int index) {
+        return path + QStringLiteral(".unreadable") + (index == 0 ? QString() : QStringLiteral(".%1").arg(index + 1));
+    };
+    const auto write = [](const QString &file, const QByteArray &bytes) {
+        QFile out(file);
+        return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+    };
+    if (!contents.isEmpty())
+        QVERIFY(write(path, contents));
+    for (int i = 0; i < copiesBefore.size(); ++i)
+        QVERIFY(write(copyName(i), copiesBefore.at(i)));
+
+    QString error;
+    const QString kept = UserSettings::keepUnreadableFile(path, &error);
+    QCOMPARE(error, QString());
+    QCOMPARE(kept, keptAs.isEmpty() ? QString() : path + keptAs);
+    for (int i = 0; i < copiesAfter.size(); ++i) {
+        QFile in(copyName(i));
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QCOMPARE(in.readAll(), copiesAfter.at(i));
+    }
+    QVERIFY(!QFile::exists(copyName(int(copiesAfter.size()))));
+    // The file itself is left as it was.
+    if (!contents.isEmpty()) {
+        QFile in(path);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QCOMPARE(in.readAll(), contents);
+    }
 }
 
 int main(int argc, char *argv[])

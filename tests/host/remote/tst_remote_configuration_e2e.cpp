@@ -37,6 +37,7 @@
 #include <qzpellexproxy.h>
 
 #include <QDir>
+#include <QMetaMethod>
 #include <QProcess>
 #include <QQuickItem>
 #include <QSettings>
@@ -469,7 +470,23 @@ int main(int argc, char *argv[])
     setMessageBoxHandler([](const QString &text) { qWarning().noquote() << "message box:" << text; });
     tst_RemoteConfigurationEndToEnd test;
     QTEST_SET_MAIN_SOURCE_PATH
-    return skipCodeWhenAllSkipped(QTest::qExec(&test, argc, argv));
+    // OSTRAND_E2E_CASES=others runs every test function but the program's
+    // own start: CTest runs that one as a test of its own, listed as skipped
+    // where no secret store can be had.
+    QStringList arguments = app.arguments();
+    if (qEnvironmentVariable("OSTRAND_E2E_CASES") == QLatin1String("others")) {
+        const QMetaObject *meta = test.metaObject();
+        for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+            const QMetaMethod method = meta->method(i);
+            const QByteArray name = method.name();
+            if (method.methodType() != QMetaMethod::Slot || method.access() != QMetaMethod::Private
+                || name.endsWith("_data") || name == "initTestCase" || name == "cleanupTestCase" || name == "init"
+                || name == "cleanup" || name == "programStartsConfiguration")
+                continue;
+            arguments << QString::fromLatin1(name);
+        }
+    }
+    return skipCodeWhenAllSkipped(QTest::qExec(&test, arguments));
 }
 
 #include "tst_remote_configuration_e2e.moc"
