@@ -495,8 +495,12 @@ bool RemoteControlFtpFileEngineCache::fetch(const QString &remotePathIn, bool re
 
 bool RemoteControlFtpFileEngineCache::fetchFailed(const QString &remotePath, const QString &reason) const
 {
+    // The client's own text may begin with the path already.
+    QString cause = reason;
+    if (cause.startsWith(remotePath + QLatin1String(": ")))
+        cause.remove(0, remotePath.size() + 2);
     qCInfo(lcCache).noquote() << tr("Control %1: %2 cannot be read: %3")
-                                     .arg(key(), remotePath, reason.isEmpty() ? tr("unknown cause") : reason);
+                                     .arg(key(), remotePath, cause.isEmpty() ? tr("unknown cause") : cause);
     return false;
 }
 

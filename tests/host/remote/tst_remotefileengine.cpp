@@ -9,6 +9,7 @@
 #include "testfiles.h"
 
 #include <QDirIterator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -285,6 +286,72 @@ private Q_SLOTS:
         QVERIFY(reader->wait(30000));
         QCOMPARE(wrong.load(), 0);
         QVERIFY(rounds.load() >= 60);
+    }
+
+    // On the window's thread a read of a running application's file waits
+    // for the control without running any event, and gives up after the
+    // FTP time-out with its reason in the log; what the application's start
+    // brought into the mirror is read from there without asking the control.
+    void readOnWindowThread()
+    {
+        REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
+        FtpServerFixture::Options options;
+        options.stall = QStringLiteral("stall");
+        m_server = startServer(FtpServerFixture::PyFtpdlib, [](Server &s) {
+            fillTree(s);
+            writeFile(s.path("/DSK0A/Zarvel/GUI/Slow/stall.qml"), "never");
+        }, options);
+        QVERIFY(m_server);
+        QBlockingFtp::setDefaultPort(m_server->fixture->port());
+        QBlockingFtp::setDefaultTimeout(1500);
+        const auto restore = qScopeGuard([] { QBlockingFtp::setDefaultTimeout(20000); });
+        m_control = std::make_unique<RemoteControl>(QStringLiteral("127.0.0.1"), QStringLiteral("/DSK0A/Zarvel/GUI"));
+        m_handler = new RemoteControlFtpFileEngineHandler(m_control.get(), 0, 0);
+        m_control->setFileEngineHandler(m_handler);
+        m_handler->addRoot(QStringLiteral("/DSK0A/Zarvel/GUI"));
+        QVERIFY(m_handler->connectToHost({}, {}));
+        // What an application's start does, on its worker.
+        bool filled = false;
+        std::unique_ptr<QThread> start(QThread::create([&] {
+            filled = m_handler->cache()->fetchTree(QStringLiteral("/DSK0A/Zarvel/GUI/App"),
+                                                   {QStringLiteral("^(?!(.*\\.ftptmp$)|(.*\\.log$)).*$")}, true);
+        }));
+        start->start();
+        QVERIFY(start->wait(30000));
+        QVERIFY(filled);
+        m_handler->activate();
+
+        const QBlockingFtp::Counts before = QBlockingFtp::operationCounts();
+        for (const QString &name : {QStringLiteral("/DSK0A/Zarvel/GUI/App/main.qml"),
+                                    QStringLiteral("/") + kAddress + QStringLiteral("/DSK0A/Zarvel/GUI/App/Sibling.qml"),
+                                    QStringLiteral("/DSK0A/Zarvel/GUI/App/images/dot.png")}) {
+            QFile file(name);
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(name));
+            QVERIFY(!file.readAll().isEmpty());
+        }
+        QCOMPARE(QBlockingFtp::operationCounts().total(), before.total());
+
+        // A file the control never sends.
+        static QStringList logged;
+        logged.clear();
+        static QtMessageHandler previous = nullptr;
+        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+            if (QLatin1String(context.category) == QLatin1String("ostrand.remote.cache"))
+                logged << text;
+            previous(type, context, text);
+        });
+        const auto uninstall = qScopeGuard([] { qInstallMessageHandler(previous); });
+        bool eventRan = false;
+        QMetaObject::invokeMethod(this, [&eventRan] { eventRan = true; }, Qt::QueuedConnection);
+        const qint64 mainBefore = QBlockingFtp::operationCounts().mainThreadOperations;
+        QFile slow(QStringLiteral("/DSK0A/Zarvel/GUI/Slow/stall.qml"));
+        QVERIFY(!slow.open(QIODevice::ReadOnly));
+        QVERIFY(!eventRan);
+        QVERIFY(QBlockingFtp::operationCounts().mainThreadOperations > mainBefore);
+        QVERIFY2(logged.contains(QStringLiteral("Control 127.000.000.001: /DSK0A/Zarvel/GUI/Slow/stall.qml cannot be "
+                                                "read: Connection timed out")),
+                 qPrintable(logged.join(QLatin1Char('\n'))));
+        QTRY_VERIFY(eventRan);
     }
 
     void serveFiles_data() { addServerRows(); }
