@@ -75,9 +75,10 @@ bool existsIgnoringCase(const QString &clean)
 }
 
 // The one handler Qt knows of for all controls: it asks each control's claims,
-// newest first. It is made on first use and never destroyed, so Qt can never
-// reach it half taken down; a handler's claims leave it before the handler
-// goes, and a create() under way holds the claims it asks.
+// newest first. It is made on first use and lives until the process exits
+// (where it leaves Qt's list before Qt's list goes), so Qt never reaches it
+// half taken down while controls come and go; a handler's claims leave it
+// before the handler goes, and a create() under way holds the claims it asks.
 class ControlFileEngines : public QAbstractFileEngineHandler
 {
 public:
@@ -85,8 +86,8 @@ public:
 
     static ControlFileEngines &instance()
     {
-        static ControlFileEngines *const engines = new ControlFileEngines;
-        return *engines;
+        static ControlFileEngines engines;
+        return engines;
     }
 
     void add(const std::shared_ptr<const Claims> &claims)
