@@ -74,20 +74,22 @@ bool existsIgnoringCase(const QString &clean)
     return true;
 }
 
-// The one handler Qt knows of for all controls: it asks each control's claims,
-// newest first. It is made on first use and lives until the process exits
-// (where it leaves Qt's list before Qt's list goes), so Qt never reaches it
-// half taken down while controls come and go; a handler's claims leave it
-// before the handler goes, and a create() under way holds the claims it asks.
-class ControlFileEngines : public QAbstractFileEngineHandler
+// The list of every control's claims, asked newest first. It is made on first
+// use and never destroyed, so a handler's claims can leave it at any time, even
+// from a destructor run at exit; a create() under way holds the claims it
+// asks. Qt knows it through Registration, which leaves Qt's list at exit
+// before Qt's list goes, so Qt never reaches it half taken down while
+// controls come and go.
+class ControlFileEngines
 {
 public:
     using Claims = RemoteControlFileEngineHandler::Claims;
 
     static ControlFileEngines &instance()
     {
-        static ControlFileEngines engines;
-        return engines;
+        static ControlFileEngines *const engines = new ControlFileEngines;
+        static Registration registration(engines);
+        return *engines;
     }
 
     void add(const std::shared_ptr<const Claims> &claims)
@@ -106,7 +108,7 @@ public:
                        m_claims.end());
     }
 
-    FileEnginePointer create(const QString &fileName) const override
+    FileEnginePointer create(const QString &fileName) const
     {
         std::vector<std::shared_ptr<const Claims>> claims;
         {
@@ -121,6 +123,16 @@ public:
     }
 
 private:
+    class Registration : public QAbstractFileEngineHandler
+    {
+    public:
+        explicit Registration(const ControlFileEngines *engines) : m_engines(engines) { }
+        FileEnginePointer create(const QString &fileName) const override { return m_engines->create(fileName); }
+
+    private:
+        const ControlFileEngines *const m_engines;
+    };
+
     ControlFileEngines() = default;
 
     mutable QReadWriteLock m_lock;
