@@ -100,6 +100,7 @@ struct QBlockingFtp::Request
     QIODevice *upload = nullptr;
     QByteArray *listing = nullptr;
     QStringList replies;      // final reply lines seen during the operation
+    QString subject;          // the file or folder the operation concerns, for its error text
     char errorBuffer[CURL_ERROR_SIZE] = {};
     QBlockingFtp *owner = nullptr;
 };
@@ -266,6 +267,7 @@ void QBlockingFtp::removeQuietly(const QString &path)
 {
     m_ignoreErrors = true;
     Request remove = commandRequest({QStringLiteral("*DELE ") + path});
+    remove.subject = path;
     perform(remove);
 }
 
@@ -284,6 +286,52 @@ void QBlockingFtp::logError(const QString &text)
 {
     if (!m_quiet && !m_ignoreErrors)
         MessageLog::logGlobalMessage(text, MessageLog::Information);
+}
+
+QString QBlockingFtp::causeOf(int code, const QString &detail)
+{
+    // libcurl's own texts ("response reading failed (errno: 115)", "server
+    // did not report OK, got 426") say little to a person; the usual causes
+    // are said in words, anything else keeps libcurl's text.
+    switch (CURLcode(code)) {
+    case CURLE_LOGIN_DENIED:
+        return tr("The control refused the user or password");
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return tr("the control's address cannot be resolved");
+    case CURLE_COULDNT_CONNECT:
+        return tr("the control's FTP server cannot be reached");
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+        return tr("the connection to the control broke");
+    case CURLE_PARTIAL_FILE:
+        return tr("the transfer ended before the whole file had come");
+    case CURLE_FTP_COULDNT_RETR_FILE:
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+    case CURLE_REMOTE_ACCESS_DENIED:
+        return tr("the control has no such file, or refuses to give it");
+    case CURLE_UPLOAD_FAILED:
+        return tr("the control refused to store the file");
+    case CURLE_QUOTE_ERROR:
+        return tr("the control refused the command");
+    case CURLE_WRITE_ERROR:
+        return tr("the file could not be written on this computer");
+    case CURLE_WEIRD_SERVER_REPLY:
+        return tr("the control's FTP server answered what it should not");
+    default:
+        return detail;
+    }
+}
+
+void QBlockingFtp::setError(const QString &subject, const QString &cause)
+{
+    m_errorSubject = subject;
+    m_errorString = subject.isEmpty() ? cause : tr("%1: %2").arg(subject, cause);
+}
+
+QString QBlockingFtp::describedError() const
+{
+    return m_errorString.isEmpty() ? QString() : tr("Control %1: %2").arg(m_host, m_errorString);
 }
 
 void QBlockingFtp::requestStop()
@@ -440,24 +488,21 @@ bool QBlockingFtp::perform(Request &request)
 
     m_status = Running;
     m_errorString.clear();
+    m_errorSubject.clear();
     m_lastDone = -1;
     m_progressShown.invalidate();
     m_lastActivity.start();
     curl_multi_add_handle(m_curl->multi, easy);
-    // Only the application's main thread runs its events while it waits, so
-    // that its window stays responsive: what still reaches the control from
-    // there (a file read through the file engines, an application's
-    // download as it starts, a keep-alive) cannot return before its reply.
-    // A connection's login never waits there. Any other thread (the QML
-    // engine's type loader among them) just waits: events run there could
-    // start another load in the middle of this one.
+    // The calling thread waits in libcurl's poll and runs none of its events,
+    // whichever thread it is: an event handler run inside this call could
+    // delete what the call stands on, or start another load in the middle of
+    // this one. What still waits here on the application's main thread (a
+    // file read through the file engines, a keep-alive) blocks it for at most
+    // the inactivity time-out, and is counted.
     const QCoreApplication *application = QCoreApplication::instance();
-    const bool processEvents = application && QThread::currentThread() == application->thread();
-    if (processEvents)
+    if (application && QThread::currentThread() == application->thread())
         s_mainThreadOperations.fetchAndAddRelaxed(1);
     bool timedOut = false;
-    QElapsedTimer sinceEvents;
-    sinceEvents.start();
     for (;;) {
         const quint64 callbacksBefore = m_callbacks;
         int running = 0;
@@ -474,35 +519,24 @@ bool QBlockingFtp::perform(Request &request)
         // leaves the data connection unopened until the next call), and a
         // poll would then sleep the whole step for every file. Otherwise this
         // sleeps until a socket is ready or 10 ms pass, so a stop request is
-        // seen within a step. The main thread's own events run every 10 ms:
-        // often enough for a responsive window, and not on every socket
-        // wake-up of a busy transfer.
-        bool slept = false;
+        // seen within a step.
         if (m_callbacks == callbacksBefore) {
             int ready = 0;
-            const qint64 pollStart = sinceEvents.elapsed();
+            QElapsedTimer poll;
+            poll.start();
             curl_multi_poll(m_curl->multi, nullptr, 0, kWaitStepMs, &ready);
-            slept = ready == 0 && sinceEvents.elapsed() - pollStart >= kWaitStepMs - 1;
-            if (slept)
+            if (ready == 0 && poll.elapsed() >= kWaitStepMs - 1)
                 s_fullWaits.fetchAndAddRelaxed(1);
         }
         if (stopped())
             break;
-        if (processEvents && (slept || sinceEvents.elapsed() >= kWaitStepMs)) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-            sinceEvents.restart();
-            if (!m_curl) { // the connection was dropped from an event handler
-                m_status = Aborted;
-                return false;
-            }
-        }
     }
     if (stopped()) {
         // The connection is left as it is, in the middle of a command: it
         // goes, and this client serves nothing more.
         curl_multi_remove_handle(m_curl->multi, easy);
-        m_errorString = tr("The operation was stopped");
-        qCDebug(lcFtp) << "FTP operation on" << m_host << "stopped";
+        setError(request.subject, tr("The operation was stopped"));
+        qCDebug(lcFtp).noquote() << "FTP operation on" << m_host << request.subject << "stopped";
         m_status = Aborted;
         setLoggedIn(false);
         resetConnection();
@@ -519,22 +553,22 @@ bool QBlockingFtp::perform(Request &request)
     curl_multi_remove_handle(m_curl->multi, easy);
 
     if (timedOut) {
-        m_errorString = tr("Connection timed out");
+        setError(request.subject, tr("Connection timed out"));
         if (!m_quiet)
-            MessageLog::logGlobalMessage(m_errorString, MessageLog::Error);
-        qCInfo(lcFtp) << "FTP operation on" << m_host << "timed out";
+            MessageLog::logGlobalMessage(describedError(), MessageLog::Error);
+        qCInfo(lcFtp).noquote() << "FTP operation on" << m_host << request.subject << "timed out";
         m_status = Aborted;
         setLoggedIn(false);
         resetConnection();
         return false;
     }
     if (result != CURLE_OK) {
-        const QString text = request.errorBuffer[0]
+        const QString detail = request.errorBuffer[0]
             ? QString::fromUtf8(request.errorBuffer)
             : QString::fromUtf8(curl_easy_strerror(result));
-        m_errorString = result == CURLE_LOGIN_DENIED ? tr("The control refused the user or password") : text;
-        logError(text);
-        qCDebug(lcFtp) << "FTP" << m_host << "error" << int(result) << text;
+        setError(request.subject, causeOf(int(result), detail));
+        logError(describedError());
+        qCDebug(lcFtp).noquote() << "FTP" << m_host << request.subject << "error" << int(result) << detail;
         if (isConnectionLost(result)) {
             m_status = Aborted;
             setLoggedIn(false);
@@ -618,6 +652,7 @@ bool QBlockingFtp::get(const QString &remoteFile, QIODevice *device, qint64 expe
     request.url = urlFor(remoteFile);
     request.download = device;
     request.expectedSize = rewindable ? expectedSize : -1;
+    request.subject = QDir::cleanPath(remoteFile);
     request.maxBytes = maxBytes;
     s_gets.fetchAndAddRelaxed(1);
     bool ok = perform(request);
@@ -629,6 +664,7 @@ bool QBlockingFtp::get(const QString &remoteFile, QIODevice *device, qint64 expe
         if (rewindDownload(device, start)) {
             Request again;
             again.url = request.url;
+            again.subject = request.subject;
             again.download = device;
             again.maxBytes = maxBytes;
             s_gets.fetchAndAddRelaxed(1);
@@ -654,6 +690,7 @@ bool QBlockingFtp::put(const QString &remoteFile, QIODevice *device)
     Request store;
     store.url = urlFor(temporary);
     store.upload = device;
+    store.subject = target;
     s_puts.fetchAndAddRelaxed(1);
     if (!perform(store)) {
         if (m_status == Failed)
@@ -662,6 +699,7 @@ bool QBlockingFtp::put(const QString &remoteFile, QIODevice *device)
         return false;
     }
     Request rename = commandRequest({QStringLiteral("RNFR ") + temporary, QStringLiteral("RNTO ") + target});
+    rename.subject = target;
     const bool ok = perform(rename);
     if (!ok && m_status == Failed)
         removeQuietly(temporary);
@@ -677,6 +715,7 @@ QList<FtpUrlInfo> QBlockingFtp::list(const QString &directory)
     Request request;
     request.url = serverUrl();
     request.customRequest = QStringLiteral("LIST ") + QDir::cleanPath(directory);
+    request.subject = QDir::cleanPath(directory);
     request.listing = &listing;
     s_lists.fetchAndAddRelaxed(1);
     const bool ok = perform(request);
@@ -696,6 +735,7 @@ FtpUrlInfo QBlockingFtp::statRemotePath(const QString &pathIn)
     // from ending the operation (and the connection). The second CWD puts the
     // server back into the folder it started in.
     Request probe = commandRequest({QStringLiteral("*CWD ") + path});
+    probe.subject = path;
     if (!m_entryPath.isEmpty() && isSafeRemotePath(m_entryPath))
         probe.quote << QStringLiteral("*CWD ") + m_entryPath;
     s_stats.fetchAndAddRelaxed(1);
@@ -716,6 +756,7 @@ FtpUrlInfo QBlockingFtp::statRemotePath(const QString &pathIn)
             request.url = serverUrl();
             request.customRequest = QStringLiteral("LIST ") + path;
             request.listing = &listing;
+            request.subject = path;
             ok = perform(request);
             if (ok || m_status == Failed) {
                 const QString baseName = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);

@@ -17,8 +17,8 @@ class QTimer;
 // Synchronous FTP operations for the file-engine layer: each call returns only
 // when its commands have completed, failed, been stopped, or stalled for longer
 // than the inactivity time-out. While it waits, the calling thread sleeps in
-// libcurl's own poll in short steps; only the application's main thread keeps
-// processing its events meanwhile. One instance serves one thread, one
+// libcurl's own poll in short steps and runs none of its events, whichever
+// thread it is. One instance serves one thread, one
 // operation at a time; it keeps its control connection between operations and
 // can keep it alive with NOOPs. Any thread may ask it to stop.
 class QBlockingFtp : public QObject
@@ -56,9 +56,16 @@ public:
 
     bool isLoggedIn() const { return m_loggedIn && !stopped(); }
     int status() const { return m_status; }
-    // Why the last operation failed, in words for the user; empty after a
+    // Why the last operation failed, in words for the user: the file or
+    // folder it concerned (none for a log-in), then the cause; empty after a
     // success.
     QString errorString() const { return m_errorString; }
+    // The same, led by the control: what the message log shows.
+    QString describedError() const;
+    // The file or folder the last failed operation concerned.
+    QString errorSubject() const { return m_errorSubject; }
+    // A failure's cause in words, from libcurl's code and its own text.
+    static QString causeOf(int curlCode, const QString &detail);
 
     void setPort(quint16 port) { m_port = port; }
     void setTimeout(int milliseconds) { m_timeout = milliseconds; }
@@ -88,9 +95,9 @@ public:
         // Not network operations: waits that slept a whole step without
         // socket activity.
         qint64 fullWaits = 0;
-        // Operations that waited on the application's main thread, running
-        // its events meanwhile (the window's thread: a file read through the
-        // file engines, an application's download, a keep-alive).
+        // Operations that waited on the application's main thread, blocking
+        // it without running its events (the window's thread: a file read
+        // through the file engines, a keep-alive).
         qint64 mainThreadOperations = 0;
         qint64 total() const { return connects + gets + puts + lists + stats; }
     };
@@ -122,6 +129,7 @@ private:
     // Deletes a file a failed operation left, errors unreported.
     void removeQuietly(const QString &path);
     void logError(const QString &text);
+    void setError(const QString &subject, const QString &cause);
     void onKeepAliveTimer();
     void noteActivity()
     {
@@ -131,6 +139,7 @@ private:
 
     QString m_host;
     QString m_errorString;
+    QString m_errorSubject;
     QString m_user;
     QString m_password;
     QMutex m_commandLock;

@@ -74,20 +74,99 @@ bool existsIgnoringCase(const QString &clean)
     return true;
 }
 
+// The list of every control's claims, asked newest first. It is made on first
+// use and never destroyed, so a handler's claims can leave it at any time, even
+// from a destructor run at exit; a create() under way holds the claims it
+// asks. Qt knows it through Registration, which leaves Qt's list at exit
+// before Qt's list goes, so Qt never reaches it half taken down while
+// controls come and go.
+class ControlFileEngines
+{
+public:
+    using Claims = RemoteControlFileEngineHandler::Claims;
+
+    static ControlFileEngines &instance()
+    {
+        static ControlFileEngines *const engines = new ControlFileEngines;
+        static Registration registration(engines);
+        return *engines;
+    }
+
+    void add(const std::shared_ptr<const Claims> &claims)
+    {
+        QWriteLocker lock(&m_lock);
+        m_claims.insert(m_claims.begin(), claims);
+    }
+
+    void remove(const Claims *claims)
+    {
+        QWriteLocker lock(&m_lock);
+        m_claims.erase(std::remove_if(m_claims.begin(), m_claims.end(),
+                                      [claims](const std::shared_ptr<const Claims> &held) {
+                                          return held.get() == claims;
+                                      }),
+                       m_claims.end());
+    }
+
+    FileEnginePointer create(const QString &fileName) const
+    {
+        std::vector<std::shared_ptr<const Claims>> claims;
+        {
+            QReadLocker lock(&m_lock);
+            claims = m_claims;
+        }
+        for (const auto &claim : claims) {
+            if (FileEnginePointer engine = claim->create(fileName))
+                return engine;
+        }
+        return nullptr;
+    }
+
+private:
+    class Registration : public QAbstractFileEngineHandler
+    {
+    public:
+        explicit Registration(const ControlFileEngines *engines) : m_engines(engines) { }
+        FileEnginePointer create(const QString &fileName) const override { return m_engines->create(fileName); }
+
+    private:
+        const ControlFileEngines *const m_engines;
+    };
+
+    ControlFileEngines() = default;
+
+    mutable QReadWriteLock m_lock;
+    std::vector<std::shared_ptr<const Claims>> m_claims; // newest first
+};
+
 } // namespace
 
-RemoteControlFileEngineHandler::RemoteControlFileEngineHandler(RemoteControl *control)
-    : QObject(nullptr), m_control(control)
+RemoteControlFileEngineHandler::Claims::~Claims() = default;
+
+RemoteControlFileEngineHandler::RemoteControlFileEngineHandler(RemoteControl *control,
+                                                               std::shared_ptr<Claims> claims)
+    : QObject(nullptr), m_control(control), m_claims(std::move(claims))
 {
 }
 
-RemoteControlFileEngineHandler::~RemoteControlFileEngineHandler() = default;
-
-FileEnginePointer RemoteControlFileEngineHandler::create(const QString &) const
+RemoteControlFileEngineHandler::~RemoteControlFileEngineHandler()
 {
-    // Reached only while a derived handler is being destroyed, before Qt has
-    // unregistered this one: claim nothing.
-    return nullptr;
+    unregisterClaims();
+}
+
+void RemoteControlFileEngineHandler::registerClaims()
+{
+    ControlFileEngines::instance().add(m_claims);
+}
+
+void RemoteControlFileEngineHandler::unregisterClaims()
+{
+    ControlFileEngines::instance().remove(m_claims.get());
+}
+
+FileEnginePointer RemoteControlFileEngineHandler::create(const QString &fileName) const
+{
+    return m_claims->create(fileName);
 }
 
 bool RemoteControlFileEngineHandler::isLocalPath(const QString &root)
@@ -114,77 +193,164 @@ bool RemoteControlFileEngineHandler::addRoot(const QString &root)
             MessageLog::Error);
         return false;
     }
-    QWriteLocker lock(&m_lock);
-    m_roots.append(root);
+    QWriteLocker lock(&m_claims->lock);
+    m_claims->roots.append(root);
     return true;
 }
 
 void RemoteControlFileEngineHandler::removeRoot(const QString &root)
 {
-    QWriteLocker lock(&m_lock);
-    m_roots.removeAll(root);
+    QWriteLocker lock(&m_claims->lock);
+    m_claims->roots.removeAll(root);
 }
 
 QStringList RemoteControlFileEngineHandler::roots() const
 {
-    QReadLocker lock(&m_lock);
-    return m_roots;
+    QReadLocker lock(&m_claims->lock);
+    return m_claims->roots;
 }
+
+// The claims of a control reached over FTP: its mirror cache, and the
+// prefixes its names begin with.
+class RemoteControlFtpFileEngineHandler::FtpClaims : public RemoteControlFileEngineHandler::Claims
+{
+public:
+    QSharedPointer<RemoteControlFtpFileEngineCache> cache;
+    QStringList prefixes;
+    bool active = false;
+
+    // The prefix and root a name is claimed with, or false; under the lock.
+    bool match(const QString &fileName, QString *prefix, QString *root) const
+    {
+        for (const QString &p : prefixes) {
+            if (!fileName.startsWith(p, Qt::CaseInsensitive))
+                continue;
+            // The rest must stay under the root once cleaned: "..", "." and
+            // doubled separators cannot reach past it.
+            const QString rest = fileName.mid(p.size());
+            if (!rest.startsWith(QLatin1Char('/')))
+                continue;
+            const QString clean = RemoteControlFtpFileEngineCache::cleanRemotePath(rest);
+            if (clean.isNull())
+                continue;
+            for (const QString &r : roots) {
+                const QString cleanRoot = RemoteControlFtpFileEngineCache::cleanRemotePath(r);
+                // A root of "/" or nothing would claim every absolute path of
+                // the machine under the bare prefix.
+                if (cleanRoot.isNull() || cleanRoot == QLatin1String("/"))
+                    continue;
+                // Names and roots compare cleaned: "//", "." and ".." neither
+                // reach past a root nor hide a name below it.
+                if (!isAtOrBelow(clean, cleanRoot))
+                    continue;
+                *prefix = p;
+                *root = r;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    FileEnginePointer create(const QString &fileName) const override
+    {
+        QSharedPointer<RemoteControlFtpFileEngineCache> claimed;
+        QString prefix;
+        QString root;
+        {
+            QReadLocker locker(&lock);
+            if (!cache || !match(fileName, &prefix, &root))
+                return nullptr;
+            claimed = cache;
+        }
+        // Nothing is claimed while disconnected, so that Qt falls back to the
+        // next handler or the native engine.
+        if (!claimed->isConnected())
+            return nullptr;
+        return FileEnginePointer(new RemoteControlFtpFileEngine(claimed, prefix, root, fileName));
+    }
+};
 
 RemoteControlFtpFileEngineHandler::RemoteControlFtpFileEngineHandler(RemoteControl *control,
                                                                      int keepAliveInterval,
                                                                      int validateInterval)
-    : RemoteControlFileEngineHandler(control),
-      m_cache(new RemoteControlFtpFileEngineCache(control ? control->ip() : QString(),
-                                                  keepAliveInterval, validateInterval),
-              &QObject::deleteLater)
+    : RemoteControlFileEngineHandler(control, std::make_shared<FtpClaims>())
 {
-    connect(m_cache.data(), &RemoteControlFtpFileEngineCache::connectedChanged, this,
+    // The cache works with files while it is made: the claims are registered
+    // only once everything is in place.
+    const QSharedPointer<RemoteControlFtpFileEngineCache> cache(
+        new RemoteControlFtpFileEngineCache(control ? control->ip() : QString(), keepAliveInterval,
+                                            validateInterval),
+        &QObject::deleteLater);
+    connect(cache.data(), &RemoteControlFtpFileEngineCache::connectedChanged, this,
             &RemoteControlFileEngineHandler::connectionStateChanged);
+    {
+        QWriteLocker lock(&m_claims->lock);
+        ftpClaims().cache = cache;
+    }
     deactivate();
-    m_ready = true;
+    registerClaims();
 }
 
 RemoteControlFtpFileEngineHandler::~RemoteControlFtpFileEngineHandler()
 {
-    m_ready = false;
-    if (m_cache)
-        m_cache->disconnect(this);
+    unregisterClaims();
+    QSharedPointer<RemoteControlFtpFileEngineCache> cache;
+    {
+        QWriteLocker lock(&m_claims->lock);
+        cache = std::exchange(ftpClaims().cache, nullptr);
+        ftpClaims().prefixes.clear();
+    }
     // The cache lives on while an engine or iterator still holds it.
-    QWriteLocker lock(&m_lock);
-    m_prefixes.clear();
-    m_cache.reset();
+    if (cache)
+        cache->disconnect(this);
+}
+
+RemoteControlFtpFileEngineHandler::FtpClaims &RemoteControlFtpFileEngineHandler::ftpClaims() const
+{
+    return static_cast<FtpClaims &>(*m_claims);
+}
+
+QSharedPointer<RemoteControlFtpFileEngineCache> RemoteControlFtpFileEngineHandler::cache() const
+{
+    QReadLocker lock(&m_claims->lock);
+    return ftpClaims().cache;
 }
 
 bool RemoteControlFtpFileEngineHandler::connectToHost(const QString &user, const QString &password)
 {
-    return m_cache && m_cache->connectToHost(user, password);
+    const auto cache = this->cache();
+    return cache && cache->connectToHost(user, password);
 }
 
 QFuture<bool> RemoteControlFtpFileEngineHandler::startConnect(const QString &user, const QString &password,
                                                               const std::shared_ptr<WorkStopper> &stopper)
 {
-    return m_cache ? m_cache->startConnect(user, password, stopper) : QtFuture::makeReadyFuture(false);
+    const auto cache = this->cache();
+    return cache ? cache->startConnect(user, password, stopper) : QtFuture::makeReadyFuture(false);
 }
 
 bool RemoteControlFtpFileEngineHandler::finishConnect(bool reached)
 {
-    return m_cache && m_cache->finishConnect(reached);
+    const auto cache = this->cache();
+    return cache && cache->finishConnect(reached);
 }
 
 QString RemoteControlFtpFileEngineHandler::errorString() const
 {
-    return m_cache ? m_cache->errorString() : QString();
+    const auto cache = this->cache();
+    return cache ? cache->errorString() : QString();
 }
 
 bool RemoteControlFtpFileEngineHandler::disconnectFromHost()
 {
-    return m_cache && m_cache->disconnectFromHost();
+    const auto cache = this->cache();
+    return cache && cache->disconnectFromHost();
 }
 
 bool RemoteControlFtpFileEngineHandler::isConnected()
 {
-    return m_cache && m_cache->isConnected();
+    const auto cache = this->cache();
+    return cache && cache->isConnected();
 }
 
 void RemoteControlFtpFileEngineHandler::activate()
@@ -192,10 +358,10 @@ void RemoteControlFtpFileEngineHandler::activate()
     if (!m_control)
         return;
     const QString address = m_control->ip();
-    QWriteLocker lock(&m_lock);
-    m_prefixes = QStringList{QString(), QStringLiteral("file://"), QLatin1Char('/') + address,
-                             QStringLiteral("file://") + address, QStringLiteral("ftp://") + address};
-    m_active = true;
+    QWriteLocker lock(&m_claims->lock);
+    ftpClaims().prefixes = QStringList{QString(), QStringLiteral("file://"), QLatin1Char('/') + address,
+                                       QStringLiteral("file://") + address, QStringLiteral("ftp://") + address};
+    ftpClaims().active = true;
 }
 
 void RemoteControlFtpFileEngineHandler::deactivate()
@@ -203,82 +369,30 @@ void RemoteControlFtpFileEngineHandler::deactivate()
     if (!m_control)
         return;
     const QString address = m_control->ip();
-    QWriteLocker lock(&m_lock);
-    m_prefixes = QStringList{QLatin1Char('/') + address, QStringLiteral("file://") + address,
-                             QStringLiteral("ftp://") + address};
-    m_active = false;
+    QWriteLocker lock(&m_claims->lock);
+    ftpClaims().prefixes = QStringList{QLatin1Char('/') + address, QStringLiteral("file://") + address,
+                                       QStringLiteral("ftp://") + address};
+    ftpClaims().active = false;
 }
 
 QStringList RemoteControlFtpFileEngineHandler::prefixes() const
 {
-    QReadLocker lock(&m_lock);
-    return m_prefixes;
+    QReadLocker lock(&m_claims->lock);
+    return ftpClaims().prefixes;
 }
 
 bool RemoteControlFtpFileEngineHandler::isActive() const
 {
-    QReadLocker lock(&m_lock);
-    return m_active;
-}
-
-bool RemoteControlFtpFileEngineHandler::match(const QString &fileName, QString *prefix,
-                                              QString *root) const
-{
-    QReadLocker lock(&m_lock);
-    for (const QString &p : m_prefixes) {
-        if (!fileName.startsWith(p, Qt::CaseInsensitive))
-            continue;
-        // The rest must stay under the root once cleaned: "..", "." and
-        // doubled separators cannot reach past it.
-        const QString rest = fileName.mid(p.size());
-        if (!rest.startsWith(QLatin1Char('/')))
-            continue;
-        const QString clean = RemoteControlFtpFileEngineCache::cleanRemotePath(rest);
-        if (clean.isNull())
-            continue;
-        for (const QString &r : m_roots) {
-            const QString cleanRoot = RemoteControlFtpFileEngineCache::cleanRemotePath(r);
-            // A root of "/" or nothing would claim every absolute path of the
-            // machine under the bare prefix.
-            if (cleanRoot.isNull() || cleanRoot == QLatin1String("/"))
-                continue;
-            // Names and roots compare cleaned: "//", "." and ".." neither
-            // reach past a root nor hide a name below it.
-            if (!isAtOrBelow(clean, cleanRoot))
-                continue;
-            *prefix = p;
-            *root = r;
-            return true;
-        }
-    }
-    return false;
+    QReadLocker lock(&m_claims->lock);
+    return ftpClaims().active;
 }
 
 QString RemoteControlFtpFileEngineHandler::remotePath(const QString &path)
 {
     QString prefix;
     QString root;
-    if (!match(path, &prefix, &root))
+    QReadLocker lock(&m_claims->lock);
+    if (!ftpClaims().match(path, &prefix, &root))
         return QString();
     return path.mid(prefix.size());
-}
-
-FileEnginePointer RemoteControlFtpFileEngineHandler::create(const QString &fileName) const
-{
-    // The shared pointer is copied under the lock: the GUI thread may be
-    // tearing the handler down.
-    if (!m_ready)
-        return nullptr;
-    QSharedPointer<RemoteControlFtpFileEngineCache> cache;
-    {
-        QReadLocker lock(&m_lock);
-        cache = m_cache;
-    }
-    if (!cache || !cache->isConnected())
-        return nullptr;
-    QString prefix;
-    QString root;
-    if (!match(fileName, &prefix, &root))
-        return nullptr;
-    return FileEnginePointer(new RemoteControlFtpFileEngine(cache, prefix, root, fileName));
 }

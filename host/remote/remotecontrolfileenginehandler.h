@@ -5,7 +5,6 @@
 #include <QFuture>
 #include <QObject>
 
-#include <atomic>
 #include <memory>
 #include <QPointer>
 #include <QReadWriteLock>
@@ -25,15 +24,22 @@ using FileEnginePointer = std::unique_ptr<QAbstractFileEngine>;
 using FileEnginePointer = QAbstractFileEngine *;
 #endif
 
-// Makes a control's files readable by ordinary paths: registered with Qt's
-// file-engine mechanism, it claims path names that begin with one of its
-// prefixes followed by one of its roots (control-side folders) and answers
-// them with engines of its own. Qt asks the newest handler first.
-class RemoteControlFileEngineHandler : public QObject, public QAbstractFileEngineHandler
+// Makes a control's files readable by ordinary paths: it claims path names
+// that begin with one of its prefixes followed by one of its roots
+// (control-side folders) and answers them with engines of its own. The newest
+// handler is asked first.
+//
+// Qt asks for engines on any thread (the QML engine's loader among them), up
+// to the moment a handler is unregistered, which for a registered handler
+// object happens only after its own members are gone. So the handlers are not
+// registered themselves: what create() reads (Claims) is shared between the
+// handler and one process-wide registration that lives to the end of the
+// process; a handler withdraws its claims first thing when it goes, and a
+// create() under way holds them until it returns.
+class RemoteControlFileEngineHandler : public QObject
 {
     Q_OBJECT
 public:
-    explicit RemoteControlFileEngineHandler(RemoteControl *control);
     ~RemoteControlFileEngineHandler() override;
 
     // Mounts a control-side folder. A folder that names a path of this
@@ -66,21 +72,35 @@ public:
     virtual void activate() = 0;
     virtual void deactivate() = 0;
 
-    FileEnginePointer create(const QString &fileName) const override;
+    // The engine for a name this handler claims, or null: what Qt is given.
+    FileEnginePointer create(const QString &fileName) const;
+
+    // What create() reads. Any thread may read it while the GUI thread
+    // changes it; everything below is read and written under the lock.
+    class Claims
+    {
+    public:
+        virtual ~Claims();
+        virtual FileEnginePointer create(const QString &fileName) const = 0;
+
+        mutable QReadWriteLock lock;
+        QStringList roots;
+    };
 
 Q_SIGNALS:
     void connectionStateChanged(bool connected);
 
 protected:
+    RemoteControlFileEngineHandler(RemoteControl *control, std::shared_ptr<Claims> claims);
+    // Makes the claims known to Qt; a derived handler calls it once it is
+    // complete.
+    void registerClaims();
+    // Withdraws the claims: no create() starts on them after this returns.
+    // Called first thing by a derived handler's destructor.
+    void unregisterClaims();
+
     QPointer<RemoteControl> m_control;
-    // Qt may ask a handler while its derived part is still being built or
-    // already taken down (the cache's own file work during construction):
-    // until then create() claims nothing.
-    std::atomic<bool> m_ready{false};
-    // create() runs on any thread (the QML loader's among them) while the GUI
-    // thread changes the roots and prefixes: both are read under this lock.
-    mutable QReadWriteLock m_lock;
-    QStringList m_roots;
+    const std::shared_ptr<Claims> m_claims;
 };
 
 // The handler of a control reached over FTP: its paths are served from the
@@ -104,17 +124,12 @@ public:
     void activate() override;
     void deactivate() override;
 
-    FileEnginePointer create(const QString &fileName) const override;
-
-    QSharedPointer<RemoteControlFtpFileEngineCache> cache() const { return m_cache; }
+    QSharedPointer<RemoteControlFtpFileEngineCache> cache() const;
     QStringList prefixes() const;
     bool isActive() const;
 
-private:
-    // The prefix and root a name is claimed with, or false.
-    bool match(const QString &fileName, QString *prefix, QString *root) const;
+    class FtpClaims;
 
-    QSharedPointer<RemoteControlFtpFileEngineCache> m_cache;
-    QStringList m_prefixes;
-    bool m_active = false;
+private:
+    FtpClaims &ftpClaims() const;
 };

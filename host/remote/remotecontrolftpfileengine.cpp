@@ -279,7 +279,9 @@ bool RemoteControlFtpFileEngineIterator::hasNext() const
         // Every entry: QDirListing applies its flags and name filters to them.
         m_entries = m_cache->entryList(dir.mid(m_prefix.size()), QDir::Dirs | QDir::Files, {});
 #else
-        m_entries = m_cache->entryList(dir.mid(m_prefix.size()), filters(), nameFilters());
+        // Every entry: QDirIterator applies QDir's filters and wildcard name
+        // filters to them itself, as it does to a local folder's.
+        m_entries = m_cache->entryList(dir.mid(m_prefix.size()), QDir::Dirs | QDir::Files, {});
 #endif
         m_index = 0;
     }

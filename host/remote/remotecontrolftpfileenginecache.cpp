@@ -14,7 +14,6 @@
 #include <QRegularExpression>
 #include <QTimerEvent>
 #include <QScopeGuard>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cstdio>
 
@@ -58,9 +57,14 @@ RemoteControlFtpFileEngineCache::RemoteControlFtpFileEngineCache(const QString &
 
 RemoteControlFtpFileEngineCache::~RemoteControlFtpFileEngineCache()
 {
+    // Every client stops (a pass or a connection under way ends within a
+    // step); work still in the pool's queue is called off, and work already
+    // running is waited for on its own thread, never run here.
     disconnectFromHost();
-    m_refresh.waitForFinished();
-    m_connect.waitForFinished();
+    m_refresh.cancel();
+    m_connect.cancel();
+    m_refresh.wait();
+    m_connect.wait();
     // The folder's files go with the last mirror of this control.
     QMutexLocker lock(&m_mutex);
     m_validated.clear();
@@ -135,13 +139,13 @@ QFuture<bool> RemoteControlFtpFileEngineCache::startConnect(const QString &user,
     // The worker holds the client and this object: the destructor waits for
     // it, and a stop (the stopper, or a disconnect, which stops every client)
     // ends its wait within one step.
-    m_connect = QtConcurrent::run([this, ftp, stopper] {
+    m_connect = MirrorTask<bool>::start([this, ftp, stopper] {
         if (!stopper->setStop([ftp] { ftp->requestStop(); }))
             return false;
         const auto release = qScopeGuard([&stopper] { stopper->clear(); });
         return logInAndSynchronize(ftp);
     });
-    return m_connect;
+    return m_connect.future();
 }
 
 bool RemoteControlFtpFileEngineCache::finishConnect(bool reached)
@@ -170,7 +174,8 @@ std::shared_ptr<QBlockingFtp> RemoteControlFtpFileEngineCache::beginConnect(cons
     if (const auto old = m_clients->foreground())
         old->disconnect(this);
     m_clients->stopAll();
-    m_connect.waitForFinished();
+    m_connect.cancel();
+    m_connect.wait();
     m_connecting.reset();
     // The client lives on this thread (its keep-alive timer runs here); a
     // worker may log it in.
@@ -190,8 +195,21 @@ bool RemoteControlFtpFileEngineCache::logInAndSynchronize(const std::shared_ptr<
     // client.
     if (!reached || m_clients->foreground() != ftp)
         return false;
-    synchronize(ftp.get());
-    return true;
+    QString failure;
+    if (synchronize(ftp.get(), &failure))
+        return true;
+    // The copies the check did not reach are not served until checked; a
+    // control that still answers goes on serving the rest, one that stopped
+    // answering fails the connection. Either way the user learns why.
+    const QString text = tr("Control %1: the check of the files mirrored from it stopped at %2")
+                             .arg(m_key, failure);
+    qCWarning(lcCache).noquote() << text;
+    MessageLog::logGlobalMessage(text, MessageLog::Error);
+    if (ftp->isLoggedIn())
+        return true;
+    QMutexLocker lock(&m_mutex);
+    m_errorString = tr("The check of the mirrored files stopped at %1").arg(failure);
+    return false;
 }
 
 bool RemoteControlFtpFileEngineCache::endConnect(const std::shared_ptr<QBlockingFtp> &ftp, bool reached)
@@ -295,13 +313,14 @@ QStringList RemoteControlFtpFileEngineCache::entryList(const QString &remotePath
         return {};
     const QList<FtpUrlInfo> entries = ftp->list(path);
     QStringList names;
-    const bool caseSensitive = filters & QDir::CaseSensitive;
     for (const FtpUrlInfo &entry : entries) {
-        const bool take = ((filters & QDir::Dirs) && entry.isDir())
+        const bool take = ((filters & (QDir::Dirs | QDir::AllDirs)) && entry.isDir())
             || ((filters & QDir::Files) && entry.isFile());
         if (!take || names.contains(entry.name()))
             continue;
-        if (!matchesFilters(entry.name(), nameFilters, caseSensitive))
+        // QDir::AllDirs: folders whatever their names.
+        const bool named = (filters & QDir::AllDirs) && entry.isDir();
+        if (!named && !matchesNameFilters(entry.name(), nameFilters, filters))
             continue;
         names.append(entry.name());
         // The listing is as good as a probe of each entry.
@@ -312,6 +331,20 @@ QStringList RemoteControlFtpFileEngineCache::entryList(const QString &remotePath
             storeInfo(child, entry);
     }
     return names;
+}
+
+bool RemoteControlFtpFileEngineCache::matchesNameFilters(const QString &name, const QStringList &nameFilters,
+                                                        QDir::Filters filters)
+{
+    if (nameFilters.isEmpty())
+        return true;
+    const Qt::CaseSensitivity sensitivity =
+        filters.testFlag(QDir::CaseSensitive) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    for (const QString &filter : nameFilters) {
+        if (QRegularExpression::fromWildcard(filter, sensitivity).match(name).hasMatch())
+            return true;
+    }
+    return false;
 }
 
 bool RemoteControlFtpFileEngineCache::isChanged(const FtpUrlInfo &probe, const FtpUrlInfo &cached)
@@ -406,8 +439,10 @@ bool RemoteControlFtpFileEngineCache::download(QBlockingFtp *ftp, const QString 
 bool RemoteControlFtpFileEngineCache::fetch(const QString &remotePathIn, bool revalidate)
 {
     const QString path = cleanRemotePath(remotePathIn);
-    if (path.isNull() || !isConnected())
-        return false;
+    if (path.isNull())
+        return fetchFailed(remotePathIn, tr("not a path of the control"));
+    if (!isConnected())
+        return fetchFailed(path, tr("not connected"));
     const QString parent = FtpMirrorFolder::parentOf(path);
     FtpUrlInfo cachedParent;
     FtpUrlInfo cached;
@@ -425,34 +460,48 @@ bool RemoteControlFtpFileEngineCache::fetch(const QString &remotePathIn, bool re
     }
     const auto ftp = clientForThisThread();
     if (!ftp)
-        return false;
+        return fetchFailed(path, tr("the control cannot be reached"));
     const FtpUrlInfo parentProbe = ftp->statRemotePath(parent);
-    if (!parentProbe.isValid() || !parentProbe.isDir())
-        return false;
+    if (!parentProbe.isValid())
+        return fetchFailed(path, ftp->errorString());
+    if (!parentProbe.isDir())
+        return fetchFailed(path, tr("%1 is not a folder on the control").arg(parent));
     storeInfo(parent, parentProbe);
     if (!QDir().mkpath(localPath(parent)))
-        return false;
+        return fetchFailed(path, tr("the mirror's folder cannot be made"));
     validate(parent);
 
     const FtpUrlInfo probe = ftp->statRemotePath(path);
     if (!probe.isValid())
-        return false;
+        return fetchFailed(path, ftp->errorString());
     if (probe.isFile()) {
-        const bool changed = !QFileInfo::exists(local) || isChanged(probe, cached);
+        // A copy no check has found current is fetched again.
+        const bool changed = !validated || !QFileInfo::exists(local) || isChanged(probe, cached);
         if (!changed)
             return true;
         storeInfo(path, probe);
-        return download(ftp.get(), path);
+        return download(ftp.get(), path) || fetchFailed(path, ftp->errorString());
     }
     if (probe.isDir()) {
         storeInfo(path, probe);
         if (!QDir().mkpath(local))
-            return false;
+            return fetchFailed(path, tr("the mirror's folder cannot be made"));
         validate(path);
         return true;
     }
     // Absent (or a link): nothing stored, so that a file may be created here.
     return true;
+}
+
+bool RemoteControlFtpFileEngineCache::fetchFailed(const QString &remotePath, const QString &reason) const
+{
+    // The client's own text may begin with the path already.
+    QString cause = reason;
+    if (cause.startsWith(remotePath + QLatin1String(": ")))
+        cause.remove(0, remotePath.size() + 2);
+    qCInfo(lcCache).noquote() << tr("Control %1: %2 cannot be read: %3")
+                                     .arg(key(), remotePath, cause.isEmpty() ? tr("unknown cause") : cause);
+    return false;
 }
 
 bool RemoteControlFtpFileEngineCache::fetchTree(const QString &remotePathIn,
@@ -583,9 +632,11 @@ void RemoteControlFtpFileEngineCache::applyProbe(QBlockingFtp *ftp, const QStrin
 {
     *ok = true;
     bool validated;
+    bool unchecked;
     {
         QMutexLocker lock(&m_mutex);
-        validated = m_validated.contains(path);
+        unchecked = m_unchecked.remove(path);
+        validated = unchecked || m_validated.contains(path);
     }
     if (probe.size() < 0 || !(probe.isFile() || probe.isDir())) {
         storeInfo(path, absentInfo(path));
@@ -602,6 +653,8 @@ void RemoteControlFtpFileEngineCache::applyProbe(QBlockingFtp *ftp, const QStrin
         if (cached.isValid() && cached.isFile()) {
             unvalidate(path);
             removeLocalCopy(path, false);
+        } else if (unchecked && QFileInfo(localPath(path)).isDir()) {
+            validate(path);
         }
         return;
     }
@@ -610,6 +663,8 @@ void RemoteControlFtpFileEngineCache::applyProbe(QBlockingFtp *ftp, const QStrin
         if (!QFileInfo::exists(local) || isChanged(probe, cached)) {
             storeInfo(path, probe);
             *ok = download(ftp, path);
+        } else if (unchecked) {
+            validate(path);
         }
         return;
     }
@@ -619,14 +674,22 @@ void RemoteControlFtpFileEngineCache::applyProbe(QBlockingFtp *ftp, const QStrin
     }
 }
 
-bool RemoteControlFtpFileEngineCache::refreshEntry(QBlockingFtp *ftp, const QString &remotePathIn)
+bool RemoteControlFtpFileEngineCache::refreshEntry(QBlockingFtp *ftp, const QString &remotePathIn,
+                                                   QString *failure)
 {
     const QString path = cleanRemotePath(remotePathIn);
-    if (!ftp || !ftp->isLoggedIn() || path.isNull())
+    const auto fail = [&](const QString &reason) {
+        if (failure)
+            *failure = tr("%1: %2").arg(path.isNull() ? remotePathIn : path, reason);
         return false;
+    };
+    if (!ftp || !ftp->isLoggedIn())
+        return fail(tr("not connected"));
+    if (path.isNull())
+        return fail(tr("not a path of the control"));
     const FtpUrlInfo probe = ftp->statRemotePath(path);
     if (!probe.isValid())
-        return false;
+        return fail(ftp->errorString());
     FtpUrlInfo cached;
     {
         QMutexLocker lock(&m_mutex);
@@ -634,12 +697,13 @@ bool RemoteControlFtpFileEngineCache::refreshEntry(QBlockingFtp *ftp, const QStr
     }
     bool ok = true;
     applyProbe(ftp, path, cached, probe, &ok);
-    return ok;
+    return ok || fail(ftp->errorString());
 }
 
 bool RemoteControlFtpFileEngineCache::refreshFolders(QBlockingFtp *ftp,
                                                      const QHash<QString, FtpUrlInfo> &entries,
-                                                     bool withFolders, bool stopWhenDisconnected)
+                                                     bool withFolders, bool stopWhenDisconnected,
+                                                     QString *failure)
 {
     // Entries grouped by folder: one listing per folder checks all of them.
     QMap<QString, QList<FtpUrlInfo>> byFolder;
@@ -663,6 +727,8 @@ bool RemoteControlFtpFileEngineCache::refreshFolders(QBlockingFtp *ftp,
         if (!ftp->isLoggedIn()) {
             MessageLog::logGlobalMessage(QObject::tr("Cache (%1): failed to validate %2").arg(key, it.key()),
                                          MessageLog::Debug);
+            if (failure)
+                *failure = ftp->errorString().isEmpty() ? it.key() : ftp->errorString();
             return false;
         }
         QHash<QString, FtpUrlInfo> listed;
@@ -681,6 +747,8 @@ bool RemoteControlFtpFileEngineCache::refreshFolders(QBlockingFtp *ftp,
             if (!ok) {
                 MessageLog::logGlobalMessage(QObject::tr("Cache (%1): failed to validate %2").arg(key, path),
                                              MessageLog::Debug);
+                if (failure)
+                    *failure = ftp->errorString().isEmpty() ? path : ftp->errorString();
                 return false;
             }
         }
@@ -688,7 +756,7 @@ bool RemoteControlFtpFileEngineCache::refreshFolders(QBlockingFtp *ftp,
     return true;
 }
 
-bool RemoteControlFtpFileEngineCache::synchronize(QBlockingFtp *ftp)
+bool RemoteControlFtpFileEngineCache::synchronize(QBlockingFtp *ftp, QString *failure)
 {
     QStringList onDisk;
     QHash<QString, FtpUrlInfo> infos;
@@ -712,11 +780,19 @@ bool RemoteControlFtpFileEngineCache::synchronize(QBlockingFtp *ftp)
                     onDisk.append(remote);
             }
         }
-        m_validated = onDisk;
+        // What lies in the mirror is current only once the check below has
+        // found it so: a check that stops early leaves the rest to be
+        // fetched again.
+        m_validated.clear();
+        m_unchecked = QSet<QString>(onDisk.cbegin(), onDisk.cend());
     }
+    const auto done = qScopeGuard([this] {
+        QMutexLocker lock(&m_mutex);
+        m_unchecked.clear();
+    });
     for (const QString &path : std::as_const(onDisk)) {
         if (!infos.contains(path.toLower())) {
-            if (!refreshEntry(ftp, path))
+            if (!refreshEntry(ftp, path, failure))
                 return false;
         }
     }
@@ -724,7 +800,7 @@ bool RemoteControlFtpFileEngineCache::synchronize(QBlockingFtp *ftp)
         QMutexLocker lock(&m_mutex);
         infos = m_infos;
     }
-    return refreshFolders(ftp, infos, true, false);
+    return refreshFolders(ftp, infos, true, false, failure);
 }
 
 void RemoteControlFtpFileEngineCache::timerEvent(QTimerEvent *event)
@@ -733,8 +809,15 @@ void RemoteControlFtpFileEngineCache::timerEvent(QTimerEvent *event)
         QObject::timerEvent(event);
         return;
     }
-    if (isConnected() && !m_refresh.isRunning())
-        m_refresh = QtConcurrent::run([this] { runRefresh(); });
+    startRefresh();
+}
+
+bool RemoteControlFtpFileEngineCache::startRefresh()
+{
+    if (!isConnected() || m_refresh.isActive())
+        return false;
+    m_refresh = MirrorTask<void>::start([this] { runRefresh(); });
+    return true;
 }
 
 void RemoteControlFtpFileEngineCache::runRefresh()

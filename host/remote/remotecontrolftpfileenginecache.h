@@ -7,14 +7,85 @@
 #include <QFuture>
 #include <QHash>
 #include <QObject>
+#include <QPromise>
 #include <QRecursiveMutex>
+#include <QSet>
 #include <QStringList>
+#include <QThreadPool>
 
+#include <atomic>
 #include <memory>
+#include <type_traits>
 
 class FtpThreadClients;
 class QBlockingFtp;
 class WorkStopper;
+
+// Work for a pool thread that its owner can call off while it still waits in
+// the pool's queue, and wait for without ever running it itself:
+// QFuture::waitForFinished() on a QtConcurrent task that has not started yet
+// runs it on the waiting thread, which for the mirror's work would be a
+// log-in on the window's thread, inside a destructor.
+template <typename T>
+class MirrorTask
+{
+public:
+    template <typename Work>
+    static MirrorTask start(Work work, QThreadPool *pool = QThreadPool::globalInstance())
+    {
+        MirrorTask task;
+        task.m_state = std::make_shared<State>();
+        task.m_state->promise.start();
+        task.m_future = task.m_state->promise.future();
+        pool->start([state = task.m_state, work = std::move(work)]() mutable {
+            int queued = Queued;
+            if (!state->phase.compare_exchange_strong(queued, Running))
+                return; // called off: its future has ended already
+            if constexpr (std::is_void_v<T>)
+                work();
+            else
+                state->promise.addResult(work());
+            state->promise.finish();
+        });
+        return task;
+    }
+
+    QFuture<T> future() const { return m_future; }
+    // Waiting in the queue or running.
+    bool isActive() const { return m_state && !m_future.isFinished(); }
+    // Whether the work has left the queue to run (it may have ended since).
+    bool hasStarted() const { return m_state && m_state->phase.load() == Running; }
+    // Calls the work off unless it has started: it never runs, and its
+    // future ends at once (with a value-initialised result).
+    void cancel()
+    {
+        if (!m_state)
+            return;
+        int queued = Queued;
+        if (m_state->phase.compare_exchange_strong(queued, Cancelled)) {
+            if constexpr (!std::is_void_v<T>)
+                m_state->promise.addResult(T());
+            m_state->promise.finish();
+        }
+    }
+    // Waits until work that has started ends on its pool thread; never runs
+    // it here (its future has no task to take over).
+    void wait()
+    {
+        if (m_state)
+            m_future.waitForFinished();
+    }
+
+private:
+    enum Phase { Queued, Running, Cancelled };
+    struct State
+    {
+        std::atomic<int> phase{Queued};
+        QPromise<T> promise;
+    };
+    std::shared_ptr<State> m_state;
+    QFuture<T> m_future;
+};
 
 // The local mirror of the parts of one control's file system that the host
 // has touched. It answers what lies at a remote path from a cache of probes,
@@ -58,8 +129,15 @@ public:
     bool fetchTree(const QString &remotePath, const QStringList &nameFilters, bool revalidate);
     bool upload(const QString &remotePath);
     FtpUrlInfo urlInfo(const QString &remotePath);
+    // The names in a folder of the control, filtered as QDir filters a local
+    // folder's: nameFilters are wildcards ("*.qml"), letter case ignored
+    // unless filters include QDir::CaseSensitive, and QDir::AllDirs lets
+    // every folder through. (fetchTree's filters are regular expressions.)
     QStringList entryList(const QString &remotePath, QDir::Filters filters,
                           const QStringList &nameFilters);
+    // Whether a name passes QDir-style wildcard name filters.
+    static bool matchesNameFilters(const QString &name, const QStringList &nameFilters,
+                                   QDir::Filters filters);
     // Where the mirror keeps its files (see FtpMirrorFolder).
     QString localPath(const QString &remotePath) const { return m_folder.localPath(remotePath); }
     QString remotePathOf(const QString &localPath) const { return m_folder.remotePathOf(localPath); }
@@ -86,6 +164,11 @@ public:
     // Runs one refresh pass now on the calling thread (what the timer starts
     // on a pool thread); true when it completed.
     bool refreshCache();
+    // Starts a refresh pass on a pool thread, as the timer does; false when
+    // not connected or a pass is queued or running. The mirror's end calls
+    // off a pass still in the pool's queue and waits for a running one, and
+    // never runs one on its own thread.
+    bool startRefresh();
 
 Q_SIGNALS:
     void connectedChanged(bool connected);
@@ -98,11 +181,16 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
-    bool refreshEntry(QBlockingFtp *ftp, const QString &remotePath);
-    bool synchronize(QBlockingFtp *ftp);
+    bool refreshEntry(QBlockingFtp *ftp, const QString &remotePath, QString *failure = nullptr);
+    // Checks every mirrored copy against the control; on failure says which
+    // path and why in failure. Copies not reached stay unvalidated.
+    bool synchronize(QBlockingFtp *ftp, QString *failure = nullptr);
     bool download(QBlockingFtp *ftp, const QString &remotePath);
     bool refreshFolders(QBlockingFtp *ftp, const QHash<QString, FtpUrlInfo> &entries, bool withFolders,
-                        bool stopWhenDisconnected);
+                        bool stopWhenDisconnected, QString *failure = nullptr);
+    // Logs why a fetch failed (logging category), led by the control and the
+    // path; returns false.
+    bool fetchFailed(const QString &remotePath, const QString &reason) const;
     void applyProbe(QBlockingFtp *ftp, const QString &remotePath, const FtpUrlInfo &cached,
                     const FtpUrlInfo &probe, bool *ok);
     void removeLocalCopy(const QString &remotePath, bool onlyEmptyDir);
@@ -134,10 +222,13 @@ private:
     int m_validateTimer = 0;
     int m_validateInterval;
     int m_passCount = 0;
-    QFuture<void> m_refresh;
+    MirrorTask<void> m_refresh;
     // A connection's worker and its client, which stays here (and goes on
     // this thread) until finishConnect() or the next connection.
-    QFuture<bool> m_connect;
+    MirrorTask<bool> m_connect;
+    // Copies found in the mirror when a connection began whose check has not
+    // reached them yet: they count as current only once checked.
+    QSet<QString> m_unchecked;
     std::shared_ptr<QBlockingFtp> m_connecting;
     bool m_enabled = false;
     bool m_ftpConnected = false;

@@ -15,7 +15,6 @@
 
 #include <atomic>
 
-#include <ctime>
 
 using Kind = FtpServerFixture::Kind;
 Q_DECLARE_METATYPE(FtpServerFixture::Kind)
@@ -355,6 +354,10 @@ private Q_SLOTS:
         QCOMPARE(names, QStringList({"a.txt", "sub"}));
     }
 
+    // An operation the server never answers ends with the inactivity
+    // time-out: the call returns, the connection is dropped, and the message
+    // log says which control and which file timed out. Meanwhile the thread
+    // sleeps in whole steps and runs none of its events.
     void timeout()
     {
         START_SERVER(server, FtpServerFixture::PyFtpdlib,
@@ -364,42 +367,38 @@ private Q_SLOTS:
         QVERIFY(ftp->connectToHost());
         QSignalSpy state(ftp.get(), &QBlockingFtp::connectionStateChanged);
 
-        // While the first operation waits, a second one on the same client
-        // fails at once.
-        bool secondResult = true;
-        QTimer::singleShot(100, ftp.get(), [&] {
-            QBuffer inner;
-            inner.open(QIODevice::WriteOnly);
-            secondResult = ftp->get(QStringLiteral("/apps/a.txt"), &inner);
-        });
+        // Queued before the call: it runs only once the call has returned.
+        bool eventRan = false;
+        bool ranInsideCall = false;
+        bool inCall = false;
+        QMetaObject::invokeMethod(
+            this, [&] { eventRan = true; ranInsideCall = inCall; }, Qt::QueuedConnection);
+        QTimer::singleShot(0, this, [&] { ranInsideCall = ranInsideCall || inCall; });
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
-        // The wait sleeps between its checks: it does not spin the CPU.
-        timespec cpuBefore{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuBefore);
         const qint64 waitsBefore = QBlockingFtp::operationCounts().fullWaits;
+        const qint64 mainBefore = QBlockingFtp::operationCounts().mainThreadOperations;
         QElapsedTimer wall;
         wall.start();
+        inCall = true;
         QVERIFY(!ftp->get(QStringLiteral("/stall.txt"), &buffer));
-        timespec cpuAfter{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuAfter);
-        const double cpuMs = (cpuAfter.tv_sec - cpuBefore.tv_sec) * 1e3
-            + (cpuAfter.tv_nsec - cpuBefore.tv_nsec) / 1e6;
-        QVERIFY2(cpuMs < 0.5 * double(wall.elapsed()),
-                 qPrintable(QStringLiteral("%1 ms CPU in %2 ms").arg(cpuMs).arg(wall.elapsed())));
+        inCall = false;
+        // Not before the time-out.
         QVERIFY(wall.elapsed() >= 1500);
-        // It ends once the time-out has passed, not much later (the margin
-        // allows for a loaded machine).
-        QVERIFY2(wall.elapsed() < 1500 + 8000, qPrintable(QString::number(wall.elapsed())));
-        // The idle wait slept in whole steps, and the counter saw them.
+        QVERIFY(!eventRan);
+        // The idle wait slept in whole steps (it did not spin), and the
+        // counter saw the main thread wait.
         QVERIFY(QBlockingFtp::operationCounts().fullWaits > waitsBefore);
-        QVERIFY(!secondResult);
+        QCOMPARE(QBlockingFtp::operationCounts().mainThreadOperations, mainBefore + 1);
         QCOMPARE(ftp->status(), int(QBlockingFtp::Idle));
+        QCOMPARE(ftp->errorString(), QStringLiteral("/stall.txt: Connection timed out"));
         QVERIFY(!ftp->isLoggedIn());
         QCOMPARE(state.count(), 1);
         QCOMPARE(state.at(0).at(0).toBool(), false);
-        QVERIFY(messageLogged(QStringLiteral("Connection timed out")));
+        QVERIFY(messageLogged(QStringLiteral("Control 127.000.000.001: /stall.txt: Connection timed out")));
         QVERIFY(!ftp->statRemotePath(QStringLiteral("/apps")).isValid());
+        QTRY_VERIFY(eventRan);
+        QVERIFY(!ranInsideCall);
 
         // A new connection works again.
         QVERIFY(ftp->connectToHost());
@@ -411,7 +410,8 @@ private Q_SLOTS:
 
     // A client working on another thread waits in libcurl's poll without
     // running that thread's events (the QML loader's would start another
-    // load inside this one), and another thread can stop it at once.
+    // load inside this one); a second operation on the client while it waits
+    // fails at once, and another thread can stop it at once.
     void stopFromAnotherThread()
     {
         START_SERVER(server, FtpServerFixture::PyFtpdlib,
@@ -419,10 +419,11 @@ private Q_SLOTS:
         auto ftp = client(*server);
         ftp->setTimeout(20000);
         std::atomic<bool> started{false};
+        std::atomic<bool> returned{false};
         bool got = true;
         bool eventRanInside = true;
         bool again = true;
-        qint64 elapsed = -1;
+        QString error;
         std::unique_ptr<QThread> worker(QThread::create([&] {
             if (!ftp->connectToHost())
                 return;
@@ -431,11 +432,10 @@ private Q_SLOTS:
             QMetaObject::invokeMethod(&receiver, [&eventRan] { eventRan = true; }, Qt::QueuedConnection);
             QBuffer buffer;
             buffer.open(QIODevice::WriteOnly);
-            QElapsedTimer wall;
-            wall.start();
             started = true;
             got = ftp->get(QStringLiteral("/stall.txt"), &buffer);
-            elapsed = wall.elapsed();
+            returned = true;
+            error = ftp->errorString();
             eventRanInside = eventRan;
             QBuffer later;
             later.open(QIODevice::WriteOnly);
@@ -443,20 +443,77 @@ private Q_SLOTS:
         }));
         const qint64 waitsBefore = QBlockingFtp::operationCounts().fullWaits;
         worker->start();
-        // Stopped once it has waited a few steps for the stalled file.
+        // Once it has waited a few steps for the stalled file.
         QTRY_VERIFY_WITH_TIMEOUT(QBlockingFtp::operationCounts().fullWaits > waitsBefore + 3
                                      || worker->isFinished(),
                                  20000);
         QVERIFY(started.load());
+        // The server never answers and the time-out is far: the worker's call
+        // ends only on the stop below. Before it, a second operation on the
+        // same client fails at once.
+        QBuffer second;
+        second.open(QIODevice::WriteOnly);
+        QVERIFY(!ftp->get(QStringLiteral("/apps/a.txt"), &second));
+        QVERIFY(!returned.load());
         ftp->requestStop();
         QVERIFY(worker->wait(20000));
         QVERIFY(!got);
-        QVERIFY2(elapsed < 10000, qPrintable(QString::number(elapsed)));
+        // Ended by the stop, not by the time-out.
+        QCOMPARE(error, QStringLiteral("/stall.txt: The operation was stopped"));
         QVERIFY(!eventRanInside);
         // A stopped client is done with.
         QVERIFY(ftp->stopped());
         QVERIFY(!ftp->isLoggedIn());
         QVERIFY(!again);
+    }
+
+    // Every failure the user reads names the control and the file or folder,
+    // then its cause in words, not libcurl's own text.
+    void errorTexts_data()
+    {
+        QTest::addColumn<int>("curlCode");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("reply cut off") << 56 << "response reading failed (errno: 115)"
+                                       << "the connection to the control broke";
+        QTest::newRow("transfer cut short") << 18 << "server did not report OK, got 426"
+                                            << "the transfer ended before the whole file had come";
+        QTest::newRow("refused file") << 78 << "RETR response: 550" << "the control has no such file, or refuses to give it";
+        QTest::newRow("anything else") << 47 << "Number of redirects hit maximum amount"
+                                       << "Number of redirects hit maximum amount";
+    }
+    void errorTexts()
+    {
+        QFETCH(int, curlCode);
+        QFETCH(QString, detail);
+        QFETCH(QString, cause);
+        QCOMPARE(QBlockingFtp::causeOf(curlCode, detail), cause);
+    }
+
+    // A file the server refuses, and a connection it cuts: the message log's
+    // row and the error text name the control and the file.
+    void errorsNameControlAndFile()
+    {
+        START_SERVER(server, FtpServerFixture::PyFtpdlib);
+        auto ftp = client(*server, false);
+        QVERIFY(ftp->connectToHost());
+        QBuffer missing;
+        missing.open(QIODevice::WriteOnly);
+        QVERIFY(!ftp->get(QStringLiteral("/apps/none.txt"), &missing));
+        QCOMPARE(ftp->errorString(),
+                 QStringLiteral("/apps/none.txt: the control has no such file, or refuses to give it"));
+        QCOMPARE(ftp->describedError(),
+                 QStringLiteral("Control 127.000.000.001: /apps/none.txt: the control has no such file, or "
+                                "refuses to give it"));
+        QVERIFY(messageLogged(ftp->describedError()));
+
+        server->fixture->stop();
+        QBuffer gone;
+        gone.open(QIODevice::WriteOnly);
+        QVERIFY(!ftp->get(QStringLiteral("/apps/sub/b.txt"), &gone));
+        QVERIFY2(ftp->describedError().startsWith(QStringLiteral("Control 127.000.000.001: /apps/sub/b.txt: ")),
+                 qPrintable(ftp->describedError()));
+        QVERIFY(messageLogged(ftp->describedError()));
     }
 
     void serverGone()

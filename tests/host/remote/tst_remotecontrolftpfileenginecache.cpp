@@ -10,8 +10,10 @@
 #include <QScopeGuard>
 #include <QSettings>
 #include <QElapsedTimer>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QThreadPool>
 
 using namespace RemoteTest;
 using Kind = FtpServerFixture::Kind;
@@ -220,8 +222,14 @@ private Q_SLOTS:
         QStringList dirs = cache.entryList("/apps", QDir::Dirs, {});
         dirs.sort();
         QCOMPARE(dirs, QStringList({"App", "Other"}));
-        QCOMPARE(cache.entryList("/apps/App", QDir::Files, {"main\\.qml"}), QStringList({"main.qml"}));
-        QVERIFY(cache.entryList("/apps/App", QDir::Files, {"*.qml"}).isEmpty()); // wildcards match nothing
+        // Name filters are QDir's wildcards, letter case ignored unless asked.
+        QCOMPARE(cache.entryList("/apps/App", QDir::Files, {"*.qml"}), QStringList({"main.qml"}));
+        QCOMPARE(cache.entryList("/apps/App", QDir::Files, {"MAIN.QML"}), QStringList({"main.qml"}));
+        QVERIFY(cache.entryList("/apps/App", QDir::Files | QDir::CaseSensitive, {"MAIN.QML"}).isEmpty());
+        QVERIFY(cache.entryList("/apps/App", QDir::Files, {"main\\.qml"}).isEmpty());
+        QStringList allDirs = cache.entryList("/apps/App", QDir::Files | QDir::AllDirs, {"*.qml"});
+        allDirs.sort();
+        QCOMPARE(allDirs, QStringList({"images", "main.qml"}));
 
         QVERIFY(cache.disconnectFromHost());
         QCOMPARE(connected.count(), 2);
@@ -558,6 +566,156 @@ private Q_SLOTS:
         QDirIterator it(cache.root(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext())
             QVERIFY2(!it.next().endsWith(QLatin1String(".cachedtmp")), qPrintable(it.filePath()));
+    }
+
+    // A check of the mirror that stops early, because the control stops
+    // answering in the middle of it: the connection fails and says where the
+    // check stopped; what the check did not reach is not taken as current,
+    // and is fetched again once the control answers.
+    void checkStopsWhenServerStopsAnswering()
+    {
+        REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
+        const auto fill = [](Server &s) {
+            writeFile(s.path("/apps/a.txt"), "alpha");
+            writeFile(s.path("/apps/zstall/b.txt"), "before");
+        };
+        auto server = startServer(FtpServerFixture::PyFtpdlib, fill);
+        QVERIFY(server);
+        const quint16 port = server->fixture->port();
+        QBlockingFtp::setDefaultPort(port);
+        RemoteControlFtpFileEngineCache cache(kKey, 0, 0);
+        QVERIFY(cache.connectToHost({}, {}));
+        QVERIFY(cache.fetch("/apps/a.txt", false));
+        QVERIFY(cache.fetch("/apps/zstall/b.txt", false));
+        QVERIFY(cache.disconnectFromHost());
+
+        // The same tree, served by a control that never answers about the
+        // second folder: the check lists /apps first, then stalls.
+        const QString root = server->root();
+        server->fixture->stop();
+        FtpServerFixture::Options stalling;
+        stalling.stall = QStringLiteral("zstall");
+        stalling.port = port;
+        FtpServerFixture stalled(FtpServerFixture::PyFtpdlib);
+        QVERIFY2(stalled.start(root, stalling), qPrintable(stalled.errorString()));
+        QBlockingFtp::setDefaultTimeout(1500);
+        const auto restore = qScopeGuard([] { QBlockingFtp::setDefaultTimeout(20000); });
+        QVERIFY(!cache.connectToHost({}, {}));
+        QVERIFY(!cache.isConnected());
+        QCOMPARE(cache.errorString(),
+                 QStringLiteral("The check of the mirrored files stopped at /apps/zstall: Connection timed out"));
+        QVERIFY(messageLogged(QStringLiteral("Control 127.000.000.001: the check of the files mirrored from it "
+                                             "stopped at /apps/zstall: Connection timed out")));
+        QVERIFY(cache.isValidated("/apps/a.txt"));
+        QVERIFY(!cache.isValidated("/apps/zstall/b.txt"));
+        stalled.stop();
+
+        // The control answers again, with the file changed meanwhile.
+        QVERIFY(writeFile(root + "/apps/zstall/b.txt", "after the stall"));
+        FtpServerFixture::Options answering;
+        answering.port = port;
+        FtpServerFixture again(FtpServerFixture::PyFtpdlib);
+        QVERIFY2(again.start(root, answering), qPrintable(again.errorString()));
+        QVERIFY(cache.connectToHost({}, {}));
+        QVERIFY(cache.fetch("/apps/zstall/b.txt", false));
+        QCOMPARE(readFile(cache.localPath("/apps/zstall/b.txt")), QByteArray("after the stall"));
+    }
+
+    // A check that stops at a file it cannot bring (here: one that grew past
+    // the mirror's per-file limit) while the control still answers: the
+    // connection holds, a message says where the check stopped, and a file
+    // the check never reached is fetched again instead of served as it was.
+    void checkStopsAtAFile()
+    {
+        REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
+        const auto restoreSettings = qScopeGuard([] {
+            QSettings settings;
+            settings.remove(QStringLiteral("Mirror"));
+        });
+        {
+            QSettings settings;
+            settings.setValue(QStringLiteral("Mirror/MaxFileSize"), 4000);
+        }
+        auto server = startServer(FtpServerFixture::PyFtpdlib, [](Server &s) {
+            writeFile(s.path("/apps/a/one.txt"), "one");
+            writeFile(s.path("/apps/b/two.txt"), "two");
+        });
+        QVERIFY(server);
+        QBlockingFtp::setDefaultPort(server->fixture->port());
+        RemoteControlFtpFileEngineCache cache(kKey, 0, 0);
+        QVERIFY(cache.connectToHost({}, {}));
+        QVERIFY(cache.fetch("/apps/a/one.txt", false));
+        QVERIFY(cache.fetch("/apps/b/two.txt", false));
+        QVERIFY(cache.disconnectFromHost());
+
+        QVERIFY(writeFile(server->path("/apps/a/one.txt"), QByteArray(4500, '1')));
+        QVERIFY(writeFile(server->path("/apps/b/two.txt"), "two, changed while away"));
+        QVERIFY(cache.connectToHost({}, {}));
+        QVERIFY(messageLogged(QStringLiteral("Control 127.000.000.001: the check of the files mirrored from it "
+                                             "stopped at /apps/a/one.txt")));
+        QVERIFY(!cache.isValidated("/apps/a/one.txt"));
+        QVERIFY(!cache.isValidated("/apps/b/two.txt"));
+        const qint64 gets = QBlockingFtp::operationCounts().gets;
+        QVERIFY(cache.fetch("/apps/b/two.txt", false));
+        QCOMPARE(QBlockingFtp::operationCounts().gets, gets + 1);
+        QCOMPARE(readFile(cache.localPath("/apps/b/two.txt")), QByteArray("two, changed while away"));
+        QVERIFY(cache.isValidated("/apps/b/two.txt"));
+    }
+
+    // A refresh pass still waiting in the thread pool's queue when the mirror
+    // goes is called off: it never runs on the thread that destroys the
+    // mirror (no log-in there), and never later on the pool's thread.
+    void queuedRefreshNeverRunsInDestructor()
+    {
+        REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
+        auto server = start(FtpServerFixture::PyFtpdlib);
+        QVERIFY(server);
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int maxThreads = pool->maxThreadCount();
+        const auto restore = qScopeGuard([pool, maxThreads] { pool->setMaxThreadCount(maxThreads); });
+        auto cache = std::make_unique<RemoteControlFtpFileEngineCache>(kKey, 0, 0);
+        QVERIFY(cache->connectToHost({}, {}));
+
+        // Every pool thread busy until released: the pass stays queued.
+        QSemaphore release;
+        QSemaphore busy;
+        pool->setMaxThreadCount(1);
+        pool->start([&] {
+            busy.release();
+            release.acquire();
+        });
+        QVERIFY(busy.tryAcquire(1, 20000));
+        QSignalSpy passes(cache.get(), &RemoteControlFtpFileEngineCache::refreshFinished);
+        QVERIFY(cache->startRefresh());
+        QVERIFY(!cache->startRefresh()); // one at a time
+
+        const QBlockingFtp::Counts before = QBlockingFtp::operationCounts();
+        cache.reset();
+        QCOMPARE(QBlockingFtp::operationCounts().connects, before.connects);
+        QCOMPARE(QBlockingFtp::operationCounts().mainThreadOperations, before.mainThreadOperations);
+        release.release();
+        QVERIFY(pool->waitForDone(20000));
+        QCOMPARE(QBlockingFtp::operationCounts().connects, before.connects);
+        QCOMPARE(passes.count(), 0);
+    }
+
+    // A pass that runs when the mirror goes is waited for on its own thread.
+    void runningRefreshWaitedFor()
+    {
+        REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
+        auto server = start(FtpServerFixture::PyFtpdlib);
+        QVERIFY(server);
+        auto cache = std::make_unique<RemoteControlFtpFileEngineCache>(kKey, 0, 0);
+        QVERIFY(cache->connectToHost({}, {}));
+        QVERIFY(cache->fetchTree("/apps", {}, false));
+        QSignalSpy passes(cache.get(), &RemoteControlFtpFileEngineCache::refreshFinished);
+        const qint64 connects = QBlockingFtp::operationCounts().connects;
+        QVERIFY(cache->startRefresh());
+        // Once the pass has logged in on its pool thread.
+        QTRY_VERIFY_WITH_TIMEOUT(QBlockingFtp::operationCounts().connects > connects || passes.count() > 0, 20000);
+        const qint64 mainBefore = QBlockingFtp::operationCounts().mainThreadOperations;
+        cache.reset();
+        QCOMPARE(QBlockingFtp::operationCounts().mainThreadOperations, mainBefore);
     }
 };
 

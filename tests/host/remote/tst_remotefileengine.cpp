@@ -9,6 +9,8 @@
 #include "testfiles.h"
 
 #include <QDirIterator>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -44,6 +46,15 @@ void fillTree(Server &server)
     writeFile(server.path("/DSK0A/Zarvel/GUI/Other/Other.zgui"), "zgui");
     writeFile(server.path("/DSK0A/Zarvel/GUIX/not-mine.txt"), "x");
     QDir().mkpath(server.path("/DSK0A/Zarvel/GUI/rw"));
+}
+
+// A folder for name filters, on the control and on this machine alike.
+void fillFilterFolder(const QString &folder)
+{
+    for (const char *name : {"main.qml", "mainXqml", "Other.QML", "script.js", "notes.txt"})
+        writeFile(folder + QLatin1Char('/') + QLatin1String(name), "x");
+    writeFile(folder + QStringLiteral("/images/dot.png"), "p");
+    writeFile(folder + QStringLiteral("/sub.qml/inner.qml"), "i");
 }
 
 } // namespace
@@ -170,6 +181,177 @@ private Q_SLOTS:
         const QString below = root.endsWith('/') ? root + "local.txt" : root + "/local.txt";
         QCOMPARE(handler.remotePath(below).isNull(), refused);
         QCOMPARE(handler.remotePath(below.toLower()).isNull(), refused);
+    }
+
+    // A folder of the control lists the same names through QDir and
+    // QDirIterator as the same folder on this machine: QDir's wildcards and
+    // its letter-case rule, whatever the mirror does with its own filters.
+    void nameFiltersAsLocal_data()
+    {
+        QTest::addColumn<QStringList>("nameFilters");
+        QTest::addColumn<int>("filters");
+        const int files = int(QDir::Files);
+        const int dirs = int(QDir::Dirs | QDir::NoDotAndDotDot);
+        QTest::newRow("wildcard") << QStringList{"*.qml"} << files;
+        QTest::newRow("exact name, the dot is no pattern") << QStringList{"main.qml"} << files;
+        QTest::newRow("other letter case") << QStringList{"MAIN.QML"} << files;
+        QTest::newRow("letter case asked for") << QStringList{"MAIN.QML"} << (files | int(QDir::CaseSensitive));
+        QTest::newRow("two filters") << QStringList{"*.qml", "*.js"} << files;
+        QTest::newRow("one character") << QStringList{"m?in.*"} << files;
+        QTest::newRow("character set") << QStringList{"[a-o]*"} << (files | dirs);
+        QTest::newRow("folders by name") << QStringList{"*.qml"} << (files | dirs);
+        QTest::newRow("every folder") << QStringList{"*.qml"} << (files | int(QDir::AllDirs | QDir::NoDotAndDotDot));
+        QTest::newRow("no filter") << QStringList() << (files | dirs);
+        QTest::newRow("star") << QStringList{"*"} << files;
+    }
+    void nameFiltersAsLocal()
+    {
+        QFETCH(QStringList, nameFilters);
+        QFETCH(int, filters);
+        REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
+        QVERIFY(setUp(FtpServerFixture::PyFtpdlib));
+        fillFilterFolder(m_server->path("/DSK0A/Zarvel/GUI/Other/Filters"));
+        QTemporaryDir here;
+        fillFilterFolder(here.filePath("Filters"));
+        QVERIFY(m_handler->connectToHost({}, {}));
+
+        const QString control = "/" + kAddress + "/DSK0A/Zarvel/GUI/Other/Filters";
+        const QString local = here.filePath("Filters");
+        const auto which = QDir::Filters(filters);
+        const QStringList expected = QDir(local).entryList(nameFilters, which, QDir::Name);
+        QVERIFY(!expected.isEmpty() || nameFilters == QStringList{"MAIN.QML"});
+        QCOMPARE(QDir(control).entryList(nameFilters, which, QDir::Name), expected);
+        QStringList iterated;
+        QDirIterator it(control, nameFilters, which);
+        while (it.hasNext())
+            iterated << QFileInfo(it.next()).fileName();
+        iterated.sort();
+        QStringList localIterated;
+        QDirIterator localIt(local, nameFilters, which);
+        while (localIt.hasNext())
+            localIterated << QFileInfo(localIt.next()).fileName();
+        localIterated.sort();
+        QCOMPARE(iterated, localIterated);
+    }
+
+    // Another thread (the QML loader) asks for a control's files without
+    // pause while the control's handler goes and a new one takes its place,
+    // as Remove and an address change do: every answer is whole (the
+    // sanitizers of the test build watch for anything used after it went).
+    void handlerReplacedWhileAnotherThreadAsks()
+    {
+        REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
+        QVERIFY(setUp(FtpServerFixture::PyFtpdlib));
+        QVERIFY(m_handler->connectToHost({}, {}));
+        m_handler->activate();
+        const QString app = "/" + kAddress + "/DSK0A/Zarvel/GUI/App";
+        std::atomic<bool> stop{false};
+        std::atomic<int> rounds{0};
+        std::atomic<int> wrong{0};
+        std::unique_ptr<QThread> reader(QThread::create([&] {
+            while (!stop.load()) {
+                QFileInfo(app + "/main.qml").exists();
+                QFileInfo(QStringLiteral("/DSK0A/Zarvel/GUI/App/Sibling.qml")).isFile();
+                for (const QString &name : QDir(app).entryList(QDir::Files)) {
+                    if (!name.endsWith(QLatin1String(".qml")) && name != QLatin1String("App.zgui"))
+                        ++wrong;
+                }
+                QFile file(app + "/Sibling.qml");
+                if (file.open(QIODevice::ReadOnly) && !file.readAll().contains("from the control"))
+                    ++wrong;
+                ++rounds;
+            }
+        }));
+        reader->start();
+        for (int cycle = 0; cycle < 60; ++cycle) {
+            const int before = rounds.load();
+            QTRY_VERIFY_WITH_TIMEOUT(rounds.load() > before, 20000);
+            if (cycle % 5 == 4) {
+                // Removed: no handler at all for a moment.
+                m_control->setFileEngineHandler(nullptr);
+                m_handler = nullptr;
+                continue;
+            }
+            auto *handler = new RemoteControlFtpFileEngineHandler(m_control.get(), 0, 0);
+            handler->addRoot(QStringLiteral("/DSK0A/Zarvel/GUI"));
+            if (cycle % 2 == 0)
+                QVERIFY(handler->connectToHost({}, {}));
+            if (cycle % 3 == 0)
+                handler->activate();
+            // The old handler goes here, while the reader may be asking it.
+            m_control->setFileEngineHandler(handler);
+            m_handler = handler;
+        }
+        stop = true;
+        QVERIFY(reader->wait(30000));
+        QCOMPARE(wrong.load(), 0);
+        QVERIFY(rounds.load() >= 60);
+    }
+
+    // On the window's thread a read of a running application's file waits
+    // for the control without running any event, and gives up after the
+    // FTP time-out with its reason in the log; what the application's start
+    // brought into the mirror is read from there without asking the control.
+    void readOnWindowThread()
+    {
+        REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
+        FtpServerFixture::Options options;
+        options.stall = QStringLiteral("stall");
+        m_server = startServer(FtpServerFixture::PyFtpdlib, [](Server &s) {
+            fillTree(s);
+            writeFile(s.path("/DSK0A/Zarvel/GUI/Slow/stall.qml"), "never");
+        }, options);
+        QVERIFY(m_server);
+        QBlockingFtp::setDefaultPort(m_server->fixture->port());
+        QBlockingFtp::setDefaultTimeout(1500);
+        const auto restore = qScopeGuard([] { QBlockingFtp::setDefaultTimeout(20000); });
+        m_control = std::make_unique<RemoteControl>(QStringLiteral("127.0.0.1"), QStringLiteral("/DSK0A/Zarvel/GUI"));
+        m_handler = new RemoteControlFtpFileEngineHandler(m_control.get(), 0, 0);
+        m_control->setFileEngineHandler(m_handler);
+        m_handler->addRoot(QStringLiteral("/DSK0A/Zarvel/GUI"));
+        QVERIFY(m_handler->connectToHost({}, {}));
+        // What an application's start does, on its worker.
+        bool filled = false;
+        std::unique_ptr<QThread> start(QThread::create([&] {
+            filled = m_handler->cache()->fetchTree(QStringLiteral("/DSK0A/Zarvel/GUI/App"),
+                                                   {QStringLiteral("^(?!(.*\\.ftptmp$)|(.*\\.log$)).*$")}, true);
+        }));
+        start->start();
+        QVERIFY(start->wait(30000));
+        QVERIFY(filled);
+        m_handler->activate();
+
+        const QBlockingFtp::Counts before = QBlockingFtp::operationCounts();
+        for (const QString &name : {QStringLiteral("/DSK0A/Zarvel/GUI/App/main.qml"),
+                                    QStringLiteral("/") + kAddress + QStringLiteral("/DSK0A/Zarvel/GUI/App/Sibling.qml"),
+                                    QStringLiteral("/DSK0A/Zarvel/GUI/App/images/dot.png")}) {
+            QFile file(name);
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(name));
+            QVERIFY(!file.readAll().isEmpty());
+        }
+        QCOMPARE(QBlockingFtp::operationCounts().total(), before.total());
+
+        // A file the control never sends.
+        static QStringList logged;
+        logged.clear();
+        static QtMessageHandler previous = nullptr;
+        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+            if (QLatin1String(context.category) == QLatin1String("ostrand.remote.cache"))
+                logged << text;
+            previous(type, context, text);
+        });
+        const auto uninstall = qScopeGuard([] { qInstallMessageHandler(previous); });
+        bool eventRan = false;
+        QMetaObject::invokeMethod(this, [&eventRan] { eventRan = true; }, Qt::QueuedConnection);
+        const qint64 mainBefore = QBlockingFtp::operationCounts().mainThreadOperations;
+        QFile slow(QStringLiteral("/DSK0A/Zarvel/GUI/Slow/stall.qml"));
+        QVERIFY(!slow.open(QIODevice::ReadOnly));
+        QVERIFY(!eventRan);
+        QVERIFY(QBlockingFtp::operationCounts().mainThreadOperations > mainBefore);
+        QVERIFY2(logged.contains(QStringLiteral("Control 127.000.000.001: /DSK0A/Zarvel/GUI/Slow/stall.qml cannot be "
+                                                "read: Connection timed out")),
+                 qPrintable(logged.join(QLatin1Char('\n'))));
+        QTRY_VERIFY(eventRan);
     }
 
     void serveFiles_data() { addServerRows(); }
