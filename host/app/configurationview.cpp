@@ -68,6 +68,15 @@ ConfigurationView::ConfigurationView(QWindow *parent)
 
 ConfigurationView::~ConfigurationView()
 {
+    // A start under way goes with its control, which stops it; its progress
+    // ends here.
+    if (isStarting()) {
+        disconnect(m_startConnection);
+        m_startingControl->cancelApplicationStart();
+        m_startingControl = nullptr;
+        MessageLog::logGlobalProgress(MessageLog::Done, QString(), this);
+        MessageLog::endLogGlobalProgress(this);
+    }
     QCoreApplication::instance()->removeEventFilter(this);
     QCoreApplication::removeTranslator(&m_translator);
     clearSwitchovers();
@@ -243,6 +252,12 @@ bool ConfigurationView::runApplication(Application *application)
 {
     if (!application || !m_applicationView)
         return false;
+    if (isStarting()) {
+        MessageLog::logGlobalMessage(
+            tr("\"%1\" is starting: wait for it or cancel it first").arg(m_starting ? m_starting->name() : QString()),
+            MessageLog::Warning);
+        return false;
+    }
     m_pendingRun = nullptr;
     RemoteControl *const connecting = controlStillConnecting(application);
     if (connecting) {
@@ -253,48 +268,114 @@ bool ConfigurationView::runApplication(Application *application)
     MessageLog::beginLogGlobalProgress(this, false);
     MessageLog::logGlobalProgress(MessageLog::Busy, QString(), this);
 
-    bool result = false;
-    auto finish = [&] {
-        MessageLog::logGlobalProgress(MessageLog::Done, QString(), this);
-        MessageLog::endLogGlobalProgress(this);
-        if (m_runningApplication != runningOnEntry)
-            Q_EMIT runningApplicationChanged();
-        return result;
-    };
-
     if (m_runningApplication) {
         if (!m_runningApplication->canStop() || !m_applicationView->unloadApplication())
-            return finish();
+            return endRun(runningOnEntry, false);
         m_runningApplication->stop();
         disconnect(m_runningApplication, &Application::aboutToBeDeleted, this, &ConfigurationView::onApplicationDeleted);
         m_runningApplication = nullptr;
     }
 
-    if (!application->start())
-        return finish();
+    // A remote application's files come on a worker; it runs once they have.
+    auto *remote = qobject_cast<RemoteApplication *>(application);
+    if (remote && remote->control()) {
+        RemoteControl *const control = remote->control();
+        m_starting = remote;
+        m_startingControl = control;
+        m_startConnection = connect(control, &RemoteControl::applicationStartFinished, this,
+                                    [this, control](RemoteApplication *started, bool ok, const QString &error) {
+                                        onStartFinished(control, started, ok, error);
+                                    });
+        if (!remote->beginStart()) {
+            disconnect(m_startConnection);
+            m_starting = nullptr;
+            m_startingControl = nullptr;
+            return endRun(runningOnEntry, false);
+        }
+        MessageLog::logGlobalProgress(MessageLog::Busy, tr("Downloading application definition"), this);
+        Q_EMIT startingChanged();
+        if (m_runningApplication != runningOnEntry)
+            Q_EMIT runningApplicationChanged();
+        return true;
+    }
 
+    if (!application->start())
+        return endRun(runningOnEntry, false);
+    return loadStarted(application, runningOnEntry);
+}
+
+void ConfigurationView::cancelStart()
+{
+    if (m_startingControl)
+        m_startingControl->cancelApplicationStart();
+}
+
+void ConfigurationView::onStartFinished(RemoteControl *control, RemoteApplication *application, bool ok,
+                                        const QString &error)
+{
+    if (control != m_startingControl)
+        return;
+    disconnect(m_startConnection);
+    RemoteApplication *const starting = m_starting;
+    // The running application changed when the start began (the one before
+    // was stopped): that was told then.
+    Application *const runningOnEntry = m_runningApplication;
+    m_starting = nullptr;
+    m_startingControl = nullptr;
+    Q_EMIT startingChanged();
+    if (!starting || starting != application) {
+        endRun(runningOnEntry, false);
+        return;
+    }
+    if (!starting->finishStart(ok, error)) {
+        endRun(runningOnEntry, false);
+        return;
+    }
+    loadStarted(starting, runningOnEntry);
+}
+
+bool ConfigurationView::loadStarted(Application *application, Application *runningOnEntry)
+{
     // The three messages of loading an application are not translated.
     const QString loading = QStringLiteral("Loading application definition");
     MessageLog::logGlobalMessage(loading, MessageLog::Information);
     MessageLog::logGlobalProgress(MessageLog::Busy, loading, this);
     clearSwitchovers();
 
-    if (m_applicationView->loadApplication(application)) {
-        m_runningApplication = application;
-        connect(application, &Application::aboutToBeDeleted, this, &ConfigurationView::onApplicationDeleted);
-        close();
-        if (!m_applicationView->isVisible())
-            m_applicationView->show();
-        MessageLog::logGlobalMessage(QStringLiteral("Application definition loaded"), MessageLog::Information);
-        result = true;
-        Q_EMIT performSwitchover();
-    } else {
+    if (!m_applicationView->loadApplication(application)) {
         MessageLog::logGlobalMessage(QStringLiteral("Application definition not loaded"), MessageLog::Information);
         // Started for nothing: a remote application's control stops serving
         // its files under their bare paths.
         application->stop();
+        return endRun(runningOnEntry, false);
     }
-    return finish();
+    m_runningApplication = application;
+    connect(application, &Application::aboutToBeDeleted, this, &ConfigurationView::onApplicationDeleted);
+    close();
+    if (!m_applicationView->isVisible())
+        m_applicationView->show();
+    MessageLog::logGlobalMessage(QStringLiteral("Application definition loaded"), MessageLog::Information);
+    Q_EMIT performSwitchover();
+    return endRun(runningOnEntry, true);
+}
+
+bool ConfigurationView::endRun(Application *runningOnEntry, bool result)
+{
+    MessageLog::logGlobalProgress(MessageLog::Done, QString(), this);
+    MessageLog::endLogGlobalProgress(this);
+    if (m_runningApplication != runningOnEntry)
+        Q_EMIT runningApplicationChanged();
+    return result;
+}
+
+bool ConfigurationView::event(QEvent *event)
+{
+    // A start is the window's work: closing the window stops it, so that a
+    // download nobody watches ends with the window (and the program, when it
+    // was the last one).
+    if (event->type() == QEvent::Close && isStarting())
+        cancelStart();
+    return QQuickView::event(event);
 }
 
 bool ConfigurationView::stopApplication(Application *application)

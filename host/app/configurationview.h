@@ -50,6 +50,7 @@ class ConfigurationView : public QQuickView
     Q_PROPERTY(Application *selectedApplication READ selectedApplication NOTIFY selectedApplicationChanged)
     Q_PROPERTY(Application *runningApplication READ runningApplication NOTIFY runningApplicationChanged)
     Q_PROPERTY(Mode mode READ mode WRITE setMode NOTIFY modeChanged)
+    Q_PROPERTY(bool starting READ isStarting NOTIFY startingChanged)
 
 public:
     enum Mode { Local = 0, Remote = 1 };
@@ -66,12 +67,22 @@ public:
     Application *runningApplication() const { return m_runningApplication; }
     Mode mode() const { return m_mode; }
     void setMode(Mode mode);
+    // True while an application's files come from its control before it
+    // runs; Run and Load wait meanwhile.
+    bool isStarting() const { return bool(m_startingControl); }
 
     void setApplicationView(ApplicationView *view);
     ApplicationView *applicationView() const;
 
     Q_INVOKABLE void selectApplication(Application *application);
+    // Runs an application in the panel window. A remote application's files
+    // come first, on a worker, while the window stays usable: then the result
+    // is true once the start has begun, and the application runs when its
+    // files have come (runningApplicationChanged()). Refused while another
+    // start is under way.
     Q_INVOKABLE bool runApplication(Application *application);
+    // Stops the start under way; the application does not run.
+    Q_INVOKABLE void cancelStart();
     Q_INVOKABLE bool stopApplication(Application *application);
     Q_INVOKABLE bool stopApplication() { return stopApplication(nullptr); }
     Q_INVOKABLE bool selectLocalApplication(const QString &applicationPath);
@@ -114,6 +125,10 @@ Q_SIGNALS:
     void runningApplicationChanged();
     void modeChanged();
     void performSwitchover();
+    void startingChanged();
+
+protected:
+    bool event(QEvent *event) override;
 
 private Q_SLOTS:
     void onApplicationDeleted(Application *application);
@@ -124,6 +139,13 @@ private Q_SLOTS:
 
 private:
     void loadHostTranslation();
+    void onStartFinished(RemoteControl *control, RemoteApplication *application, bool ok, const QString &error);
+    // The last steps of running an application that has started: load it in
+    // the panel window and show it; then endRun().
+    bool loadStarted(Application *application, Application *runningOnEntry);
+    // Ends the progress of a run, and tells when the running application
+    // changed; returns result.
+    bool endRun(Application *runningOnEntry, bool result);
     void clearSwitchovers();
     // Starts moving the running application as the event says; true when a
     // switchover is under way (it ends with onSwitchoverFinished).
@@ -150,6 +172,11 @@ private:
     // The application to run once its control has connected (a loaded
     // configuration whose control was still connecting).
     QPointer<Application> m_pendingRun;
+    // The start under way: the application whose files come, and its
+    // control.
+    QPointer<RemoteApplication> m_starting;
+    QPointer<RemoteControl> m_startingControl;
+    QMetaObject::Connection m_startConnection;
     QMetaObject::Connection m_pendingRunConnection;
     // A saved application that waits for its control's connection before it
     // takes its place in the control's list.

@@ -38,21 +38,25 @@ FtpThreadClients::Client FtpThreadClients::forThisThread(const Login &login)
 {
     QThread *const current = QThread::currentThread();
     quint64 generation;
+    bool quiet = true;
     {
         QMutexLocker lock(&m_mutex);
         if (current == m_foregroundThread)
             return m_foreground;
+        if (m_stoppedJobs.count(current))
+            return {};
         const auto it = m_threads.find(current);
         if (it != m_threads.end() && it->second && it->second->isLoggedIn())
             return it->second;
         generation = m_generation;
+        quiet = !m_progressJobs.count(current);
     }
-    auto client = std::make_shared<QBlockingFtp>(login.host, login.user, login.password, 0, true);
+    auto client = std::make_shared<QBlockingFtp>(login.host, login.user, login.password, 0, quiet);
     Client old;
     bool firstUse = false;
     {
         QMutexLocker lock(&m_mutex);
-        if (generation != m_generation)
+        if (generation != m_generation || m_stoppedJobs.count(current))
             return {};
         // Listed before it logs in, so that stopAll() reaches the login too.
         const auto [it, inserted] = m_threads.try_emplace(current);
@@ -74,7 +78,7 @@ FtpThreadClients::Client FtpThreadClients::forThisThread(const Login &login)
     if (!client->connectToHost())
         return {};
     QMutexLocker lock(&m_mutex);
-    return generation == m_generation ? client : Client();
+    return generation == m_generation && !m_stoppedJobs.count(current) ? client : Client();
 }
 
 bool FtpThreadClients::watch(const Client &client, quint64 generation)
@@ -124,6 +128,69 @@ int FtpThreadClients::threadClientCount() const
     QMutexLocker lock(&m_mutex);
     return int(std::count_if(m_threads.begin(), m_threads.end(),
                              [](const auto &entry) { return bool(entry.second); }));
+}
+
+void FtpThreadClients::beginJob(bool showProgress)
+{
+    QThread *const current = QThread::currentThread();
+    Client old;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_stoppedJobs.erase(current);
+        if (showProgress)
+            m_progressJobs.insert(current);
+        else
+            m_progressJobs.erase(current);
+        // A client of the thread's earlier work would not show the job's
+        // progress (or would show what is not the job's): the job makes its
+        // own on first use.
+        const auto it = m_threads.find(current);
+        if (it != m_threads.end())
+            old = std::exchange(it->second, nullptr);
+    }
+    // Released here, on its own thread.
+}
+
+void FtpThreadClients::stopJob(QThread *thread)
+{
+    QMutexLocker lock(&m_mutex);
+    m_stoppedJobs.insert(thread);
+    const auto it = m_threads.find(thread);
+    if (it != m_threads.end() && it->second)
+        it->second->requestStop();
+}
+
+void FtpThreadClients::endJob()
+{
+    QThread *const current = QThread::currentThread();
+    Client old;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_stoppedJobs.erase(current);
+        if (m_progressJobs.erase(current)) {
+            // Later work of this thread is quiet again.
+            const auto it = m_threads.find(current);
+            if (it != m_threads.end())
+                old = std::exchange(it->second, nullptr);
+        }
+    }
+}
+
+QString FtpThreadClients::errorStringForThisThread() const
+{
+    QThread *const current = QThread::currentThread();
+    Client client;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (current == m_foregroundThread) {
+            client = m_foreground;
+        } else {
+            const auto it = m_threads.find(current);
+            if (it != m_threads.end())
+                client = it->second;
+        }
+    }
+    return client ? client->errorString() : QString();
 }
 
 void FtpThreadClients::forgetThread(QThread *thread)

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 class QBlockingFtp;
@@ -64,6 +65,18 @@ public:
 
     int threadClientCount() const;
 
+    // A job on the calling (worker) thread, from beginJob() to endJob() on
+    // it: the thread starts with a client of its own, which shows its
+    // transfers' progress when showProgress says so, and stopJob() of that
+    // thread, from any thread, stops its operation under way and refuses it
+    // any client until endJob().
+    void beginJob(bool showProgress);
+    void stopJob(QThread *thread);
+    void endJob();
+    // Why the calling thread's last FTP operation failed; empty when it has
+    // no client or the operation succeeded.
+    QString errorStringForThisThread() const;
+
 private:
     void forgetThread(QThread *thread);
 
@@ -75,4 +88,7 @@ private:
     std::map<QThread *, Client> m_threads;
     std::vector<std::weak_ptr<QBlockingFtp>> m_watched;
     quint64 m_generation = 0;
+    // Threads whose job was stopped, and threads whose job shows progress.
+    std::set<QThread *> m_stoppedJobs;
+    std::set<QThread *> m_progressJobs;
 };

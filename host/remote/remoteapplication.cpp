@@ -132,6 +132,35 @@ bool RemoteApplication::start()
     return false;
 }
 
+bool RemoteApplication::beginStart()
+{
+    // Whether the definition file is there is asked once the job has
+    // brought the folder (finishStart): asking now would wait on the
+    // control on this thread.
+    RemoteControl *c = control();
+    if (isValid() && c && c->isConnected() && c->beginApplicationStart(this))
+        return true;
+    QString why;
+    if (!c)
+        why = QObject::tr("it belongs to no control");
+    else if (!c->isConnected())
+        why = QObject::tr("%1 is not connected").arg(c->ip());
+    else if (c->isBusy())
+        why = QObject::tr("%1 is busy").arg(c->ip());
+    return finishStart(false, why);
+}
+
+bool RemoteApplication::finishStart(bool ok, const QString &error)
+{
+    if (ok)
+        return Application::start();
+    MessageLog::logGlobalMessage(error.isEmpty()
+                                     ? QObject::tr("\"%1\" application start failed").arg(name())
+                                     : QObject::tr("\"%1\" application start failed: %2").arg(name(), error),
+                                 MessageLog::Error);
+    return false;
+}
+
 bool RemoteApplication::stop()
 {
     RemoteControl *c = control();

@@ -37,6 +37,12 @@ public:
     bool canStop() const override;
     bool start() override;
     bool stop() override;
+    // The start as a job (the window's way): the control brings the files
+    // on a worker and ends with its applicationStartFinished(); then
+    // finishStart() with its result completes the start here. False when the
+    // job could not begin (said in the message log).
+    bool beginStart();
+    bool finishStart(bool ok, const QString &error);
 
     RemoteControl *control() const;
     QString remoteSettingsFilePath() const;

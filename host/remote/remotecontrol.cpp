@@ -59,6 +59,27 @@ struct RemoteControl::Job
     const std::shared_ptr<WorkStopper> stopper = std::make_shared<WorkStopper>();
 };
 
+// An application's start under way. Its worker holds what it works on (the
+// mirror); a stop ends the worker's FTP wait at once. The job ends when the
+// worker has returned, so nothing of the control goes under it.
+struct RemoteControl::StartJob
+{
+    ~StartJob()
+    {
+        stopper->stop();
+        // Only when the control goes with the job still under way (the
+        // program ends): the stopped worker returns within one wait step,
+        // and the mirror it works on must outlive it.
+        if (watcher)
+            watcher->future().waitForFinished();
+    }
+
+    QPointer<RemoteApplication> application;
+    bool cancelled = false;
+    std::unique_ptr<QFutureWatcher<ApplicationStart>> watcher;
+    const std::shared_ptr<WorkStopper> stopper = std::make_shared<WorkStopper>();
+};
+
 RemoteControl::RemoteControl()
 {
     QObject::connect(this, &RemoteControl::loginFinished, this, &RemoteControl::onLoginFinished);
@@ -83,6 +104,8 @@ RemoteControl::~RemoteControl()
     if (m_job)
         MessageLog::endLogGlobalProgress(this);
     m_job.reset();
+    // Before the handler goes: its mirror may be in the worker's hands.
+    m_startJob.reset();
     // The records are children: they go with this object.
     m_applications.clear();
     if (m_handler)
@@ -425,6 +448,7 @@ void RemoteControl::deleteWhenIdle()
 {
     m_deletePending = true;
     cancelConnect();
+    cancelApplicationStart();
     runPendingActions();
 }
 
@@ -434,9 +458,85 @@ bool RemoteControl::disconnect()
         cancelConnect();
         return true;
     }
+    const bool starting = isStarting();
+    cancelApplicationStart();
     if (!isConnected())
-        return false;
+        return starting;
     return m_handler->disconnectFromHost();
+}
+
+RemoteApplication *RemoteControl::startingApplication() const
+{
+    return m_startJob ? m_startJob->application.data() : nullptr;
+}
+
+bool RemoteControl::beginApplicationStart(RemoteApplication *application)
+{
+    return beginStartJob(application, true);
+}
+
+bool RemoteControl::beginApplicationActivation(RemoteApplication *application)
+{
+    return beginStartJob(application, false);
+}
+
+bool RemoteControl::beginStartJob(RemoteApplication *application, bool folder)
+{
+    if (!application || isBusy() || m_deletePending || !isConnected() || !this->application(application))
+        return false;
+    m_startJob = std::make_unique<StartJob>();
+    m_startJob->application = application;
+    m_startJob->watcher = std::make_unique<QFutureWatcher<ApplicationStart>>();
+    QObject::connect(m_startJob->watcher.get(), &QFutureWatcherBase::finished, this,
+                     &RemoteControl::onApplicationPrepared);
+    m_startJob->watcher->setFuture(prepareApplication(application, folder, m_startJob->stopper));
+    Q_EMIT startingChanged();
+    return true;
+}
+
+void RemoteControl::cancelApplicationStart()
+{
+    if (!m_startJob || m_startJob->cancelled)
+        return;
+    m_startJob->cancelled = true;
+    const QString name = m_startJob->application ? m_startJob->application->name() : QString();
+    MessageLog::logGlobalMessage(QObject::tr("Starting \"%1\" on %2 cancelled").arg(name, m_ip),
+                                 MessageLog::Information);
+    m_startJob->stopper->stop();
+}
+
+void RemoteControl::onApplicationPrepared()
+{
+    if (!m_startJob || !m_startJob->watcher)
+        return;
+    const QFuture<ApplicationStart> future = m_startJob->watcher->future();
+    ApplicationStart result = future.isValid() && future.resultCount() > 0 ? future.result() : ApplicationStart();
+    const std::unique_ptr<StartJob> job = std::move(m_startJob);
+    RemoteApplication *const application = job->application;
+    for (const QString &note : std::as_const(result.notes))
+        MessageLog::logGlobalMessage(note, MessageLog::Information);
+    bool ok = result.ok && !job->cancelled;
+    QString error = result.error;
+    if (job->cancelled || result.stopped) {
+        ok = false;
+        error = QObject::tr("the start was stopped");
+    } else if (ok && (!application || !isConnected() || !this->application(application))) {
+        // The control was disconnected, or the record left its list,
+        // while the files came.
+        ok = false;
+        error = QObject::tr("%1 is no longer connected").arg(m_ip);
+    } else if (!ok && error.isEmpty()) {
+        error = QObject::tr("the files could not be brought from %1").arg(m_ip);
+    }
+    if (ok)
+        m_handler->activate();
+    const QPointer<RemoteControl> self(this);
+    Q_EMIT startingChanged();
+    if (!self)
+        return;
+    Q_EMIT applicationStartFinished(application, ok, ok ? QString() : error);
+    if (self)
+        runPendingActions();
 }
 
 bool RemoteControl::isConnected() const
@@ -518,6 +618,14 @@ QFuture<ApplicationListing> RemoteControl::listApplications(const QString &, con
     listing.ok = true;
     listing.names = remoteApplicationDir().entryList(QDir::Dirs, QDir::Name);
     return QtFuture::makeReadyFuture(listing);
+}
+
+QFuture<ApplicationStart> RemoteControl::prepareApplication(RemoteApplication *, bool,
+                                                             const std::shared_ptr<WorkStopper> &)
+{
+    ApplicationStart start;
+    start.ok = true;
+    return QtFuture::makeReadyFuture(start);
 }
 
 void RemoteControl::reloadApplications()

@@ -26,6 +26,17 @@ struct ApplicationListing
     QString error;
 };
 
+// What readying an application's start on a worker gave: whether its files
+// are in place, why not (naming the file and the cause), whether a stop ended
+// it, and notes for the message log (a control without an event log).
+struct ApplicationStart
+{
+    bool ok = false;
+    bool stopped = false;
+    QString error;
+    QStringList notes;
+};
+
 // One control known to the host: its address, display name, the credentials
 // of its services (kept in the desktop's secret store), the control-side
 // folder of its GUI applications, the file-engine handler that serves that
@@ -40,6 +51,7 @@ class RemoteControl : public QAbstractListModel
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(bool connected READ isConnected NOTIFY connectedChanged)
     Q_PROPERTY(bool connecting READ isConnecting NOTIFY connectingChanged)
+    Q_PROPERTY(bool starting READ isStarting NOTIFY startingChanged)
     Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
     Q_PROPERTY(QString user READ user NOTIFY credentialsChanged)
 public:
@@ -86,14 +98,39 @@ public:
     virtual QFuture<ApplicationListing> listApplications(const QString &user, const QString &password,
                                                          const std::shared_ptr<WorkStopper> &stopper);
 
+    // Readies an application's start: brings what it needs from the control
+    // (with folder, its whole folder; always the extra files such as the
+    // event log) into place on a worker thread. Like listApplications(), the
+    // work uses nothing of this control and ends promptly once stopper is
+    // stopped. The base has nothing to bring: ready at once.
+    virtual QFuture<ApplicationStart> prepareApplication(RemoteApplication *application, bool folder,
+                                                         const std::shared_ptr<WorkStopper> &stopper);
+
     QString ip() const { return m_ip; }
     QString name() const { return m_name; }
     void setName(const QString &name);
     QString user() const { return m_user; }
     // True from connect() until connectFinished().
     bool isConnecting() const { return m_connecting; }
-    // True while a connection or listing is under way.
-    bool isBusy() const { return bool(m_job); }
+    // True while a connection, a listing or an application's start is under
+    // way.
+    bool isBusy() const { return m_job || m_startJob; }
+    // True from beginApplicationStart() (or beginApplicationActivation())
+    // until applicationStartFinished().
+    bool isStarting() const { return bool(m_startJob); }
+    RemoteApplication *startingApplication() const;
+    // Starting an application is a job: its files come from the control on a
+    // worker thread while the event loop runs; then, on this thread, the
+    // control serves them and the job ends exactly once with
+    // applicationStartFinished(). True when it started; false while not
+    // connected, busy, or when the application is not this control's.
+    bool beginApplicationStart(RemoteApplication *application);
+    // The same for an application that moved here in a switchover: only the
+    // extra files (the event log) are brought first.
+    bool beginApplicationActivation(RemoteApplication *application);
+    // Stops an application's start under way: its worker ends at once, and
+    // the job ends with applicationStartFinished(false) once it has.
+    Q_INVOKABLE void cancelApplicationStart();
     // Why the last connect() failed, in words; empty after a success.
     QString lastError() const { return m_lastError; }
     QString remoteAppPath() const { return m_remoteAppPath; }
@@ -176,6 +213,10 @@ Q_SIGNALS:
     void remoteAppPathChanged();
     void loginFinished(bool ok);
     void connectFinished(bool ok);
+    void startingChanged();
+    // An application's start (or activation) ended: ok when its files are in
+    // place and served; else error says why.
+    void applicationStartFinished(RemoteApplication *application, bool ok, const QString &error);
 
 protected Q_SLOTS:
     void onConnectionStateChanged(bool connected);
@@ -199,6 +240,9 @@ private:
     void failJob(const QString &error, const QString &reason = QString());
     void endJob(bool ok);
     void runPendingActions();
+    struct StartJob;
+    bool beginStartJob(RemoteApplication *application, bool folder);
+    void onApplicationPrepared();
 
     QString m_ip;
     QString m_name;
@@ -215,5 +259,6 @@ private:
     std::unique_ptr<RemoteControlFileEngineHandler> m_handler;
     QList<RemoteApplication *> m_applications;
     std::unique_ptr<Job> m_job;
+    std::unique_ptr<StartJob> m_startJob;
     bool m_deletePending = false;
 };

@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QMap>
 #include <QRegularExpression>
+#include <QThread>
 #include <QTimerEvent>
 #include <QScopeGuard>
 
@@ -226,6 +227,34 @@ bool RemoteControlFtpFileEngineCache::endConnect(const std::shared_ptr<QBlocking
         m_clients->setForeground(nullptr);
     setCombinedState(false, false);
     return false;
+}
+
+bool RemoteControlFtpFileEngineCache::beginJob(const std::shared_ptr<WorkStopper> &stopper)
+{
+    QThread *const thread = QThread::currentThread();
+    m_clients->beginJob(true);
+    const std::weak_ptr<FtpThreadClients> clients = m_clients;
+    if (!stopper->setStop([clients, thread] {
+            if (const auto alive = clients.lock())
+                alive->stopJob(thread);
+        })) {
+        m_clients->endJob();
+        return false;
+    }
+    return true;
+}
+
+void RemoteControlFtpFileEngineCache::endJob(const std::shared_ptr<WorkStopper> &stopper)
+{
+    // The stopper lets go of the thread first: a stop after this reaches
+    // nothing of it.
+    stopper->clear();
+    m_clients->endJob();
+}
+
+QString RemoteControlFtpFileEngineCache::threadErrorString() const
+{
+    return m_clients->errorStringForThisThread();
 }
 
 std::shared_ptr<QBlockingFtp> RemoteControlFtpFileEngineCache::clientForThisThread()

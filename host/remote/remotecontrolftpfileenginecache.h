@@ -125,6 +125,17 @@ public:
     // Why the last connectToHost failed, in words; empty after a success.
     QString errorString() const;
 
+    // Work of a job on a worker thread (an application's download), between
+    // beginJob() and endJob() on that thread: the thread's FTP client shows
+    // its transfers' progress, and the stopper's stop() ends the thread's
+    // operation under way at once and fails every later one, without
+    // touching the connection or other threads. False, with nothing begun,
+    // when the stopper has stopped already.
+    bool beginJob(const std::shared_ptr<WorkStopper> &stopper);
+    void endJob(const std::shared_ptr<WorkStopper> &stopper);
+    // Why the calling thread's last FTP operation failed; empty when none did.
+    QString threadErrorString() const;
+
     bool fetch(const QString &remotePath, bool revalidate);
     bool fetchTree(const QString &remotePath, const QStringList &nameFilters, bool revalidate);
     bool upload(const QString &remotePath);

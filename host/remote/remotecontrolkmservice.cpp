@@ -1,5 +1,6 @@
 #include "remotecontrolkmservice.h"
 
+#include "ftpmirrorfolder.h"
 #include "kmlogging.h"
 #include "kmserviceconnection.h"
 #include "messagelog.h"
@@ -8,8 +9,10 @@
 #include "remoteapplication.h"
 #include "remotecontrolfileenginehandler.h"
 #include "remotecontrolftpfileenginecache.h"
+#include "workstopper.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QTimerEvent>
@@ -372,35 +375,131 @@ QFuture<ApplicationListing> RemoteControlKMServiceNonCyberSecure::listApplicatio
     });
 }
 
+namespace {
+
+const QString kApplicationFilter = QStringLiteral("^(?!(.*\\.ftptmp$)|(.*\\.log$)).*$");
+
+// Why the calling thread's last FTP operation failed, in words.
+QString lastFailure(const RemoteControlFtpFileEngineCache &cache, const WorkStopper *stopper)
+{
+    if (stopper && stopper->isStopped())
+        return QObject::tr("stopped");
+    const QString error = cache.threadErrorString();
+    return error.isEmpty() ? QObject::tr("the control gave no reason") : error;
+}
+
+// Brings an application's folder (when folder is not empty) and the extra
+// files into the mirror, on the calling thread. A missing extra file, or a
+// missing folder of one, is no failure: the application then has an empty
+// event log, and a note says so. Every failure names the file and the cause.
+ApplicationStart downloadApplication(RemoteControlFtpFileEngineCache &cache, const QString &host,
+                                     const QString &folder, const QStringList &extraFiles,
+                                     const WorkStopper *stopper)
+{
+    ApplicationStart result;
+    const auto stopped = [stopper] { return stopper && stopper->isStopped(); };
+    const auto fail = [&](const QString &error) {
+        result.stopped = stopped();
+        result.error = error;
+        return result;
+    };
+    if (!folder.isEmpty() && !cache.fetchTree(folder, {kApplicationFilter}, true)) {
+        return fail(QObject::tr("Downloading the application folder %1 from %2 failed: %3")
+                        .arg(folder, host, lastFailure(cache, stopper)));
+    }
+    for (const QString &file : extraFiles) {
+        if (stopped())
+            return fail(QObject::tr("stopped"));
+        const QString path = RemoteControlFtpFileEngineCache::cleanRemotePath(file);
+        if (cache.fetch(file, true)) {
+            if (!path.isEmpty() && !QFileInfo::exists(cache.localPath(path)))
+                result.notes << QObject::tr("%1 has no file %2: its event log is empty").arg(host, path);
+            continue;
+        }
+        const QString reason = lastFailure(cache, stopper);
+        if (!stopped() && !path.isEmpty()) {
+            const QString parent = FtpMirrorFolder::parentOf(path);
+            const FtpUrlInfo parentInfo = cache.urlInfo(parent);
+            if (parentInfo.isValid() && parentInfo.size() < 0 && !parentInfo.isDir()) {
+                result.notes << QObject::tr("%1 has no folder %2: its event log is empty").arg(host, parent);
+                continue;
+            }
+        }
+        return fail(QObject::tr("Downloading %1 from %2 failed: %3").arg(file, host, reason));
+    }
+    if (stopped())
+        return fail(QObject::tr("stopped"));
+    result.ok = true;
+    return result;
+}
+
+} // namespace
+
 bool RemoteControlKMServiceNonCyberSecure::startApplication(RemoteApplication *app)
+{
+    return startHere(app, true);
+}
+
+bool RemoteControlKMServiceNonCyberSecure::activateApplication(RemoteApplication *app)
+{
+    return startHere(app, false);
+}
+
+bool RemoteControlKMServiceNonCyberSecure::startHere(RemoteApplication *app, bool folder)
 {
     auto *handler = qobject_cast<RemoteControlFtpFileEngineHandler *>(fileEngineHandler());
     if (!isConnected() || !application(app) || !handler || !handler->cache())
         return false;
     const QSharedPointer<RemoteControlFtpFileEngineCache> cache = handler->cache();
-    MessageLog::logGlobalMessage(QObject::tr("Downloading application definition"), MessageLog::Information);
-    const QString remote = handler->remotePath(app->path());
-    const QStringList filter{QStringLiteral("^(?!(.*\\.ftptmp$)|(.*\\.log$)).*$")};
-    if (remote.isEmpty() || !cache->fetchTree(remote, filter, true))
-        return false;
-    for (const QString &file : std::as_const(m_extraFiles)) {
-        if (!cache->fetch(file, true))
+    QString remote;
+    if (folder) {
+        MessageLog::logGlobalMessage(QObject::tr("Downloading application definition"), MessageLog::Information);
+        remote = handler->remotePath(app->path());
+        if (remote.isEmpty())
             return false;
+    }
+    const ApplicationStart result = downloadApplication(*cache, ip(), remote, m_extraFiles, nullptr);
+    for (const QString &note : result.notes)
+        MessageLog::logGlobalMessage(note, MessageLog::Information);
+    if (!result.ok) {
+        MessageLog::logGlobalMessage(result.error, MessageLog::Error);
+        return false;
     }
     handler->activate();
     return true;
 }
 
-bool RemoteControlKMServiceNonCyberSecure::activateApplication(RemoteApplication *app)
+QFuture<ApplicationStart> RemoteControlKMServiceNonCyberSecure::prepareApplication(
+    RemoteApplication *app, bool folder, const std::shared_ptr<WorkStopper> &stopper)
 {
     auto *handler = qobject_cast<RemoteControlFtpFileEngineHandler *>(fileEngineHandler());
-    if (!isConnected() || !application(app) || !handler || !handler->cache())
-        return false;
-    const QSharedPointer<RemoteControlFtpFileEngineCache> cache = handler->cache();
-    for (const QString &file : std::as_const(m_extraFiles)) {
-        if (!cache->fetch(file, true))
-            return false;
+    ApplicationStart refused;
+    if (!handler || !handler->cache() || !app) {
+        refused.error = QObject::tr("%1 has no file system connected").arg(ip());
+        return QtFuture::makeReadyFuture(refused);
     }
-    handler->activate();
-    return true;
+    QString remote;
+    if (folder) {
+        MessageLog::logGlobalMessage(QObject::tr("Downloading application definition"), MessageLog::Information);
+        remote = handler->remotePath(app->path());
+        if (remote.isEmpty()) {
+            refused.error = QObject::tr("%1 is not a folder of %2").arg(app->path(), ip());
+            return QtFuture::makeReadyFuture(refused);
+        }
+    }
+    // The worker holds the mirror, copies of the rest and the stopper; it
+    // lets go of the mirror before it returns, so the mirror always goes on
+    // this thread, with its handler.
+    QSharedPointer<RemoteControlFtpFileEngineCache> cache = handler->cache();
+    return QtConcurrent::run([cache, host = ip(), remote, extraFiles = m_extraFiles, stopper]() mutable {
+        const auto release = qScopeGuard([&cache] { cache.reset(); });
+        ApplicationStart result;
+        if (!cache->beginJob(stopper)) {
+            result.stopped = true;
+            result.error = QObject::tr("stopped");
+            return result;
+        }
+        const auto end = qScopeGuard([&cache, &stopper] { cache->endJob(stopper); });
+        return downloadApplication(*cache, host, remote, extraFiles, stopper.get());
+    });
 }

@@ -84,6 +84,11 @@ public:
     void deserialize(QSettings *settings) override;
     bool startApplication(RemoteApplication *application) override;
     bool activateApplication(RemoteApplication *application) override;
+    // Downloads the application's folder (unless folder is false) and the
+    // event log on a worker thread, with a client of its own for that
+    // thread that the stopper stops.
+    QFuture<ApplicationStart> prepareApplication(RemoteApplication *application, bool folder,
+                                                 const std::shared_ptr<WorkStopper> &stopper) override;
     // Logs the mirror in on a worker thread.
     QFuture<bool> connectFileSystem(const QString &user, const QString &password,
                                     const std::shared_ptr<WorkStopper> &stopper) override;
@@ -104,6 +109,8 @@ private Q_SLOTS:
     void onRemoteAppPathChanged();
 
 private:
+    // Starts and activates on the calling thread (no window waits on it).
+    bool startHere(RemoteApplication *application, bool folder);
     void setUpFileSystem();
     void onAddressChanged();
 

@@ -23,6 +23,8 @@ struct RemoteControlManager::Switchover
     QString address; // as the pair named it, for the message
     QMetaObject::Connection finished;
     QMetaObject::Connection gone;
+    // The application has moved; its files come from the new control.
+    QMetaObject::Connection activated;
 };
 
 RemoteControlManager::RemoteControlManager(QObject *parent) : QAbstractListModel(parent)
@@ -245,33 +247,78 @@ void RemoteControlManager::cancelSwitchovers()
     for (const std::unique_ptr<Switchover> &switchover : std::as_const(m_switchovers)) {
         QObject::disconnect(switchover->finished);
         QObject::disconnect(switchover->gone);
+        QObject::disconnect(switchover->activated);
+        // An activation under way is stopped: nothing waits for it.
+        if (switchover->activated && switchover->control)
+            switchover->control->cancelApplicationStart();
     }
     m_switchovers.clear();
+}
+
+std::unique_ptr<RemoteControlManager::Switchover> RemoteControlManager::takeSwitchover(Switchover *pending)
+{
+    const auto it = std::find_if(m_switchovers.begin(), m_switchovers.end(),
+                                 [pending](const std::unique_ptr<Switchover> &s) { return s.get() == pending; });
+    if (it == m_switchovers.end())
+        return nullptr; // cancelled, or ended already
+    std::unique_ptr<Switchover> switchover = std::move(*it);
+    m_switchovers.erase(it);
+    QObject::disconnect(switchover->finished);
+    QObject::disconnect(switchover->gone);
+    QObject::disconnect(switchover->activated);
+    return switchover;
 }
 
 void RemoteControlManager::finishSwitchover(Switchover *pending)
 {
     const auto it = std::find_if(m_switchovers.begin(), m_switchovers.end(),
                                  [pending](const std::unique_ptr<Switchover> &s) { return s.get() == pending; });
-    if (it == m_switchovers.end())
-        return; // cancelled, or ended already
-    const std::unique_ptr<Switchover> switchover = std::move(*it);
-    m_switchovers.erase(it);
-    QObject::disconnect(switchover->finished);
-    QObject::disconnect(switchover->gone);
-    RemoteControl *newControl = switchover->control;
-    RemoteApplication *application = switchover->application;
-    bool ok = false;
+    // Cancelled or ended already; or moved, and its activation ends it.
+    if (it == m_switchovers.end() || (*it)->activated)
+        return;
+    RemoteControl *newControl = (*it)->control;
+    RemoteApplication *application = (*it)->application;
     if (newControl && newControl->isConnected() && controlIndex(newControl) >= 0) {
-        ok = application && application->control() && application->control() != newControl
-            && moveApplication(application, newControl);
-    } else {
-        MessageLog::logGlobalMessage(QObject::tr("Switchover host filesystem not reachable %1").arg(switchover->address),
-                                     MessageLog::Error);
-        if (switchover->added && newControl && controlIndex(newControl) >= 0)
-            removeControl(newControl);
+        if (application && application->control() && application->control() != newControl
+            && moveApplication(application, newControl)) {
+            // The files the application needs at its new control come on a
+            // worker; the switchover ends when they have.
+            QObject::disconnect((*it)->finished);
+            QObject::disconnect((*it)->gone);
+            if (newControl->beginApplicationActivation(application)) {
+                (*it)->activated = QObject::connect(
+                    newControl, &RemoteControl::applicationStartFinished, this,
+                    [this, pending](RemoteApplication *, bool ok, const QString &error) {
+                        endActivation(pending, ok, error);
+                    });
+                (*it)->gone = QObject::connect(newControl, &QObject::destroyed, this,
+                                               [this, pending] { endActivation(pending, false, QString()); });
+                return;
+            }
+            MessageLog::logGlobalMessage(QObject::tr("%1 is busy: the application's files were not brought")
+                                             .arg(newControl->description()),
+                                         MessageLog::Error);
+        }
+        const std::unique_ptr<Switchover> switchover = takeSwitchover(pending);
+        Q_EMIT switchoverFinished(application, false);
+        return;
     }
-    Q_EMIT switchoverFinished(application, ok);
+    const std::unique_ptr<Switchover> switchover = takeSwitchover(pending);
+    MessageLog::logGlobalMessage(QObject::tr("Switchover host filesystem not reachable %1").arg(switchover->address),
+                                 MessageLog::Error);
+    if (switchover->added && newControl && controlIndex(newControl) >= 0)
+        removeControl(newControl);
+    Q_EMIT switchoverFinished(application, false);
+}
+
+void RemoteControlManager::endActivation(Switchover *pending, bool ok, const QString &error)
+{
+    const std::unique_ptr<Switchover> switchover = takeSwitchover(pending);
+    if (!switchover)
+        return;
+    if (!ok && !error.isEmpty())
+        MessageLog::logGlobalMessage(error, MessageLog::Error);
+    Q_EMIT switchoverFinished(switchover->application, ok);
 }
 
 bool RemoteControlManager::moveApplication(RemoteApplication *application, RemoteControl *newControl)
@@ -304,5 +351,5 @@ bool RemoteControlManager::moveApplication(RemoteApplication *application, Remot
         oldControl->addApplication(other);
 
     newControl->addApplication(application);
-    return newControl->activateApplication(application);
+    return true;
 }

@@ -45,7 +45,8 @@ public:
     // member of a redundant pair), which joins the list when it is not in it
     // and connects with the first control's credentials when it has none.
     // Nothing waits for that connection: the move is made once the control
-    // has connected, and ends with switchoverFinished(). True when the
+    // has connected; the files the application needs there (its event log)
+    // come on a worker, and then it ends with switchoverFinished(). True when the
     // switchover started; false when there is nothing to move, or it failed
     // at once (said in the message log).
     bool switchoverApplication(RemoteApplication *application, const QString &ip);
@@ -67,6 +68,8 @@ private:
     struct Switchover;
     void adopt(RemoteControl *control);
     void finishSwitchover(Switchover *switchover);
+    void endActivation(Switchover *switchover, bool ok, const QString &error);
+    std::unique_ptr<Switchover> takeSwitchover(Switchover *switchover);
     bool moveApplication(RemoteApplication *application, RemoteControl *newControl);
 
     QList<RemoteControl *> m_controls;

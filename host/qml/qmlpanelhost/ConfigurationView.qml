@@ -404,8 +404,15 @@ Rectangle {
                 HostButton {
                     objectName: "runButton"; text: qsTr("Run")
                     Accessible.description: qsTr("Run the selected application in the panel window")
-                    enabled: root.selected !== null
+                    // An application's start under way is waited for (or cancelled).
+                    enabled: root.selected !== null && !root.configurationView.starting
                     onClicked: root.configurationView.runApplication(root.selected)
+                }
+                HostButton {
+                    objectName: "cancelStartButton"; text: qsTr("Cancel")
+                    Accessible.description: qsTr("Stop downloading the application that is starting")
+                    enabled: root.configurationView.starting
+                    onClicked: root.configurationView.cancelStart()
                 }
                 HostButton {
                     objectName: "stopButton"; text: qsTr("Stop")
@@ -589,6 +596,7 @@ Rectangle {
                         objectName: "loadConfiguration"
                         text: qsTr("Load"); implicitWidth: 60; implicitHeight: 26
                         Accessible.description: qsTr("Load the configuration %1").arg(configurationRow.display)
+                        enabled: !configurationRow.page.configurationView.starting
                         onClicked: configurationRow.page.configurationView.settingsManager.loadSetting(configurationRow.index)
                     }
                     HostButton {

@@ -65,6 +65,14 @@ struct SimulatedControl
     // FTP commands whose argument contains this get no reply (a slow server).
     QString stall;
     QByteArray tags = "[Tags]\nLevel=Tank level\n";
+    // Further files of each application's folder (name, content); the bytes
+    // per second its FTP server sends files at (0: as fast as it goes); and
+    // what the control-application folder holds: the event log file, the
+    // folder without it, or no folder at all.
+    QList<QPair<QString, QByteArray>> applicationFiles;
+    int rate = 0;
+    enum EventLog { WithEventLog, WithoutEventLogFile, WithoutEventLogFolder };
+    EventLog eventLog = WithEventLog;
 
     bool start(const QString &address, const QString &name, const QStringList &applications, const QByteArray &zgui)
     {
@@ -78,6 +86,7 @@ struct SimulatedControl
         options.password = kPassword;
         options.transferLog = transferLog;
         options.stall = stall;
+        options.rate = rate;
         ftp = startServer(
             FtpServerFixture::PyFtpdlib,
             [&](Server &server) {
@@ -87,8 +96,13 @@ struct SimulatedControl
                     writeFile(server.path(dir + application + QStringLiteral(".ini")),
                               "[General]\nTitle=" + application.toUtf8() + "\n");
                     writeFile(server.path(dir + QStringLiteral("custom_tags.ini")), tags);
+                    for (const auto &file : std::as_const(applicationFiles))
+                        writeFile(server.path(dir + file.first), file.second);
                 }
-                writeFile(server.path(QStringLiteral("/DSK0A/App/ae_eventlog.csv")), "2026-12-17;1;Started\n");
+                if (eventLog == WithEventLog)
+                    writeFile(server.path(QStringLiteral("/DSK0A/App/ae_eventlog.csv")), "2026-12-17;1;Started\n");
+                else if (eventLog == WithoutEventLogFile)
+                    QDir().mkpath(server.path(QStringLiteral("/DSK0A/App")));
             },
             options);
         if (!ftp)

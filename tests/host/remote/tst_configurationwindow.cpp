@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
 
@@ -114,12 +115,38 @@ struct Host : HostWindows
         QQuickItem *found = item(name);
         return found && found->property("enabled").toBool();
     }
+    bool doubleClick(const QString &name)
+    {
+        QQuickItem *target = item(name);
+        if (!target || !target->isVisible())
+            return false;
+        QTest::mouseDClick(&configuration, Qt::LeftButton, Qt::NoModifier, HostTest::centreOf(target));
+        return true;
+    }
+    // Connects with the one user and picks the station application.
+    bool connectAndPick()
+    {
+        return addControl() && connectWith(kUser, kPassword) && control()->isConnected()
+            && QTest::qWaitFor([this] { return item(QStringLiteral("application_Station")) != nullptr; })
+            && click(QStringLiteral("application_Station"))
+            && configuration.selectedApplication() == control()->application(QStringLiteral("Station"));
+    }
+    // Runs the picked application with the Run button or by a double-click
+    // on it; true once its start is under way (the click has returned).
+    bool startRunning(bool byDoubleClick)
+    {
+        const bool clicked = byDoubleClick ? doubleClick(QStringLiteral("application_Station"))
+                                           : click(QStringLiteral("runButton"));
+        return clicked && configuration.isStarting();
+    }
 };
 
 // The states of a control the window acts on.
 enum class ControlState { Idle, ConnectingSlowKm, ConnectingSlowFtpLogin, ConnectingSlowFtp, Connected, Running,
                           Failed };
 enum class Action { Remove, Disconnect, ConnectAgain, CloseWindow, Quit };
+// What the user does while an application's files come.
+enum class StartAction { Remove, Cancel, Disconnect, CloseWindow, Quit, RunAgain };
 
 int g_logStart = 0;
 
@@ -174,6 +201,8 @@ bool logContains(const QString &text)
 
 Q_DECLARE_METATYPE(ControlState)
 Q_DECLARE_METATYPE(Action)
+Q_DECLARE_METATYPE(StartAction)
+Q_DECLARE_METATYPE(SimulatedControl::EventLog)
 
 class tst_ConfigurationWindow : public QObject
 {
@@ -193,6 +222,12 @@ private Q_SLOTS:
     void windowStaysResponsive();
     void stoppedListingEndsPromptly_data();
     void stoppedListingEndsPromptly();
+    void actionsWhileStarting_data();
+    void actionsWhileStarting();
+    void noNestedLoopWhileStarting();
+    void startsWithoutEventLog_data();
+    void startsWithoutEventLog();
+    void failedStartSaysWhy();
     void cleanupTestCase();
 
 private:
@@ -701,6 +736,212 @@ void tst_ConfigurationWindow::stoppedListingEndsPromptly()
         break;
     }
     QTRY_VERIFY_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount() == 0, 60000);
+}
+
+void tst_ConfigurationWindow::actionsWhileStarting_data()
+{
+    QTest::addColumn<bool>("doubleClick");
+    QTest::addColumn<StartAction>("action");
+    QTest::newRow("Run button: remove") << false << StartAction::Remove;
+    QTest::newRow("double-click: remove") << true << StartAction::Remove;
+    QTest::newRow("Run button: cancel") << false << StartAction::Cancel;
+    QTest::newRow("double-click: cancel") << true << StartAction::Cancel;
+    QTest::newRow("Run button: disconnect") << false << StartAction::Disconnect;
+    QTest::newRow("Run button: close window") << false << StartAction::CloseWindow;
+    QTest::newRow("Run button: quit") << false << StartAction::Quit;
+    QTest::newRow("double-click: run again") << true << StartAction::RunAgain;
+}
+
+// While an application's files come (a 2 MiB file at about 100 KiB/s), the
+// window stays usable and every action on the start is safe: Remove,
+// Cancel, Disconnect, closing the window and the program's end stop the
+// download at once (the file is never sent whole: the control goes, or the
+// start ends, before it could be), Run and Load wait, and nothing is deleted
+// under the work.
+void tst_ConfigurationWindow::actionsWhileStarting()
+{
+    QFETCH(bool, doubleClick);
+    QFETCH(StartAction, action);
+    QTemporaryDir transfers;
+    QVERIFY(transfers.isValid());
+    const QString sent = transfers.filePath(QStringLiteral("sent.log"));
+    SimulatedControl simulated;
+    simulated.applicationFiles = {{QStringLiteral("big.bin"), QByteArray(2 * 1024 * 1024, 'x')}};
+    simulated.rate = 100 * 1024;
+    simulated.transferLog = sent;
+    QVERIFY(simulated.start(kAddress, QStringLiteral("Press 4"), {QStringLiteral("Station")}, m_zgui));
+    writeConfiguration(QStringLiteral("7"), kAddress, QStringLiteral("Station"));
+
+    auto host = std::make_unique<Host>();
+    QVERIFY(host->show());
+    QVERIFY(host->connectAndPick());
+    QPointer<RemoteControl> control = host->control();
+    QPointer<RemoteApplication> application = control->application(QStringLiteral("Station"));
+    QVERIFY(host->enabled(QStringLiteral("runButton")));
+    QVERIFY(!host->enabled(QStringLiteral("cancelStartButton")));
+    QVERIFY(host->enabled(QStringLiteral("loadConfiguration")));
+
+    QVERIFY(host->startRunning(doubleClick));
+    QVERIFY(control->isStarting());
+    QVERIFY(control->isBusy());
+    // The big file is on its way.
+    QTRY_VERIFY_WITH_TIMEOUT(MessageLog::instance()->progressMessage().contains(QStringLiteral(" of 2.00 MB")), 30000);
+    QVERIFY(logContains(QStringLiteral("Downloading application definition")));
+    QVERIFY(host->configuration.isStarting());
+    QVERIFY(!host->configuration.runningApplication());
+    QTRY_VERIFY(!host->enabled(QStringLiteral("runButton")));
+    QVERIFY(!host->enabled(QStringLiteral("loadConfiguration")));
+    QVERIFY(host->enabled(QStringLiteral("cancelStartButton")));
+    QVERIFY(host->enabled(QStringLiteral("disconnectButton")));
+    QVERIFY(host->enabled(QStringLiteral("removeControlButton")));
+    const auto bigFileSent = [&sent] { return readFile(sent).contains("big.bin"); };
+
+    switch (action) {
+    case StartAction::Remove:
+        QVERIFY(host->click(QStringLiteral("removeControlButton")));
+        QVERIFY(!host->control());
+        // The control goes only once its download has returned.
+        QTRY_VERIFY(!control);
+        QVERIFY(!application);
+        QVERIFY(!bigFileSent());
+        QVERIFY(!host->configuration.isStarting());
+        QVERIFY(logContains(QStringLiteral("cancelled")));
+        break;
+    case StartAction::Cancel:
+        QVERIFY(host->click(QStringLiteral("cancelStartButton")));
+        QTRY_VERIFY(!host->configuration.isStarting());
+        QVERIFY(!bigFileSent());
+        QVERIFY(control->isConnected());
+        QVERIFY(!control->isBusy());
+        QVERIFY(logContains(QStringLiteral("\"Station\" application start failed: the start was stopped")));
+        QTRY_VERIFY(host->enabled(QStringLiteral("runButton")));
+        QVERIFY(!host->enabled(QStringLiteral("cancelStartButton")));
+        break;
+    case StartAction::Disconnect:
+        QVERIFY(host->click(QStringLiteral("disconnectButton")));
+        QTRY_VERIFY(!host->configuration.isStarting());
+        QTRY_VERIFY(!control->isConnected());
+        QVERIFY(!bigFileSent());
+        break;
+    case StartAction::CloseWindow:
+        host->configuration.close();
+        QTRY_VERIFY(!host->configuration.isStarting());
+        QVERIFY(!bigFileSent());
+        QVERIFY(!host->panel.isVisible());
+        QVERIFY(control->isConnected());
+        break;
+    case StartAction::Quit:
+        // What the program does as it ends: the windows go, and with them the
+        // controls and their download, at once.
+        host.reset();
+        QVERIFY(!control);
+        QVERIFY(!bigFileSent());
+        QCOMPARE(MessageLog::instance()->progress(), float(MessageLog::Done));
+        return;
+    case StartAction::RunAgain:
+        // A second double-click is refused in words; one start goes on.
+        QVERIFY(host->doubleClick(QStringLiteral("application_Station")));
+        QVERIFY(logContains(QStringLiteral("\"Station\" is starting: wait for it or cancel it first")));
+        QVERIFY(host->configuration.isStarting());
+        QVERIFY(host->click(QStringLiteral("cancelStartButton")));
+        QTRY_VERIFY(!host->configuration.isStarting());
+        break;
+    }
+    QVERIFY(!host->configuration.runningApplication());
+    QCOMPARE(host->text(QStringLiteral("runningLabel")), QStringLiteral("Nothing running"));
+    QTRY_COMPARE(MessageLog::instance()->progress(), float(MessageLog::Done));
+    host.reset();
+    QVERIFY(!control);
+}
+
+// An application's start runs no event loop inside a call: the window's
+// timer gets its turns while the files come, never from a nested loop, and
+// no FTP operation waits on the window's thread from the click on Run until
+// the application runs.
+void tst_ConfigurationWindow::noNestedLoopWhileStarting()
+{
+    SimulatedControl simulated;
+    simulated.applicationFiles = {{QStringLiteral("data.bin"), QByteArray(256 * 1024, 'd')}};
+    simulated.rate = 128 * 1024;
+    QVERIFY(simulated.start(kAddress, QStringLiteral("Press 4"), {QStringLiteral("Station")}, m_zgui));
+    Host host;
+    QVERIFY(host.show());
+    QVERIFY(host.connectAndPick());
+    RemoteApplication *application = host.control()->application(QStringLiteral("Station"));
+
+    const int baseLevel = QThread::currentThread()->loopLevel();
+    int ticksWhileStarting = 0;
+    int nestedTicks = 0;
+    QTimer ticker;
+    ticker.setInterval(5);
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        if (host.configuration.isStarting()) {
+            ++ticksWhileStarting;
+            if (QThread::currentThread()->loopLevel() > baseLevel)
+                ++nestedTicks;
+        }
+    });
+    ticker.start();
+    const QBlockingFtp::Counts before = QBlockingFtp::operationCounts();
+    QVERIFY(host.startRunning(false));
+    QTRY_COMPARE_WITH_TIMEOUT(host.configuration.runningApplication(), application, 60000);
+    ticker.stop();
+    QVERIFY(ticksWhileStarting > 0);
+    QCOMPARE(nestedTicks, 0);
+    QCOMPARE(QBlockingFtp::operationCounts().mainThreadOperations, before.mainThreadOperations);
+    QVERIFY(host.configuration.stopApplication());
+}
+
+void tst_ConfigurationWindow::startsWithoutEventLog_data()
+{
+    QTest::addColumn<SimulatedControl::EventLog>("eventLog");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("no event-log folder") << SimulatedControl::WithoutEventLogFolder
+                                         << QStringLiteral("has no folder /DSK0A/App: its event log is empty");
+    QTest::newRow("no event-log file") << SimulatedControl::WithoutEventLogFile
+                                       << QStringLiteral("has no file /DSK0A/App/ae_eventlog.csv: its event log is empty");
+}
+
+// A control without the event log file, or without its folder, runs its
+// application with an empty event log, and says so.
+void tst_ConfigurationWindow::startsWithoutEventLog()
+{
+    QFETCH(SimulatedControl::EventLog, eventLog);
+    QFETCH(QString, note);
+    SimulatedControl simulated;
+    simulated.eventLog = eventLog;
+    QVERIFY(simulated.start(kAddress, QStringLiteral("Press 4"), {QStringLiteral("Station")}, m_zgui));
+    Host host;
+    QVERIFY(host.show());
+    QVERIFY(host.connectAndPick());
+    RemoteApplication *application = host.control()->application(QStringLiteral("Station"));
+    QVERIFY(host.click(QStringLiteral("runButton")));
+    QTRY_COMPARE_WITH_TIMEOUT(host.configuration.runningApplication(), application, 30000);
+    QVERIFY(logContains(note));
+    QVERIFY(!logContains(QStringLiteral("application start failed")));
+    QTRY_VERIFY(host.panel.isVisible());
+    QVERIFY(host.configuration.stopApplication());
+}
+
+// A start that fails says which file of which control failed, and why.
+void tst_ConfigurationWindow::failedStartSaysWhy()
+{
+    // The control never answers for one file of the application; the FTP
+    // clients give up on it after 3 s.
+    SlowControl slow(ControlState::Idle, 3000);
+    slow.simulated.applicationFiles = {{QStringLiteral("stuck.bin"), QByteArray(1024, 's')}};
+    slow.simulated.stall = QStringLiteral("stuck");
+    QVERIFY(slow.start(m_zgui));
+    Host host;
+    QVERIFY(host.show());
+    QVERIFY(host.connectAndPick());
+    QVERIFY(host.startRunning(false));
+    QTRY_VERIFY_WITH_TIMEOUT(!host.configuration.isStarting(), 60000);
+    QVERIFY(!host.configuration.runningApplication());
+    QVERIFY(logContains(QStringLiteral("\"Station\" application start failed: Downloading the application folder "
+                                       "/DSK0A/Zarvel/GUI/Station from 010.077.000.001 failed: ")));
+    QVERIFY(host.control()->isConnected());
+    QTRY_VERIFY(host.enabled(QStringLiteral("runButton")));
 }
 
 void tst_ConfigurationWindow::cleanupTestCase()

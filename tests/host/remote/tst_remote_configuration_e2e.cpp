@@ -40,6 +40,7 @@
 #include <QMetaMethod>
 #include <QProcess>
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -124,6 +125,7 @@ private Q_SLOTS:
     void configurationFails_data();
     void configurationFails();
     void programStartsConfiguration();
+    void programEndsDuringSlowDownload();
     void oldStoredPasswordOutlivesRunsWithoutStore();
     void cleanupTestCase();
 
@@ -384,6 +386,58 @@ void tst_RemoteConfigurationEndToEnd::programStartsConfiguration()
             barPixels += image.pixelColor(x, y) == kBarColour ? 1 : 0;
     }
     QVERIFY2(barPixels >= 260 * 40 - 100 && barPixels <= 260 * 40 + 100, qPrintable(QString::number(barPixels)));
+}
+
+// The program ends while an application's files still come at 1 KiB/s (a
+// 2 MiB file: half an hour): it quits promptly, and the transfer stops with
+// it (the file is never sent whole). The program is told to end from within,
+// by its automated-run hook, some seconds after its start, when the download
+// is under way: its output shows that the download had begun and that no
+// application was loaded.
+void tst_RemoteConfigurationEndToEnd::programEndsDuringSlowDownload()
+{
+    if (qEnvironmentVariable("OSTRAND_TEST_SECRET_STORE") != QLatin1String("real"))
+        QSKIP("another process reaches the stored password through a secret store only");
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString sent = work.filePath(QStringLiteral("sent.log"));
+    SimulatedControl control;
+    control.applicationFiles = {{QStringLiteral("big.bin"), QByteArray(2 * 1024 * 1024, 'x')}};
+    control.rate = 1024;
+    control.transferLog = sent;
+    QVERIFY(control.start(kLiveAddress, QStringLiteral("Press 4"), {kApplication}, m_zgui));
+    QVERIFY(storeCredentials(kLiveAddress));
+    writeControlList({kLiveAddress});
+    writeConfiguration(QStringLiteral("4"), kLiveAddress, kApplication);
+
+    QProcess ostrand;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("OSTRAND_GRAB_FILE"), work.filePath(QStringLiteral("panel.png")));
+    environment.insert(QStringLiteral("OSTRAND_GRAB_AFTER_MS"), QStringLiteral("15000"));
+    const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       asan + (asan.isEmpty() ? QString() : QStringLiteral(":")) + QStringLiteral("detect_leaks=0"));
+    ostrand.setProcessEnvironment(environment);
+    ostrand.setProcessChannelMode(QProcess::MergedChannels);
+    QSignalSpy finished(&ostrand, &QProcess::finished);
+    const auto kill = qScopeGuard([&ostrand] {
+        if (ostrand.state() != QProcess::NotRunning) {
+            ostrand.kill();
+            ostrand.waitForFinished(10000);
+        }
+    });
+    QByteArray output;
+    ostrand.start(QStringLiteral(OSTRAND_BIN), {QStringLiteral("-c"), QStringLiteral("4")});
+    QVERIFY(ostrand.waitForStarted(30000));
+    // The simulated control lives in this process: wait with the event loop
+    // running. The download alone would take half an hour.
+    QTRY_VERIFY2_WITH_TIMEOUT((output += ostrand.readAll(), !finished.isEmpty()), output.constData(), 120000);
+    output += ostrand.readAll();
+    QVERIFY2(ostrand.exitStatus() == QProcess::NormalExit, output.constData());
+    QVERIFY2(output.contains("Downloading application definition"), output.constData());
+    QVERIFY2(!output.contains("Application definition loaded"), output.constData());
+    QVERIFY2(output.contains("cancelled"), output.constData());
+    QVERIFY(!readFile(sent).contains("big.bin"));
 }
 
 // Credentials kept in the earlier form ("Control/ID" in the settings file)

@@ -15,6 +15,8 @@
 
 Q_DECLARE_METATYPE(KmSimulator::Fault)
 
+#include <QDir>
+#include <QPointer>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -36,6 +38,33 @@ void fillControl(Server &server)
     writeFile(server.path("/DSK0A/Zarvel/GUI/App/trace.log"), "not fetched");
     writeFile(server.path("/DSK0A/Zarvel/GUI/Beta/Beta.zgui"), "zgui");
     writeFile(server.path("/DSK0A/App/ae_eventlog.csv"), "1;2;3\n");
+}
+
+// The control of fillControl, with a file of the application App that comes
+// slowly (a 1 MiB file at 16 KiB/s: more than a minute).
+void fillSlowControl(Server &server)
+{
+    fillControl(server);
+    writeFile(server.path("/DSK0A/Zarvel/GUI/App/big.bin"), QByteArray(1024 * 1024, 'b'));
+}
+
+// The control of fillControl without the control-application folder, and so
+// without an event log.
+void fillControlWithoutEventLog(Server &server)
+{
+    fillControl(server);
+    QFile::remove(server.path("/DSK0A/App/ae_eventlog.csv"));
+    QDir(server.path("/DSK0A/App")).removeRecursively();
+}
+
+FtpServerFixture::Options controlOptions()
+{
+    FtpServerFixture::Options options;
+    options.address = kAddress;
+    options.port = 21;
+    options.user = QStringLiteral("user");
+    options.password = QStringLiteral("pw");
+    return options;
 }
 
 } // namespace
@@ -244,6 +273,147 @@ private Q_SLOTS:
         QVERIFY(control.disconnect());
         QVERIFY(!control.isConnected());
         QCOMPARE(connected.count(), 2);
+    }
+
+    // The start as the window runs it: a job whose files come on a worker.
+    // Meanwhile the control is busy and refuses a second start and a new
+    // listing; the job ends once, after returning, with the files in place
+    // and served. The switchover's activation brings only the event log.
+    void startJob()
+    {
+        REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
+        auto server = startServer(FtpServerFixture::PyFtpdlib, fillControl, controlOptions());
+        QVERIFY(server);
+        RemoteControlKMServiceNonCyberSecure control(kAddress);
+        QVERIFY(connectAndWait(&control, QStringLiteral("user"), QStringLiteral("pw")));
+        RemoteApplication *app = control.application(QStringLiteral("App"));
+        QVERIFY(app);
+        auto *handler = qobject_cast<RemoteControlFtpFileEngineHandler *>(control.fileEngineHandler());
+        const auto cache = handler->cache();
+        QSignalSpy finished(&control, &RemoteControl::applicationStartFinished);
+        QSignalSpy starting(&control, &RemoteControl::startingChanged);
+
+        QVERIFY(!control.beginApplicationStart(nullptr));
+        QVERIFY(control.beginApplicationStart(app));
+        QVERIFY(control.isStarting());
+        QVERIFY(control.isBusy());
+        QCOMPARE(control.startingApplication(), app);
+        QVERIFY(!control.beginApplicationStart(app));
+        QVERIFY(!control.refreshApplications());
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().at(0).value<RemoteApplication *>(), app);
+        QVERIFY(finished.first().at(1).toBool());
+        QCOMPARE(finished.first().at(2).toString(), QString());
+        QCOMPARE(starting.count(), 2);
+        QVERIFY(!control.isBusy());
+        QVERIFY(handler->isActive());
+        QVERIFY(QFile::exists(cache->localPath("/DSK0A/Zarvel/GUI/App/main.qml")));
+        QVERIFY(!QFile::exists(cache->localPath("/DSK0A/Zarvel/GUI/App/trace.log")));
+        QCOMPARE(readFile(cache->localPath("/DSK0A/App/ae_eventlog.csv")), QByteArray("1;2;3\n"));
+        control.stopApplication(app);
+        QVERIFY(!handler->isActive());
+
+        // The event log changed on the control: activation brings it anew.
+        writeFile(server->path("/DSK0A/App/ae_eventlog.csv"), "1;2;3\n4;5;6\n");
+        QVERIFY(control.beginApplicationActivation(app));
+        QVERIFY(finished.wait(30000));
+        QVERIFY(finished.last().at(1).toBool());
+        QVERIFY(handler->isActive());
+        QCOMPARE(readFile(cache->localPath("/DSK0A/App/ae_eventlog.csv")), QByteArray("1;2;3\n4;5;6\n"));
+        control.stopApplication(app);
+
+        // Not connected: no job.
+        QVERIFY(control.disconnect());
+        QVERIFY(!control.beginApplicationStart(app));
+        QVERIFY(!control.isBusy());
+    }
+
+    void startJobStopped_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("cancel") << QStringLiteral("cancel");
+        QTest::newRow("disconnect") << QStringLiteral("disconnect");
+        QTest::newRow("removal") << QStringLiteral("removal");
+        QTest::newRow("destruction") << QStringLiteral("destruction");
+    }
+
+    // A start whose files come slowly is stopped at once: by a cancel, a
+    // disconnect, the control's removal (it goes only once its job has
+    // returned) or its destruction (which waits for the stopped worker). The
+    // slow file is never sent whole: the job ended before it could be.
+    void startJobStopped()
+    {
+        QFETCH(QString, how);
+        REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
+        QTemporaryDir transfers;
+        QVERIFY(transfers.isValid());
+        FtpServerFixture::Options options = controlOptions();
+        options.rate = 16 * 1024;
+        options.transferLog = transfers.filePath("sent.log");
+        auto server = startServer(FtpServerFixture::PyFtpdlib, fillSlowControl, options);
+        QVERIFY(server);
+        auto owner = std::make_unique<RemoteControlKMServiceNonCyberSecure>(kAddress);
+        RemoteControlKMServiceNonCyberSecure *const control = owner.get();
+        QPointer<RemoteControl> guard(control);
+        QVERIFY(connectAndWait(control, QStringLiteral("user"), QStringLiteral("pw")));
+        RemoteApplication *app = control->application(QStringLiteral("App"));
+        QVERIFY(app);
+        QSignalSpy finished(control, &RemoteControl::applicationStartFinished);
+        QVERIFY(control->beginApplicationStart(app));
+        QTRY_VERIFY_WITH_TIMEOUT(MessageLog::instance()->progressMessage().contains(QStringLiteral(" of 1024.00 KB")),
+                                 30000);
+        const auto bigFileSent = [&options] { return readFile(options.transferLog).contains("big.bin"); };
+
+        if (how == QLatin1String("destruction")) {
+            owner.reset();
+            QVERIFY(!bigFileSent());
+            QCOMPARE(finished.count(), 0);
+            return;
+        }
+        if (how == QLatin1String("cancel"))
+            control->cancelApplicationStart();
+        else if (how == QLatin1String("disconnect"))
+            QVERIFY(control->disconnect());
+        else
+            owner.release()->deleteWhenIdle();
+        // Nothing goes before the worker has returned.
+        QVERIFY(guard);
+        QVERIFY(control->isStarting());
+        QVERIFY(finished.wait(30000));
+        QVERIFY(!bigFileSent());
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(!finished.first().at(1).toBool());
+        QCOMPARE(finished.first().at(2).toString(), QStringLiteral("the start was stopped"));
+        QVERIFY(messageLogged(QStringLiteral("Starting \"App\" on 010.077.000.001 cancelled")));
+        if (how == QLatin1String("removal")) {
+            QTRY_VERIFY(!guard);
+            return;
+        }
+        QVERIFY(!control->isBusy());
+        QCOMPARE(control->isConnected(), how == QLatin1String("cancel"));
+        QVERIFY(!qobject_cast<RemoteControlFtpFileEngineHandler *>(control->fileEngineHandler())->isActive());
+    }
+
+    // A control without the control-application folder has no event log:
+    // its applications start all the same, with an empty event log, and the
+    // message log says so.
+    void startWithoutEventLog()
+    {
+        REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
+        auto server = startServer(FtpServerFixture::PyFtpdlib, fillControlWithoutEventLog, controlOptions());
+        QVERIFY(server);
+        RemoteControlKMServiceNonCyberSecure control(kAddress);
+        QVERIFY(connectAndWait(&control, QStringLiteral("user"), QStringLiteral("pw")));
+        RemoteApplication *app = control.application(QStringLiteral("App"));
+        QVERIFY(app);
+        QVERIFY(app->start());
+        QVERIFY(messageLogged(QStringLiteral("010.077.000.001 has no folder /DSK0A/App: its event log is empty")));
+        auto *handler = qobject_cast<RemoteControlFtpFileEngineHandler *>(control.fileEngineHandler());
+        QVERIFY(handler->isActive());
+        QVERIFY(!QFile::exists(handler->cache()->localPath("/DSK0A/App/ae_eventlog.csv")));
+        QVERIFY(app->stop());
     }
 
     // A KM reply that names a folder of this computer (any existing folder,

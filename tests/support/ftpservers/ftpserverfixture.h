@@ -21,6 +21,7 @@ public:
         bool hostile = false; // pyftpdlib only: listings point out of their folder
         QString stall;      // pyftpdlib only: commands naming this get no reply
         QString transferLog; // pyftpdlib only: every file sent is appended here, a line each
+        int rate = 0;       // pyftpdlib only: bytes per second files are sent at (0: no limit)
         QString address = QStringLiteral("127.0.0.1");
         quint16 port = 0;   // 0: a free port
     };

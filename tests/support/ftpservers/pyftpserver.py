@@ -5,6 +5,7 @@ Options make it misbehave the way a broken or hostile control might:
   --hostile        every LIST also offers entries that point out of the
                    listed folder ("..", "../../x", "/", absolute names)
   --stall NAME     commands whose argument contains NAME get no reply
+  --rate BYTES     files are sent at about BYTES per second (a slow link)
 A test can also see what it served:
   --transfer-log F every file sent completely is appended to F, a line each,
                    as its path below the served folder
@@ -16,7 +17,7 @@ import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -32,6 +33,7 @@ def main():
     parser.add_argument("--stall", default="")
     parser.add_argument("--transfer-log", default="")
     parser.add_argument("--banner", default="")
+    parser.add_argument("--rate", type=int, default=0)
     args = parser.parse_args()
 
     authorizer = DummyAuthorizer()
@@ -72,6 +74,10 @@ def main():
                     log.write("/" + os.path.relpath(os.path.realpath(file), root) + "\n")
 
     Handler.authorizer = authorizer
+    if args.rate > 0:
+        class SlowDTP(ThrottledDTPHandler):
+            write_limit = args.rate
+        Handler.dtp_handler = SlowDTP
     if args.banner:
         Handler.banner = args.banner
     Handler.permit_foreign_addresses = True
