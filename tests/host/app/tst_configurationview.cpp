@@ -2,6 +2,7 @@
 #include "applicationview.h"
 #include "configurationview.h"
 #include "credentialstore.h"
+#include "../remote/storewait.h"
 #include "hostpaths.h"
 #include "hosttranslation.h"
 #include "hosttestsupport.h"
@@ -1039,7 +1040,7 @@ void tst_ConfigurationView::removeForgetsPassword()
     QVERIFY(control);
     const QString ip = control->ip();
     control->setCredentials(QStringLiteral("operator"), QStringLiteral("secret"));
-    QCOMPARE(CredentialStore::load(ip).password, QStringLiteral("secret"));
+    QCOMPARE(StoreTest::load(ip).password, QStringLiteral("secret"));
     {
         QSettings settings;
         settings.setValue(QStringLiteral("Configurations/line 7/Control/IP"), ip);
@@ -1050,7 +1051,7 @@ void tst_ConfigurationView::removeForgetsPassword()
     QTRY_VERIFY(item(QStringLiteral("controlState"))->property("text").toString().startsWith(ip));
     click(QStringLiteral("removeControlButton"));
     QTRY_VERIFY(!m_window->controlManager()->control(ip));
-    QVERIFY(CredentialStore::load(ip).isEmpty());
+    QVERIFY(StoreTest::load(ip).isEmpty());
     QSettings settings;
     QVERIFY(!settings.contains(QStringLiteral("Configurations/line 7/Control/ID")));
 }
