@@ -112,7 +112,23 @@ void ConfigurationView::setApplicationView(ApplicationView *view)
                 Qt::QueuedConnection);
         connect(view, &ApplicationView::applicationDeleted, this, &ConfigurationView::onApplicationDeleted,
                 Qt::QueuedConnection);
+        connect(view, &ApplicationView::loadingOverridesChanged, this, &ConfigurationView::awaitingAddressesChanged);
     }
+    Q_EMIT awaitingAddressesChanged();
+}
+
+bool ConfigurationView::isAwaitingAddresses() const
+{
+    return m_applicationView && m_applicationView->isLoadingOverrides();
+}
+
+bool ConfigurationView::refuseWhileAwaitingAddresses()
+{
+    if (!isAwaitingAddresses())
+        return false;
+    MessageLog::logGlobalMessage(tr("Confirm or cancel the device addresses of the application being loaded first"),
+                                 MessageLog::Warning);
+    return true;
 }
 
 void ConfigurationView::selectApplication(Application *application)
@@ -243,6 +259,8 @@ bool ConfigurationView::runApplication(Application *application)
 {
     if (!application || !m_applicationView)
         return false;
+    if (refuseWhileAwaitingAddresses())
+        return false;
     m_pendingRun = nullptr;
     RemoteControl *const connecting = controlStillConnecting(application);
     if (connecting) {
@@ -282,12 +300,23 @@ bool ConfigurationView::runApplication(Application *application)
     if (m_applicationView->loadApplication(application)) {
         m_runningApplication = application;
         connect(application, &Application::aboutToBeDeleted, this, &ConfigurationView::onApplicationDeleted);
-        close();
-        if (!m_applicationView->isVisible())
-            m_applicationView->show();
-        MessageLog::logGlobalMessage(QStringLiteral("Application definition loaded"), MessageLog::Information);
+        if (m_applicationView->isLoadingOverrides()) {
+            // The user confirms the device addresses first: the panel shows
+            // the application once the pop-up is answered; a cancel ends the
+            // run through applicationDeleted.
+            const QPointer<Application> started(application);
+            connect(
+                m_applicationView, &ApplicationView::overridesFinished, this,
+                [this, started] {
+                    if (started && m_runningApplication == started && m_applicationView
+                        && !m_applicationView->overridesFailed())
+                        showRunningApplication();
+                },
+                Qt::SingleShotConnection);
+        } else {
+            showRunningApplication();
+        }
         result = true;
-        Q_EMIT performSwitchover();
     } else {
         MessageLog::logGlobalMessage(QStringLiteral("Application definition not loaded"), MessageLog::Information);
         // Started for nothing: a remote application's control stops serving
@@ -295,6 +324,15 @@ bool ConfigurationView::runApplication(Application *application)
         application->stop();
     }
     return finish();
+}
+
+void ConfigurationView::showRunningApplication()
+{
+    close();
+    if (!m_applicationView->isVisible())
+        m_applicationView->show();
+    MessageLog::logGlobalMessage(QStringLiteral("Application definition loaded"), MessageLog::Information);
+    Q_EMIT performSwitchover();
 }
 
 bool ConfigurationView::stopApplication(Application *application)

@@ -50,6 +50,9 @@ class ConfigurationView : public QQuickView
     Q_PROPERTY(Application *selectedApplication READ selectedApplication NOTIFY selectedApplicationChanged)
     Q_PROPERTY(Application *runningApplication READ runningApplication NOTIFY runningApplicationChanged)
     Q_PROPERTY(Mode mode READ mode WRITE setMode NOTIFY modeChanged)
+    // The panel window asks for an application's device addresses: Run and
+    // Load wait until the pop-up is answered.
+    Q_PROPERTY(bool awaitingAddresses READ isAwaitingAddresses NOTIFY awaitingAddressesChanged)
 
 public:
     enum Mode { Local = 0, Remote = 1 };
@@ -68,6 +71,10 @@ public:
     void setMode(Mode mode);
 
     void setApplicationView(ApplicationView *view);
+    bool isAwaitingAddresses() const;
+    // Says in the message log that the address pop-up must be answered
+    // first when it is open; true then.
+    bool refuseWhileAwaitingAddresses();
     ApplicationView *applicationView() const;
 
     Q_INVOKABLE void selectApplication(Application *application);
@@ -114,6 +121,7 @@ Q_SIGNALS:
     void runningApplicationChanged();
     void modeChanged();
     void performSwitchover();
+    void awaitingAddressesChanged();
 
 private Q_SLOTS:
     void onApplicationDeleted(Application *application);
@@ -136,6 +144,8 @@ private:
     // the message log when it does.
     bool refuseWhileRunning(RemoteControl *control);
     void runWhenConnected(Application *application, RemoteControl *control);
+    // The run's last step: the panel window shows the loaded application.
+    void showRunningApplication();
     // The control an application waits for while it connects, else null.
     RemoteControl *controlStillConnecting(Application *application) const;
 

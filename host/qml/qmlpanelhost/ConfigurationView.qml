@@ -384,7 +384,7 @@ Rectangle {
                 HostButton {
                     objectName: "runButton"; text: qsTr("Run")
                     Accessible.description: qsTr("Run the selected application in the panel window")
-                    enabled: root.selected !== null
+                    enabled: root.selected !== null && !root.configurationView.awaitingAddresses
                     onClicked: root.configurationView.runApplication(root.selected)
                 }
                 HostButton {
@@ -568,6 +568,7 @@ Rectangle {
                     HostButton {
                         objectName: "loadConfiguration"
                         text: qsTr("Load"); implicitWidth: 60; implicitHeight: 26
+                        enabled: !configurationRow.page.configurationView.awaitingAddresses
                         Accessible.description: qsTr("Load the configuration %1").arg(configurationRow.display)
                         onClicked: configurationRow.page.configurationView.settingsManager.loadSetting(configurationRow.index)
                     }

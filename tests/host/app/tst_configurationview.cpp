@@ -14,6 +14,7 @@
 #include "settingsmanager.h"
 #include "viewproperties.h"
 
+#include <qzpellexproxy.h>
 #include <qzswitchoverevent.h>
 
 #include <QAccessible>
@@ -133,6 +134,7 @@ private Q_SLOTS:
     void selectionFollowsOnlyTheUser();
     void messageLogShowsNewestRow();
     void removeForgetsPassword();
+    void addressPopupFromLoad();
     void hostTranslation_data();
     void hostTranslation();
     void windowTextsTranslated();
@@ -1054,6 +1056,65 @@ void tst_ConfigurationView::removeForgetsPassword()
     QVERIFY(StoreTest::load(ip).isEmpty());
     QSettings settings;
     QVERIFY(!settings.contains(QStringLiteral("Configurations/line 7/Control/ID")));
+}
+
+// Load of a saved configuration whose application's device has a plain
+// address: the click returns with the address pop-up open and drawn; Load and
+// Run wait, disabled and refused, while it is open; the application loads
+// and shows once the user has typed an address and clicked OK, and no
+// nested loop ran meanwhile.
+void tst_ConfigurationView::addressPopupFromLoad()
+{
+    const QString zgui =
+        HostTest::writeGuiDefinition(QStringLiteral(ADDRESSAPP_RCC), m_dir.path(), QStringLiteral("address.zgui"));
+    QVERIFY(!zgui.isEmpty());
+    m_window->setMode(ConfigurationView::Local);
+    QVERIFY(m_window->selectLocalApplication(zgui));
+    m_window->settingsManager()->addSetting(QStringLiteral("address"));
+    QCOMPARE(m_window->settingsManager()->rowCount(), 1);
+    showWindow();
+    QSignalSpy awaiting(m_window.get(), &ConfigurationView::awaitingAddressesChanged);
+    HostTest::LoopWatch watch([this] { return m_panel->isLoadingOverrides(); });
+    click(QStringLiteral("loadConfiguration"));
+    QVERIFY(m_panel->isLoadingOverrides());
+    QVERIFY(m_window->isAwaitingAddresses());
+    QCOMPARE(awaiting.size(), 1);
+    QQuickView *popup = m_panel->overridesPopup();
+    QTRY_VERIFY(popup->isExposed());
+    QString why;
+    QTRY_VERIFY2(HostTest::addressPopupDrawn(popup, &why), qPrintable(why));
+
+    // Load and Run wait: disabled, and refused when asked all the same.
+    QTRY_VERIFY(!item(QStringLiteral("loadConfiguration"))->property("enabled").toBool());
+    QVERIFY(!item(QStringLiteral("runButton"))->property("enabled").toBool());
+    const int firstRow = MessageLog::instance()->rowCount();
+    click(QStringLiteral("loadConfiguration"));
+    QVERIFY(!m_window->settingsManager()->loadSetting(0));
+    Application *selected = m_window->selectedApplication();
+    QVERIFY(selected);
+    QVERIFY(!m_window->runApplication(selected));
+    QCOMPARE(MessageLog::instance()->rowCount(), firstRow + 2);
+    QVERIFY(popup->isVisible());
+    QCOMPARE(awaiting.size(), 1);
+    // The configuration window stays while the addresses are asked for.
+    QVERIFY(m_window->isVisible());
+
+    QVERIFY(HostTest::answerAddressPopup(popup, QStringLiteral("192.168.1.5")));
+    QTRY_VERIFY(!m_panel->isLoadingOverrides());
+    QCOMPARE(awaiting.size(), 2);
+    QVERIFY(!m_panel->overridesFailed());
+    QQuickItem *loader = m_panel->loader();
+    QVERIFY(loader);
+    QTRY_VERIFY(loader->property("item").value<QQuickItem *>());
+    QCOMPARE(loader->property("item").value<QQuickItem *>()->objectName(), QStringLiteral("addressApplication"));
+    QCOMPARE(QZPellexProxy::getNewIP(QStringLiteral("10.0.0.1")), QStringLiteral("192.168.1.5"));
+    QCOMPARE(m_window->runningApplication(), selected);
+    QTRY_VERIFY(!m_window->isVisible());
+    QVERIFY(m_panel->isVisible());
+    QTRY_VERIFY(item(QStringLiteral("loadConfiguration"))->property("enabled").toBool());
+    QVERIFY(watch.turns > 0);
+    QCOMPARE(watch.nested, 0);
+    QVERIFY(m_window->stopApplication());
 }
 
 void tst_ConfigurationView::hostTranslation_data()
