@@ -177,6 +177,7 @@ void RemoteControl::copyCredentials(const RemoteControl *other)
     if (!other || (other->m_user == m_user && other->m_password == m_password))
         return;
     ++m_credentialsGeneration;
+    m_credentialsLoading = false; // the store's answer would be older
     setUserAndPassword(other->m_user, other->m_password);
     m_credentialsUnsaved = true;
 }
@@ -198,6 +199,7 @@ void RemoteControl::setCredentials(const QString &user, const QString &password)
     if (user != m_user || password != m_password)
         m_pendingId.clear();
     ++m_credentialsGeneration;
+    m_credentialsLoading = false; // the store's answer would be older
     setUserAndPassword(user, password);
     m_credentialsUnsaved = false;
     if (changed)
@@ -210,6 +212,7 @@ void RemoteControl::forgetCredentials()
     // over them, however late the store answers.
     m_credentialsForgotten = true;
     ++m_credentialsGeneration;
+    m_credentialsLoading = false;
     if (!m_ip.isEmpty())
         CredentialStore::remove(m_ip);
     m_pendingId.clear();

@@ -17,7 +17,10 @@
 #include <qzpellexproxy.h>
 #include <qzswitchoverevent.h>
 
+#include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
+#include <QMessageBox>
 #include <QQuickItem>
 #include <QSettings>
 #include <QSignalSpy>
@@ -105,6 +108,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void messageBoxText();
+    void messageBoxOpenedWhileWindowShown();
     void selectLocalApplication_data();
     void selectLocalApplication();
     void runStopAndSwitch();
@@ -241,6 +245,31 @@ void tst_ConfigurationView::messageBoxText()
     QCOMPARE(messageBoxHtml(QStringLiteral("a <b> & c\n  d")),
              QStringLiteral("<html><pre>a &lt;b&gt; &amp; c\n  d</pre></html>"));
     QCOMPARE(messageBoxHtml(QStringLiteral("&lt;")), QStringLiteral("<html><pre>&amp;lt;</pre></html>"));
+}
+
+// Once a window is up, the message box is opened, not run: the call returns
+// at once, with the box up, and the user's OK reaches the caller through its
+// callback.
+void tst_ConfigurationView::messageBoxOpenedWhileWindowShown()
+{
+    showWindow();
+    setMessageBoxHandler({});
+    const auto restore = qScopeGuard([] { HostTest::recordMessageBoxes(); });
+    int closed = 0;
+    showMessageBox(QStringLiteral("Device <1> & more"), nullptr, [&closed] { ++closed; });
+    QPointer<QMessageBox> box;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<QMessageBox *>(widget); found && found->isVisible())
+            box = found;
+    }
+    QVERIFY(box);
+    QCOMPARE(box->text(), messageBoxHtml(QStringLiteral("Device <1> & more")));
+    QCOMPARE(closed, 0);
+    QAbstractButton *ok = box->button(QMessageBox::Ok);
+    QVERIFY(ok);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QTRY_COMPARE(closed, 1);
+    QTRY_VERIFY(!box);
 }
 
 void tst_ConfigurationView::selectLocalApplication_data()
