@@ -113,6 +113,8 @@ private:
             if (answer)
                 answer(m_job);
         }
+        // Ended: the store holds nothing of it any more.
+        live().remove(this);
         deleteLater();
     }
     void onBoundExpired()

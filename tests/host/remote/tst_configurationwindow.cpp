@@ -258,7 +258,7 @@ void tst_ConfigurationWindow::connectWithTypedCredentials()
     CredentialStore::Credentials stored = storedCredentials();
     QCOMPARE(stored.user, kUser);
     QCOMPARE(stored.password, kPassword);
-    QCOMPARE(logContains(QStringLiteral("No secret store available")), !realStore());
+    QTRY_COMPARE(logContains(QStringLiteral("No secret store available")), !realStore());
     QSettings settings;
     settings.sync();
     QVERIFY(!readFile(settings.fileName()).contains(kPassword.toUtf8()));
