@@ -29,7 +29,7 @@ run=(
 )
 test=(
     qml6-module-qtquick-window qml6-module-qtquick-layouts qml6-module-qttest
-    python3-pyftpdlib vsftpd gnome-keyring dbus libsecret-tools iproute2
+    python3-pyftpdlib vsftpd gnome-keyring dbus libsecret-tools iproute2 python3-dbus
 )
 fuzz=(clang libclang-rt-14-dev)
 bench=(python3-pyftpdlib iproute2)

@@ -24,7 +24,6 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
@@ -80,10 +79,11 @@ ApplicationView::~ApplicationView()
     if (auto *app = qobject_cast<SimulatorApplication *>(QCoreApplication::instance());
         app && app->simulationItem() == m_loader)
         app->setSimulationItem(nullptr);
-    // A nested wait for the pop-up must not outlive the window.
+    // Whoever waits for the address step hears that it ended.
     if (m_waitingForOverrides && !m_overridesDone) {
         m_overridesDone = true;
         m_overridesFailed = true;
+        m_waitingForOverrides = false;
         Q_EMIT overridesFinished();
     }
 }
@@ -200,6 +200,10 @@ void ApplicationView::reloadApplication(Application *application)
 
 bool ApplicationView::unloadApplication()
 {
+    // An application stopped while its addresses are asked for does not load
+    // when they are answered.
+    if (m_waitingForOverrides && !m_overridesDone)
+        onOverridesCompleted(false);
     // A stopped application does not load again with the next panel change.
     m_contentLoaded = false;
     disconnect(m_viewProperties, &ViewProperties::applyPanelChanges, this, &ApplicationView::applyPanelChanges);
@@ -311,9 +315,9 @@ void ApplicationView::setupViewer()
     rootContext()->setContextProperty(QStringLiteral("viewerWidget"), this);
 
     installTranslation();
+    // The application loads once its device addresses are settled: at once,
+    // or when the user answers the pop-up (onOverridesCompleted).
     loadOverrides();
-    if (!m_overridesFailed)
-        loadMainQmlFile();
 }
 
 void ApplicationView::loadMainQmlFile()
@@ -409,26 +413,28 @@ void ApplicationView::loadOverrides()
         return;
     }
 
+    // The pop-up is answered through its signal, from the event loop: this
+    // returns at once and the loading goes on in onOverridesCompleted().
     m_overridesDone = false;
-    m_waitingForOverrides = true;
+    setWaitingForOverrides(true);
     m_overridesRoot->setVisible(true);
     m_overridesPopup->show();
     m_overridesPopup->raise();
     m_overridesPopup->requestActivate();
     QMetaObject::invokeMethod(m_overridesRoot, "markFirstIp");
-    QPointer<ApplicationView> self(this);
-    if (!m_overridesDone) {
-        QEventLoop loop;
-        connect(this, &ApplicationView::overridesFinished, &loop, &QEventLoop::quit);
-        // A pop-up whose QML goes away ends the step as cancelled.
-        connect(m_overridesRoot, &QObject::destroyed, this, [this] {
-            if (m_waitingForOverrides && !m_overridesDone)
-                onOverridesCompleted(false);
-        });
-        loop.exec();
-    }
-    if (self)
-        m_waitingForOverrides = false;
+    // A pop-up whose QML goes away ends the step as cancelled.
+    connect(m_overridesRoot, &QObject::destroyed, this, [this] {
+        if (m_waitingForOverrides && !m_overridesDone)
+            onOverridesCompleted(false);
+    });
+}
+
+void ApplicationView::setWaitingForOverrides(bool waiting)
+{
+    if (waiting == m_waitingForOverrides)
+        return;
+    m_waitingForOverrides = waiting;
+    Q_EMIT loadingOverridesChanged(waiting);
 }
 
 void ApplicationView::onOverridesCompleted(bool success)
@@ -437,6 +443,7 @@ void ApplicationView::onOverridesCompleted(bool success)
         return;
     m_overridesFailed = !success;
     m_overridesDone = true;
+    setWaitingForOverrides(false);
     m_overridesPopup->close();
     if (m_overridesRoot)
         disconnect(m_overridesRoot, SIGNAL(overridesCompleted(bool)), this, SLOT(onOverridesCompleted(bool)));
@@ -475,6 +482,7 @@ void ApplicationView::onOverridesCompleted(bool success)
             }
         }
     }
+    loadMainQmlFile();
     Q_EMIT overridesFinished();
 }
 

@@ -68,6 +68,7 @@ public:
     // sourceFile: beside it, named after its base name.
     static QString settingsFilePath(const QString &sourceFile);
     bool overridesFailed() const { return m_overridesFailed; }
+    // The address pop-up is open: the application loads once it is answered.
     bool isLoadingOverrides() const { return m_waitingForOverrides; }
 
     Q_INVOKABLE void dragWindow();
@@ -82,6 +83,8 @@ Q_SIGNALS:
     void contentStatusChanged(int status);
     // The override step has ended (confirmed, cancelled or pop-up closed).
     void overridesFinished();
+    // The address pop-up opened or was answered.
+    void loadingOverridesChanged(bool open);
 
 public Q_SLOTS:
     void applyPanelChanges();
@@ -106,6 +109,7 @@ private:
     void loadApplicationFile(const QString &path);
     void unloadContent();
     void loadOverrides();
+    void setWaitingForOverrides(bool waiting);
     void collectApplicationDevices();
     void updateWindowIcon();
     void setRootProperty(const char *name, const QVariant &value);

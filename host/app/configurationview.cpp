@@ -121,7 +121,23 @@ void ConfigurationView::setApplicationView(ApplicationView *view)
                 Qt::QueuedConnection);
         connect(view, &ApplicationView::applicationDeleted, this, &ConfigurationView::onApplicationDeleted,
                 Qt::QueuedConnection);
+        connect(view, &ApplicationView::loadingOverridesChanged, this, &ConfigurationView::awaitingAddressesChanged);
     }
+    Q_EMIT awaitingAddressesChanged();
+}
+
+bool ConfigurationView::isAwaitingAddresses() const
+{
+    return m_applicationView && m_applicationView->isLoadingOverrides();
+}
+
+bool ConfigurationView::refuseWhileAwaitingAddresses()
+{
+    if (!isAwaitingAddresses())
+        return false;
+    MessageLog::logGlobalMessage(tr("Confirm or cancel the device addresses of the application being loaded first"),
+                                 MessageLog::Warning);
+    return true;
 }
 
 void ConfigurationView::selectApplication(Application *application)
@@ -252,6 +268,8 @@ bool ConfigurationView::runApplication(Application *application)
 {
     if (!application || !m_applicationView)
         return false;
+    if (refuseWhileAwaitingAddresses())
+        return false;
     if (isStarting()) {
         MessageLog::logGlobalMessage(
             tr("\"%1\" is starting: wait for it or cancel it first").arg(m_starting ? m_starting->name() : QString()),
@@ -351,11 +369,22 @@ bool ConfigurationView::loadStarted(Application *application, Application *runni
     }
     m_runningApplication = application;
     connect(application, &Application::aboutToBeDeleted, this, &ConfigurationView::onApplicationDeleted);
-    close();
-    if (!m_applicationView->isVisible())
-        m_applicationView->show();
-    MessageLog::logGlobalMessage(QStringLiteral("Application definition loaded"), MessageLog::Information);
-    Q_EMIT performSwitchover();
+    if (m_applicationView->isLoadingOverrides()) {
+        // The user confirms the device addresses first: the panel shows the
+        // application once the pop-up is answered; a cancel ends the run
+        // through applicationDeleted.
+        const QPointer<Application> started(application);
+        connect(
+            m_applicationView, &ApplicationView::overridesFinished, this,
+            [this, started] {
+                if (started && m_runningApplication == started && m_applicationView
+                    && !m_applicationView->overridesFailed())
+                    showRunningApplication();
+            },
+            Qt::SingleShotConnection);
+    } else {
+        showRunningApplication();
+    }
     return endRun(runningOnEntry, true);
 }
 
@@ -376,6 +405,15 @@ bool ConfigurationView::event(QEvent *event)
     if (event->type() == QEvent::Close && isStarting())
         cancelStart();
     return QQuickView::event(event);
+}
+
+void ConfigurationView::showRunningApplication()
+{
+    close();
+    if (!m_applicationView->isVisible())
+        m_applicationView->show();
+    MessageLog::logGlobalMessage(QStringLiteral("Application definition loaded"), MessageLog::Information);
+    Q_EMIT performSwitchover();
 }
 
 bool ConfigurationView::stopApplication(Application *application)

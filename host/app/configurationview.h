@@ -51,6 +51,9 @@ class ConfigurationView : public QQuickView
     Q_PROPERTY(Application *runningApplication READ runningApplication NOTIFY runningApplicationChanged)
     Q_PROPERTY(Mode mode READ mode WRITE setMode NOTIFY modeChanged)
     Q_PROPERTY(bool starting READ isStarting NOTIFY startingChanged)
+    // The panel window asks for an application's device addresses: Run and
+    // Load wait until the pop-up is answered.
+    Q_PROPERTY(bool awaitingAddresses READ isAwaitingAddresses NOTIFY awaitingAddressesChanged)
 
 public:
     enum Mode { Local = 0, Remote = 1 };
@@ -72,6 +75,10 @@ public:
     bool isStarting() const { return bool(m_startingControl); }
 
     void setApplicationView(ApplicationView *view);
+    bool isAwaitingAddresses() const;
+    // Says in the message log that the address pop-up must be answered
+    // first when it is open; true then.
+    bool refuseWhileAwaitingAddresses();
     ApplicationView *applicationView() const;
 
     Q_INVOKABLE void selectApplication(Application *application);
@@ -126,6 +133,7 @@ Q_SIGNALS:
     void modeChanged();
     void performSwitchover();
     void startingChanged();
+    void awaitingAddressesChanged();
 
 protected:
     bool event(QEvent *event) override;
@@ -158,6 +166,8 @@ private:
     // the message log when it does.
     bool refuseWhileRunning(RemoteControl *control);
     void runWhenConnected(Application *application, RemoteControl *control);
+    // The run's last step: the panel window shows the loaded application.
+    void showRunningApplication();
     // The control an application waits for while it connects, else null.
     RemoteControl *controlStillConnecting(Application *application) const;
 

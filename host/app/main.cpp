@@ -121,11 +121,22 @@ int main(int argc, char *argv[])
             panel.setSourceUrl(plan.sourceUrl);
             panel.applyPanelChanges();
             panel.setupViewer();
-            // A cancelled address step has brought up the configuration
-            // window instead; the empty panel stays hidden.
-            if (!panel.overridesFailed()) {
-                panel.show();
-                configuration.setStartedApplication(plan.sourceUrl.toLocalFile());
+            {
+                // The panel shows once the device addresses are settled (at
+                // once, or when the user answers the pop-up); a cancelled
+                // address step has brought up the configuration window
+                // instead, and the empty panel stays hidden.
+                const auto showStarted = [&panel, &configuration, source = plan.sourceUrl.toLocalFile()] {
+                    if (panel.overridesFailed())
+                        return;
+                    panel.show();
+                    configuration.setStartedApplication(source);
+                };
+                if (panel.isLoadingOverrides())
+                    QObject::connect(&panel, &ApplicationView::overridesFinished, &configuration, showStarted,
+                                     Qt::SingleShotConnection);
+                else
+                    showStarted();
             }
             break;
         case StartupPlan::LoadConfiguration:

@@ -8,8 +8,10 @@
 class QWidget;
 
 // The host's modal message box: one OK button, the text shown as
-// preformatted text so that line breaks and spacing stay as they are.
-void showMessageBox(const QString &text, QWidget *parent = nullptr);
+// preformatted text so that line breaks and spacing stay as they are. Once a
+// window is shown it returns at once and closed runs when the user has
+// answered; before that (start-up) it returns once the box is answered.
+void showMessageBox(const QString &text, QWidget *parent = nullptr, std::function<void()> closed = {});
 
 // The text as the box shows it: "&", "<" and ">" escaped, inside
 // <html><pre>...</pre></html>.

@@ -184,7 +184,7 @@ void SettingsManager::removeSetting(int index)
 bool SettingsManager::loadSetting(const QString &configID)
 {
     ConfigurationView *view = window();
-    if (!view)
+    if (!view || view->refuseWhileAwaitingAddresses())
         return false;
     QSettings settings;
     settings.beginGroup(configurationsGroup);

@@ -279,9 +279,11 @@ void exitWhenStartFails(ApplicationView *panel, bool automated, std::function<vo
                          QMetaObject::invokeMethod(
                              QCoreApplication::instance(),
                              [text, automated, exitProgram] {
-                                 if (!automated)
-                                     showMessageBox(text);
-                                 exitProgram(-1);
+                                 // The program ends once the user has read why.
+                                 if (automated)
+                                     exitProgram(-1);
+                                 else
+                                     showMessageBox(text, nullptr, [exitProgram] { exitProgram(-1); });
                              },
                              Qt::QueuedConnection);
                      });

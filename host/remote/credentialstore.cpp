@@ -5,13 +5,13 @@
 
 #include <qt6keychain/keychain.h>
 
-#include <QEventLoop>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
+#include <QPointer>
+#include <QSet>
 #include <QTimer>
-
 
 namespace {
 
@@ -21,30 +21,160 @@ QHash<QString, CredentialStore::Credentials> &sessionCredentials()
     static QHash<QString, CredentialStore::Credentials> credentials;
     return credentials;
 }
+// Removes issued per address: a store or load that started before the
+// latest remove of its address is older than that remove.
+QHash<QString, quint64> &removals()
+{
+    static QHash<QString, quint64> counts;
+    return counts;
+}
 bool s_lastPersistent = false;
+// Calls past their bound that the store has not answered yet.
+int s_overdueCalls = 0;
+int s_answerBound = 10000;
 
 QString entryKey(const QString &address)
 {
     return QStringLiteral("control/") + address;
 }
 
-// Runs a keychain job to its end. The job reports within a fraction of a
-// second, with or without a store; the guard only covers a bus that never
-// answers.
-bool runJob(QKeychain::Job *job)
+quint64 removalsOf(const QString &address)
 {
-    job->setAutoDelete(false);
-    QEventLoop loop;
-    bool finished = false;
-    QObject::connect(job, &QKeychain::Job::finished, &loop, [&] {
-        finished = true;
-        loop.quit();
+    QMutexLocker lock(&s_mutex);
+    return removals().value(address);
+}
+
+// One call to the secret store. The keychain job is on the heap and is never
+// deleted while the store may still answer it (the store's library holds the
+// job until it calls back); the call outlives its job's answer, however late
+// it comes. Whoever asked hears once: at the answer or at the bound,
+// whichever comes first.
+class StoreCall : public QObject
+{
+public:
+    StoreCall(QKeychain::Job *job, const QString &address, QObject *context)
+        : m_job(job), m_address(address), m_context(context), m_hasContext(context != nullptr),
+          m_removalsAtStart(removalsOf(address))
+    {
+        live().insert(this);
+        job->setInsecureFallback(false);
+        job->setKey(entryKey(address));
+        job->setAutoDelete(false);
+        QObject::connect(job, &QKeychain::Job::finished, this, &StoreCall::onFinished);
+        m_bound.setSingleShot(true);
+        QObject::connect(&m_bound, &QTimer::timeout, this, &StoreCall::onBoundExpired);
+    }
+    ~StoreCall() override
+    {
+        live().remove(this);
+        delete m_job;
+    }
+
+    // Answered with the job's outcome, or with nothing when the bound
+    // expired first.
+    std::function<void(QKeychain::Job *job)> answer;
+    // Runs when the store answers after the bound expired.
+    std::function<void(QKeychain::Job *job)> lateAnswer;
+
+    void start()
+    {
+        // The keychain runs its calls one after the other: behind a call the
+        // store left unanswered past its bound, this one waits as long. It
+        // counts as no store at once, and still runs if the store wakes up.
+        m_bound.start(s_overdueCalls > 0 ? 0 : CredentialStore::answerBound());
+        // Started once the caller has returned: a job that fails at once
+        // answers from the event loop, as every other does.
+        QTimer::singleShot(0, this, [this] { m_job->start(); });
+    }
+
+    QString address() const { return m_address; }
+    quint64 removalsAtStart() const { return m_removalsAtStart; }
+    bool contextGone() const { return m_hasContext && !m_context; }
+
+    static QSet<StoreCall *> &live()
+    {
+        static QSet<StoreCall *> calls;
+        return calls;
+    }
+
+private:
+    void onFinished()
+    {
+        m_bound.stop();
+        if (m_overdue) {
+            m_overdue = false;
+            --s_overdueCalls;
+        }
+        if (m_answered) {
+            if (lateAnswer)
+                lateAnswer(m_job);
+        } else {
+            m_answered = true;
+            if (answer)
+                answer(m_job);
+        }
+        // Ended: the store holds nothing of it any more.
+        live().remove(this);
+        deleteLater();
+    }
+    void onBoundExpired()
+    {
+        if (m_answered)
+            return;
+        m_answered = true;
+        m_overdue = true;
+        ++s_overdueCalls;
+        qCInfo(lcCredentials) << "the secret store did not answer within" << CredentialStore::answerBound()
+                              << "ms for" << m_address;
+        if (answer)
+            answer(nullptr);
+    }
+
+    QKeychain::Job *const m_job;
+    const QString m_address;
+    const QPointer<QObject> m_context;
+    const bool m_hasContext;
+    const quint64 m_removalsAtStart;
+    QTimer m_bound;
+    bool m_answered = false;
+    bool m_overdue = false;
+};
+
+// Calls a caller's callback once the caller has returned, unless its context
+// went meanwhile.
+int s_queuedAnswers = 0;
+
+void later(QObject *context, std::function<void()> callback)
+{
+    if (!callback)
+        return;
+    QPointer<QObject> guard(context);
+    const bool hasContext = context != nullptr;
+    ++s_queuedAnswers;
+    QTimer::singleShot(0, [guard, hasContext, callback = std::move(callback)] {
+        --s_queuedAnswers;
+        if (!hasContext || guard)
+            callback();
     });
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    job->start();
-    if (!finished)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return finished && job->error() == QKeychain::NoError;
+}
+
+void logNoAnswer(const QString &text)
+{
+    MessageLog::logGlobalMessage(text, MessageLog::Warning);
+}
+
+void deleteEntry(const QString &address, QObject *context, std::function<void()> done)
+{
+    auto *call = new StoreCall(new QKeychain::DeletePasswordJob(CredentialStore::serviceName()), address, context);
+    call->answer = [call, done](QKeychain::Job *job) {
+        if (!job)
+            logNoAnswer(QObject::tr("The secret store did not answer: the stored password for %1 may still be "
+                                    "there")
+                            .arg(call->address()));
+        if (done && !call->contextGone())
+            done();
+    };
+    call->start();
 }
 
 } // namespace
@@ -60,64 +190,123 @@ bool CredentialStore::lastStoreWasPersistent()
     return s_lastPersistent;
 }
 
-bool CredentialStore::store(const QString &address, const Credentials &credentials, Report report)
+int CredentialStore::answerBound()
+{
+    QMutexLocker lock(&s_mutex);
+    return s_answerBound;
+}
+
+void CredentialStore::setAnswerBound(int milliseconds)
+{
+    QMutexLocker lock(&s_mutex);
+    s_answerBound = qMax(0, milliseconds);
+}
+
+int CredentialStore::pendingCalls()
+{
+    return int(StoreCall::live().size()) + s_queuedAnswers;
+}
+
+CredentialStore::Credentials CredentialStore::sessionCopy(const QString &address)
+{
+    QMutexLocker lock(&s_mutex);
+    return sessionCredentials().value(address);
+}
+
+void CredentialStore::store(const QString &address, const Credentials &credentials, QObject *context,
+                            std::function<void(bool)> done, Report report)
 {
     {
         QMutexLocker lock(&s_mutex);
         sessionCredentials().insert(address, credentials);
     }
-    QKeychain::WritePasswordJob job(serviceName());
-    job.setInsecureFallback(false);
-    job.setKey(entryKey(address));
+    auto *job = new QKeychain::WritePasswordJob(serviceName());
     QJsonObject object;
     object.insert(QStringLiteral("user"), credentials.user);
     object.insert(QStringLiteral("password"), credentials.password);
-    job.setBinaryData(QJsonDocument(object).toJson(QJsonDocument::Compact));
-    const bool ok = runJob(&job);
-    {
-        QMutexLocker lock(&s_mutex);
-        s_lastPersistent = ok;
-    }
-    if (!ok) {
-        qCInfo(lcCredentials) << "secret store unavailable:" << job.errorString();
-        if (report == Report::MissingStore)
-            MessageLog::logGlobalMessage(
-                QObject::tr("No secret store available: the password for %1 is kept for this session only")
-                    .arg(address),
-                MessageLog::Warning);
-    }
-    return ok;
+    job->setBinaryData(QJsonDocument(object).toJson(QJsonDocument::Compact));
+    auto *call = new StoreCall(job, address, context);
+    call->answer = [call, done, report](QKeychain::Job *answered) {
+        const bool ok = answered && answered->error() == QKeychain::NoError;
+        {
+            QMutexLocker lock(&s_mutex);
+            s_lastPersistent = ok;
+        }
+        if (!ok) {
+            if (answered)
+                qCInfo(lcCredentials) << "secret store unavailable:" << answered->errorString();
+            if (report == Report::MissingStore)
+                logNoAnswer(
+                    (answered ? QObject::tr("No secret store available: the password for %1 is kept for this "
+                                            "session only")
+                              : QObject::tr("The secret store did not answer: the password for %1 is kept for "
+                                            "this session only"))
+                        .arg(call->address()));
+        }
+        // A remove issued meanwhile wins: the entry this call wrote goes.
+        if (ok && removalsOf(call->address()) != call->removalsAtStart())
+            deleteEntry(call->address(), nullptr, {});
+        if (done && !call->contextGone())
+            done(ok);
+    };
+    call->lateAnswer = [call](QKeychain::Job *answered) {
+        qCInfo(lcCredentials) << "a late answer of the secret store dropped for" << call->address();
+        if (answered->error() == QKeychain::NoError && removalsOf(call->address()) != call->removalsAtStart())
+            deleteEntry(call->address(), nullptr, {});
+    };
+    call->start();
 }
 
-CredentialStore::Credentials CredentialStore::load(const QString &address)
+void CredentialStore::load(const QString &address, QObject *context, std::function<void(const Credentials &)> done)
 {
     {
         QMutexLocker lock(&s_mutex);
         const auto it = sessionCredentials().constFind(address);
-        if (it != sessionCredentials().constEnd())
-            return it.value();
+        if (it != sessionCredentials().constEnd()) {
+            const Credentials known = it.value();
+            later(context, [done, known] {
+                if (done)
+                    done(known);
+            });
+            return;
+        }
     }
-    QKeychain::ReadPasswordJob job(serviceName());
-    job.setInsecureFallback(false);
-    job.setKey(entryKey(address));
-    if (!runJob(&job))
-        return {};
-    const QJsonObject object = QJsonDocument::fromJson(job.binaryData()).object();
-    Credentials credentials{object.value(QStringLiteral("user")).toString(),
-                            object.value(QStringLiteral("password")).toString()};
-    QMutexLocker lock(&s_mutex);
-    sessionCredentials().insert(address, credentials);
-    return credentials;
+    auto *call = new StoreCall(new QKeychain::ReadPasswordJob(serviceName()), address, context);
+    call->answer = [call, done](QKeychain::Job *answered) {
+        Credentials credentials;
+        if (!answered) {
+            logNoAnswer(QObject::tr("The secret store did not answer: no stored password for %1 in this session")
+                            .arg(call->address()));
+        } else if (answered->error() == QKeychain::NoError) {
+            const QJsonObject object =
+                QJsonDocument::fromJson(static_cast<QKeychain::ReadPasswordJob *>(answered)->binaryData()).object();
+            credentials = {object.value(QStringLiteral("user")).toString(),
+                           object.value(QStringLiteral("password")).toString()};
+        }
+        {
+            QMutexLocker lock(&s_mutex);
+            // What this session stored or removed since the read began is
+            // newer than what the read found.
+            const auto it = sessionCredentials().constFind(call->address());
+            if (it != sessionCredentials().constEnd())
+                credentials = it.value();
+            else if (removals().value(call->address()) != call->removalsAtStart())
+                credentials = {};
+            else if (!credentials.isEmpty())
+                sessionCredentials().insert(call->address(), credentials);
+        }
+        if (done && !call->contextGone())
+            done(credentials);
+    };
+    call->start();
 }
 
-void CredentialStore::remove(const QString &address)
+void CredentialStore::remove(const QString &address, QObject *context, std::function<void()> done)
 {
     {
         QMutexLocker lock(&s_mutex);
         sessionCredentials().remove(address);
+        ++removals()[address];
     }
-    QKeychain::DeletePasswordJob job(serviceName());
-    job.setInsecureFallback(false);
-    job.setKey(entryKey(address));
-    runJob(&job);
+    deleteEntry(address, context, std::move(done));
 }

@@ -2,10 +2,24 @@
 
 #include <QString>
 
+#include <functional>
+
+class QObject;
+
 // Passwords of known controls, kept in the desktop's secret store (Secret
 // Service through QtKeychain), one entry per control address. Without a
 // secret store a password is kept in memory for this session only, with a
 // warning in the message log; it is never written anywhere in clear.
+//
+// Every call that reaches the store returns at once and answers later,
+// through its callback, on the calling thread, never before it returned and
+// never by running the event loop inside the call. The callback runs at most
+// once, and not at all once its context object is gone. A store that has not
+// answered within answerBound() counts as no store for that call (the log
+// says so; this session's copy still serves); its late answer is dropped.
+//
+// Order on one address: a remove issued after a store wins, also over a store
+// whose answer comes late.
 namespace CredentialStore {
 
 struct Credentials
@@ -15,18 +29,32 @@ struct Credentials
     bool isEmpty() const { return user.isEmpty() && password.isEmpty(); }
 };
 
-// Stores the credentials of a control; false when only the session keeps them.
-// Unless told otherwise, a store that is missing is reported in the message
-// log.
+// Keeps the credentials of a control in this session at once, and starts
+// keeping them in the secret store; done(persistent) says whether the store
+// took them. Unless told otherwise, a store that is missing is reported in
+// the message log.
 enum class Report { MissingStore, Nothing };
-bool store(const QString &address, const Credentials &credentials, Report report = Report::MissingStore);
-// Reads them back (session first, then the secret store); empty when none.
-Credentials load(const QString &address);
-// Forgets them in the session and the secret store.
-void remove(const QString &address);
+void store(const QString &address, const Credentials &credentials, QObject *context = nullptr,
+           std::function<void(bool persistent)> done = {}, Report report = Report::MissingStore);
+// Reads them back: this session's copy first, then the secret store; empty
+// when none (or the store did not answer in time).
+void load(const QString &address, QObject *context, std::function<void(const Credentials &)> done);
+// Forgets them in this session at once, and in the secret store.
+void remove(const QString &address, QObject *context = nullptr, std::function<void()> done = {});
 
-// Whether the last store() reached the secret store.
+// This session's copy alone, without asking the store.
+Credentials sessionCopy(const QString &address);
+
+// Whether the last store() that answered reached the secret store.
 bool lastStoreWasPersistent();
+
+// How long a call may wait for the store before it counts as no store, in ms.
+int answerBound();
+void setAnswerBound(int milliseconds);
+
+// Calls to the secret store whose answer has not come yet, including those
+// past their bound.
+int pendingCalls();
 
 // The service name entries are kept under.
 QString serviceName();

@@ -48,7 +48,7 @@ struct RemoteControl::Job
 {
     ~Job() { stopper->stop(); }
 
-    enum Phase { LoggingIn, ConnectingFileSystem, Listing };
+    enum Phase { ReadingCredentials, LoggingIn, ConnectingFileSystem, Listing };
     QString user;
     QString password;
     bool listingOnly = false;
@@ -199,6 +199,8 @@ void RemoteControl::copyCredentials(const RemoteControl *other)
 {
     if (!other || (other->m_user == m_user && other->m_password == m_password))
         return;
+    ++m_credentialsGeneration;
+    m_credentialsLoading = false; // the store's answer would be older
     setUserAndPassword(other->m_user, other->m_password);
     m_credentialsUnsaved = true;
 }
@@ -219,6 +221,8 @@ void RemoteControl::setCredentials(const QString &user, const QString &password)
     // stale: they leave the file with the next write, store or no store.
     if (user != m_user || password != m_password)
         m_pendingId.clear();
+    ++m_credentialsGeneration;
+    m_credentialsLoading = false; // the store's answer would be older
     setUserAndPassword(user, password);
     m_credentialsUnsaved = false;
     if (changed)
@@ -227,6 +231,11 @@ void RemoteControl::setCredentials(const QString &user, const QString &password)
 
 void RemoteControl::forgetCredentials()
 {
+    // The remove is issued after any store this control issued, so it wins
+    // over them, however late the store answers.
+    m_credentialsForgotten = true;
+    ++m_credentialsGeneration;
+    m_credentialsLoading = false;
     if (!m_ip.isEmpty())
         CredentialStore::remove(m_ip);
     m_pendingId.clear();
@@ -265,32 +274,120 @@ void RemoteControl::setLastError(const QString &error)
 
 void RemoteControl::saveCredentials()
 {
-    if (m_ip.isEmpty())
+    if (m_ip.isEmpty() || m_credentialsForgotten)
         return;
-    if (m_user.isEmpty() && m_password.isEmpty())
+    if (m_user.isEmpty() && m_password.isEmpty()) {
         CredentialStore::remove(m_ip);
-    else if (CredentialStore::store(m_ip, {m_user, m_password}))
-        m_pendingId.clear(); // the store holds the current credentials now
+        return;
+    }
+    const quint64 generation = m_credentialsGeneration;
+    CredentialStore::store(m_ip, {m_user, m_password}, this, [this, generation](bool persistent) {
+        // The store holds the current credentials now.
+        if (persistent && generation == m_credentialsGeneration)
+            m_pendingId.clear();
+    });
 }
 
-bool RemoteControl::movePendingCredentials()
+RemoteControl::RecordPlace RemoteControl::placeOf(const QSettings *settings)
 {
-    if (m_pendingId.isEmpty() || (m_user.isEmpty() && m_password.isEmpty()))
-        return false;
-    if (!CredentialStore::store(m_ip, {m_user, m_password}, CredentialStore::Report::Nothing)) {
-        MessageLog::logGlobalMessage(QObject::tr("No secret store available: the stored password for %1 stays in the "
-                                        "settings file until a secret store takes it")
-                                         .arg(m_ip),
-                                     MessageLog::Warning);
-        return false;
+    return {settings->fileName(), settings->format(), settings->group()};
+}
+
+void RemoteControl::rewriteRecord(const RecordPlace &place)
+{
+    if (place.fileName.isEmpty())
+        return;
+    QSettings settings(place.fileName, place.format);
+    if (!place.group.isEmpty())
+        settings.beginGroup(place.group);
+    // The record may have gone or moved meanwhile (a list written again in
+    // another order): only this control's own record is written.
+    if (normalizeIp(settings.value(QStringLiteral("Control/IP")).toString()) != m_ip)
+        return;
+    serialize(&settings);
+}
+
+void RemoteControl::movePendingCredentials(const RecordPlace &place)
+{
+    if (m_pendingId.isEmpty() || (m_user.isEmpty() && m_password.isEmpty()) || m_credentialsForgotten)
+        return;
+    const quint64 generation = m_credentialsGeneration;
+    const QString id = m_pendingId;
+    CredentialStore::store(
+        m_ip, {m_user, m_password}, this,
+        [this, generation, id, place](bool persistent) {
+            if (!persistent) {
+                MessageLog::logGlobalMessage(QObject::tr("No secret store available: the stored password for %1 "
+                                                         "stays in the settings file until a secret store takes it")
+                                                 .arg(m_ip),
+                                             MessageLog::Warning);
+                return;
+            }
+            if (generation != m_credentialsGeneration || m_pendingId != id)
+                return;
+            m_pendingId.clear();
+            rewriteRecord(place);
+        },
+        CredentialStore::Report::Nothing);
+}
+
+void RemoteControl::readStoredCredentials(const RecordPlace &place)
+{
+    m_credentialsLoading = true;
+    const quint64 generation = m_credentialsGeneration;
+    CredentialStore::load(m_ip, this, [this, generation, place](const CredentialStore::Credentials &known) {
+        m_credentialsLoading = false;
+        // Credentials given, accepted or forgotten since the question are
+        // newer than the answer.
+        if (generation == m_credentialsGeneration && !m_credentialsForgotten)
+            takeStoredCredentials(known.user, known.password, place);
+        continueWithStoredCredentials();
+    });
+}
+
+void RemoteControl::takeStoredCredentials(const QString &user, const QString &password, const RecordPlace &place)
+{
+    const bool known = !user.isEmpty() || !password.isEmpty();
+    if (m_pendingId.isEmpty()) {
+        setUserAndPassword(user, password);
+        return;
     }
-    m_pendingId.clear();
-    return true;
+    // An earlier record kept the credentials scrambled in the file: they
+    // move into the secret store, and leave the file only once the store
+    // has taken them. Until then the entry stays as it was. One this
+    // account cannot read stays as well. Credentials the store (or this
+    // session, after the control accepted them) already holds are newer
+    // than any such entry: an entry that differs from them is stale and
+    // leaves the file.
+    const bool readable = !m_user.isEmpty() || !m_password.isEmpty();
+    if (known && readable && (user != m_user || password != m_password)) {
+        setUserAndPassword(user, password);
+        m_pendingId.clear();
+        rewriteRecord(place);
+        return;
+    }
+    if (!readable) {
+        setUserAndPassword(user, password);
+        return;
+    }
+    movePendingCredentials(place);
+}
+
+void RemoteControl::continueWithStoredCredentials()
+{
+    if (!m_job || m_job->phase != Job::ReadingCredentials || m_job->cancelled)
+        return;
+    m_job->user = m_user;
+    m_job->password = m_password;
+    m_job->phase = Job::LoggingIn;
+    login(m_user, m_password);
 }
 
 bool RemoteControl::connect()
 {
-    return connect(m_user, m_password);
+    if (isConnected())
+        return false;
+    return startJob(m_user, m_password, false, true);
 }
 
 bool RemoteControl::connect(const QString &user, const QString &password)
@@ -307,7 +404,8 @@ bool RemoteControl::refreshApplications()
     return startJob(m_user, m_password, true);
 }
 
-bool RemoteControl::startJob(const QString &user, const QString &password, bool listingOnly)
+bool RemoteControl::startJob(const QString &user, const QString &password, bool listingOnly,
+                             bool storedCredentials)
 {
     if (isBusy() || m_deletePending)
         return false;
@@ -324,6 +422,11 @@ bool RemoteControl::startJob(const QString &user, const QString &password, bool 
     MessageLog::logGlobalMessage(connecting, MessageLog::Information);
     MessageLog::logGlobalProgress(MessageLog::Busy, connecting, this);
     setConnecting(true);
+    if (storedCredentials && m_credentialsLoading) {
+        // Goes on once the secret store has answered.
+        m_job->phase = Job::ReadingCredentials;
+        return true;
+    }
     login(user, password);
     return true;
 }
@@ -412,6 +515,8 @@ void RemoteControl::cancelConnect()
     m_job->cancelled = true;
     MessageLog::logGlobalMessage(QObject::tr("Connecting to %1 cancelled").arg(m_ip), MessageLog::Information);
     switch (m_job->phase) {
+    case Job::ReadingCredentials:
+        break;
     case Job::LoggingIn:
         cancelLogin();
         break;
@@ -784,30 +889,13 @@ void RemoteControl::deserialize(QSettings *settings)
         const QString id = settings->value(QStringLiteral("ID")).toString();
         settings->endGroup();
         if (!id.isEmpty()) {
-            // An earlier record kept the credentials scrambled in the file:
-            // they move into the secret store, and leave the file only once
-            // the store has taken them. Until then the entry stays as it
-            // was. One this account cannot read stays as well.
-            // Credentials the store (or this session, after the control
-            // accepted them) already holds are newer than any such entry:
-            // an entry that differs from them is stale and leaves the file.
-            const CredentialStore::Credentials known = CredentialStore::load(m_ip);
+            // Credentials in the earlier stored form serve at once; the
+            // secret store's answer decides whether they move into it or
+            // are stale.
             unscrambleCredentials(id);
-            const bool readable = !m_user.isEmpty() || !m_password.isEmpty();
-            if (!known.isEmpty() && readable && (known.user != m_user || known.password != m_password)) {
-                setUserAndPassword(known.user, known.password);
-                serialize(settings);
-                return;
-            }
             m_pendingId = id;
-            if (movePendingCredentials())
-                serialize(settings);
-            if (m_user.isEmpty() && m_password.isEmpty())
-                setUserAndPassword(known.user, known.password);
-        } else {
-            const CredentialStore::Credentials stored = CredentialStore::load(m_ip);
-            setUserAndPassword(stored.user, stored.password);
         }
+        readStoredCredentials(placeOf(settings));
         return;
     }
     setIp(settings->value(QStringLiteral("IP")).toString());

@@ -7,13 +7,13 @@
 #include <QFuture>
 #include <QList>
 #include <QPointer>
+#include <QSettings>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
 #include <qzipaddress.h>
 
-class QSettings;
 class RemoteApplication;
 class RemoteControlFileEngineHandler;
 
@@ -131,6 +131,11 @@ public:
     // Stops an application's start under way: its worker ends at once, and
     // the job ends with applicationStartFinished(false) once it has.
     Q_INVOKABLE void cancelApplicationStart();
+    // True from deserialize() until the secret store has answered (or
+    // counted as missing): the stored credentials fill in then, with
+    // credentialsChanged(). A connect() with the stored credentials waits
+    // for them.
+    bool isLoadingCredentials() const { return m_credentialsLoading; }
     // Why the last connect() failed, in words; empty after a success.
     QString lastError() const { return m_lastError; }
     QString remoteAppPath() const { return m_remoteAppPath; }
@@ -142,7 +147,8 @@ public:
     // Connecting is a job: it logs in, connects the file system and lists
     // the applications while the event loop runs, and ends exactly once with
     // connectFinished(). True when it started; false when the control is
-    // connected already or a connection is under way.
+    // connected already or a connection is under way. Without arguments it
+    // uses the stored credentials, once the secret store has answered.
     Q_INVOKABLE bool connect();
     Q_INVOKABLE bool connect(const QString &user, const QString &password);
     // Ends the file-system connection, or cancels a connection under way.
@@ -176,7 +182,9 @@ public:
     void setCredentials(const QString &user, const QString &password);
     // Forgets the password for good, as removing the control does: the
     // secret store's entry and this session's copy, and the earlier stored
-    // form ("Control/ID") of this address in the saved configurations.
+    // form ("Control/ID") of this address in the saved configurations. The
+    // control never stores credentials again, and an answer of the store
+    // still to come is dropped.
     void forgetCredentials();
 
     // The credentials in the earlier stored form ("Control/ID"): still read
@@ -225,14 +233,28 @@ protected:
     void setUserAndPassword(const QString &user, const QString &password);
 
 private:
+    // Where a stored record lies, to write it again once the secret store
+    // has answered.
+    struct RecordPlace
+    {
+        QString fileName;
+        QSettings::Format format = QSettings::IniFormat;
+        QString group;
+    };
+    static RecordPlace placeOf(const QSettings *settings);
+    void rewriteRecord(const RecordPlace &place);
     void saveCredentials();
+    // Asks the secret store for this control's credentials.
+    void readStoredCredentials(const RecordPlace &place);
+    void takeStoredCredentials(const QString &user, const QString &password, const RecordPlace &place);
     // Hands credentials read from an earlier "Control/ID" to the secret
-    // store; true once it took them (the entry may then leave the file).
-    bool movePendingCredentials();
+    // store; once it took them the entry leaves the record.
+    void movePendingCredentials(const RecordPlace &place);
+    void continueWithStoredCredentials();
     void setConnecting(bool connecting);
     void setLastError(const QString &error);
     struct Job;
-    bool startJob(const QString &user, const QString &password, bool listingOnly);
+    bool startJob(const QString &user, const QString &password, bool listingOnly, bool storedCredentials = false);
     void onLoginFinished(bool ok);
     void onFileSystemConnected();
     void startListing();
@@ -256,6 +278,11 @@ private:
     bool m_connecting = false;
     // The credentials in memory have not reached the secret store yet.
     bool m_credentialsUnsaved = false;
+    bool m_credentialsLoading = false;
+    // Counts every change of the credentials in memory made here: an answer
+    // of the secret store to an older question is dropped.
+    quint64 m_credentialsGeneration = 0;
+    bool m_credentialsForgotten = false;
     std::unique_ptr<RemoteControlFileEngineHandler> m_handler;
     QList<RemoteApplication *> m_applications;
     std::unique_ptr<Job> m_job;

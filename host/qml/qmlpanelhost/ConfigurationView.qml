@@ -404,8 +404,10 @@ Rectangle {
                 HostButton {
                     objectName: "runButton"; text: qsTr("Run")
                     Accessible.description: qsTr("Run the selected application in the panel window")
-                    // An application's start under way is waited for (or cancelled).
+                    // An application's start under way, or its device addresses
+                    // being asked for, is waited for (or cancelled).
                     enabled: root.selected !== null && !root.configurationView.starting
+                             && !root.configurationView.awaitingAddresses
                     onClicked: root.configurationView.runApplication(root.selected)
                 }
                 HostButton {
@@ -597,6 +599,7 @@ Rectangle {
                         text: qsTr("Load"); implicitWidth: 60; implicitHeight: 26
                         Accessible.description: qsTr("Load the configuration %1").arg(configurationRow.display)
                         enabled: !configurationRow.page.configurationView.starting
+                                 && !configurationRow.page.configurationView.awaitingAddresses
                         onClicked: configurationRow.page.configurationView.settingsManager.loadSetting(configurationRow.index)
                     }
                     HostButton {

@@ -14,9 +14,11 @@
 #include <QQuickWindow>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 
 // Shared pieces of the host window tests: a private per-user settings folder,
@@ -103,6 +105,87 @@ void whenPopupShown(View *view, std::function<void(QQuickView *)> action)
     });
     timer->start();
 }
+
+// Whether the address pop-up is drawn: its first address field white with
+// the address in it, its OK button in the buttons' colour with its label. A
+// window left black (or any other single colour) is not.
+inline bool addressPopupDrawn(QQuickView *popup, QString *why)
+{
+    const QImage grab = popup->grabWindow().convertToFormat(QImage::Format_RGB32);
+    QQuickItem *root = popup->rootObject();
+    QQuickItem *field = root ? findItem(root, QStringLiteral("address0")) : nullptr;
+    QQuickItem *ok = root ? findItem(root, QStringLiteral("confirmButton")) : nullptr;
+    if (grab.isNull() || !field || !field->parentItem() || !ok) {
+        *why = QStringLiteral("no picture, field or button");
+        return false;
+    }
+    // The shares of an item's pixels that are near the colour, and dark.
+    const auto shares = [&grab](QQuickItem *item, QColor colour, double *near, double *dark) {
+        const QRect area = item->mapRectToScene(item->boundingRect()).toRect().adjusted(2, 2, -2, -2)
+                               .intersected(grab.rect());
+        int nearCount = 0;
+        int darkCount = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = grab.pixelColor(x, y);
+                if (qAbs(c.red() - colour.red()) < 24 && qAbs(c.green() - colour.green()) < 24
+                    && qAbs(c.blue() - colour.blue()) < 24)
+                    ++nearCount;
+                if (c.lightness() < 100)
+                    ++darkCount;
+            }
+        }
+        const double total = std::max(1, area.width() * area.height());
+        *near = nearCount / total;
+        *dark = darkCount / total;
+    };
+    double fieldNear = 0, fieldDark = 0, okNear = 0, okDark = 0;
+    shares(field->parentItem(), Qt::white, &fieldNear, &fieldDark);
+    shares(ok, QColor(QStringLiteral("#e8eef4")), &okNear, &okDark);
+    *why = QStringLiteral("field %1 white, %2 dark; button %3 light, %4 dark")
+               .arg(fieldNear)
+               .arg(fieldDark)
+               .arg(okNear)
+               .arg(okDark);
+    return fieldNear > 0.5 && fieldDark > 0 && fieldDark < 0.5 && okNear > 0.5 && okDark > 0 && okDark < 0.5;
+}
+
+// Types the address over the selected first one and clicks OK, as a user
+// would.
+inline bool answerAddressPopup(QQuickView *popup, const QString &address)
+{
+    for (const QChar c : address)
+        QTest::keyClick(popup, c.toLatin1());
+    QQuickItem *root = popup->rootObject();
+    QQuickItem *ok = root ? findItem(root, QStringLiteral("confirmButton")) : nullptr;
+    if (!ok || !ok->isVisible())
+        return false;
+    QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier, ok->mapToScene(ok->boundingRect().center()).toPoint());
+    return true;
+}
+
+// Counts the turns of the window thread's event loop while a condition
+// holds, and those taken inside a nested loop.
+struct LoopWatch
+{
+    int turns = 0;
+    int nested = 0;
+    QTimer ticker;
+    template <class Condition>
+    explicit LoopWatch(Condition condition)
+    {
+        const int baseLevel = QThread::currentThread()->loopLevel();
+        ticker.setInterval(5);
+        QObject::connect(&ticker, &QTimer::timeout, [this, condition, baseLevel] {
+            if (!condition())
+                return;
+            ++turns;
+            if (QThread::currentThread()->loopLevel() > baseLevel)
+                ++nested;
+        });
+        ticker.start();
+    }
+};
 
 // Clicks the visible item of that name in the window, as a user would.
 inline bool clickItem(QQuickWindow *window, QQuickItem *root, const QString &name)

@@ -8,6 +8,7 @@
 #include "remoteapplication.h"
 #include "remotecontrolkmservice.h"
 #include "settings.h"
+#include "startup.h"
 #include "viewproperties.h"
 
 #include <qzpellexproxy.h>
@@ -105,6 +106,7 @@ private Q_SLOTS:
     void cancelledAddressStepStopsRunningApplication_data();
     void cancelledAddressStepStopsRunningApplication();
     void overridesClearedForNextApplication();
+    void addressPopupFromCommandLine();
     void stoppedApplicationStaysStopped();
 
 private:
@@ -154,7 +156,11 @@ void tst_ApplicationView::startLocal(const QString &mainFile)
     m_view->setSourceUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
     m_view->applyPanelChanges();
     m_view->setupViewer();
-    m_view->show();
+    // As the program starts: the application loads, and the panel shows,
+    // once the address pop-up, if any, is answered.
+    QVERIFY(QTest::qWaitFor([this] { return !m_view->isLoadingOverrides(); }, 20000));
+    if (!m_view->overridesFailed())
+        m_view->show();
 }
 
 QQuickItem *tst_ApplicationView::contentItem() const
@@ -547,12 +553,14 @@ void tst_ApplicationView::cancelledAddressStepIsFailedLoad()
             clickItem(popup, QStringLiteral("cancelButton"));
     });
     const int firstRow = MessageLog::instance()->rowCount();
-    QVERIFY(!configuration.runApplication(&application));
+    // The run goes on while the pop-up asks; the cancel ends it.
+    QVERIFY(configuration.runApplication(&application));
+    QTRY_VERIFY(!m_view->isLoadingOverrides());
     QVERIFY(m_view->overridesFailed());
-    QVERIFY(!configuration.runningApplication());
+    QTRY_VERIFY(!configuration.runningApplication());
     // The application that ran before is stopped and no longer shown as
     // running; the one that failed to load is started and stopped again.
-    QCOMPARE(running.size(), replacing ? 1 : 0);
+    QCOMPARE(running.size(), 2);
     QCOMPARE(first.stops, replacing ? 1 : 0);
     QCOMPARE(application.starts, 1);
     QCOMPARE(application.stops, 1);
@@ -574,6 +582,8 @@ void tst_ApplicationView::cancelledAddressStepIsFailedLoad()
     whenPopupShown(m_view.get(), [](QQuickView *popup) { clickItem(popup, QStringLiteral("confirmButton")); });
     QVERIFY(configuration.runApplication(&application));
     QCOMPARE(configuration.runningApplication(), &application);
+    QTRY_VERIFY(!m_view->isLoadingOverrides());
+    QVERIFY(!m_view->overridesFailed());
     QVERIFY(configuration.stopApplication());
     m_view->setConfigurationView(nullptr);
 }
@@ -627,7 +637,8 @@ void tst_ApplicationView::cancelledAddressStepStopsRunningApplication()
     });
     viewProperties()->setPanel(QStringLiteral("Wide"));
     viewProperties()->applyChanges();
-    QVERIFY(asked);
+    QTRY_VERIFY(asked);
+    QTRY_VERIFY(!m_view->isLoadingOverrides());
     QVERIFY(m_view->overridesFailed());
     QTRY_VERIFY(!configuration.runningApplication());
     QCOMPARE(running.size(), 1);
@@ -680,4 +691,38 @@ void tst_ApplicationView::stoppedApplicationStaysStopped()
 }
 
 HOST_TEST_MAIN(tst_ApplicationView)
+// "ostrand -z" of a GUI definition file whose device has a plain address: the
+// start returns with the pop-up open and drawn; the application loads once
+// the user has typed an address and clicked OK, and no nested loop ran
+// meanwhile.
+void tst_ApplicationView::addressPopupFromCommandLine()
+{
+    const QString zgui =
+        HostTest::writeGuiDefinition(QStringLiteral(ADDRESSAPP_RCC), m_dir.path(), QStringLiteral("address.zgui"));
+    QVERIFY(!zgui.isEmpty());
+    StartupPlan plan;
+    QCOMPARE(parseStartup({QStringLiteral("ostrand"), QStringLiteral("-z"), zgui}, &plan), 0);
+    QCOMPARE(int(plan.mode), int(StartupPlan::RunApplication));
+    m_view->setMainUrl(plan.mainUrl);
+    m_view->setTranslationsUrl(plan.translationsUrl);
+    m_view->setSourceUrl(plan.sourceUrl);
+    m_view->applyPanelChanges();
+    HostTest::LoopWatch watch([this] { return m_view->isLoadingOverrides(); });
+    m_view->setupViewer();
+    QVERIFY(m_view->isLoadingOverrides());
+    QQuickView *popup = m_view->overridesPopup();
+    QTRY_VERIFY(popup->isExposed());
+    QString why;
+    QTRY_VERIFY2(HostTest::addressPopupDrawn(popup, &why), qPrintable(why));
+    QVERIFY(!contentItem());
+    QVERIFY(HostTest::answerAddressPopup(popup, QStringLiteral("192.168.1.5")));
+    QTRY_VERIFY(contentItem());
+    QCOMPARE(contentItem()->objectName(), QStringLiteral("addressApplication"));
+    QVERIFY(!m_view->overridesFailed());
+    QVERIFY(!popup->isVisible());
+    QCOMPARE(QZPellexProxy::getNewIP(QStringLiteral("10.0.0.1")), QStringLiteral("192.168.1.5"));
+    QVERIFY(watch.turns > 0);
+    QCOMPARE(watch.nested, 0);
+}
+
 #include "tst_applicationview.moc"

@@ -2,6 +2,7 @@
 #include "applicationview.h"
 #include "configurationview.h"
 #include "credentialstore.h"
+#include "../remote/storewait.h"
 #include "hostpaths.h"
 #include "hosttranslation.h"
 #include "hosttestsupport.h"
@@ -14,9 +15,13 @@
 #include "settingsmanager.h"
 #include "viewproperties.h"
 
+#include <qzpellexproxy.h>
 #include <qzswitchoverevent.h>
 
+#include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
+#include <QMessageBox>
 #include <QQuickItem>
 #include <QSettings>
 #include <QSignalSpy>
@@ -104,6 +109,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void messageBoxText();
+    void messageBoxOpenedWhileWindowShown();
     void selectLocalApplication_data();
     void selectLocalApplication();
     void runStopAndSwitch();
@@ -136,6 +142,7 @@ private Q_SLOTS:
     void longControlNameKeepsStateShown();
     void savedConfigurationUsesListedControl_data();
     void savedConfigurationUsesListedControl();
+    void addressPopupFromLoad();
     void hostTranslation_data();
     void hostTranslation();
     void windowTextsTranslated();
@@ -242,6 +249,31 @@ void tst_ConfigurationView::messageBoxText()
     QCOMPARE(messageBoxHtml(QStringLiteral("a <b> & c\n  d")),
              QStringLiteral("<html><pre>a &lt;b&gt; &amp; c\n  d</pre></html>"));
     QCOMPARE(messageBoxHtml(QStringLiteral("&lt;")), QStringLiteral("<html><pre>&amp;lt;</pre></html>"));
+}
+
+// Once a window is up, the message box is opened, not run: the call returns
+// at once, with the box up, and the user's OK reaches the caller through its
+// callback.
+void tst_ConfigurationView::messageBoxOpenedWhileWindowShown()
+{
+    showWindow();
+    setMessageBoxHandler({});
+    const auto restore = qScopeGuard([] { HostTest::recordMessageBoxes(); });
+    int closed = 0;
+    showMessageBox(QStringLiteral("Device <1> & more"), nullptr, [&closed] { ++closed; });
+    QPointer<QMessageBox> box;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<QMessageBox *>(widget); found && found->isVisible())
+            box = found;
+    }
+    QVERIFY(box);
+    QCOMPARE(box->text(), messageBoxHtml(QStringLiteral("Device <1> & more")));
+    QCOMPARE(closed, 0);
+    QAbstractButton *ok = box->button(QMessageBox::Ok);
+    QVERIFY(ok);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QTRY_COMPARE(closed, 1);
+    QTRY_VERIFY(!box);
 }
 
 void tst_ConfigurationView::selectLocalApplication_data()
@@ -1043,7 +1075,7 @@ void tst_ConfigurationView::removeForgetsPassword()
     QVERIFY(control);
     const QString ip = control->ip();
     control->setCredentials(QStringLiteral("operator"), QStringLiteral("secret"));
-    QCOMPARE(CredentialStore::load(ip).password, QStringLiteral("secret"));
+    QCOMPARE(StoreTest::load(ip).password, QStringLiteral("secret"));
     {
         QSettings settings;
         settings.setValue(QStringLiteral("Configurations/line 7/Control/IP"), ip);
@@ -1054,7 +1086,7 @@ void tst_ConfigurationView::removeForgetsPassword()
     QTRY_VERIFY(item(QStringLiteral("controlState"))->property("text").toString().startsWith(ip));
     click(QStringLiteral("removeControlButton"));
     QTRY_VERIFY(!m_window->controlManager()->control(ip));
-    QVERIFY(CredentialStore::load(ip).isEmpty());
+    QVERIFY(StoreTest::load(ip).isEmpty());
     QSettings settings;
     QVERIFY(!settings.contains(QStringLiteral("Configurations/line 7/Control/ID")));
 }
@@ -1168,6 +1200,65 @@ void tst_ConfigurationView::savedConfigurationUsesListedControl()
     if (listed)
         QCOMPARE(used, listedControl);
     QCOMPARE(used->user(), oldCredentials ? QStringLiteral("operator") : QString());
+}
+
+// Load of a saved configuration whose application's device has a plain
+// address: the click returns with the address pop-up open and drawn; Load and
+// Run wait, disabled and refused, while it is open; the application loads
+// and shows once the user has typed an address and clicked OK, and no
+// nested loop ran meanwhile.
+void tst_ConfigurationView::addressPopupFromLoad()
+{
+    const QString zgui =
+        HostTest::writeGuiDefinition(QStringLiteral(ADDRESSAPP_RCC), m_dir.path(), QStringLiteral("address.zgui"));
+    QVERIFY(!zgui.isEmpty());
+    m_window->setMode(ConfigurationView::Local);
+    QVERIFY(m_window->selectLocalApplication(zgui));
+    m_window->settingsManager()->addSetting(QStringLiteral("address"));
+    QCOMPARE(m_window->settingsManager()->rowCount(), 1);
+    showWindow();
+    QSignalSpy awaiting(m_window.get(), &ConfigurationView::awaitingAddressesChanged);
+    HostTest::LoopWatch watch([this] { return m_panel->isLoadingOverrides(); });
+    click(QStringLiteral("loadConfiguration"));
+    QVERIFY(m_panel->isLoadingOverrides());
+    QVERIFY(m_window->isAwaitingAddresses());
+    QCOMPARE(awaiting.size(), 1);
+    QQuickView *popup = m_panel->overridesPopup();
+    QTRY_VERIFY(popup->isExposed());
+    QString why;
+    QTRY_VERIFY2(HostTest::addressPopupDrawn(popup, &why), qPrintable(why));
+
+    // Load and Run wait: disabled, and refused when asked all the same.
+    QTRY_VERIFY(!item(QStringLiteral("loadConfiguration"))->property("enabled").toBool());
+    QVERIFY(!item(QStringLiteral("runButton"))->property("enabled").toBool());
+    const int firstRow = MessageLog::instance()->rowCount();
+    click(QStringLiteral("loadConfiguration"));
+    QVERIFY(!m_window->settingsManager()->loadSetting(0));
+    Application *selected = m_window->selectedApplication();
+    QVERIFY(selected);
+    QVERIFY(!m_window->runApplication(selected));
+    QCOMPARE(MessageLog::instance()->rowCount(), firstRow + 2);
+    QVERIFY(popup->isVisible());
+    QCOMPARE(awaiting.size(), 1);
+    // The configuration window stays while the addresses are asked for.
+    QVERIFY(m_window->isVisible());
+
+    QVERIFY(HostTest::answerAddressPopup(popup, QStringLiteral("192.168.1.5")));
+    QTRY_VERIFY(!m_panel->isLoadingOverrides());
+    QCOMPARE(awaiting.size(), 2);
+    QVERIFY(!m_panel->overridesFailed());
+    QQuickItem *loader = m_panel->loader();
+    QVERIFY(loader);
+    QTRY_VERIFY(loader->property("item").value<QQuickItem *>());
+    QCOMPARE(loader->property("item").value<QQuickItem *>()->objectName(), QStringLiteral("addressApplication"));
+    QCOMPARE(QZPellexProxy::getNewIP(QStringLiteral("10.0.0.1")), QStringLiteral("192.168.1.5"));
+    QCOMPARE(m_window->runningApplication(), selected);
+    QTRY_VERIFY(!m_window->isVisible());
+    QVERIFY(m_panel->isVisible());
+    QTRY_VERIFY(item(QStringLiteral("loadConfiguration"))->property("enabled").toBool());
+    QVERIFY(watch.turns > 0);
+    QCOMPARE(watch.nested, 0);
+    QVERIFY(m_window->stopApplication());
 }
 
 void tst_ConfigurationView::hostTranslation_data()

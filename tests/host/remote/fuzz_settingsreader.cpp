@@ -6,6 +6,7 @@
 // stall on a claimed size, every control listed once with its address in
 // normal form, and every configuration name maps to one group and back.
 #include "application.h"
+#include "credentialstore.h"
 #include "recordtypes.h"
 #include "remotecontrol.h"
 #include "remotecontrolmanager.h"
@@ -14,6 +15,7 @@
 #include "usersettings.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QSet>
@@ -104,6 +106,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         settings.endGroup();
     }
+    // The secret store's calls answer from the event loop. Their askers are
+    // gone, so nothing is written; the calls end before the next input so
+    // that none pile up.
+    for (int turn = 0; turn < 10000 && CredentialStore::pendingCalls() > 0; ++turn)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // Names of configurations made of the input itself.
     const QString name = QString::fromUtf8(text.left(256));
     check(SettingsManager::identifierOf(SettingsManager::groupName(name)) == name);

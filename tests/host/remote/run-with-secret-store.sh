@@ -1,7 +1,11 @@
 #!/bin/sh
 # Runs a test program with a private home and either a real Secret Service
-# (gnome-keyring in its own D-Bus session) or no secret store at all.
-#   run-with-secret-store.sh real|none PROGRAM [ARGS...]
+# (gnome-keyring in its own D-Bus session), no secret store at all, or a
+# silent one (a service that owns the Secret Service's name in its own D-Bus
+# session and never answers; its process id is in
+# OSTRAND_TEST_SILENT_STORE_PID, so that the test can end it and have the bus
+# fail the calls still pending).
+#   run-with-secret-store.sh real|none|silent PROGRAM [ARGS...]
 mode=$1
 shift
 tmp=$(mktemp -d) || exit 1
@@ -19,6 +23,27 @@ if [ "$mode" = real ]; then
     fi
     export OSTRAND_TEST_SECRET_STORE=real
     dbus-run-session -- sh -c 'printf %s test-keyring | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; exec "$@"' sh "$@"
+    exit $?
+fi
+if [ "$mode" = silent ]; then
+    here=$(cd "$(dirname "$0")" && pwd)
+    peer="$here/../../support/silentsecrets/silent-secret-service.py"
+    if ! command -v dbus-run-session >/dev/null || ! /usr/bin/python3 -c 'import dbus' 2>/dev/null; then
+        echo "SKIP: a silent secret store needs dbus-run-session and python3-dbus" >&2
+        exit 77
+    fi
+    export OSTRAND_TEST_SECRET_STORE=silent
+    dbus-run-session -- sh -c '
+        mkfifo "$0/ready" || exit 1
+        /usr/bin/python3 "$1" >"$0/ready" &
+        export OSTRAND_TEST_SILENT_STORE_PID=$!
+        read line <"$0/ready"
+        [ "$line" = ready ] || exit 1
+        shift
+        "$@"
+        status=$?
+        kill $OSTRAND_TEST_SILENT_STORE_PID 2>/dev/null
+        exit $status' "$tmp" "$peer" "$@"
     exit $?
 fi
 export OSTRAND_TEST_SECRET_STORE=none

@@ -9,6 +9,7 @@
 #include "applicationview.h"
 #include "configurationview.h"
 #include "credentialstore.h"
+#include "storewait.h"
 #include "hosttestsupport.h"
 #include "messagebox.h"
 #include "messagelog.h"
@@ -55,7 +56,7 @@ bool realStore()
 CredentialStore::Credentials storedCredentials()
 {
     if (!realStore())
-        return CredentialStore::load(kControlKey);
+        return StoreTest::load(kControlKey);
     QByteArray output;
     if (!runChildJob(QStringLiteral("OSTRAND_CW_READ_CREDENTIALS"), kControlKey, &output))
         return {};
@@ -245,13 +246,13 @@ void tst_ConfigurationWindow::initTestCase()
 void tst_ConfigurationWindow::init()
 {
     clearHostSettings();
-    CredentialStore::remove(kControlKey);
+    StoreTest::remove(kControlKey);
     g_logStart = MessageLog::instance()->rowCount();
 }
 
 void tst_ConfigurationWindow::cleanup()
 {
-    CredentialStore::remove(kControlKey);
+    StoreTest::remove(kControlKey);
 }
 
 void tst_ConfigurationWindow::connectWithTypedCredentials()
@@ -292,7 +293,7 @@ void tst_ConfigurationWindow::connectWithTypedCredentials()
     CredentialStore::Credentials stored = storedCredentials();
     QCOMPARE(stored.user, kUser);
     QCOMPARE(stored.password, kPassword);
-    QCOMPARE(logContains(QStringLiteral("No secret store available")), !realStore());
+    QTRY_COMPARE(logContains(QStringLiteral("No secret store available")), !realStore());
     QSettings settings;
     settings.sync();
     QVERIFY(!readFile(settings.fileName()).contains(kPassword.toUtf8()));
@@ -410,7 +411,7 @@ void tst_ConfigurationWindow::savedApplicationOwned()
     QFETCH(bool, controlsOwn);
     SimulatedControl simulated;
     QVERIFY(simulated.start(kAddress, QStringLiteral("Press 4"), {QStringLiteral("Station"), QStringLiteral("Other")}, m_zgui));
-    QVERIFY(CredentialStore::store(kControlKey, {kUser, kPassword}) || !realStore());
+    QVERIFY(StoreTest::store(kControlKey, {kUser, kPassword}) || !realStore());
     QSettings settings;
     if (listed) {
         settings.beginGroup(QStringLiteral("ControlList"));
@@ -959,7 +960,7 @@ int main(int argc, char *argv[])
     if (!readFor.isEmpty()) {
         QCoreApplication app(argc, argv);
         UserSettings::applyApplicationNames();
-        const CredentialStore::Credentials stored = CredentialStore::load(readFor);
+        const CredentialStore::Credentials stored = StoreTest::load(readFor);
         std::printf("%s\n%s\n", stored.user.toUtf8().constData(), stored.password.toUtf8().constData());
         return 0;
     }

@@ -15,6 +15,7 @@
 #include "configurationview.h"
 #include "hostpaths.h"
 #include "credentialstore.h"
+#include "storewait.h"
 #include "hosttestsupport.h"
 #include "kmsimulator.h"
 #include "messagebox.h"
@@ -84,7 +85,7 @@ bool storeCredentials(const QString &address)
 {
     const QString control = RemoteControl::normalizeIp(address);
     if (qEnvironmentVariable("OSTRAND_TEST_SECRET_STORE") != QLatin1String("real")) {
-        CredentialStore::store(control, {kUser, kPassword});
+        StoreTest::store(control, {kUser, kPassword});
         return true;
     }
     return runChildJob(QStringLiteral("OSTRAND_E2E_STORE_CREDENTIALS"), control);
@@ -453,7 +454,7 @@ void tst_RemoteConfigurationEndToEnd::oldStoredPasswordOutlivesRunsWithoutStore(
         RemoteControl source(kLiveAddress, QString());
         source.setCredentials(kUser, kPassword);
         id = source.scrambleCredentials();
-        CredentialStore::remove(source.ip()); // the file's entry is all there is
+        StoreTest::remove(source.ip()); // the file's entry is all there is
     }
     writeControlList({kLiveAddress});
     writeConfiguration(QStringLiteral("4"), kLiveAddress, kApplication);
@@ -515,7 +516,7 @@ int main(int argc, char *argv[])
     if (!storeFor.isEmpty()) {
         QCoreApplication app(argc, argv);
         UserSettings::applyApplicationNames();
-        return CredentialStore::store(storeFor, {kUser, kPassword}) ? 0 : 1;
+        return StoreTest::store(storeFor, {kUser, kPassword}) ? 0 : 1;
     }
     SimulatorApplication app(argc, argv);
     UserSettings::applyApplicationNames();

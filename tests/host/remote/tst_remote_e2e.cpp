@@ -6,6 +6,7 @@
 // from. A control whose FTP server admits one user only is mirrored with that
 // control's stored credentials and with no others.
 #include "credentialstore.h"
+#include "storewait.h"
 #include "kmsimulator.h"
 #include "messagelog.h"
 #include "qblockingftp.h"
@@ -194,6 +195,7 @@ private Q_SLOTS:
             }
 
             control->setCredentials(QStringLiteral("operator"), QStringLiteral("Pa55-word"));
+            QVERIFY(StoreTest::settle());
             QVERIFY(!CredentialStore::lastStoreWasPersistent());
         }
 
@@ -204,7 +206,7 @@ private Q_SLOTS:
         if (!control)
             control = manager.control(kSecondAddress);
         QVERIFY(control);
-        QCOMPARE(control->user(), QStringLiteral("operator"));
+        QTRY_COMPARE(control->user(), QStringLiteral("operator"));
         QVERIFY(control->hasCredentials());
         QVERIFY(RemoteTest::connectAndWait(control));
         QCOMPARE(control->applicationCount(), 2);

@@ -10,6 +10,7 @@
 // address (a longer address that begins the same) moves nothing. No secret
 // store runs here: the credentials live in the session.
 #include "credentialstore.h"
+#include "storewait.h"
 #include "hosttestsupport.h"
 #include "remoteapplication.h"
 #include "remotecontrolmanager.h"
@@ -92,7 +93,7 @@ void tst_RemoteSwitchoverEndToEnd::applicationMovesWithThePair()
     // the start the pair could settle on either. The partner's Pellex
     // service is down until the pair runs on the first control.
     second.pellex.close();
-    CredentialStore::store(RemoteControl::normalizeIp(kFirstAddress), {kUser, kPassword});
+    StoreTest::store(RemoteControl::normalizeIp(kFirstAddress), {kUser, kPassword});
     writeControlList({kFirstAddress});
     writeConfiguration(QStringLiteral("7"), kFirstAddress, kApplication);
 

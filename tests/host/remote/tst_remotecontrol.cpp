@@ -1,6 +1,7 @@
 // Control records, remote application records and stored credentials.
 #include "connectjob.h"
 #include "credentialstore.h"
+#include "storewait.h"
 #include "hosttranslation.h"
 #include "messagelog.h"
 #include "recordtypes.h"
@@ -151,41 +152,41 @@ private Q_SLOTS:
     {
         PickyControl control(QStringLiteral("10.0.0.9"), QStringLiteral("/GUI"));
         const QString key = control.ip();
-        CredentialStore::remove(key);
+        StoreTest::remove(key);
         QSignalSpy connecting(&control, &RemoteControl::connectingChanged);
         QVERIFY(!RemoteTest::connectAndWait(&control, QStringLiteral("u"), QStringLiteral("wrong")));
         QCOMPARE(connecting.size(), 2);
         QVERIFY(!control.isConnecting());
         QCOMPARE(control.lastError(), QStringLiteral("Unable to access applications"));
-        QVERIFY(CredentialStore::load(key).isEmpty());
+        QVERIFY(StoreTest::load(key).isEmpty());
         QVERIFY(!control.hasCredentials());
 
         QSignalSpy credentials(&control, &RemoteControl::credentialsChanged);
         QVERIFY(RemoteTest::connectAndWait(&control, QStringLiteral("u"), QStringLiteral("right")));
         QCOMPARE(control.lastError(), QString());
         QCOMPARE(credentials.size(), 1);
-        QCOMPARE(CredentialStore::load(key).password, QStringLiteral("right"));
+        QCOMPARE(StoreTest::load(key).password, QStringLiteral("right"));
 
         QVERIFY(!RemoteTest::connectAndWait(&control, QStringLiteral("u"), QStringLiteral("wrong again")));
-        QCOMPARE(CredentialStore::load(key).user, QStringLiteral("u"));
-        QCOMPARE(CredentialStore::load(key).password, QStringLiteral("right"));
+        QCOMPARE(StoreTest::load(key).user, QStringLiteral("u"));
+        QCOMPARE(StoreTest::load(key).password, QStringLiteral("right"));
         // The stored password still works.
         QVERIFY(RemoteTest::connectAndWait(&control));
         QCOMPARE(control.attempts, 4);
 
         // Credentials copied from another control wait for its acceptance.
         PickyControl other(QStringLiteral("10.0.0.10"), QStringLiteral("/GUI"));
-        CredentialStore::remove(other.ip());
+        StoreTest::remove(other.ip());
         other.accepted = QStringLiteral("other");
         other.copyCredentials(&control);
         QVERIFY(other.hasCredentials());
         QVERIFY(!RemoteTest::connectAndWait(&other));
-        QVERIFY(CredentialStore::load(other.ip()).isEmpty());
+        QVERIFY(StoreTest::load(other.ip()).isEmpty());
         other.accepted = QStringLiteral("right");
         QVERIFY(RemoteTest::connectAndWait(&other));
-        QCOMPARE(CredentialStore::load(other.ip()).password, QStringLiteral("right"));
-        CredentialStore::remove(key);
-        CredentialStore::remove(other.ip());
+        QCOMPARE(StoreTest::load(other.ip()).password, QStringLiteral("right"));
+        StoreTest::remove(key);
+        StoreTest::remove(other.ip());
     }
 
     void connectBase()
@@ -293,6 +294,7 @@ private Q_SLOTS:
         const QByteArray text = file.readAll();
         QVERIFY(!text.contains("Pa55-word"));
         QVERIFY(!text.contains("ID="));
+        QVERIFY(StoreTest::settle());
         if (mode == QLatin1String("real")) {
             QVERIFY(CredentialStore::lastStoreWasPersistent());
             QProcess tool;
@@ -309,7 +311,9 @@ private Q_SLOTS:
         QSettings s(path, QSettings::IniFormat);
         RemoteControl reader;
         reader.deserialize(&s);
-        QCOMPARE(reader.user(), QStringLiteral("operator"));
+        QVERIFY(reader.isLoadingCredentials());
+        QTRY_COMPARE(reader.user(), QStringLiteral("operator"));
+        QVERIFY(!reader.isLoadingCredentials());
         QVERIFY(reader.hasCredentials());
     }
 
@@ -322,7 +326,7 @@ private Q_SLOTS:
             source.setCredentials(QStringLiteral("old-user"), QStringLiteral("old-pass"));
             id = source.scrambleCredentials();
             // The old record is all there is: nothing in the store yet.
-            CredentialStore::remove(source.ip());
+            StoreTest::remove(source.ip());
         }
         {
             QSettings s(path, QSettings::IniFormat);
@@ -346,6 +350,8 @@ private Q_SLOTS:
         QVERIFY(control);
         QCOMPARE(control->user(), QStringLiteral("old-user"));
         QVERIFY(control->hasCredentials());
+        // The store's answer decides whether the entry moves.
+        QVERIFY(StoreTest::settle());
         s.sync();
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -360,11 +366,12 @@ private Q_SLOTS:
             s.sync();
             QCOMPARE(s.value(QStringLiteral("Control/ID")).toString(), id);
             // A later run, with nothing in this session, still reads it.
-            CredentialStore::remove(control->ip());
+            StoreTest::remove(control->ip());
             RemoteControl later;
             later.deserialize(&s);
             QCOMPARE(later.user(), QStringLiteral("old-user"));
             QVERIFY(later.hasCredentials());
+            QVERIFY(StoreTest::settle());
             QCOMPARE(s.value(QStringLiteral("Control/ID")).toString(), id);
             return;
         }
@@ -375,7 +382,7 @@ private Q_SLOTS:
         // Read back through the store (or the session without one).
         RemoteControl again;
         again.deserialize(&s);
-        QCOMPARE(again.user(), QStringLiteral("old-user"));
+        QTRY_COMPARE(again.user(), QStringLiteral("old-user"));
     }
 
     // An old entry the control no longer accepts is not used again: once
@@ -385,7 +392,7 @@ private Q_SLOTS:
     void staleOldEntryDropped()
     {
         const QString ip = QStringLiteral("010.000.000.012");
-        CredentialStore::remove(ip);
+        StoreTest::remove(ip);
         QString id;
         {
             RemoteControl source(ip, QString());
@@ -393,7 +400,7 @@ private Q_SLOTS:
             id = source.scrambleCredentials();
         }
         // The old entry is all there is.
-        CredentialStore::remove(ip);
+        StoreTest::remove(ip);
         const auto writeRecord = [&](const QString &name) {
             auto s = settings(name);
             s->setValue(QStringLiteral("Control/Type"), RecordTypes::typeId("RemoteControl"));
@@ -418,7 +425,8 @@ private Q_SLOTS:
         other.deserialize(configuration.get());
         QCOMPARE(other.user(), QStringLiteral("u"));
         QVERIFY(other.hasCredentials());
-        QCOMPARE(CredentialStore::load(ip).password, QStringLiteral("new"));
+        QCOMPARE(StoreTest::load(ip).password, QStringLiteral("new"));
+        QVERIFY(StoreTest::settle());
         configuration->sync();
         QVERIFY(!configuration->contains(QStringLiteral("Control/ID")));
         // The accepted password is what a control of that address connects with.
@@ -426,7 +434,7 @@ private Q_SLOTS:
         again.accepted = QStringLiteral("new");
         again.copyCredentials(&other);
         QVERIFY(RemoteTest::connectAndWait(&again));
-        CredentialStore::remove(ip);
+        StoreTest::remove(ip);
     }
 
     // Forgetting a control's password (its removal) leaves nothing that
@@ -437,7 +445,7 @@ private Q_SLOTS:
         const QString ip = QStringLiteral("010.000.000.013");
         RemoteControl control(ip, QStringLiteral("/GUI"));
         control.setCredentials(QStringLiteral("operator"), QStringLiteral("secret"));
-        QCOMPARE(CredentialStore::load(ip).password, QStringLiteral("secret"));
+        QCOMPARE(StoreTest::load(ip).password, QStringLiteral("secret"));
         const QString id = control.scrambleCredentials();
         {
             QSettings s;
@@ -450,7 +458,7 @@ private Q_SLOTS:
         }
         control.forgetCredentials();
         QVERIFY(!control.hasCredentials());
-        QVERIFY(CredentialStore::load(ip).isEmpty());
+        QVERIFY(StoreTest::load(ip).isEmpty());
         QSettings s;
         QVERIFY(!s.contains(QStringLiteral("Configurations/mine/Control/ID")));
         QVERIFY(!s.contains(QStringLiteral("Configurations/short/Control/ID")));
