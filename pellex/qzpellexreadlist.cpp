@@ -235,16 +235,23 @@ void ReadList::applyDeferredRemovals()
     }
 }
 
-bool ReadList::takeNext(int limit, QList<QZSidVariable *> *batch)
+bool ReadList::takeNext(int limit, QList<QZSidVariable *> *batch, const QSet<quint32> *alone)
 {
     batch->clear();
     bool passComplete = false;
+    if (alone && alone->isEmpty())
+        alone = nullptr; // the usual case costs no look-up per variable
     {
         QMutexLocker locker(&m_mutex);
         int position = m_position != none ? m_position : m_first;
         while (batch->size() < limit && position != none) {
             Slot &entry = m_slots[size_t(position)];
             if (!entry.gone) {
+                if (alone && alone->contains(entry.key->getPellexHandle())) {
+                    if (!batch->isEmpty())
+                        break; // read next, by itself
+                    limit = 1;
+                }
                 batch->append(entry.key);
                 position = entry.next;
             } else {

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QMutex>
+#include <QSet>
 
 #include <vector>
 
@@ -80,8 +81,10 @@ public:
     void remove(QZSidVariable *variable);
     // Puts up to limit variables from the position on into batch (emptied
     // first). True when the pass is complete: the position is back at the
-    // first entry, and the batch ends the pass.
-    bool takeNext(int limit, QList<QZSidVariable *> *batch);
+    // first entry, and the batch ends the pass. A variable whose handle is
+    // in alone is read in a batch of its own: the batch ends before it, or
+    // holds it alone when it comes first.
+    bool takeNext(int limit, QList<QZSidVariable *> *batch, const QSet<quint32> *alone = nullptr);
     void clear();
 
 private:
