@@ -52,6 +52,10 @@ public:
     void onErrorOcurred(const QZDeviceConnectionError &err);
     void onErrorCleared(quint16 errCode);
 
+    // Whether the caller and the subject (a variable or an event, if any) are
+    // on the connection's thread; a warning says so when not.
+    bool onOwnThread(const char *operation, const QObject *subject) const;
+
     // Requests
     void adopt(Request *request);
     // Stops and releases a request; safe while it is emitting a signal.

@@ -421,7 +421,7 @@ void QZPellexConnectionPrivate::queueProcessDispatcher()
 void QZPellexConnection::valueChanged(QZSidVariable *variable)
 {
     Q_D(QZPellexConnection);
-    if (!variable || getState() != Connected)
+    if (!variable || getState() != Connected || !d->onOwnThread("valueChanged", variable))
         return;
     // Queued before the variable says so: a handler that closes the
     // connection then finds the write and rolls it back.
@@ -484,7 +484,7 @@ void QZPellexConnectionPrivate::processServiceQueue()
 void QZPellexConnection::activeChanged(QZSidVariable *variable)
 {
     Q_D(QZPellexConnection);
-    if (!variable)
+    if (!variable || !d->onOwnThread("activeChanged", variable))
         return;
     if (variable->getActive())
         d->m_readQueue.append(variable);
@@ -587,7 +587,7 @@ void QZPellexConnectionPrivate::onQueryAccountSecurityLevelResponse(Request *req
 void QZPellexConnection::requestEventsUpdate(QZSidEvent *event)
 {
     Q_D(QZPellexConnection);
-    if (!event)
+    if (!event || !d->onOwnThread("requestEventsUpdate", event))
         return;
     auto *request = new ReadEvents(event, d->m_requestTimeout);
     d->adopt(request);
