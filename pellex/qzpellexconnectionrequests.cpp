@@ -246,8 +246,6 @@ void QZPellexConnectionPrivate::readPacket()
     // is the control's answer for this variable.
     quint32 loneHandle = 0;
     const bool readsOne = !m_readAlone.isEmpty() && readsOneHandle(&loneHandle) && m_readAlone.contains(loneHandle);
-    if (readsOne && fits && !m_unfitHandles.contains(loneHandle))
-        m_readAlone.remove(loneHandle); // back into the batches
     const bool loneUnfit = readsOne && !fits;
     if (repeatsPreviousReply(request, payload)
         || (!fits && !knownUnfit && !loneUnfit && answersPreviousRequest(payload))) {
@@ -261,6 +259,8 @@ void QZPellexConnectionPrivate::readPacket()
                                       << hexOpcode(request->getIdentifier());
         return;
     }
+    if (readsOne && fits && !m_unfitHandles.contains(loneHandle))
+        m_readAlone.remove(loneHandle); // its own reply fits: back into the batches
     if (loneUnfit && !knownUnfit) {
         // Found out: this variable's reply does not fit, whatever the others'.
         m_unfitHandles.insert(loneHandle);
