@@ -295,7 +295,8 @@ void QZPellexConnectionPrivate::readPacket()
         // alone from now on, and the one whose reply does not fit carries the
         // error. Nothing of this reply is placed, and no variable is marked:
         // which one is at fault is not known yet.
-        qCInfo(lcPellex).noquote() << q->getReadableName() << "reads the" << static_cast<ReadMultiple *>(request)->getCount()
+        const int count = static_cast<ReadMultiple *>(request)->getCount();
+        qCInfo(lcPellex).noquote() << q->getReadableName() << "reads the" << count
                                    << "variables of a batch answered with a reply that does not fit one by one";
         splitUnfitBatch();
         request->cancel();

@@ -342,9 +342,10 @@ void tst_PellexStaleReplies::oneVariableNeverFits()
                             PellexSimulator::encodeInteger(h, 4));
     QVERIFY(rig.sim.addVariable(QStringLiteral("faulty"), FaultyHandle, quint8(controlType), controlValue));
 
-    QZSidVariable *faulty = clientKind == QLatin1String("string")    ? makeString(QStringLiteral("faulty"), FaultyHandle, clientSize)
-            : clientKind == QLatin1String("double") ? makeFloat(QStringLiteral("faulty"), FaultyHandle, true)
-                                                    : makeInteger(QStringLiteral("faulty"), FaultyHandle, clientSize);
+    const QString name = QStringLiteral("faulty");
+    QZSidVariable *faulty = clientKind == QLatin1String("string")   ? makeString(name, FaultyHandle, clientSize)
+            : clientKind == QLatin1String("double") ? makeFloat(name, FaultyHandle, true)
+                                                    : makeInteger(name, FaultyHandle, clientSize);
     QList<int> updates(Count + 1, 0);
     QList<QZSidInteger *> vars;
     for (quint32 h = 1; h <= Count; ++h) {
