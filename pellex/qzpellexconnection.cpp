@@ -8,6 +8,7 @@
 #include "setsecuritylevel.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include <utility>
 
@@ -43,6 +44,29 @@ QZPellexConnectionPrivate::QZPellexConnectionPrivate(QZPellexConnection *q)
     m_requestDevice.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     m_requestStream.setDevice(&m_requestDevice);
     m_requestStream.setVersion(QDataStream::Qt_6_0);
+    // The read list watches the variables it polls; a read under way refers
+    // to some of them and forgets one that goes.
+    m_readQueue.setGoneHandler(
+            [](void *context, QZSidVariable *variable) {
+                auto *d = static_cast<QZPellexConnectionPrivate *>(context);
+                for (Request *request : std::as_const(d->m_pendingRequests))
+                    request->forgetVariable(variable);
+                if (d->m_spareRead)
+                    d->m_spareRead->forgetVariable(variable);
+                if (d->m_previousRequest)
+                    d->m_previousRequest->forgetVariable(variable);
+            },
+            this);
+}
+
+bool QZPellexConnectionPrivate::onOwnThread(const char *operation, const QObject *subject) const
+{
+    const QThread *own = q_ptr->thread();
+    if (Q_LIKELY(QThread::currentThread() == own && (!subject || subject->thread() == own)))
+        return true;
+    qCWarning(lcPellex).noquote() << q_ptr->getReadableName() << operation
+                                  << "refused: a connection, its devices and their variables live on one thread";
+    return false;
 }
 
 QZPellexConnection::QZPellexConnection(QObject *parent)

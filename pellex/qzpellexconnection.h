@@ -31,6 +31,12 @@ class QZSidVariable;
  * with a QZMessageEvent.
  *
  * The readable name is left to subclasses, which also own the data link.
+ *
+ * Threads: a connection, the devices on it and their variables live on one
+ * thread, the connection's, and are used and destroyed only there; nothing
+ * of them locks. Two connections may live on two threads, each with its own
+ * devices and variables. A variable or event handed to the connection from
+ * another thread (or living on one) is refused with a warning.
  */
 class QTZARVELPELLEX_EXPORT QZPellexConnection : public QZDeviceConnection
 {

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -51,6 +52,10 @@ public:
     void onErrorOcurred(const QZDeviceConnectionError &err);
     void onErrorCleared(quint16 errCode);
 
+    // Whether the caller and the subject (a variable or an event, if any) are
+    // on the connection's thread; a warning says so when not.
+    bool onOwnThread(const char *operation, const QObject *subject) const;
+
     // Requests
     void adopt(Request *request);
     // Stops and releases a request; safe while it is emitting a signal.
@@ -73,6 +78,13 @@ public:
     // this length before: then it answers that way, and this is its answer.
     bool isKnownUnfitAnswer(const QByteArray &payload) const;
     void rememberUnfitAnswer(const QByteArray &payload);
+    // The handle of the one variable the awaited request reads, when it
+    // reads one (a single read, or a batch of one).
+    bool readsOneHandle(quint32 *handle) const;
+    // A batch the control answers with a reply that does not fit: its
+    // variables are read alone from now on, until each one's own reply
+    // shows whether it fits.
+    void splitUnfitBatch();
     QZPXDataLink::DLStatus flushRequest(Request *request);
     Request::RequestSupport isSupported(quint8 opcode) const;
     bool processRequest(Request *request);
@@ -125,6 +137,14 @@ public:
         bool announced = false;
     };
     QHash<QByteArray, UnfitAnswer> m_unfitAnswers;
+    // Variables (by handle) read in a batch of their own: those of a batch
+    // the control answered with a reply that does not fit, until their own
+    // reply fits, and those whose own reply did not fit, for good. Their
+    // replies are the control's answer, not a sign of a link out of step:
+    // one such variable carries the error, and the link and the other
+    // variables go on. Kept over reconnections, as m_unfitAnswers.
+    QSet<quint32> m_readAlone;
+    QSet<quint32> m_unfitHandles;
 
     QList<QPointer<QZSidVariable>> m_writeQueue;
     QList<Request *> m_pendingRequests;

@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <QIODevice>
+#include <QtEndian>
 
 #include <optional>
 #include <utility>
@@ -197,6 +198,29 @@ void QZPellexConnectionPrivate::rememberUnfitAnswer(const QByteArray &payload)
     m_unfitAnswers.insert(m_requestBytes, UnfitAnswer{payload.size(), false});
 }
 
+bool QZPellexConnectionPrivate::readsOneHandle(quint32 *handle) const
+{
+    // The bytes last written are the awaited request's: its opcode, then
+    // one handle for a read of one variable.
+    if (m_requestBytes.size() != 5)
+        return false;
+    const quint8 opcode = quint8(m_requestBytes.at(0));
+    if (opcode != Request::ReadMultipleId && opcode != Request::ReadValueId)
+        return false;
+    *handle = qFromBigEndian<quint32>(m_requestBytes.constData() + 1);
+    return true;
+}
+
+void QZPellexConnectionPrivate::splitUnfitBatch()
+{
+    // Which of the batch's values does not fit cannot be told from a reply
+    // that carries no lengths: each variable is asked alone, and its own
+    // reply tells.
+    const char *handles = m_requestBytes.constData() + 1;
+    for (qsizetype at = 1; at + 4 <= m_requestBytes.size(); at += 4, handles += 4)
+        m_readAlone.insert(qFromBigEndian<quint32>(handles));
+}
+
 void QZPellexConnectionPrivate::readPacket()
 {
     Q_Q(QZPellexConnection);
@@ -215,8 +239,16 @@ void QZPellexConnectionPrivate::readPacket()
     const bool fits = request->replyFits(payload);
     // The control's usual answer to this request, unfit as it is, comes first:
     // it may well repeat the previous reply when the request repeats too.
-    const bool knownUnfit = !fits && isKnownUnfitAnswer(payload);
-    if (repeatsPreviousReply(request, payload) || (!fits && !knownUnfit && answersPreviousRequest(payload))) {
+    bool knownUnfit = !fits && isKnownUnfitAnswer(payload);
+    // A read of one variable under suspicion: a batch holding it was answered
+    // with a reply that does not fit, over two links. Its own reply is
+    // judged alone: one that fits clears the suspicion, one that does not
+    // is the control's answer for this variable.
+    quint32 loneHandle = 0;
+    const bool readsOne = !m_readAlone.isEmpty() && readsOneHandle(&loneHandle) && m_readAlone.contains(loneHandle);
+    const bool loneUnfit = readsOne && !fits;
+    if (repeatsPreviousReply(request, payload)
+        || (!fits && !knownUnfit && !loneUnfit && answersPreviousRequest(payload))) {
         // A repeat of the previous reply, or that reply come late, arriving
         // after this request was written: it answers nothing now (taken, it
         // would be read as something it is not), and this request's own
@@ -226,6 +258,14 @@ void QZPellexConnectionPrivate::readPacket()
                                       << hexOpcode(m_previousRequest->getIdentifier()) << "instead of request"
                                       << hexOpcode(request->getIdentifier());
         return;
+    }
+    if (readsOne && fits && !m_unfitHandles.contains(loneHandle))
+        m_readAlone.remove(loneHandle); // its own reply fits: back into the batches
+    if (loneUnfit && !knownUnfit) {
+        // Found out: this variable's reply does not fit, whatever the others'.
+        m_unfitHandles.insert(loneHandle);
+        rememberUnfitAnswer(payload);
+        knownUnfit = true;
     }
     if (!fits && !knownUnfit) {
         // The frame cannot be this request's reply and is none the link has
@@ -249,7 +289,18 @@ void QZPellexConnectionPrivate::readPacket()
         return; // closed from the handler: the reply answers nothing now
 
     bool ok = false;
-    if (!fits) {
+    if (!fits && request->getIdentifier() == Request::ReadMultipleId
+        && static_cast<ReadMultiple *>(request)->getCount() > 1) {
+        // A batch the control answers so every time: its variables are read
+        // alone from now on, and the one whose reply does not fit carries the
+        // error. Nothing of this reply is placed, and no variable is marked:
+        // which one is at fault is not known yet.
+        const int count = static_cast<ReadMultiple *>(request)->getCount();
+        qCInfo(lcPellex).noquote() << q->getReadableName() << "reads the" << count
+                                   << "variables of a batch answered with a reply that does not fit one by one";
+        splitUnfitBatch();
+        request->cancel();
+    } else if (!fits) {
         // The control answers this request with the same unfit reply every
         // time: the request fails with it (nothing of it is placed) and the
         // link goes on, so the other requests' values stay live.
@@ -371,7 +422,7 @@ void QZPellexConnectionPrivate::queueProcessDispatcher()
 void QZPellexConnection::valueChanged(QZSidVariable *variable)
 {
     Q_D(QZPellexConnection);
-    if (!variable || getState() != Connected)
+    if (!variable || getState() != Connected || !d->onOwnThread("valueChanged", variable))
         return;
     // Queued before the variable says so: a handler that closes the
     // connection then finds the write and rolls it back.
@@ -434,7 +485,7 @@ void QZPellexConnectionPrivate::processServiceQueue()
 void QZPellexConnection::activeChanged(QZSidVariable *variable)
 {
     Q_D(QZPellexConnection);
-    if (!variable)
+    if (!variable || !d->onOwnThread("activeChanged", variable))
         return;
     if (variable->getActive())
         d->m_readQueue.append(variable);
@@ -447,7 +498,7 @@ void QZPellexConnectionPrivate::processReadQueue()
     const bool batch = isSupported(Request::ReadMultipleId) == Request::Supported && m_readMultiple;
     // The pause starts when the request that completes a pass is prepared,
     // so the update rate counts from the sending of a pass's last read.
-    if (m_readQueue.takeNext(batch ? QZPellexConnection::maxBatchSize : 1, &m_readBatch)) {
+    if (m_readQueue.takeNext(batch ? QZPellexConnection::maxBatchSize : 1, &m_readBatch, &m_readAlone)) {
         m_cyclePause = true;
         m_cycleTimer.start(m_updateRate);
     }
@@ -537,7 +588,7 @@ void QZPellexConnectionPrivate::onQueryAccountSecurityLevelResponse(Request *req
 void QZPellexConnection::requestEventsUpdate(QZSidEvent *event)
 {
     Q_D(QZPellexConnection);
-    if (!event)
+    if (!event || !d->onOwnThread("requestEventsUpdate", event))
         return;
     auto *request = new ReadEvents(event, d->m_requestTimeout);
     d->adopt(request);

@@ -2,7 +2,6 @@
 
 #include "qzsidvariable.h"
 
-#include <QMutexLocker>
 
 #include <algorithm>
 
@@ -88,10 +87,58 @@ void AddressIndex::grow()
     }
 }
 
+ReadList::~ReadList()
+{
+    unwatchAll();
+    for (ReadList *peer : m_peers)
+        peer->m_peers.erase(std::find(peer->m_peers.begin(), peer->m_peers.end(), this));
+}
+
+void ReadList::unwatchAll()
+{
+    for (const Slot &slot : m_slots) {
+        if (slot.key && !slot.gone)
+            leave(slot.key);
+    }
+}
+
+void ReadList::link(ReadList *other)
+{
+    if (other == this || std::find(m_peers.begin(), m_peers.end(), other) != m_peers.end())
+        return;
+    m_peers.push_back(other);
+    other->m_peers.push_back(this);
+}
+
+void ReadList::leave(QZSidVariable *variable)
+{
+    if (watcherOf(variable) != this)
+        return;
+    for (ReadList *peer : m_peers) {
+        if (peer->holdsLiveEntry(variable)) {
+            handOver(variable, peer);
+            // Whoever shares a variable with this list may share it with
+            // the new watcher: it passes the news on to them all.
+            for (ReadList *other : m_peers)
+                peer->link(other);
+            return;
+        }
+    }
+    unwatch(variable);
+}
+
 void ReadList::append(QZSidVariable *variable)
 {
     if (!variable)
         return; // the index marks its free places with address 0
+    // Before the entry is made. A variable another list watches stays with
+    // it, and the two lists know each other from now on; one a read on its
+    // own watches is taken over (the read forgets it).
+    QZSidVariableWatcher *watcher = watcherOf(variable);
+    if (watcher && watcher != this && watcher->watcherKind() == readListKind)
+        link(static_cast<ReadList *>(watcher));
+    else if (watcher != this)
+        watch(variable);
     int slot = m_freeSlots;
     if (slot != none) {
         m_freeSlots = m_slots[size_t(slot)].next;
@@ -125,28 +172,51 @@ void ReadList::append(QZSidVariable *variable)
 
 void ReadList::remove(QZSidVariable *variable)
 {
-    if (!m_mutex.tryLock()) {
-        m_deferredRemovals.append(variable);
-        return;
-    }
     removeFirstEntry(variable);
-    m_mutex.unlock();
+    // The last entry gone, the list no longer hears of the variable, so the
+    // connection's reads under way forget it now: it may go before their
+    // replies come.
+    if (variable && !holdsLiveEntry(variable)) {
+        leave(variable);
+        if (m_goneHandler)
+            m_goneHandler(m_goneContext, variable);
+    }
+}
+
+bool ReadList::holdsLiveEntry(const QZSidVariable *variable) const
+{
+    // Entries marked gone under the same address are another object's.
+    const int place = m_index.find(variable);
+    if (place == AddressIndex::none)
+        return false;
+    for (int slot = m_index.value(place); slot != none; slot = m_slots[size_t(slot)].sameKey) {
+        if (!m_slots[size_t(slot)].gone)
+            return true;
+    }
+    return false;
 }
 
 void ReadList::variableGone(QZSidVariable *variable)
 {
-    QMutexLocker locker(&m_mutex);
+    markGone(variable);
+    for (ReadList *peer : m_peers)
+        peer->markGone(variable);
+}
+
+void ReadList::markGone(QZSidVariable *variable)
+{
     const int place = m_index.find(variable);
-    if (place == AddressIndex::none)
-        return;
-    for (int slot = m_index.value(place); slot != none; slot = m_slots[size_t(slot)].sameKey)
-        m_slots[size_t(slot)].gone = true;
+    if (place != AddressIndex::none) {
+        for (int slot = m_index.value(place); slot != none; slot = m_slots[size_t(slot)].sameKey)
+            m_slots[size_t(slot)].gone = true;
+    }
+    if (m_goneHandler)
+        m_goneHandler(m_goneContext, variable);
 }
 
 void ReadList::clear()
 {
-    QMutexLocker locker(&m_mutex);
-    m_deferredRemovals.clear();
+    unwatchAll();
     releaseStorage();
 }
 
@@ -224,27 +294,22 @@ int ReadList::eraseEntry(int slot, int place)
     return next;
 }
 
-void ReadList::applyDeferredRemovals()
-{
-    while (!m_deferredRemovals.isEmpty()) {
-        QMutexLocker locker(&m_mutex);
-        const QList<QZSidVariable *> removals = m_deferredRemovals;
-        m_deferredRemovals.clear();
-        for (QZSidVariable *variable : removals)
-            removeFirstEntry(variable);
-    }
-}
-
-bool ReadList::takeNext(int limit, QList<QZSidVariable *> *batch)
+bool ReadList::takeNext(int limit, QList<QZSidVariable *> *batch, const QSet<quint32> *alone)
 {
     batch->clear();
     bool passComplete = false;
+    if (alone && alone->isEmpty())
+        alone = nullptr; // the usual case costs no look-up per variable
     {
-        QMutexLocker locker(&m_mutex);
         int position = m_position != none ? m_position : m_first;
         while (batch->size() < limit && position != none) {
             Slot &entry = m_slots[size_t(position)];
             if (!entry.gone) {
+                if (alone && alone->contains(entry.key->getPellexHandle())) {
+                    if (!batch->isEmpty())
+                        break; // read next, by itself
+                    limit = 1;
+                }
                 batch->append(entry.key);
                 position = entry.next;
             } else {
@@ -257,7 +322,6 @@ bool ReadList::takeNext(int limit, QList<QZSidVariable *> *batch)
         }
         m_position = position;
     }
-    applyDeferredRemovals();
     return passComplete;
 }
 

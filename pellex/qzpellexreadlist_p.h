@@ -5,7 +5,7 @@
 #include "qzsidvariablewatcher_p.h"
 
 #include <QList>
-#include <QMutex>
+#include <QSet>
 
 #include <vector>
 
@@ -52,12 +52,16 @@ private:
  *
  * A variable activated twice is listed twice. The position of the next read
  * runs through the list and returns to its first entry at the end of each
- * pass. A variable that goes while listed (one that never told the list it
- * left: it left through another connection) has its entries marked, and they
- * are dropped as the position passes them. Removals and the picking of the next reads hold the list's mutex; a
- * removal asked for while the list is locked further up the same thread's
- * stack (a variable destroyed while a batch is picked) is applied right
- * after the picking.
+ * pass. The list is the watcher of every variable it holds: a variable that
+ * goes while listed (one that never told the list it left: it left through
+ * another connection, or was activated twice), or that another connection's
+ * list takes over, has its entries marked, and they are dropped as the
+ * position passes them; the connection hears of it too (goneHandler), for
+ * its reads under way. A variable polled by several connections (the
+ * members of a redundant group) is watched by one of their lists, which
+ * passes the news on to the others: lists that hold a variable in common
+ * know each other. Like its connection, the list lives on one thread:
+ * nothing here locks.
  *
  * The entries live side by side in one array of slots, threaded in polling
  * order by slot numbers; a freed slot is taken by the next entry, wherever
@@ -69,6 +73,7 @@ class QTZARVELPELLEX_TESTS_EXPORT ReadList final : private QZSidVariableWatcher
 {
 public:
     ReadList() = default;
+    ~ReadList();
     ReadList(const ReadList &) = delete;
     ReadList &operator=(const ReadList &) = delete;
 
@@ -80,9 +85,21 @@ public:
     void remove(QZSidVariable *variable);
     // Puts up to limit variables from the position on into batch (emptied
     // first). True when the pass is complete: the position is back at the
-    // first entry, and the batch ends the pass.
-    bool takeNext(int limit, QList<QZSidVariable *> *batch);
+    // first entry, and the batch ends the pass. A variable whose handle is
+    // in alone is read in a batch of its own: the batch ends before it, or
+    // holds it alone when it comes first.
+    bool takeNext(int limit, QList<QZSidVariable *> *batch, const QSet<quint32> *alone = nullptr);
     void clear();
+
+    // Called with a variable the list stops hearing of: its entries were
+    // marked (it went, or another list took it over), or its last entry was
+    // removed.
+    using GoneHandler = void (*)(void *context, QZSidVariable *variable);
+    void setGoneHandler(GoneHandler handler, void *context)
+    {
+        m_goneHandler = handler;
+        m_goneContext = context;
+    }
 
 private:
     static constexpr int none = -1;
@@ -103,13 +120,24 @@ private:
     // Marks the variable's entries.
     void variableGone(QZSidVariable *variable) override;
 
-    // The caller holds m_mutex.
     void removeFirstEntry(QZSidVariable *variable);
+    static constexpr int readListKind = 1;
+    int watcherKind() const override { return readListKind; }
+    // Marks the variable's entries (the list's own part of variableGone()).
+    void markGone(QZSidVariable *variable);
+    // The list stops hearing of the variable: another list that still
+    // holds it takes over the watching, else nothing watches it.
+    void leave(QZSidVariable *variable);
+    // Lists that hold variables in common know each other.
+    void link(ReadList *other);
+    // Whether an entry not marked gone holds the variable.
+    bool holdsLiveEntry(const QZSidVariable *variable) const;
+    // Ends the watching of every variable still listed.
+    void unwatchAll();
     // Unlinks the entry from its key's entries, the order and the slots;
     // returns the slot after it in polling order. place: the key's place in
     // the index where the caller has it at hand.
     int eraseEntry(int slot, int place = AddressIndex::none);
-    void applyDeferredRemovals();
     void releaseStorage();
 
     std::vector<Slot> m_slots;
@@ -121,8 +149,10 @@ private:
     int m_position = none;
     // Each variable's oldest entry; the younger ones follow through sameKey.
     AddressIndex m_index;
-    QList<QZSidVariable *> m_deferredRemovals;
-    QMutex m_mutex;
+    // The lists this one holds variables in common with.
+    std::vector<ReadList *> m_peers;
+    GoneHandler m_goneHandler = nullptr;
+    void *m_goneContext = nullptr;
 };
 
 } // namespace QZPellexInternal

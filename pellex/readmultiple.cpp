@@ -15,6 +15,22 @@ ReadMultiple::ReadMultiple(const QList<QZSidVariable *> *variables, int timeout)
     takeVariables(variables);
 }
 
+ReadMultiple::~ReadMultiple()
+{
+    unwatchEntries();
+}
+
+void ReadMultiple::unwatchEntries()
+{
+    // Only the variables this request watches: another watcher's may be gone
+    // without this request having heard of it.
+    for (Entry &entry : m_entries) {
+        if (entry.watched && entry.variable)
+            unwatch(entry.variable);
+        entry.watched = false;
+    }
+}
+
 void ReadMultiple::reuse(const QList<QZSidVariable *> *variables, int timeout)
 {
     cancel();
@@ -27,6 +43,7 @@ void ReadMultiple::reuse(const QList<QZSidVariable *> *variables, int timeout)
 
 void ReadMultiple::takeVariables(const QList<QZSidVariable *> *variables)
 {
+    unwatchEntries();
     if (!variables) {
         m_entries.clear();
         return;
@@ -40,12 +57,18 @@ void ReadMultiple::takeVariables(const QList<QZSidVariable *> *variables)
         entry->variable = variable;
         entry->handle = variable->getPellexHandle();
         entry->layout = variable->getWireLayout();
+        entry->watched = watchIfUnwatched(variable);
         ++entry;
     }
     m_entries.resize(entry - m_entries.constData());
 }
 
 void ReadMultiple::variableGone(QZSidVariable *variable)
+{
+    forgetVariable(variable);
+}
+
+void ReadMultiple::forgetVariable(QZSidVariable *variable)
 {
     // In place, without a detach: a reply may be read through the entries
     // while one of its values makes a variable go.

@@ -22,7 +22,9 @@ namespace QZPellexInternal {
  * count and no lengths, so each entry's handle and value layout are taken when
  * the request is built: a variable destroyed while the request is in flight
  * still has its value read past, and a reply that ends early fails the
- * entries it does not cover.
+ * entries it does not cover. The connection tells the request of a variable
+ * that goes (forgetVariable) when its read list watches the variable; a
+ * variable nothing watches is watched by the request itself.
  */
 class QTZARVELPELLEX_TESTS_EXPORT ReadMultiple : public Request, private QZSidVariableWatcher
 {
@@ -30,6 +32,8 @@ class QTZARVELPELLEX_TESTS_EXPORT ReadMultiple : public Request, private QZSidVa
 
 public:
     ReadMultiple(const QList<QZSidVariable *> *variables, int timeout);
+    ~ReadMultiple() override;
+    void forgetVariable(QZSidVariable *variable) override;
     // Makes an answered request ready to read another batch, so a polling
     // engine keeps one object (and its timer) instead of one per batch.
     void reuse(const QList<QZSidVariable *> *variables, int timeout);
@@ -48,6 +52,7 @@ protected:
 
 private:
     void takeVariables(const QList<QZSidVariable *> *variables);
+    void unwatchEntries();
     void variableGone(QZSidVariable *variable) override;
 
     struct Entry {
@@ -55,6 +60,8 @@ private:
         QZSidVariable *variable = nullptr;
         quint32 handle = 0;
         QZSidWireLayout layout;
+        // The request itself watches the variable (nothing else did).
+        bool watched = false;
     };
     QList<Entry> m_entries;
 };

@@ -11,14 +11,27 @@ ReadValue::ReadValue(QZSidVariable *variable, int timeout)
     : Request(timeout)
     , m_variable(variable)
 {
-    if (variable)
+    if (variable) {
         m_layout = variable->getWireLayout();
+        m_watched = watchIfUnwatched(variable);
+    }
+}
+
+ReadValue::~ReadValue()
+{
+    if (m_watched && m_variable)
+        unwatch(m_variable);
+}
+
+void ReadValue::forgetVariable(QZSidVariable *variable)
+{
+    if (variable == m_variable)
+        m_variable = nullptr;
 }
 
 void ReadValue::variableGone(QZSidVariable *variable)
 {
-    if (variable == m_variable)
-        m_variable = nullptr;
+    forgetVariable(variable);
 }
 
 void ReadValue::WriteRequestArguments(QDataStream &stream)

@@ -13,6 +13,7 @@
 #include <utility>
 
 class QDataStream;
+class QZSidVariable;
 
 namespace QZPellexInternal {
 
@@ -75,6 +76,10 @@ public:
     // True while ReadReplyFrom() runs (its handlers included), however deeply
     // nested: the request must not be reused before it has returned.
     bool isReadingReply() const { return m_readingReply > 0; }
+
+    // Forgets a variable that goes (or leaves its connection's polling) while
+    // the request refers to it; its value is then read past.
+    virtual void forgetVariable(QZSidVariable *variable) { Q_UNUSED(variable); }
 
     // Stops the timer for good: the request will neither time out nor be sent.
     void cancel();

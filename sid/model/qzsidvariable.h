@@ -23,6 +23,10 @@ class QZSidVariablePrivate;
  * (value in the subclass, requested polling, security locks, writes under way,
  * last error and the device it is bound to).
  *
+ * Threads: a variable lives on the thread of its device and connection, and
+ * is used and destroyed there only (the records it shares may be read from
+ * any thread). Nothing of it locks.
+ *
  * Value flow common to every kind:
  * - Local write (setValue and friends): equal value -> nothing; write-locked ->
  *   error 10 and the changed signal; otherwise clamp, store, emit the stored

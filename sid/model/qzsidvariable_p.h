@@ -24,6 +24,8 @@
  * flags and the write count end the base and a kind's values fill the space
  * after them.
  */
+class QZSidVariableWatcher;
+
 class QZSidVariablePrivate : public QZFollower
 {
     Q_DECLARE_PUBLIC(QZSidVariable)
@@ -64,6 +66,9 @@ public:
     // Bound: the device, which passes on its connection's changes too. Calls
     // through it take the place of signal connections per variable.
     QZFollowerLink deviceLink{this};
+    // Told when this object goes: the read list of the connection that polls
+    // it (qzsidvariablewatcher_p.h).
+    QZSidVariableWatcher *watcher = nullptr;
     quint16 writeInProgress = 0;
     // The record's validity, kept beside the flags: activity is asked for
     // often, and the record is elsewhere in memory.

@@ -1,47 +1,58 @@
 #include "qzsidvariablewatcher_p.h"
 
-#include <QMutex>
-#include <QMutexLocker>
+#include "qzsidvariable_p.h"
 
-#include <algorithm>
-#include <vector>
-
-namespace {
-
-struct Watchers
+QZSidVariableWatcher *QZSidVariableWatcher::watcherOf(const QZSidVariable *variable)
 {
-    QMutex mutex;
-    std::vector<QZSidVariableWatcher *> list;
-};
-
-// Made once and never freed: variables and watchers may still go while the
-// program's static objects are destroyed.
-Watchers &watchers()
-{
-    static Watchers *const all = new Watchers;
-    return *all;
-}
-
-} // namespace
-
-QZSidVariableWatcher::QZSidVariableWatcher()
-{
-    Watchers &all = watchers();
-    const QMutexLocker locker(&all.mutex);
-    all.list.push_back(this);
-}
-
-QZSidVariableWatcher::~QZSidVariableWatcher()
-{
-    Watchers &all = watchers();
-    const QMutexLocker locker(&all.mutex);
-    all.list.erase(std::find(all.list.begin(), all.list.end(), this));
+    return variable ? QZSidVariablePrivate::get(const_cast<QZSidVariable *>(variable))->watcher : nullptr;
 }
 
 void QZSidVariableWatcher::announceGone(QZSidVariable *variable)
 {
-    Watchers &all = watchers();
-    const QMutexLocker locker(&all.mutex);
-    for (QZSidVariableWatcher *watcher : all.list)
+    QZSidVariablePrivate *d = QZSidVariablePrivate::get(variable);
+    if (QZSidVariableWatcher *watcher = d->watcher) {
+        d->watcher = nullptr;
         watcher->variableGone(variable);
+    }
+}
+
+void QZSidVariableWatcher::watch(QZSidVariable *variable)
+{
+    if (!variable)
+        return;
+    QZSidVariablePrivate *d = QZSidVariablePrivate::get(variable);
+    QZSidVariableWatcher *previous = d->watcher;
+    if (previous == this)
+        return;
+    d->watcher = this;
+    if (previous)
+        previous->variableGone(variable);
+}
+
+void QZSidVariableWatcher::unwatch(QZSidVariable *variable)
+{
+    if (!variable)
+        return;
+    QZSidVariablePrivate *d = QZSidVariablePrivate::get(variable);
+    if (d->watcher == this)
+        d->watcher = nullptr;
+}
+
+void QZSidVariableWatcher::handOver(QZSidVariable *variable, QZSidVariableWatcher *to)
+{
+    if (!variable)
+        return;
+    QZSidVariablePrivate *d = QZSidVariablePrivate::get(variable);
+    if (d->watcher == this)
+        d->watcher = to;
+}
+
+bool QZSidVariableWatcher::watchIfUnwatched(QZSidVariable *variable)
+{
+    if (!variable)
+        return false;
+    QZSidVariablePrivate *d = QZSidVariablePrivate::get(variable);
+    if (!d->watcher)
+        d->watcher = this;
+    return d->watcher == this;
 }

@@ -18,7 +18,10 @@
 //             request not yet answered (at once when there is none)
 //   2 answer  a plausible reply to the oldest open request (no length)
 //   3 time    the clock moves on by the next byte x 25 ms
-//   4 act     the application does the next byte's action
+//   4 act     the application does the next byte's action (a write of
+//             the byte 16 k + 3 writes a value of kind k: 32-bit signed,
+//             unsigned, any double bit pattern, special floats, bit-vector
+//             bytes, a time, text beyond Latin-1, a boolean)
 //   5 hangup  the peer closes its end (no length)
 //   6 hello   the link handshake reply (no length)
 //   7 large   like raw, with a two-byte length
@@ -44,6 +47,7 @@
 #include "qzsidzgtime.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QCoreApplication>
 #include <QList>
 #include <QPointer>
@@ -52,6 +56,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -171,6 +178,58 @@ struct Client {
         device.setConnection(nullptr);
     }
 
+    // A value of one kind for a write, whatever the variable's own kind: the
+    // variable converts it, limits it or refuses it before it goes out.
+    static QVariant typedValue(int kind, Script &script)
+    {
+        const auto wide = [&script](int count) {
+            quint64 value = 0;
+            for (int i = 0; i < count; ++i)
+                value = value << 8 | script.byte();
+            return value;
+        };
+        switch (kind % 8) {
+        case 1:
+            return QVariant(qint32(wide(4)));
+        case 2:
+            return QVariant(quint32(wide(4)));
+        case 3: {
+            // Any bit pattern: NaN, infinities, values out of every range.
+            const quint64 bits = wide(8);
+            double value = 0;
+            std::memcpy(&value, &bits, sizeof value);
+            return QVariant(value);
+        }
+        case 4: {
+            static const double special[] = {std::numeric_limits<double>::quiet_NaN(),
+                                             std::numeric_limits<double>::infinity(),
+                                             -std::numeric_limits<double>::infinity(),
+                                             std::numeric_limits<double>::max(),
+                                             -std::numeric_limits<double>::max(),
+                                             std::numeric_limits<double>::denorm_min(),
+                                             3.5e38,
+                                             -0.0};
+            return QVariant(special[script.byte() % std::size(special)]);
+        }
+        case 5:
+            // A bit vector's bytes, low byte first, of any length.
+            return QVariant(script.bytes(script.byte() % 8));
+        case 6:
+            // A time anywhere, the far past and future and invalid included.
+            return QVariant(script.byte() % 4 == 0
+                                    ? QDateTime()
+                                    : QDateTime::fromMSecsSinceEpoch(qint64(wide(8)), Qt::UTC));
+        case 7: {
+            // Text beyond Latin-1: the script's bytes as UTF-8, with a few
+            // characters of every width around them.
+            const QByteArray bytes = script.bytes(script.byte() % 24);
+            return QVariant(QString::fromUtf8(bytes) + QStringLiteral("\u00e9\u20ac\U0001F600"));
+        }
+        default:
+            return QVariant(script.byte() % 2 == 0);
+        }
+    }
+
     void act(quint8 what, Script &script)
     {
         const int target = script.byte();
@@ -189,7 +248,8 @@ struct Client {
             break;
         case 3:
             if (variable)
-                variable->setValueFromQVariant(QVariant(int(qint8(script.byte()))));
+                variable->setValueFromQVariant(what < 16 ? QVariant(int(qint8(script.byte())))
+                                                         : typedValue(what / 16, script));
             break;
         case 4:
             if (variable) {

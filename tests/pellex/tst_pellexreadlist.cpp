@@ -76,6 +76,8 @@ private Q_SLOTS:
     void reusedAddress_data();
     void reusedAddress();
     void clearEmpties();
+    void variableSharedByLists_data();
+    void variableSharedByLists();
     void manyEntersAndLeaves();
     void addressIndex_data();
     void addressIndex();
@@ -245,6 +247,47 @@ void tst_PellexReadList::reusedAddress()
     // The gone variable's entry, where one was left, went as the pass
     // passed it.
     QCOMPARE(list.size(), expected.size());
+}
+
+void tst_PellexReadList::variableSharedByLists_data()
+{
+    // What happens before the shared variable goes.
+    QTest::addColumn<bool>("firstLeaves");     // the first list's entry is removed
+    QTest::addColumn<bool>("firstDestroyed");  // the first list goes
+    QTest::newRow("both hold it") << false << false;
+    QTest::newRow("first list removed it") << true << false;
+    QTest::newRow("first list gone") << false << true;
+}
+
+// Lists that poll one variable (members of a redundant group): whichever
+// list watches it, every list that still holds it hears that it went, and a
+// list that let it go or is gone hears nothing (run under the sanitizers).
+void tst_PellexReadList::variableSharedByLists()
+{
+    QFETCH(bool, firstLeaves);
+    QFETCH(bool, firstDestroyed);
+    Variables vars = makeVariables(2);
+    auto first = std::make_unique<ReadList>();
+    ReadList second;
+    ReadList third;
+    first->append(vars[0].get());
+    second.append(vars[0].get());
+    third.append(vars[0].get());
+    third.append(vars[1].get());
+    if (firstLeaves)
+        first->remove(vars[0].get());
+    if (firstDestroyed)
+        first.reset();
+    vars[0].reset();
+    QList<QZSidVariable *> batch;
+    QVERIFY(second.takeNext(10, &batch));
+    QVERIFY(batch.isEmpty());
+    QVERIFY(third.takeNext(10, &batch));
+    QCOMPARE(batch, QList<QZSidVariable *>{vars[1].get()});
+    if (first) {
+        QVERIFY(!first->takeNext(10, &batch) || batch.isEmpty());
+        QVERIFY(first->isEmpty());
+    }
 }
 
 void tst_PellexReadList::clearEmpties()

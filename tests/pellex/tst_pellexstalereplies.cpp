@@ -1,7 +1,9 @@
 #include "pellexsoak.h"
 #include "pellexsimwire.h"
 
+#include "qzsidfloat.h"
 #include "qzsidinteger.h"
+#include "qzsidstring.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -43,6 +45,9 @@ private Q_SLOTS:
     void soak();
     void controlCutsOneBatch_data();
     void controlCutsOneBatch();
+    void oneVariableNeverFits_data();
+    void oneVariableNeverFits();
+    void stringLongerThanItsSizeRefused();
 };
 
 namespace {
@@ -213,10 +218,12 @@ void tst_PellexStaleReplies::controlCutsOneBatch_data()
 }
 
 // A control that answers one batch read with the same reply cut short, every
-// time, for a minute: the client tells it from a stale reply. The other
-// variables keep updating throughout and the link stays up most of the time;
-// the cut batch's variables show an error that names the unfit reply, one
-// message says so, and no value lands on another variable.
+// time, for a minute: the client tells it from a stale reply. It then reads
+// that batch's variables one by one: the one whose own reply is cut (the
+// control cuts replies that begin with its handle) shows an error that names
+// the unfit reply, every other variable keeps updating, the link stays up
+// most of the time, one message says so, and no value lands on another
+// variable.
 void tst_PellexStaleReplies::controlCutsOneBatch()
 {
     QFETCH(int, cutBatch);
@@ -248,7 +255,6 @@ void tst_PellexStaleReplies::controlCutsOneBatch()
         v->setActive(true);
         vars.append(v);
     }
-    auto inCutBatch = [firstCut](quint32 h) { return h >= firstCut && h < firstCut + 30; };
 
     QVERIFY(rig.conn.open());
     int step = 0;
@@ -264,7 +270,7 @@ void tst_PellexStaleReplies::controlCutsOneBatch()
         if (window == 0)
             continue;
         for (quint32 h = 1; h <= Count; ++h) {
-            if (!inCutBatch(h))
+            if (h != firstCut)
                 QVERIFY2(updates.at(int(h)) > 0, qPrintable(QStringLiteral("v%1 in window %2").arg(h).arg(window)));
             else
                 QCOMPARE(updates.at(int(h)), 0);
@@ -278,6 +284,156 @@ void tst_PellexStaleReplies::controlCutsOneBatch()
     QVERIFY2(cut->getError().getMessage().contains(QLatin1String("does not fit")),
              qPrintable(cut->getError().getMessage()));
     QCOMPARE(messages.messages.filter(QStringLiteral("does not fit")).size(), 1);
+}
+
+namespace {
+
+// Binds any variable as the QML layer does (the rig's bind() takes integers).
+void bindVariable(PellexSoakRig &rig, QZSidVariable *variable)
+{
+    variable->setParent(&rig.device);
+    variable->setDevice(&rig.device);
+    QObject::connect(variable, &QZSidVariable::valueStored, &rig.conn, &QZPellexConnection::valueChanged);
+    QObject::connect(variable, &QZSidVariable::activeChanged, &rig.conn, &QZPellexConnection::activeChanged);
+}
+
+} // namespace
+
+void tst_PellexStaleReplies::oneVariableNeverFits_data()
+{
+    // The client's variable against what the control holds under its handle.
+    QTest::addColumn<QString>("clientKind");
+    QTest::addColumn<int>("clientSize");
+    QTest::addColumn<int>("controlType");
+    QTest::addColumn<QByteArray>("controlValue");
+
+    QTest::newRow("string of size 10 holding 10 characters: one byte too many")
+            << "string" << 10 << int(PellexSimWire::String) << QByteArray("abcdefghij");
+    QTest::newRow("string of size 10 holding 26 characters")
+            << "string" << 10 << int(PellexSimWire::String) << QByteArray("abcdefghijklmnopqrstuvwxyz");
+    QTest::newRow("8-bit integer answered with 16 bits: one byte too many")
+            << "integer" << 1 << int(PellexSimWire::Signed16) << QByteArray::fromHex("0102");
+    QTest::newRow("16-bit integer answered with 8 bits: one byte too few")
+            << "integer" << 2 << int(PellexSimWire::Signed8) << QByteArray::fromHex("05");
+    QTest::newRow("double answered with a 16-bit integer: another kind")
+            << "double" << 8 << int(PellexSimWire::Signed16) << QByteArray::fromHex("0007");
+}
+
+// A control that answers one variable with a value that can never fit it
+// (the shipped simulator holds a text longer than the variable's size, or a
+// value of another layout), forever, among 40 good ones polled in two
+// batches: once the client knows the control's way, that variable shows an
+// error naming the reply that does not fit, every other variable keeps
+// updating and the link stays up.
+void tst_PellexStaleReplies::oneVariableNeverFits()
+{
+    QFETCH(QString, clientKind);
+    QFETCH(int, clientSize);
+    QFETCH(int, controlType);
+    QFETCH(QByteArray, controlValue);
+    constexpr int Count = 40;
+    constexpr quint32 FaultyHandle = 100;
+    constexpr int Window = 5000;
+    PellexSoakRig rig(QStringLiteral("UNFIT"), 1000, 200);
+    QVERIFY(rig.isListening());
+    MessageRecorder messages;
+    for (quint32 h = 1; h <= Count; ++h)
+        rig.sim.addVariable(QStringLiteral("v%1").arg(h), h, PellexSimWire::Signed32,
+                            PellexSimulator::encodeInteger(h, 4));
+    QVERIFY(rig.sim.addVariable(QStringLiteral("faulty"), FaultyHandle, quint8(controlType), controlValue));
+
+    const QString name = QStringLiteral("faulty");
+    QZSidVariable *faulty = clientKind == QLatin1String("string")   ? makeString(name, FaultyHandle, clientSize)
+            : clientKind == QLatin1String("double") ? makeFloat(name, FaultyHandle, true)
+                                                    : makeInteger(name, FaultyHandle, clientSize);
+    QList<int> updates(Count + 1, 0);
+    QList<QZSidInteger *> vars;
+    for (quint32 h = 1; h <= Count; ++h) {
+        auto *v = qobject_cast<QZSidInteger *>(makeInteger(QStringLiteral("v%1").arg(h), h));
+        rig.bind(v);
+        connect(v, &QZSidVariable::valueChanged, this, [&updates, v, h]() {
+            if (v->getValue() != 0)
+                ++updates[int(h)];
+        });
+        v->setActive(true);
+        vars.append(v);
+        if (h == 12) {
+            // In the middle of the first batch.
+            bindVariable(rig, faulty);
+            faulty->setActive(true);
+        }
+    }
+
+    QVERIFY(rig.conn.open());
+    int step = 0;
+    int lostAtStart = 0;
+    for (int window = 0; window < 4; ++window) {
+        std::fill(updates.begin(), updates.end(), 0);
+        if (window == 2)
+            lostAtStart = int(messages.messages.filter(QStringLiteral("Connection lost")).size());
+        for (int t = 0; t < Window; t += 100) {
+            ++step;
+            for (quint32 h = 1; h <= Count; ++h)
+                rig.sim.setValue(h, PellexSimulator::encodeInteger(qint64(step) * 64 + h, 4));
+            rig.advance(100);
+        }
+        // The client learns the control's way in the first windows.
+        if (window < 2)
+            continue;
+        QCOMPARE(rig.conn.getState(), QZDeviceConnection::Connected);
+        for (quint32 h = 1; h <= Count; ++h)
+            QVERIFY2(updates.at(int(h)) > 0, qPrintable(QStringLiteral("v%1 in window %2").arg(h).arg(window)));
+        QCOMPARE(int(faulty->getError().getCode()), int(QZSidError::ReadMultipleValuesFailed));
+        QVERIFY2(faulty->getError().getMessage().contains(QLatin1String("does not fit")),
+                 qPrintable(faulty->getError().getMessage()));
+        for (const QZSidInteger *v : std::as_const(vars))
+            QCOMPARE(int(v->getError().getCode()), 0);
+    }
+    // The link stayed up once the control's way was known.
+    QCOMPARE(int(messages.messages.filter(QStringLiteral("Connection lost")).size()), lostAtStart);
+    QCOMPARE(messages.messages.filter(QStringLiteral("does not fit")).size(), 1);
+    for (quint32 h = 1; h <= Count; ++h)
+        QCOMPARE(vars.at(int(h) - 1)->getValue() % 64, qint64(h));
+}
+
+// The shipped simulator refuses, as a control does, a text longer than its
+// variable holds: the write ends not confirmed with "Value out of range", the
+// control keeps its value, and the link and the other variables go on.
+void tst_PellexStaleReplies::stringLongerThanItsSizeRefused()
+{
+    PellexSoakRig rig(QStringLiteral("LONG"), 1000, 200);
+    QVERIFY(rig.isListening());
+    QVERIFY(rig.sim.loadDefinitionXml(
+            "<ServiceInterfaceDefinition><DataItem Name=\"Name\" Access=\"ReadWrite\"><CommunicationProperties>"
+            "<Pellex Handle=\"7\"/></CommunicationProperties><String MaximumSize=\"10\"/></DataItem>"
+            "</ServiceInterfaceDefinition>"));
+    rig.sim.addVariable(QStringLiteral("n"), 8, PellexSimWire::Signed32, PellexSimulator::encodeInteger(1, 4));
+    auto *text = qobject_cast<QZSidString *>(makeString(QStringLiteral("Name"), 7, 10));
+    auto *number = qobject_cast<QZSidInteger *>(makeInteger(QStringLiteral("n"), 8));
+    bindVariable(rig, text);
+    rig.bind(number);
+    text->setActive(true);
+    number->setActive(true);
+    QVERIFY(rig.conn.open());
+    QVERIFY(rig.advanceUntil([number]() { return number->getValue() == 1; }, 5000));
+
+    QSignalSpy written(&rig.sim, &PellexSimulator::valueWritten);
+    text->setValue(QStringLiteral("abcdefghi")); // 9 characters and the 0 byte fit
+    QVERIFY(rig.advanceUntil([text]() { return !text->getWriteInProgress(); }, 5000));
+    QCOMPARE(int(text->getError().getCode()), 0);
+    QCOMPARE(rig.sim.value(7), QByteArray("abcdefghi") + QByteArray(1, '\0'));
+
+    text->setValue(QStringLiteral("abcdefghij")); // 11 bytes: one too many
+    QVERIFY(rig.advanceUntil([text]() { return !text->getWriteInProgress(); }, 5000));
+    QCOMPARE(int(text->getError().getCode()), int(QZSidError::WriteValueFailed));
+    QCOMPARE(text->getError().getMessage(), QStringLiteral("Value out of range"));
+    QCOMPARE(text->getValue(), QStringLiteral("abcdefghi"));
+    QCOMPARE(rig.sim.value(7), QByteArray("abcdefghi") + QByteArray(1, '\0'));
+    QCOMPARE(written.count(), 1);
+
+    rig.sim.setValue(8, PellexSimulator::encodeInteger(2, 4));
+    QVERIFY(rig.advanceUntil([number]() { return number->getValue() == 2; }, 5000));
+    QCOMPARE(rig.conn.getState(), QZDeviceConnection::Connected);
 }
 
 PELLEX_SOAK_MAIN(tst_PellexStaleReplies)

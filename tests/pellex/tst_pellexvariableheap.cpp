@@ -12,12 +12,14 @@
 namespace {
 
 #ifdef CLIENTHEAP_ASAN
-// The same objects counted by the sanitizer: 298 B and 610 B now.
+// The same objects counted by the sanitizer: 306 B and 618 B now (the
+// variable's pointer to the one read list that watches it takes 8 B).
 constexpr double libraryBound = 310;
 constexpr double clientBound = 625;
 #else
-// Now 322 B for the library's part, 674 B with the client's first signal
-// connection (Qt's bookkeeping of a sender's connections comes with it).
+// Now about 330 B for the library's part, 682 B with the client's first
+// signal connection (Qt's bookkeeping of a sender's connections comes with
+// it); the variable's pointer to the read list that watches it takes 8 B.
 constexpr double libraryBound = 335;
 constexpr double clientBound = 690;
 #endif

@@ -309,6 +309,14 @@ QByteArray PellexSimulator::replyWriteValue(PellexSimSession *session, const QBy
     if (it->valueSize < 0) {
         if (value.indexOf('\0') != value.size() - 1)
             return malformed(WriteValueId, QStringLiteral("string value must end with its only 0 byte"));
+        // A control keeps no more than the variable holds: a longer text is
+        // out of range, never stored (its readers would read it cut, and the
+        // rest as the next value).
+        if (it->maxSize > 0 && value.size() > it->maxSize) {
+            qCInfo(lcPellexSim) << "write refused, handle" << handle << "string of" << value.size()
+                                << "bytes where at most" << it->maxSize << "fit";
+            return result(ValueOutOfRangeResult);
+        }
     } else if (value.size() != it->valueSize) {
         return malformed(WriteValueId, QStringLiteral("value of %1 bytes where %2 are expected")
                                        .arg(value.size()).arg(it->valueSize));

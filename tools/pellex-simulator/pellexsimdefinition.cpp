@@ -108,6 +108,7 @@ bool readDataItem(QXmlStreamReader &xml, PellexSimDefinition::Item *item)
     } else if (kind == QLatin1String("String")) {
         item->typeCode = PellexSimWire::String;
         item->valueSize = -1;
+        item->maxSize = kindHas("MaximumSize") ? qMax(0, kindAttr("MaximumSize").toInt()) : 12;
         item->initialValue = PellexSimulator::encodeString(hasInitial ? initialText : QString());
     } else if (kind == QLatin1String("ZGTime")) {
         item->typeCode = PellexSimWire::Time;

@@ -17,6 +17,9 @@ public:
         quint32 handle = 0;
         quint8 typeCode = 0;
         int valueSize = 0; // -1: string
+        // A string's maximum size in bytes, its terminating 0 byte counted
+        // (12 when the definition gives none, as a client reads it); 0: none.
+        int maxSize = 0;
         QByteArray initialValue;
         int readLevel = 0;
         int writeLevel = 0;

@@ -133,6 +133,7 @@ bool PellexSimulator::loadDefinitionXml(const QByteArray &xml, QString *errorMes
         variable.handle = item.handle;
         variable.typeCode = item.typeCode;
         variable.valueSize = item.valueSize;
+        variable.maxSize = item.maxSize;
         variable.value = item.initialValue;
         variable.readLevel = item.readLevel;
         variable.writeLevel = item.writeLevel;
@@ -273,6 +274,20 @@ bool PellexSimulator::addVariableRecord(Variable variable)
         return false;
     m_variables.insert(variable.handle, variable);
     return true;
+}
+
+bool PellexSimulator::setStringMaximumSize(quint32 handle, int bytes)
+{
+    const auto it = m_variables.find(handle);
+    if (it == m_variables.end() || it->valueSize >= 0)
+        return false;
+    it->maxSize = qMax(0, bytes);
+    return true;
+}
+
+int PellexSimulator::stringMaximumSize(quint32 handle) const
+{
+    return m_variables.value(handle).maxSize;
 }
 
 bool PellexSimulator::removeVariable(quint32 handle) { return m_variables.remove(handle) > 0; }

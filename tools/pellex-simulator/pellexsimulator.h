@@ -146,6 +146,9 @@ public:
     static constexpr quint32 DefaultSidHandle = 0x7FFF0001u;
     static constexpr int DefaultSidChunkSize = 1000;
     static constexpr int MaxChunkSize = 65534; // one result byte + chunk fits a frame
+    // WriteValue result 2: the value is out of the variable's range (a string
+    // longer than its maximum size).
+    static constexpr quint8 ValueOutOfRangeResult = 2;
     static constexpr quint8 MalformedRequestResult = 253;
     static constexpr quint8 SecurityLockoutResult = 254;
     static constexpr quint8 UnsupportedResult = 255;
@@ -216,6 +219,13 @@ public:
     void setReadStatus(quint32 handle, int status);
     // Answer writes of this handle with the given result instead of storing; -1 clears.
     void setWriteResult(quint32 handle, int result);
+    // The most bytes a string variable holds, its terminating 0 byte counted
+    // (0: no limit; a definition's String gives its MaximumSize, or 12). A
+    // longer write is refused with result 2, as a control refuses it. Values
+    // set with setValue are not checked: a test may give a control a value
+    // its definition does not allow.
+    bool setStringMaximumSize(quint32 handle, int bytes);
+    int stringMaximumSize(quint32 handle) const;
     // When set, writes to ReadOnly or HiddenRead items answer 6. Off by default.
     void setEnforceAccess(bool enforce);
     // Other named byte values served through ReadBytes (as "__SID" is).
@@ -341,6 +351,7 @@ private:
         quint32 handle = 0;
         quint8 typeCode = 0;
         int valueSize = 0; // -1: string
+        int maxSize = 0;   // a string's most bytes, its 0 byte counted; 0: none
         QByteArray value;
         int readLevel = 0;
         int writeLevel = 0;

@@ -28,6 +28,8 @@ private Q_SLOTS:
     void requestReplies_data();
     void requestReplies();
     void writeStoresAndSignals();
+    void stringWriteFitsMaximumSize_data();
+    void stringWriteFitsMaximumSize();
     void levelLoginUnlocksRead();
     void interfaceDefinitionInChunks();
     void eventListBumpsState();
@@ -236,6 +238,53 @@ void tst_PellexSimulator::writeStoresAndSignals()
     QCOMPARE(written.count(), 1);
     QCOMPARE(exchange(socket.get(), hex("25 00001234 03 0008")), hex("00"));
     QCOMPARE(written.count(), 2);
+}
+
+void tst_PellexSimulator::stringWriteFitsMaximumSize_data()
+{
+    QTest::addColumn<QByteArray>("item");
+    QTest::addColumn<int>("setMaximum"); // -1: as the definition says
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("stored");
+
+    const QByteArray ten = "<String MaximumSize=\"10\"/>";
+    const QByteArray open = "<String/>";
+    QTest::newRow("size 10, 9 characters fit") << ten << -1 << QByteArray("abcdefghi") << true;
+    QTest::newRow("size 10, 10 characters refused") << ten << -1 << QByteArray("abcdefghij") << false;
+    QTest::newRow("size 10, 26 characters refused") << ten << -1 << QByteArray("abcdefghijklmnopqrstuvwxyz")
+                                                   << false;
+    QTest::newRow("size 10, empty text fits") << ten << -1 << QByteArray() << true;
+    QTest::newRow("no size given, 11 characters fit") << open << -1 << QByteArray("abcdefghijk") << true;
+    QTest::newRow("no size given, 12 characters refused") << open << -1 << QByteArray("abcdefghijkl") << false;
+    QTest::newRow("limit lifted") << ten << 0 << QByteArray("abcdefghijklmnopqrstuvwxyz") << true;
+    QTest::newRow("limit set to 4") << ten << 4 << QByteArray("abcd") << false;
+}
+
+void tst_PellexSimulator::stringWriteFitsMaximumSize()
+{
+    QFETCH(QByteArray, item);
+    QFETCH(int, setMaximum);
+    QFETCH(QByteArray, text);
+    QFETCH(bool, stored);
+
+    QVERIFY(m_sim->loadDefinitionXml("<ServiceInterfaceDefinition><DataItem Name=\"Name\" "
+                                     "Access=\"ReadWrite\"><CommunicationProperties><Pellex Handle=\"50\"/>"
+                                     "</CommunicationProperties>"
+                                     + item + "</DataItem></ServiceInterfaceDefinition>"));
+    QCOMPARE(m_sim->handleOf(QStringLiteral("Name")), 50u);
+    if (setMaximum >= 0)
+        QVERIFY(m_sim->setStringMaximumSize(50, setMaximum));
+    QVERIFY(!m_sim->setStringMaximumSize(0x1234, 4)); // not a string
+    const QByteArray before = m_sim->value(50);
+    QSignalSpy written(m_sim.get(), &PellexSimulator::valueWritten);
+    auto socket = connectClient();
+    QVERIFY(socket);
+    const QByteArray value = text + QByteArray(1, '\0');
+    // Refused as out of range, the way a control refuses a value it cannot hold.
+    QCOMPARE(exchange(socket.get(), hex("25 00000032 50") + value), stored ? hex("00") : hex("02"));
+    QCOMPARE(written.count(), stored ? 1 : 0);
+    QCOMPARE(m_sim->value(50), stored ? value : before);
+    QCOMPARE(exchange(socket.get(), hex("23 00000032")), hex("00") + m_sim->value(50));
 }
 
 void tst_PellexSimulator::levelLoginUnlocksRead()
