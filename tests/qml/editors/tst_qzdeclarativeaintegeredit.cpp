@@ -88,16 +88,22 @@ void tst_QZDeclarativeAIntegerEdit::typing_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("written");
 
+    // Return starts the edit with everything selected: what is typed first
+    // replaces it, a sign included.
     QTest::newRow("digits") << "42" << "42" << 42;
     QTest::newRow("keypad digits in digit mode") << "cd" << "23" << 23;
     QTest::newRow("held keypad key gives digits only") << "j" << "9" << 9;
-    QTest::newRow("period does nothing") << "4.2" << "42" << 42;
     QTest::newRow("plus-minus") << "42~" << "-42" << -42;
     QTest::newRow("minus at the start") << "B-7" << "-7" << -7;
-    QTest::newRow("minus not at the start") << "7-" << "7" << 7;
-    QTest::newRow("digit before the sign refused") << "7~<<3" << "-7" << -7;
-    QTest::newRow("zero before digits refused") << "75<<0" << "75" << 75;
+    QTest::newRow("minus typed first") << "-7" << "-7" << -7;
+    QTest::newRow("plus sign typed first") << "+7" << "+7" << 7;
+    QTest::newRow("plus-minus first, then digits") << "~7" << "-7" << -7;
+    QTest::newRow("plus-minus alone negates the value") << "~" << "-5" << -5;
+    QTest::newRow("plus-minus with the cursor inside") << "75<~" << "-75" << -75;
+    QTest::newRow("Home, then minus") << "75H-" << "-75" << -75;
+    QTest::newRow("zero before the digits") << "75<<0" << "075" << 75;
     QTest::newRow("zero after a digit") << "70" << "70" << 70;
+    QTest::newRow("spaces around the number") << "' 70 '" << " 70 " << 70;
     QTest::newRow("backspace and delete") << "123<<DB" << "3" << 3;
 }
 
@@ -132,6 +138,20 @@ void tst_QZDeclarativeAIntegerEdit::confirmRefused_data()
     QTest::newRow("below the minimum") << "Edit.Count" << "2000~" << "Value exceeds limits";
     QTest::newRow("empty text") << "Edit.Count" << "B" << "Invalid value";
     QTest::newRow("only a sign") << "Edit.Count" << "B-" << "Invalid value";
+    // Text that is not a whole number is never read as another one.
+    QTest::newRow("minus inside the digits") << "Edit.Count" << "5-3" << "Invalid value";
+    QTest::newRow("minus after the digits") << "Edit.Count" << "7-" << "Invalid value";
+    QTest::newRow("digit before the sign") << "Edit.Count" << "7~<<3" << "Invalid value";
+    QTest::newRow("two signs") << "Edit.Count" << "--7" << "Invalid value";
+    QTest::newRow("decimal point") << "Edit.Count" << "4.2" << "Invalid value";
+    QTest::newRow("exponent") << "Edit.Count" << "1'e'2" << "Invalid value";
+    QTest::newRow("letter") << "Edit.Count" << "1'x'" << "Invalid value";
+    QTest::newRow("space inside") << "Edit.Count" << "1' '2" << "Invalid value";
+    QTest::newRow("negative below the minimum") << "Edit.Positive" << "-50" << "Value exceeds limits";
+    QTest::newRow("beyond 32 bits") << "Edit.Steps" << "2147483648" << "Value exceeds limits";
+    QTest::newRow("beyond any integer") << "Edit.Steps" << "99999999999999999999" << "Value exceeds limits";
+    QTest::newRow("beyond a one-byte integer") << "Edit.Small" << "128" << "Value exceeds limits";
+    QTest::newRow("below a one-byte integer") << "Edit.Small" << "-129" << "Value exceeds limits";
     // 0 lies outside 10..1000: an empty text must not become a written 0 nor a clamped 10.
     QTest::newRow("empty text, zero outside the limits") << "Edit.Positive" << "B" << "Invalid value";
     QTest::newRow("zero outside the limits") << "Edit.Positive" << "0" << "Value exceeds limits";
