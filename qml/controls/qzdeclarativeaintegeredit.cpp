@@ -43,34 +43,11 @@ void QZDeclarativeAIntegerEdit::filterKey(QZEditorTextEdit *edit, QZKeypadInputE
     filterNumberKey(edit, event);
 }
 
-QZDeclarativeAIntegerEdit::Range QZDeclarativeAIntegerEdit::writableRange(const QZSidInteger *variable)
-{
-    // What the wire carries: the record's size in bytes, signed or not, and
-    // never beyond the 32-bit value the variable keeps.
-    qint64 low = std::numeric_limits<qint32>::min();
-    qint64 high = std::numeric_limits<qint32>::max();
-    const bool isSigned = variable->getIsSigned();
-    switch (variable->getSize()) {
-    case 1:
-        low = isSigned ? -128 : 0;
-        high = isSigned ? 127 : 255;
-        break;
-    case 2:
-        low = isSigned ? -32768 : 0;
-        high = isSigned ? 32767 : 65535;
-        break;
-    default:
-        if (!isSigned)
-            low = 0;
-        break;
-    }
-    return {qMax(low, qint64(variable->getMinValue())), qMin(high, qint64(variable->getMaxValue()))};
-}
-
 QZDeclarativeValueEditBase::InputRefusal QZDeclarativeAIntegerEdit::confirmText(const QString &text)
 {
     QZSidInteger *variable = getSidVariable();
-    const Range range = writableRange(variable);
+    const QZEditorInput::IntegerRange range = QZEditorInput::integerRange(
+        variable->getSize(), variable->getIsSigned(), variable->getMinValue(), variable->getMaxValue());
     qint64 value = 0;
     switch (QZEditorInput::readInteger(text, range.minimum, range.maximum, &value)) {
     case QZEditorInput::Outcome::Unreadable:

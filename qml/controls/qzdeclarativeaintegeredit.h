@@ -27,14 +27,6 @@ public:
     QZSidInteger *getSidVariable() const;
     void setSidVariable(QZSidInteger *variable);
 
-    // The values a write of the variable can carry: its limits within its
-    // type's range.
-    struct Range {
-        qint64 minimum;
-        qint64 maximum;
-    };
-    static Range writableRange(const QZSidInteger *variable);
-
 protected Q_SLOTS:
     void showValue() override;
 

@@ -78,7 +78,7 @@ Outcome readInteger(QStringView text, qint64 minimum, qint64 maximum, qint64 *va
         return Outcome::Unreadable;
     // Digits beyond what any variable holds still have to be digits: "9...9x"
     // is not a number at all.
-    constexpr quint64 beyond = quint64(1) << 62;
+    constexpr quint64 beyond = 1000000000000000000ULL; // 10^18: no overflow below it
     quint64 magnitude = 0;
     for (; at < number.size(); ++at) {
         if (!isDigit(number[at]))
@@ -93,6 +93,27 @@ Outcome readInteger(QStringView text, qint64 minimum, qint64 maximum, qint64 *va
         return Outcome::OutsideRange;
     *value = read;
     return Outcome::Accepted;
+}
+
+IntegerRange integerRange(int size, bool isSigned, qint64 minimum, qint64 maximum)
+{
+    qint64 low = std::numeric_limits<qint32>::min();
+    qint64 high = std::numeric_limits<qint32>::max();
+    switch (size) {
+    case 1:
+        low = isSigned ? -128 : 0;
+        high = isSigned ? 127 : 255;
+        break;
+    case 2:
+        low = isSigned ? -32768 : 0;
+        high = isSigned ? 32767 : 65535;
+        break;
+    default:
+        if (!isSigned)
+            low = 0;
+        break;
+    }
+    return {qMax(low, minimum), qMin(high, maximum)};
 }
 
 Outcome readReal(QStringView text, double minimum, double maximum, bool singlePrecision, double *value)

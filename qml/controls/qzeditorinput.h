@@ -26,6 +26,15 @@ enum class Outcome {
 // lie within minimum..maximum (both included).
 Outcome readInteger(QStringView text, qint64 minimum, qint64 maximum, qint64 *value);
 
+// The values a write of a 32-bit integer variable can carry: its limits
+// within what its wire type holds (size bytes, 1 or 2, else 4; signed or
+// not), never beyond a signed 32-bit value.
+struct IntegerRange {
+    qint64 minimum;
+    qint64 maximum;
+};
+IntegerRange integerRange(int size, bool isSigned, qint64 minimum, qint64 maximum);
+
 // A real number: an optional sign, digits with an optional decimal point
 // (".5" and "5." included) and an optional exponent ("12e2" is 1200,
 // "1.5E-3" is 0.0015). The number must lie within minimum..maximum; with
