@@ -131,11 +131,12 @@ protected Q_SLOTS:
     void activateSidVariables();
     void updateReadOnly();
     void validateValue();
-    // Ends the wait for the editor's own write: a value the control did not
-    // take becomes the not-written state.
-    void checkWriteOutcome();
 
 protected:
+    // Ends the wait for the editor's own write: a value the control did not
+    // take becomes the not-written state. (Not a slot: QML has no use for it.)
+    void checkWriteOutcome();
+
     // Binds the variable with the signals every value editor follows.
     void bindVariable(QZSidVariable *variable);
 
