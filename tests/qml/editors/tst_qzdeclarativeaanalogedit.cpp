@@ -270,6 +270,10 @@ void tst_QZDeclarativeAAnalogEdit::returnDuringWrite()
     m_fixture->finishWrites(success);
     QVERIFY(!m_edit->getWriteInProgress());
     QCOMPARE(m_edit->textEdit()->text(), finalText);
+    // A rolled-back write of the editor's own value says so.
+    QVERIFY(m_edit->getError());
+    QCOMPARE(m_edit->getErrorMessage(),
+             success ? QStringLiteral("Write in progress") : QStringLiteral("Value not written"));
 }
 
 void tst_QZDeclarativeAAnalogEdit::escapeRestores()

@@ -1,6 +1,6 @@
-// The integer value editor driven by real key events: digits and sign only,
-// refusals of a confirmed number outside the limits or of no number at all,
-// whole-number stepping, and the read-only paths.
+// The integer value editor driven by real key events: whole numbers as typed,
+// refusals of other text or of a number outside the limits, the trace of a
+// value not written, whole-number stepping, and the read-only paths.
 
 #include "editorfixture.h"
 #include "keypadinputtranslator.h"
@@ -27,6 +27,7 @@ private Q_SLOTS:
     void confirmRefused();
     void refusalClearedByStepOrFocusLoss();
     void returnDuringWrite();
+    void notWrittenLastsUntilNextEditOrFocusLoss();
     void stepping_data();
     void stepping();
     void blockedWritesNothing_data();
@@ -223,6 +224,54 @@ void tst_QZDeclarativeAIntegerEdit::returnDuringWrite()
     QCOMPARE(m_fixture->writes.size(), 1);
     m_fixture->finishWrites(false);
     QCOMPARE(m_edit->textEdit()->text(), QStringLiteral("20"));
+}
+
+// A value the control did not take leaves the editor in error, saying so and
+// why, after the value has gone back to the control's; the next written value
+// or the focus leaving the editor ends it.
+void tst_QZDeclarativeAIntegerEdit::notWrittenLastsUntilNextEditOrFocusLoss()
+{
+    QVERIFY2(load(), qPrintable(m_view->errors()));
+    QZSidInteger *count = m_fixture->integer(QStringLiteral("Edit.Count"));
+    m_fixture->holdWrites = true;
+    count->setValue(20);
+    m_fixture->finishWrites(true);
+    m_edit->setSidVariable(count);
+    QSignalSpy errorChanged(m_edit, &QZDeclarativeValueEditBase::errorChanged);
+
+    startEditing();
+    typeKeys(m_view->view(), QStringLiteral("30R"));
+    QVERIFY(m_edit->getWriteInProgress());
+    QVERIFY(!m_edit->getError());
+    count->setError(QZSidError(QZSidError::WriteValueTimedOut, QStringLiteral("Writing Value timed out."),
+                               QString()));
+    m_fixture->finishWrites(false);
+    QCOMPARE(m_edit->textEdit()->text(), QStringLiteral("20"));
+    QVERIFY(m_edit->getError());
+    QCOMPARE(m_edit->getErrorMessage(), QStringLiteral("Value not written: Writing Value timed out."));
+    QVERIFY(errorChanged.size() >= 1);
+    // The variable's own error going (a link that came back) leaves the trace.
+    count->clearError();
+    QVERIFY(m_edit->getError());
+    QCOMPARE(m_edit->getErrorMessage(), QStringLiteral("Value not written: Writing Value timed out."));
+    QTRY_COMPARE(m_view->pixel(270, 20), QColor(Qt::red));
+
+    // The next value written ends it.
+    startEditing();
+    typeKeys(m_view->view(), QStringLiteral("40R"));
+    m_fixture->finishWrites(true);
+    QVERIFY(!m_edit->getError());
+    QCOMPARE(count->getValue(), 40);
+
+    // So does the focus leaving the editor.
+    startEditing();
+    typeKeys(m_view->view(), QStringLiteral("50R"));
+    m_fixture->finishWrites(false);
+    QCOMPARE(m_edit->getErrorMessage(), QStringLiteral("Value not written"));
+    m_view->find<QQuickItem>(QStringLiteral("other"))->forceActiveFocus();
+    QVERIFY(!m_edit->getError());
+    QCOMPARE(m_edit->getErrorMessage(), QString());
+    QTRY_COMPARE(m_view->pixel(270, 20), QColor(Qt::green));
 }
 
 void tst_QZDeclarativeAIntegerEdit::stepping_data()
