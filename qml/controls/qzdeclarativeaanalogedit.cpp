@@ -1,16 +1,14 @@
 #include "qzdeclarativeaanalogedit.h"
 
 #include "keypadinputtranslator.h"
+#include "qzeditorinput.h"
 #include "qzdeclarativestyleinternal.h"
 #include "qzkeypadinputevent.h"
-
-#include <QLocale>
 
 #include <cmath>
 
 namespace {
 
-const QString Minus = QStringLiteral("-");
 const QString Point = QStringLiteral(".");
 
 } // namespace
@@ -78,71 +76,23 @@ void QZDeclarativeAAnalogEdit::textKeyRelease(QZEditorTextEdit *edit, QKeyEvent 
 
 void QZDeclarativeAAnalogEdit::filterKey(QZEditorTextEdit *edit, QZKeypadInputEvent *event)
 {
-    const int key = event->key();
-    const QString e = event->text();
-    const QString t = edit->text();
-    const int p = edit->cursorPosition();
-
-    if (filterSignOrZeroKey(edit, event))
-        return;
-    if (key == Qt::Key_Period) {
-        const bool blocked = t.contains(e) || (t.startsWith(Minus) && p == 0);
-        if (!blocked) {
-            if (event->isNewCharacter()) {
-                edit->baseKeyPress(event);
-            } else {
-                edit->replaceCharacterBeforeCursor(e);
-                event->accept();
-            }
-            return;
-        }
-        if (!edit->hasSelection()) {
-            event->accept();
-            return;
-        }
-        if (edit->selectedText().contains(Point) || !t.contains(Point))
-            edit->removeSelection();
-        if (edit->text().contains(Point)) {
-            m_hasDecimalPoint = true;
-        } else {
-            m_hasDecimalPoint = false;
-            edit->baseKeyPress(event);
-        }
-        event->accept();
-        return;
-    }
-    if (key >= Qt::Key_1 && key <= Qt::Key_9) {
-        if (t.isEmpty()) {
-            edit->baseKeyPress(event);
-        } else if (p == 0 && (t.startsWith(Minus) || t.startsWith(Point)) && !edit->hasSelection()) {
-            event->accept();
-        } else if (!event->isNewCharacter()) {
-            edit->replaceCharacterBeforeCursor(e);
-            event->accept();
-        } else {
-            if (edit->hasSelection()) {
-                edit->removeSelection();
-                m_hasDecimalPoint = edit->text().contains(Point);
-            }
-            edit->baseKeyPress(event);
-        }
-        return;
-    }
-    // PageUp, PageDown, Shift, letters ...: left to the editor item.
-    event->ignore();
+    filterNumberKey(edit, event);
+    m_hasDecimalPoint = edit->text().contains(Point);
 }
 
 QZDeclarativeValueEditBase::InputRefusal QZDeclarativeAAnalogEdit::confirmText(const QString &text)
 {
     QZSidFloat *variable = getSidVariable();
-    bool ok = false;
-    double value = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(value))
+    double value = 0;
+    switch (QZEditorInput::readReal(text, variable->getMinValue(), variable->getMaxValue(),
+                                    variable->getPrecision() != QZSidFloat::DoublePrecision, &value)) {
+    case QZEditorInput::Outcome::Unreadable:
         return InvalidValue;
-    if (variable->getPrecision() != QZSidFloat::DoublePrecision)
-        value = double(float(value));
-    if (value < variable->getMinValue() || value > variable->getMaxValue())
+    case QZEditorInput::Outcome::OutsideRange:
         return ValueExceedsLimits;
+    case QZEditorInput::Outcome::Accepted:
+        break;
+    }
     variable->setValue(value);
     return NoRefusal;
 }

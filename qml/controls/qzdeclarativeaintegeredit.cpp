@@ -1,18 +1,11 @@
 #include "qzdeclarativeaintegeredit.h"
 
 #include "keypadinputtranslator.h"
+#include "qzeditorinput.h"
 #include "qzkeypadinputevent.h"
-
-#include <QLocale>
 
 #include <cmath>
 #include <limits>
-
-namespace {
-
-const QString Minus = QStringLiteral("-");
-
-} // namespace
 
 QZDeclarativeAIntegerEdit::QZDeclarativeAIntegerEdit(QQuickItem *parent)
     : QZDeclarativeNumberEditBase(parent)
@@ -47,35 +40,24 @@ int QZDeclarativeAIntegerEdit::keypadMode() const
 
 void QZDeclarativeAIntegerEdit::filterKey(QZEditorTextEdit *edit, QZKeypadInputEvent *event)
 {
-    const int key = event->key();
-    const QString e = event->text();
-    const QString t = edit->text();
-    const int p = edit->cursorPosition();
-
-    if (filterSignOrZeroKey(edit, event))
-        return;
-    if (key >= Qt::Key_1 && key <= Qt::Key_9) {
-        if (!t.isEmpty() && p == 0 && t.startsWith(Minus) && !edit->hasSelection())
-            event->accept();
-        else
-            edit->baseKeyPress(event);
-        return;
-    }
-    // PageUp, PageDown, the period key, letters ...: left to the editor item.
-    event->ignore();
+    filterNumberKey(edit, event);
 }
 
 QZDeclarativeValueEditBase::InputRefusal QZDeclarativeAIntegerEdit::confirmText(const QString &text)
 {
     QZSidInteger *variable = getSidVariable();
-    bool ok = false;
-    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(value))
+    const QZEditorInput::IntegerRange range = QZEditorInput::integerRange(
+        variable->getSize(), variable->getIsSigned(), variable->getMinValue(), variable->getMaxValue());
+    qint64 value = 0;
+    switch (QZEditorInput::readInteger(text, range.minimum, range.maximum, &value)) {
+    case QZEditorInput::Outcome::Unreadable:
         return InvalidValue;
-    const double whole = std::trunc(value);
-    if (whole < double(variable->getMinValue()) || whole > double(variable->getMaxValue()))
+    case QZEditorInput::Outcome::OutsideRange:
         return ValueExceedsLimits;
-    variable->setValue(int(whole));
+    case QZEditorInput::Outcome::Accepted:
+        break;
+    }
+    variable->setValue(qint32(value));
     return NoRefusal;
 }
 

@@ -7,10 +7,12 @@
 #include <QtQml/qqmlregistration.h>
 
 /*
- * AIntegerEdit: edits an integer control variable. The keypad types digits
- * and a leading sign only; a confirmed number outside the variable's limits
- * is refused and shown as "Value exceeds limits". Steps are whole numbers,
- * at least 1.
+ * AIntegerEdit: edits an integer control variable. It reads whole numbers
+ * only: decimal digits with an optional leading sign ("-5", "+5"); any other
+ * text ("5-3", "7.9", "12e2") is refused as "Invalid value", and a number
+ * outside the variable's limits or beyond what its type holds on the wire (a
+ * negative number for an unsigned one, 300 for a one-byte one) as "Value
+ * exceeds limits". Steps are whole numbers, at least 1.
  */
 class QTZARVELQML_TEST_EXPORT QZDeclarativeAIntegerEdit : public QZDeclarativeNumberEditBase
 {

@@ -3,6 +3,7 @@
 #include "keypadinputtranslator.h"
 #include "qzdeclarativestyle.h"
 #include "qzdeclarativestyleinternal.h"
+#include "qzeditorinput.h"
 #include "qzkeypadinputevent.h"
 
 #include <QKeyEvent>
@@ -190,6 +191,8 @@ void QZDeclarativeAMaskedEdit::handleKey(QZEditorTextEdit *edit, QZKeypadInputEv
         edit->setFocus(false);
         Q_EMIT edit->accept();
         return;
+    case Qt::Key_Home:
+    case Qt::Key_End:
     case Qt::Key_Left:
     case Qt::Key_Up:
     case Qt::Key_Right:
@@ -217,36 +220,19 @@ void QZDeclarativeAMaskedEdit::handleKey(QZEditorTextEdit *edit, QZKeypadInputEv
         event->ignore();
         return;
     }
-    if (event->isNewCharacter()) {
-        int at = p;
-        if (selection) {
-            removeRange(start, end - start);
-            at = start;
-        }
-        at = qBound(0, at, int(m_maskedText.size()));
-        m_maskedText.insert(at, e);
-        if (masking()) {
-            QString display = edit->text();
-            display.insert(at, e);
-            edit->setText(display);
-        } else {
-            edit->setText(m_maskedText);
-        }
-        edit->setCursorPosition(at + int(e.size()));
-        return;
-    }
-    // The next step of a multi-tap sequence replaces the character before the cursor.
-    if (p <= 0 || p > m_maskedText.size())
-        return;
-    m_maskedText.replace(p - 1, 1, e);
+    // The clear text and the display (mask characters and the character just
+    // typed) change alike, position for position.
+    const bool newCharacter = event->isNewCharacter();
+    const QZEditorInput::Typing typed = QZEditorInput::type(m_maskedText, start, end, p, e, newCharacter);
     if (masking()) {
-        QString display = edit->text();
-        display.replace(p - 1, 1, e);
-        edit->setText(display);
+        const QZEditorInput::Typing shown = QZEditorInput::type(edit->text(), start, end, p, e, newCharacter);
+        m_maskedText = typed.text;
+        edit->setText(shown.text);
     } else {
+        m_maskedText = typed.text;
         edit->setText(m_maskedText);
     }
-    edit->setCursorPosition(p);
+    edit->setCursorPosition(typed.cursor);
 }
 
 void QZDeclarativeAMaskedEdit::textKeyPress(QZEditorTextEdit *edit, QKeyEvent *event)

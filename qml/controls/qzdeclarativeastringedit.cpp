@@ -2,6 +2,7 @@
 
 #include "keypadinputtranslator.h"
 #include "qzdeclarativestyleinternal.h"
+#include "qzeditorinput.h"
 #include "qzkeypadinputevent.h"
 
 QZDeclarativeAStringEdit::QZDeclarativeAStringEdit(QQuickItem *parent)
@@ -98,6 +99,14 @@ QZDeclarativeValueEditBase::InputRefusal QZDeclarativeAStringEdit::confirmText(c
     QZSidString *variable = getSidVariable();
     if (!variable->getValid())
         return InvalidValue;
+    switch (QZEditorInput::checkText(text, variable->getMaxSize())) {
+    case QZEditorInput::Outcome::Unreadable:
+        return InvalidValue;
+    case QZEditorInput::Outcome::OutsideRange:
+        return ValueExceedsLimits;
+    case QZEditorInput::Outcome::Accepted:
+        break;
+    }
     variable->setValue(text);
     return NoRefusal;
 }

@@ -10,7 +10,10 @@
  * AStringEdit: shows and edits the text of a string control variable, typed
  * with the keypad's multi-tap letters or a PC keyboard. Without a valid
  * variable it shows "???". A long text scrolls inside the box so that the
- * cursor stays visible.
+ * cursor stays visible. A confirmed text is written whole or not at all: a
+ * text longer than the variable holds (its maximum size counts the
+ * terminating zero byte) is refused as "Value exceeds limits", one with a
+ * character the wire cannot carry (beyond Latin-1) as "Invalid value".
  */
 class QTZARVELQML_TEST_EXPORT QZDeclarativeAStringEdit : public QZDeclarativeValueEditBase
 {

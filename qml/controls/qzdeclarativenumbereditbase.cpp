@@ -263,42 +263,61 @@ void QZDeclarativeNumberEditBase::componentComplete()
     updateText();
 }
 
-bool QZDeclarativeNumberEditBase::filterSignOrZeroKey(QZEditorTextEdit *edit, QZKeypadInputEvent *event)
-{
-    const int key = event->key();
-    const QString e = event->text();
-    const QString t = edit->text();
-    const int p = edit->cursorPosition();
+namespace {
 
-    if (key == Qt::Key_plusminus) {
-        if (t.isEmpty()) {
-            event->ignore();
-        } else if (t.startsWith(Minus)) {
+// Whether a key's text is something to type: printable characters only (no
+// Tab, no control characters).
+bool typesText(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (!c.isPrint())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void QZDeclarativeNumberEditBase::filterNumberKey(QZEditorTextEdit *edit, QZKeypadInputEvent *event)
+{
+    if (event->key() == Qt::Key_plusminus) {
+        // The whole text selected (as an edit starts) or none typed yet: the
+        // sign goes on the number and the digits stay selected, so that
+        // digits typed next replace them and keep the sign.
+        const QString t = edit->text();
+        const bool whole = t.isEmpty() || (edit->selectionStart() == 0 && edit->selectionEnd() == t.size());
+        const int p = edit->cursorPosition();
+        int shift = 0;
+        if (t.startsWith(Minus)) {
             edit->remove(0, 1);
-            edit->setCursorPosition(qMax(0, p - 1));
-            event->accept();
+            shift = -1;
+        } else if (t.startsWith(QLatin1Char('+'))) {
+            edit->remove(0, 1);
+            edit->insert(0, Minus);
         } else {
             edit->insert(0, Minus);
-            edit->setCursorPosition(p + 1);
-            event->accept();
+            shift = 1;
         }
-        return true;
-    }
-    if (key == Qt::Key_Minus) {
-        if (t.contains(e) || p != 0)
-            event->accept();
+        const QString now = edit->text();
+        if (whole)
+            edit->select(now.startsWith(Minus) ? 1 : 0, int(now.size()));
         else
-            edit->baseKeyPress(event);
-        return true;
+            edit->setCursorPosition(qBound(0, p + shift, int(now.size())));
+        event->accept();
+        return;
     }
-    if (key == Qt::Key_0) {
-        if (t.size() > 1
-            && (p == 0 || (t.startsWith(QLatin1Char('0')) && p == 1) || (t.startsWith(Minus) && p <= 1))
-            && !edit->hasSelection())
-            event->accept();
-        else
-            edit->baseKeyPress(event);
-        return true;
+    const QString e = event->text();
+    if (!typesText(e)) {
+        event->ignore();
+        return;
     }
-    return false;
+    if (!event->isNewCharacter() && !edit->hasSelection() && edit->cursorPosition() > 0) {
+        edit->replaceCharacterBeforeCursor(e);
+        event->accept();
+        return;
+    }
+    edit->baseKeyPress(event);
+    event->accept();
 }

@@ -64,10 +64,13 @@ protected:
     virtual void speedChanged() {}
 
     void bindNumber(QZSidVariable *variable);
-    // The keys both number editors treat alike: the plus-minus key flips the
-    // sign, Minus only starts a number, and a 0 that would lead the digits is
-    // refused. Returns false, touching nothing, for any other key.
-    bool filterSignOrZeroKey(QZEditorTextEdit *edit, QZKeypadInputEvent *event);
+    // The keys of both number editors: the plus-minus key flips the sign at
+    // the start of the text; every other key that types text types it as it
+    // is, where the cursor is (a multi-tap step replaces the character before
+    // the cursor), so the field always shows what was typed and confirming
+    // reads exactly that. Keys that type nothing (PageUp, Shift, ...) are left
+    // to the editor item.
+    void filterNumberKey(QZEditorTextEdit *edit, QZKeypadInputEvent *event);
     void repositionEdited() override { repositionEditedIndication(); }
     bool editorKeyPress(QKeyEvent *event) override;
     bool editorKeyRelease(QKeyEvent *event) override;

@@ -9,6 +9,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QVariant>
 
 namespace {
 
@@ -105,6 +106,8 @@ QString QZDeclarativeValueEditBase::refusalText(InputRefusal refusal)
         return tr("Value exceeds limits");
     case WriteInProgress:
         return tr("Write in progress");
+    case NotWritten:
+        return tr("Value not written");
     }
     return QString();
 }
@@ -122,10 +125,13 @@ void QZDeclarativeValueEditBase::bindVariable(QZSidVariable *variable)
                 connect(v, &QZSidVariable::valueReceivedChanged, this, &QZDeclarativeValueEditBase::showValue));
             m_binding.track(connect(v, &QZSidVariable::errorChanged, this, &QZDeclarativeValueEditBase::updateError));
             m_binding.track(connect(v, &QZSidVariable::writeInProgressChanged, this,
+                                    &QZDeclarativeValueEditBase::checkWriteOutcome));
+            m_binding.track(connect(v, &QZSidVariable::writeInProgressChanged, this,
                                     &QZDeclarativeValueEditBase::writeInProgressChanged));
         }))
         return;
     m_refusal = NoRefusal;
+    m_awaitingWrite = false;
     updateReadOnly();
     showValue();
     updateError();
@@ -170,6 +176,8 @@ QString QZDeclarativeValueEditBase::getErrorMessage() const
 {
     if (!m_error)
         return QString();
+    if (m_refusal == NotWritten)
+        return m_notWrittenMessage;
     if (!m_binding.isBound())
         return refusalText(m_refusal);
     return QZSidBinding::errorMessageOf(m_binding.variable()) + refusalText(m_refusal);
@@ -291,9 +299,36 @@ void QZDeclarativeValueEditBase::validateValue()
             setRefusal(WriteInProgress);
         } else {
             setRefusal(confirmText(m_textEdit->text()));
+            // A value that went out is followed to its answer.
+            m_awaitingWrite = m_refusal == NoRefusal && variable->getWriteInProgress();
+            if (m_awaitingWrite)
+                m_sentValue = variable->getValueAsQVariant();
         }
     }
     showValue();
+}
+
+void QZDeclarativeValueEditBase::checkWriteOutcome()
+{
+    QZSidVariable *variable = m_binding.variable();
+    if (!m_awaitingWrite || !variable || variable->getWriteInProgress())
+        return;
+    m_awaitingWrite = false;
+    // A failed write rolls the value back to the control's, and says why in
+    // the variable's error (a refusal, a time-out, a closed connection).
+    const QZSidError::ErrorCode code = variable->getError().getCode();
+    const bool written = code != QZSidError::WriteValueFailed && code != QZSidError::WriteValueTimedOut
+                         && variable->getValueAsQVariant() == m_sentValue;
+    if (written)
+        return;
+    const QString cause = QZSidBinding::errorMessageOf(variable);
+    m_notWrittenMessage = cause.isEmpty() ? refusalText(NotWritten)
+                                          : tr("%1: %2").arg(refusalText(NotWritten), cause);
+    if (m_refusal == NotWritten) {
+        updateError();
+        return;
+    }
+    setRefusal(NotWritten);
 }
 
 void QZDeclarativeValueEditBase::startEdit()
@@ -402,7 +437,7 @@ void QZDeclarativeValueEditBase::textKeyPress(QZEditorTextEdit *edit, QKeyEvent 
         edit->setFocus(false);
         translated->accept();
     } else if (key == Qt::Key_Backspace || key == Qt::Key_Delete
-               || (key >= Qt::Key_Left && key <= Qt::Key_Down)) {
+               || (key >= Qt::Key_Home && key <= Qt::Key_Down)) {
         edit->baseKeyPress(translated);
         translated->accept();
     } else {

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QFont>
 #include <QQuickItem>
+#include <QVariant>
 
 class QZKeypadInputEvent;
 
@@ -24,10 +25,18 @@ class QZKeypadInputEvent;
  * abandons it too. After every end the display shows the control's value.
  *
  * Refusals. A confirmed text is written only when it is a value the control
- * takes: empty or unparsable text, a value outside the variable's limits and a
- * confirmation while the previous write is still open are refused. Nothing is
- * written, the display goes back to the variable's value, and the refusal
- * shows: `error` becomes true and `errorMessage` ends with its text. It lasts
+ * takes: text that is not such a value (the editor never changes what was
+ * typed into another value), a value outside the variable's limits or its
+ * type, and a confirmation while the previous write is still open are
+ * refused. Nothing is written, the display goes back to the variable's value,
+ * and the refusal shows: `error` becomes true and `errorMessage` ends with its
+ * text. It lasts until the next written value, the next step or the next
+ * focus loss.
+ *
+ * Not written. A value that went out but that the control never took (the
+ * write failed, timed out or the link dropped under it) leaves the same kind
+ * of trace: `error` true and `errorMessage` "Value not written: " and the
+ * cause, also when the variable's own error is gone (a link that came back),
  * until the next written value, the next step or the next focus loss.
  *
  * Input block. While the editor is effectively read-only (its own flag, the
@@ -55,7 +64,7 @@ class QTZARVELQML_TEST_EXPORT QZDeclarativeValueEditBase : public QQuickItem, pr
 
 public:
     // Why the last confirmed text was not written.
-    enum InputRefusal { NoRefusal, InvalidValue, ValueExceedsLimits, WriteInProgress };
+    enum InputRefusal { NoRefusal, InvalidValue, ValueExceedsLimits, WriteInProgress, NotWritten };
 
     explicit QZDeclarativeValueEditBase(QQuickItem *parent = nullptr);
     ~QZDeclarativeValueEditBase() override;
@@ -124,6 +133,10 @@ protected Q_SLOTS:
     void validateValue();
 
 protected:
+    // Ends the wait for the editor's own write: a value the control did not
+    // take becomes the not-written state. (Not a slot: QML has no use for it.)
+    void checkWriteOutcome();
+
     // Binds the variable with the signals every value editor follows.
     void bindVariable(QZSidVariable *variable);
 
@@ -182,6 +195,12 @@ protected:
     bool m_inputBlocked = true;
     bool m_securityLock = false;
     InputRefusal m_refusal = NoRefusal;
+    // The message of the not-written state, with its cause.
+    QString m_notWrittenMessage;
+    // The editor's last confirmed value went out and is not answered yet;
+    // m_sentValue is what it stored.
+    bool m_awaitingWrite = false;
+    QVariant m_sentValue;
     // Declared last: removes the item connections before the members go.
     QZSidBinding m_binding;
 };

@@ -76,7 +76,16 @@ void QZSidString::setValue(const QString &value)
     // A null and an empty text count as equal.
     if (value == d->value)
         return;
-    if (!refuseLockedWrite()) {
+    // A text the control cannot hold is not cut to size (nobody typed the
+    // shorter one): the write is refused and the value stays.
+    const int maxSize = record()->m_maxSize;
+    if (maxSize > 0 && value.size() > maxSize - 1) {
+        setError(QZSidError(QZSidError::WriteValueFailed,
+                            tr("Value exceeds limits: %1 characters, at most %2 fit")
+                                .arg(value.size())
+                                .arg(maxSize - 1),
+                            QString()));
+    } else if (!refuseLockedWrite()) {
         d->value = value;
         QZSidVariablePrivate::get(this)->announceStored();
         Q_EMIT stringValueStored(this);
@@ -102,7 +111,7 @@ void QZSidString::setValueFromQVariant(const QVariant &value)
 void QZSidString::getValueToDataStream(QDataStream &stream) const
 {
     // Latin-1 (other characters become '?'), cut at the first 0 byte, then
-    // one 0 byte. The maximum size is not applied to writes.
+    // one 0 byte. setValue() keeps the value within the maximum size.
     QByteArray bytes = d_func()->value.toLatin1();
     const qsizetype zero = bytes.indexOf('\0');
     if (zero >= 0)

@@ -12,6 +12,9 @@ class QZSidStringPrivate;
  * byte; a value read from the control takes at most the record's maximum size
  * in bytes (0 byte included) and keeps at most maximum size - 1 characters.
  * A read never emits valueUpdated(): the kind has no updated signal.
+ * setValue() refuses a text longer than maximum size - 1 characters: the value
+ * stays, the variable carries error 7 (write value failed) saying so, and the
+ * changed signal is emitted, as for a write-locked variable.
  */
 class QTZARVELSID_EXPORT QZSidString : public QZSidVariable
 {

@@ -133,16 +133,43 @@ protected:
     Edit *m_edit = nullptr;
 };
 
+// Types one character as a PC keyboard does: its key (where it has one) and
+// its text, also for characters beyond Latin-1.
+inline void typeCharacter(QQuickView *view, QChar c)
+{
+    const char16_t u = c.unicode();
+    Qt::Key key = Qt::Key_unknown;
+    if (u >= u'a' && u <= u'z')
+        key = Qt::Key(Qt::Key_A + (u - u'a'));
+    else if (u >= u'A' && u <= u'Z')
+        key = Qt::Key(Qt::Key_A + (u - u'A'));
+    else if (u >= 0x20 && u < 0x7F)
+        key = Qt::Key(u);
+    QTest::sendKeyEvent(QTest::Press, view, key, QString(c), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Release, view, key, QString(c), Qt::NoModifier);
+}
+
 /*
  * Types a key script on the window with real key events. Characters stand for
- * keys: digits, '.', '-' as on a PC keyboard; '~' the plus-minus key; 'R'
- * Return; 'E' Escape; 'B' Backspace; 'D' Delete; '<' and '>' Left and Right;
- * 'U' and 'N' PageUp and PageDown; 'a' to 'j' the keypad number keys F20 to F29
- * ('a' is F20, the "0" key). Each key is pressed and released.
+ * keys: digits, '.', '-', '+' as on a PC keyboard; '~' the plus-minus key; 'R'
+ * Return; 'E' Escape; 'B' Backspace; 'D' Delete; 'H' Home; '<' and '>' Left
+ * and Right; 'U' and 'N' PageUp and PageDown; 'a' to 'j' the keypad number
+ * keys F20 to F29 ('a' is F20, the "0" key). Text between single quotes is
+ * typed as on a PC keyboard, character by character ("12'e'2"). Each key is
+ * pressed and released.
  */
 inline void typeKeys(QQuickView *view, const QString &script)
 {
+    bool literal = false;
     for (const QChar c : script) {
+        if (c == QLatin1Char('\'')) {
+            literal = !literal;
+            continue;
+        }
+        if (literal) {
+            typeCharacter(view, c);
+            continue;
+        }
         const char k = c.toLatin1();
         Qt::Key key = Qt::Key_unknown;
         if (k >= '0' && k <= '9')
@@ -153,6 +180,10 @@ inline void typeKeys(QQuickView *view, const QString &script)
             key = Qt::Key_Period;
         else if (k == '-')
             key = Qt::Key_Minus;
+        else if (k == '+')
+            key = Qt::Key_Plus;
+        else if (k == 'H')
+            key = Qt::Key_Home;
         else if (k == '~')
             key = Qt::Key_plusminus;
         else if (k == 'R')

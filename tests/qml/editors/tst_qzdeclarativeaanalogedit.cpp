@@ -103,16 +103,19 @@ void tst_QZDeclarativeAAnalogEdit::typing_data()
     QTest::newRow("keypad digits") << 50.0 << "cb" << "21" << 21.0;
     QTest::newRow("keypad zero key") << 50.0 << "ba" << "10" << 10.0;
     QTest::newRow("decimal point") << 50.0 << "1.5" << "1.5" << 1.5;
-    QTest::newRow("second point refused") << 50.0 << "1.5." << "1.5" << 1.5;
     QTest::newRow("point typed first") << 50.0 << ".5" << ".5" << 0.5;
+    QTest::newRow("point typed last") << 50.0 << "5." << "5." << 5.0;
     QTest::newRow("plus-minus adds the sign") << 50.0 << "12~" << "-12" << -12.0;
     QTest::newRow("plus-minus twice removes it") << 50.0 << "12~~" << "12" << 12.0;
-    QTest::newRow("minus not at the start") << 50.0 << "12-" << "12" << 12.0;
+    QTest::newRow("minus typed first") << 50.0 << "-12.5" << "-12.5" << -12.5;
+    QTest::newRow("plus-minus first, then digits") << 50.0 << "~12" << "-12" << -12.0;
+    QTest::newRow("Home, then minus") << 50.0 << "12H-" << "-12" << -12.0;
+    QTest::newRow("exponent") << 50.0 << "1'e'1" << "1e1" << 10.0;
+    QTest::newRow("exponent with sign and capital E") << 50.0 << "1.5'E'-1" << "1.5E-1" << 0.15;
     QTest::newRow("zero typed twice") << 50.0 << "00" << "00" << 0.0;
-    QTest::newRow("zero before a leading zero refused") << 50.0 << "05<<0" << "05" << 5.0;
+    QTest::newRow("zero before a leading zero") << 50.0 << "05<<0" << "005" << 5.0;
     QTest::newRow("zero after a digit") << 50.0 << "50" << "50" << 50.0;
-    QTest::newRow("digit before the sign refused") << 50.0 << "5~<<3" << "-5" << -5.0;
-    QTest::newRow("zero after the sign refused") << 50.0 << "5~<0" << "-5" << -5.0;
+    QTest::newRow("zero after the sign") << 50.0 << "5~<0" << "-05" << -5.0;
     QTest::newRow("backspace") << 50.0 << "123B" << "12" << 12.0;
     QTest::newRow("cursor left then insert") << 50.0 << "15<." << "1.5" << 1.5;
 }
@@ -131,7 +134,7 @@ void tst_QZDeclarativeAAnalogEdit::typing()
     startEditing();
     QCOMPARE(KeypadInputTranslator::instance()->mode(), int(KeypadInputTranslator::Decimal));
     typeKeys(m_view->view(), keys);
-    QTest::keyClick(m_view->view(), Qt::Key_A); // a letter does nothing
+    QTest::keyClick(m_view->view(), Qt::Key_F5); // a key that types nothing does nothing
     QCOMPARE(m_edit->textEdit()->text(), typed);
     typeKeys(m_view->view(), QStringLiteral("R"));
     QVERIFY(!m_edit->getEditMode());
@@ -155,6 +158,18 @@ void tst_QZDeclarativeAAnalogEdit::confirmRefused_data()
     QTest::newRow("only a sign") << "B-" << "Invalid value";
     QTest::newRow("only a point") << "B." << "Invalid value";
     QTest::newRow("sign and point") << "B-." << "Invalid value";
+    // Text that is not a number is never read as another one.
+    QTest::newRow("second point") << "1.5." << "Invalid value";
+    QTest::newRow("minus after the digits") << "12-" << "Invalid value";
+    QTest::newRow("digit before the sign") << "5~<<3" << "Invalid value";
+    QTest::newRow("letter among the digits") << "1'x'2" << "Invalid value";
+    QTest::newRow("exponent without digits") << "1'e'" << "Invalid value";
+    QTest::newRow("decimal comma") << "1','5" << "Invalid value";
+    QTest::newRow("group separator") << "1',000'" << "Invalid value";
+    QTest::newRow("infinity") << "'inf'" << "Invalid value";
+    QTest::newRow("hexadecimal") << "'0x10'" << "Invalid value";
+    QTest::newRow("exponent beyond the maximum") << "12'e'2" << "Value exceeds limits";
+    QTest::newRow("beyond a double") << "1'e'400" << "Value exceeds limits";
     QTest::newRow("above the maximum") << "150" << "Value exceeds limits";
     QTest::newRow("below the minimum") << "150~" << "Value exceeds limits";
 }
@@ -255,6 +270,10 @@ void tst_QZDeclarativeAAnalogEdit::returnDuringWrite()
     m_fixture->finishWrites(success);
     QVERIFY(!m_edit->getWriteInProgress());
     QCOMPARE(m_edit->textEdit()->text(), finalText);
+    // A rolled-back write of the editor's own value says so.
+    QVERIFY(m_edit->getError());
+    QCOMPARE(m_edit->getErrorMessage(),
+             success ? QStringLiteral("Write in progress") : QStringLiteral("Value not written"));
 }
 
 void tst_QZDeclarativeAAnalogEdit::escapeRestores()

@@ -1,6 +1,6 @@
-// The integer value editor driven by real key events: digits and sign only,
-// refusals of a confirmed number outside the limits or of no number at all,
-// whole-number stepping, and the read-only paths.
+// The integer value editor driven by real key events: whole numbers as typed,
+// refusals of other text or of a number outside the limits, the trace of a
+// value not written, whole-number stepping, and the read-only paths.
 
 #include "editorfixture.h"
 #include "keypadinputtranslator.h"
@@ -27,6 +27,7 @@ private Q_SLOTS:
     void confirmRefused();
     void refusalClearedByStepOrFocusLoss();
     void returnDuringWrite();
+    void notWrittenLastsUntilNextEditOrFocusLoss();
     void stepping_data();
     void stepping();
     void blockedWritesNothing_data();
@@ -88,16 +89,22 @@ void tst_QZDeclarativeAIntegerEdit::typing_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("written");
 
+    // Return starts the edit with everything selected: what is typed first
+    // replaces it, a sign included.
     QTest::newRow("digits") << "42" << "42" << 42;
     QTest::newRow("keypad digits in digit mode") << "cd" << "23" << 23;
     QTest::newRow("held keypad key gives digits only") << "j" << "9" << 9;
-    QTest::newRow("period does nothing") << "4.2" << "42" << 42;
     QTest::newRow("plus-minus") << "42~" << "-42" << -42;
     QTest::newRow("minus at the start") << "B-7" << "-7" << -7;
-    QTest::newRow("minus not at the start") << "7-" << "7" << 7;
-    QTest::newRow("digit before the sign refused") << "7~<<3" << "-7" << -7;
-    QTest::newRow("zero before digits refused") << "75<<0" << "75" << 75;
+    QTest::newRow("minus typed first") << "-7" << "-7" << -7;
+    QTest::newRow("plus sign typed first") << "+7" << "+7" << 7;
+    QTest::newRow("plus-minus first, then digits") << "~7" << "-7" << -7;
+    QTest::newRow("plus-minus alone negates the value") << "~" << "-5" << -5;
+    QTest::newRow("plus-minus with the cursor inside") << "75<~" << "-75" << -75;
+    QTest::newRow("Home, then minus") << "75H-" << "-75" << -75;
+    QTest::newRow("zero before the digits") << "75<<0" << "075" << 75;
     QTest::newRow("zero after a digit") << "70" << "70" << 70;
+    QTest::newRow("spaces around the number") << "' 70 '" << " 70 " << 70;
     QTest::newRow("backspace and delete") << "123<<DB" << "3" << 3;
 }
 
@@ -132,6 +139,20 @@ void tst_QZDeclarativeAIntegerEdit::confirmRefused_data()
     QTest::newRow("below the minimum") << "Edit.Count" << "2000~" << "Value exceeds limits";
     QTest::newRow("empty text") << "Edit.Count" << "B" << "Invalid value";
     QTest::newRow("only a sign") << "Edit.Count" << "B-" << "Invalid value";
+    // Text that is not a whole number is never read as another one.
+    QTest::newRow("minus inside the digits") << "Edit.Count" << "5-3" << "Invalid value";
+    QTest::newRow("minus after the digits") << "Edit.Count" << "7-" << "Invalid value";
+    QTest::newRow("digit before the sign") << "Edit.Count" << "7~<<3" << "Invalid value";
+    QTest::newRow("two signs") << "Edit.Count" << "--7" << "Invalid value";
+    QTest::newRow("decimal point") << "Edit.Count" << "4.2" << "Invalid value";
+    QTest::newRow("exponent") << "Edit.Count" << "1'e'2" << "Invalid value";
+    QTest::newRow("letter") << "Edit.Count" << "1'x'" << "Invalid value";
+    QTest::newRow("space inside") << "Edit.Count" << "1' '2" << "Invalid value";
+    QTest::newRow("negative below the minimum") << "Edit.Positive" << "-50" << "Value exceeds limits";
+    QTest::newRow("beyond 32 bits") << "Edit.Steps" << "2147483648" << "Value exceeds limits";
+    QTest::newRow("beyond any integer") << "Edit.Steps" << "99999999999999999999" << "Value exceeds limits";
+    QTest::newRow("beyond a one-byte integer") << "Edit.Small" << "128" << "Value exceeds limits";
+    QTest::newRow("below a one-byte integer") << "Edit.Small" << "-129" << "Value exceeds limits";
     // 0 lies outside 10..1000: an empty text must not become a written 0 nor a clamped 10.
     QTest::newRow("empty text, zero outside the limits") << "Edit.Positive" << "B" << "Invalid value";
     QTest::newRow("zero outside the limits") << "Edit.Positive" << "0" << "Value exceeds limits";
@@ -203,6 +224,54 @@ void tst_QZDeclarativeAIntegerEdit::returnDuringWrite()
     QCOMPARE(m_fixture->writes.size(), 1);
     m_fixture->finishWrites(false);
     QCOMPARE(m_edit->textEdit()->text(), QStringLiteral("20"));
+}
+
+// A value the control did not take leaves the editor in error, saying so and
+// why, after the value has gone back to the control's; the next written value
+// or the focus leaving the editor ends it.
+void tst_QZDeclarativeAIntegerEdit::notWrittenLastsUntilNextEditOrFocusLoss()
+{
+    QVERIFY2(load(), qPrintable(m_view->errors()));
+    QZSidInteger *count = m_fixture->integer(QStringLiteral("Edit.Count"));
+    m_fixture->holdWrites = true;
+    count->setValue(20);
+    m_fixture->finishWrites(true);
+    m_edit->setSidVariable(count);
+    QSignalSpy errorChanged(m_edit, &QZDeclarativeValueEditBase::errorChanged);
+
+    startEditing();
+    typeKeys(m_view->view(), QStringLiteral("30R"));
+    QVERIFY(m_edit->getWriteInProgress());
+    QVERIFY(!m_edit->getError());
+    count->setError(QZSidError(QZSidError::WriteValueTimedOut, QStringLiteral("Writing Value timed out."),
+                               QString()));
+    m_fixture->finishWrites(false);
+    QCOMPARE(m_edit->textEdit()->text(), QStringLiteral("20"));
+    QVERIFY(m_edit->getError());
+    QCOMPARE(m_edit->getErrorMessage(), QStringLiteral("Value not written: Writing Value timed out."));
+    QVERIFY(errorChanged.size() >= 1);
+    // The variable's own error going (a link that came back) leaves the trace.
+    count->clearError();
+    QVERIFY(m_edit->getError());
+    QCOMPARE(m_edit->getErrorMessage(), QStringLiteral("Value not written: Writing Value timed out."));
+    QTRY_COMPARE(m_view->pixel(270, 20), QColor(Qt::red));
+
+    // The next value written ends it.
+    startEditing();
+    typeKeys(m_view->view(), QStringLiteral("40R"));
+    m_fixture->finishWrites(true);
+    QVERIFY(!m_edit->getError());
+    QCOMPARE(count->getValue(), 40);
+
+    // So does the focus leaving the editor.
+    startEditing();
+    typeKeys(m_view->view(), QStringLiteral("50R"));
+    m_fixture->finishWrites(false);
+    QCOMPARE(m_edit->getErrorMessage(), QStringLiteral("Value not written"));
+    m_view->find<QQuickItem>(QStringLiteral("other"))->forceActiveFocus();
+    QVERIFY(!m_edit->getError());
+    QCOMPARE(m_edit->getErrorMessage(), QString());
+    QTRY_COMPARE(m_view->pixel(270, 20), QColor(Qt::green));
 }
 
 void tst_QZDeclarativeAIntegerEdit::stepping_data()

@@ -25,6 +25,8 @@ private Q_SLOTS:
     void multiTap();
     void shiftLatchTypesCapitals();
     void pcKeyboardAndReturnWrites();
+    void confirmFitsVariable_data();
+    void confirmFitsVariable();
     void escapeRestores();
     void valueChangeReplacesTypedText();
     void returnDuringWrite();
@@ -146,6 +148,46 @@ void tst_QZDeclarativeAStringEdit::pcKeyboardAndReturnWrites()
     QCOMPARE(m_fixture->writes.size(), 1);
     QCOMPARE(m_fixture->writes.first().second.toString(), QStringLiteral("Fan 3"));
     QCOMPARE(KeypadInputTranslator::instance()->mode(), int(KeypadInputTranslator::Text));
+}
+
+void tst_QZDeclarativeAStringEdit::confirmFitsVariable_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("message");
+
+    // Edit.Short has the maximum size 10: nine characters and the zero byte.
+    QTest::newRow("nine characters fit") << "'abcdefghi'" << "abcdefghi" << QString();
+    QTest::newRow("ten characters do not") << "'abcdefghij'" << QString() << "Value exceeds limits";
+    QTest::newRow("Latin-1 letters") << QString::fromUtf8("'\u00e9t\u00e9'") << QString::fromUtf8("\u00e9t\u00e9") << QString();
+    QTest::newRow("beyond Latin-1") << QString::fromUtf8("'5 \u20ac'") << QString() << "Invalid value";
+    QTest::newRow("empty text") << "B" << "" << QString();
+}
+
+// A text is written whole or not at all: never cut to the size, never with a
+// character the wire cannot carry replaced.
+void tst_QZDeclarativeAStringEdit::confirmFitsVariable()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, written);
+    QFETCH(QString, message);
+    QVERIFY2(load(), qPrintable(m_view->errors()));
+    QZSidString *variable = m_fixture->string(QStringLiteral("Edit.Short"));
+    m_edit->setSidVariable(variable);
+    m_fixture->writes.clear();
+    startEditing();
+    typeKeys(m_view->view(), keys + QStringLiteral("R"));
+    if (message.isEmpty()) {
+        QCOMPARE(m_fixture->writes.size(), 1);
+        QCOMPARE(m_fixture->writes.first().second.toString(), written);
+        QVERIFY(!m_edit->getError());
+    } else {
+        QVERIFY(m_fixture->writes.isEmpty());
+        QCOMPARE(variable->getValue(), QStringLiteral("tag"));
+        QCOMPARE(m_edit->textEdit()->text(), QStringLiteral("tag"));
+        QVERIFY(m_edit->getError());
+        QCOMPARE(m_edit->getErrorMessage(), message);
+    }
 }
 
 void tst_QZDeclarativeAStringEdit::escapeRestores()

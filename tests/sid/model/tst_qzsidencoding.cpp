@@ -339,11 +339,17 @@ void tst_QZSidEncoding::layoutSkip()
     QCOMPARE(in.consumed(), consumed);
 }
 
+// A text is written whole or not at all: the eleven characters that size 12
+// holds go out with their zero byte, a longer text is refused (the control
+// would answer more bytes than the size, and the reply falls out of step).
 void tst_QZSidEncoding::longStringWrittenWhole()
 {
     const auto variable = make<QZSidString>(stringRecord(12));
+    variable->setValue(QStringLiteral("ABCDEFGHIJK"));
+    QCOMPARE(encode(*variable), QByteArray("ABCDEFGHIJK\0", 12));
     variable->setValue(QStringLiteral("ABCDEFGHIJKLMNOPQRST"));
-    QCOMPARE(encode(*variable), QByteArray("ABCDEFGHIJKLMNOPQRST\0", 21));
+    QCOMPARE(variable->getValue(), QStringLiteral("ABCDEFGHIJK"));
+    QCOMPARE(encode(*variable), QByteArray("ABCDEFGHIJK\0", 12));
 }
 
 void tst_QZSidEncoding::readValueDoesNotClamp()

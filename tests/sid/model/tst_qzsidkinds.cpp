@@ -59,6 +59,8 @@ private Q_SLOTS:
     void doublePrecisionNearlyEqual();
 
     void stringRules();
+    void stringWriteFitsMaximumSize_data();
+    void stringWriteFitsMaximumSize();
     void stringEncodingTexts_data();
     void stringEncodingTexts();
 
@@ -349,6 +351,47 @@ void tst_QZSidKinds::stringRules()
     lockedVariable->setValue(QStringLiteral("x"));
     QCOMPARE(lockedRecorder.names(), list({"errorChanged", "valueChanged"}));
     QCOMPARE(lockedVariable->getError().getCode(), QZSidError::WriteSecurityLockout);
+}
+
+void tst_QZSidKinds::stringWriteFitsMaximumSize_data()
+{
+    QTest::addColumn<int>("maxSize");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("stored");
+
+    // The maximum size counts the terminating zero byte.
+    QTest::newRow("size 10, nine characters") << 10 << QStringLiteral("abcdefghi") << true;
+    QTest::newRow("size 10, ten characters") << 10 << QStringLiteral("abcdefghij") << false;
+    QTest::newRow("size 10, 26 characters") << 10 << QStringLiteral("abcdefghijklmnopqrstuvwxyz") << false;
+    QTest::newRow("size 1, one character") << 1 << QStringLiteral("a") << false;
+    QTest::newRow("size 1, empty text") << 1 << QString() << true;
+}
+
+// No caller gets a text longer than the variable holds onto the wire: it is
+// not stored, nothing is written, and the error says why.
+void tst_QZSidKinds::stringWriteFitsMaximumSize()
+{
+    QFETCH(int, maxSize);
+    QFETCH(QString, text);
+    QFETCH(bool, stored);
+    const auto variable = make<QZSidString>(stringRecord(maxSize));
+    variable->setValue(QStringLiteral("x").left(maxSize - 1));
+    const QString before = variable->getValue();
+    SignalRecorder recorder;
+    recorder.watch(variable.get(), &QZSidVariable::valueStored, QStringLiteral("valueStored"))
+        .watch(variable.get(), &QZSidVariable::valueChanged, QStringLiteral("valueChanged"))
+        .watch(variable.get(), &QZSidVariable::errorChanged, QStringLiteral("errorChanged"));
+    variable->setValue(text);
+    if (stored) {
+        QCOMPARE(variable->getValue(), text);
+        QVERIFY(!variable->hasError());
+        return;
+    }
+    QCOMPARE(variable->getValue(), before);
+    QCOMPARE(recorder.names(), list({"errorChanged", "valueChanged"}));
+    QCOMPARE(variable->getError().getCode(), QZSidError::WriteValueFailed);
+    QVERIFY2(variable->getError().getMessage().startsWith(QStringLiteral("Value exceeds limits")),
+             qPrintable(variable->getError().getMessage()));
 }
 
 void tst_QZSidKinds::stringEncodingTexts_data()

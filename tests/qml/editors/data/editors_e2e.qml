@@ -4,8 +4,8 @@ import QtQuick 2.0
 import Zarvel 1.0
 
 Rectangle {
-    width: 300
-    height: 200
+    width: 440
+    height: 260
     color: "black"
 
     Device {
@@ -24,4 +24,19 @@ Rectangle {
     AAnalogEdit { objectName: "level"; x: 10; y: 10; width: 200; height: 40; sidVariable: dev.getFloat("Edit.Level") }
     AIntegerEdit { objectName: "count"; x: 10; y: 60; width: 200; height: 40; sidVariable: dev.getInteger("Edit.Count") }
     AStringEdit { objectName: "label"; x: 10; y: 110; width: 200; height: 40; sidVariable: dev.getString("Edit.Label") }
+    // A variable of each other kind of limit: none, a range, a one-byte type,
+    // a single-precision float, a short string.
+    AIntegerEdit { objectName: "steps"; x: 230; y: 10; width: 200; height: 40; sidVariable: dev.getInteger("Edit.Steps") }
+    AIntegerEdit { objectName: "positive"; x: 230; y: 60; width: 200; height: 40; sidVariable: dev.getInteger("Edit.Positive") }
+    AIntegerEdit { objectName: "small"; x: 230; y: 110; width: 200; height: 40; sidVariable: dev.getInteger("Edit.Small") }
+    AAnalogEdit { objectName: "span"; x: 230; y: 160; width: 200; height: 40; sidVariable: dev.getFloat("Edit.Span") }
+    AStringEdit { objectName: "short"; x: 10; y: 160; width: 200; height: 40; sidVariable: dev.getString("Edit.Short") }
+    // The masked editor is bound to nothing: the application writes what was
+    // typed once the edit is finished.
+    AMaskedEdit {
+        objectName: "secret"
+        property QtObject sidVariable: dev.getString("Edit.Secret")
+        x: 10; y: 210; width: 200; height: 40
+        onEditFinished: sidVariable.value = maskedText
+    }
 }
