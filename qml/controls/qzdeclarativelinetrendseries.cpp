@@ -40,6 +40,7 @@ QZDeclarativeLineTrendSeries::QZDeclarativeLineTrendSeries(QXYSeries *series, QO
     m_yAxis->setMin(0);
     m_yAxis->setTickCount(5);
     QZChartSupport::applyAxisDefaults(m_yAxis);
+    m_yAxisLabelsFont = m_yAxis->labelsFont();
 
     for (auto signal : {&QZDeclarativeLineTrendSeries::yAxisTitleFontChanged,
                         &QZDeclarativeLineTrendSeries::yAxisTitleFontColorChanged,
@@ -510,13 +511,14 @@ void QZDeclarativeLineTrendSeries::setYAxisTitleFontColor(const QColor &color)
 
 QFont QZDeclarativeLineTrendSeries::getYAxisLabelsFont() const
 {
-    return m_yAxis ? m_yAxis->labelsFont() : QFont();
+    return m_yAxis ? m_yAxisLabelsFont : QFont();
 }
 
 void QZDeclarativeLineTrendSeries::setYAxisLabelsFont(const QFont &font)
 {
-    if (!m_yAxis || font == m_yAxis->labelsFont())
+    if (!m_yAxis || font == m_yAxisLabelsFont)
         return;
+    m_yAxisLabelsFont = font;
     m_yAxis->setLabelsFont(font);
     Q_EMIT yAxisLabelsFontChanged();
 }

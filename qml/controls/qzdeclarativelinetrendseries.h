@@ -206,6 +206,9 @@ private:
     bool m_valid = false;
     bool m_freeze = false;
     bool m_enable = true;
+    // The y axis labels font asked for; the chart may show a smaller one
+    // where the labels would not fit.
+    QFont m_yAxisLabelsFont;
     // Points changed with the series' signals held back, not yet drawn.
     bool m_pendingFlush = false;
 };

@@ -9,6 +9,7 @@
 
 #include <QChart>
 #include <QDateTimeAxis>
+#include <QFontInfo>
 #include <QLineSeries>
 #include <QSignalSpy>
 #include <QSplineSeries>
@@ -561,12 +562,26 @@ void tst_QZTrendChart::labelsReadableAtPanelSizes_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("legend");
-    QTest::newRow("232x240, between the soft-key strips of a Tamber display") << QSize(232, 240) << true;
-    QTest::newRow("232x240 without the legend") << QSize(232, 240) << false;
-    QTest::newRow("320x240, a whole Tamber display") << QSize(320, 240) << true;
-    QTest::newRow("480x272, a whole Tamber Wide display") << QSize(480, 272) << true;
-    QTest::newRow("240x320, a whole Quillon display") << QSize(240, 320) << true;
-    QTest::newRow("296x180, a chart under a row of values") << QSize(296, 180) << true;
+    // One series per range, each with its own value axis.
+    QTest::addColumn<QStringList>("ranges");
+    const QStringList one = {"yMin: 0; yMax: 100"};
+    // Labels from "-10000.0" to "30000.0" beside "0.0" to "100.0".
+    const QStringList two = {"yMin: 0; yMax: 100", "yMin: -10000; yMax: 30000"};
+    const QStringList three = {"yMin: 0; yMax: 100", "yMin: -50; yMax: 250", "yMin: 0; yMax: 1000"};
+    QTest::newRow("232x240, between the soft-key strips of a Tamber display") << QSize(232, 240) << true << one;
+    QTest::newRow("232x240 without the legend") << QSize(232, 240) << false << one;
+    QTest::newRow("232x240, two series") << QSize(232, 240) << true << two;
+    QTest::newRow("232x240, two series without the legend") << QSize(232, 240) << false << two;
+    QTest::newRow("232x240, three series") << QSize(232, 240) << false << three;
+    QTest::newRow("320x240, a whole Tamber display") << QSize(320, 240) << true << one;
+    QTest::newRow("320x240, two series") << QSize(320, 240) << true << two;
+    QTest::newRow("480x272, a whole Tamber Wide display") << QSize(480, 272) << true << one;
+    QTest::newRow("480x272, two series") << QSize(480, 272) << true << two;
+    QTest::newRow("480x272, three series") << QSize(480, 272) << true << three;
+    QTest::newRow("240x320, a whole Quillon display") << QSize(240, 320) << true << one;
+    QTest::newRow("240x320, two series") << QSize(240, 320) << true << two;
+    QTest::newRow("296x180, a chart under a row of values") << QSize(296, 180) << true << one;
+    QTest::newRow("296x180, two series") << QSize(296, 180) << true << two;
 }
 
 // At panel sizes every axis label is drawn whole (not elided to "..."), inside
@@ -576,20 +591,34 @@ void tst_QZTrendChart::labelsReadableAtPanelSizes()
 {
     QFETCH(QSize, size);
     QFETCH(bool, legend);
-    QVERIFY2(m_f->load(QByteArray("ATrendChart { objectName: \"chart\"; width: ") + QByteArray::number(size.width())
-                       + "; height: " + QByteArray::number(size.height())
-                       + "; timeWindowWidth: 60; legendVisible: " + (legend ? "true" : "false") + "\n"
-                         "  LineTrendSeries { objectName: \"s\"; sidVariable: dev.getFloat(\"Charts.A\")\n"
-                         "    color: \"#ff0000\" } }"),
-             qPrintable(m_f->view->errors()));
+    QFETCH(QStringList, ranges);
+    const int seriesCount = int(ranges.size());
+    const char *const variables[] = {"Charts.A", "Charts.B", "Charts.X"};
+    QByteArray body = QByteArray("ATrendChart { objectName: \"chart\"; width: ") + QByteArray::number(size.width())
+        + "; height: " + QByteArray::number(size.height())
+        + "; timeWindowWidth: 60; legendVisible: " + (legend ? "true" : "false") + "\n";
+    for (int i = 0; i < seriesCount; ++i)
+        body += QByteArray("  LineTrendSeries { objectName: \"s") + QByteArray::number(i) + "\"; sidVariable: dev.getFloat(\""
+            + variables[i] + "\"); " + ranges.at(i).toLatin1() + "; name: \"" + variables[i] + "\"\n    color: \"#ff0000\" }\n";
+    body += "}";
+    QVERIFY2(m_f->load(body), qPrintable(m_f->view->errors()));
     QZDeclarativeTrendChart *c = chart();
-    QZDeclarativeLineTrendSeries *s = series();
+    QList<QZDeclarativeLineTrendSeries *> all;
+    for (int i = 0; i < seriesCount; ++i)
+        all.append(m_f->view->find<QZDeclarativeLineTrendSeries>(QStringLiteral("s%1").arg(i)));
     c->setFreeze(true); // the test places the window itself
-    startSampling(s, 0, 20.0);
+    ChartFixture::setElapsed(0);
+    for (QZDeclarativeLineTrendSeries *s : std::as_const(all)) {
+        QVERIFY(s->getSidVariable()->getActive());
+        QVERIFY(ChartFixture::deliver(s->getSidVariable(), 20.0));
+        s->sampleTimer()->stop();
+    }
     for (int second = 1; second <= 60; ++second) {
         ChartFixture::setElapsed(second * 1000);
-        QVERIFY(ChartFixture::deliver(s->getSidVariable(), 20.0 + second));
-        s->sample();
+        for (QZDeclarativeLineTrendSeries *s : std::as_const(all)) {
+            QVERIFY(ChartFixture::deliver(s->getSidVariable(), 20.0 + second));
+            s->sample();
+        }
     }
     const int drawn = c->renderCount();
     c->setFreeze(false); // slides to the last 60 s and repaints
@@ -597,9 +626,25 @@ void tst_QZTrendChart::labelsReadableAtPanelSizes()
     const QImage image = m_f->view->grab();
 
     const ChartFixture::AxisLabels labels = ChartFixture::axisLabels(c->chart());
-    const QString unreadable = ChartFixture::unreadableLabel(image, c, labels, c->getXAxisLabelsFont(),
-                                                             s->getYAxisLabelsFont());
+    // The labels as drawn: where they would not fit, smaller than asked, but
+    // never below 8 pixels.
+    const QFont yFont = all.first()->getYAxis()->labelsFont();
+    QVERIFY(QFontInfo(yFont).pixelSize() >= 8);
+    const QString unreadable = ChartFixture::unreadableLabel(image, c, labels, c->getXAxisLabelsFont(), yFont);
     QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable));
+    // Every value axis shows its labels: its lowest and its highest value.
+    for (QZDeclarativeLineTrendSeries *s : std::as_const(all)) {
+        const QValueAxis *axis = s->getYAxis();
+        QStringList texts;
+        for (const auto &label : labels.y)
+            texts.append(label.first);
+        for (const double end : {axis->min(), axis->max()}) {
+            bool found = false;
+            for (const QString &text : std::as_const(texts))
+                found = found || (text.toDouble() == end);
+            QVERIFY2(found, qPrintable(QStringLiteral("%1 not among %2").arg(end).arg(texts.join(QLatin1Char(' ')))));
+        }
+    }
 
     const QTime first = QDateTime::fromMSecsSinceEpoch(msAt(0)).time();
     const QTime last = QDateTime::fromMSecsSinceEpoch(msAt(60000)).time();
