@@ -77,6 +77,9 @@ private Q_SLOTS:
     void unchangedChartIsNotDrawnAgain();
     void labelsReadableAtPanelSizes_data();
     void labelsReadableAtPanelSizes();
+    void linkBlipKeepsTheHistory_data();
+    void linkBlipKeepsTheHistory();
+    void pausedSeriesClearsWhenHidden();
 
 private:
     QZDeclarativeTrendChart *chart() const { return m_f->view->find<QZDeclarativeTrendChart>("chart"); }
@@ -653,6 +656,117 @@ void tst_QZTrendChart::labelsReadableAtPanelSizes()
         QVERIFY2(shown.isValid(), qPrintable(label.first));
         QVERIFY2(shown >= first && shown <= last, qPrintable(label.first));
     }
+}
+
+void tst_QZTrendChart::linkBlipKeepsTheHistory_data()
+{
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<bool>("keepsBefore");
+    QTest::newRow("line: the line goes on after a gap") << QByteArray("LineTrendSeries") << true;
+    // A spline cannot leave a gap: it starts afresh when values come again.
+    QTest::newRow("spline: starts afresh") << QByteArray("SplineTrendSeries") << false;
+}
+
+// The connection goes for a few seconds and comes back: the samples from
+// before stay on the chart, nothing is sampled while no value comes (not the
+// blanked 0), and no line is drawn across the time without values.
+void tst_QZTrendChart::linkBlipKeepsTheHistory()
+{
+    QFETCH(QByteArray, type);
+    QFETCH(bool, keepsBefore);
+    QVERIFY2(m_f->load("ATrendChart { objectName: \"chart\"; x: 0; y: 0; width: 480; height: 360\n"
+                       "  timeWindowWidth: 10; legendVisible: false\n  "
+                       + type + " { objectName: \"s\"; sidVariable: dev.getFloat(\"Charts.A\")\n"
+                                "    color: \"#ff0000\"; width: 4 } }"),
+             qPrintable(m_f->view->errors()));
+    QZDeclarativeTrendChart *c = chart();
+    QZDeclarativeLineTrendSeries *s = series();
+    c->setFreeze(true); // the test places the window itself
+    startSampling(s, 1000, 50.0);
+    for (int second = 2; second <= 4; ++second) {
+        ChartFixture::setElapsed(second * 1000);
+        QVERIFY(ChartFixture::deliver(s->getSidVariable(), 50.0));
+        s->sample();
+    }
+    const QList<QPointF> before = points(s);
+    QCOMPARE(before.size(), 4);
+
+    // The link goes: the series pauses and keeps its points.
+    m_f->connection->simulateState(QZDeviceConnection::Disconnected);
+    QVERIFY(c->getSecurityLock());
+    QVERIFY(s->isPaused());
+    QVERIFY(!s->getSidVariable()->getActive());
+    QVERIFY(!s->sampleTimer()->isActive());
+    QCOMPARE(points(s), before);
+    // A sample taken meanwhile (the variable holds a blanked 0) adds nothing.
+    ChartFixture::setElapsed(5000);
+    s->sample();
+    QCOMPARE(points(s), before);
+
+    // It comes back; sampling starts again with the first reading.
+    m_f->connection->simulateState(QZDeviceConnection::Connected);
+    QVERIFY(!c->getSecurityLock());
+    QVERIFY(s->isActive());
+    startSampling(s, 7000, 50.0);
+    for (int second = 8; second <= 9; ++second) {
+        ChartFixture::setElapsed(second * 1000);
+        QVERIFY(ChartFixture::deliver(s->getSidVariable(), 50.0));
+        s->sample();
+    }
+    const QList<QPointF> after = points(s);
+    const QList<QPointF> resumed = {{at(7000), 50}, {at(8000), 50}, {at(9000), 50}};
+    if (keepsBefore) {
+        QCOMPARE(after.size(), 8);
+        QCOMPARE(after.mid(0, 4), before);
+        QVERIFY(qIsNaN(after.at(4).y()));
+        QVERIFY(after.at(4).x() > at(4000) && after.at(4).x() < at(7000));
+        QCOMPARE(after.mid(5), resumed);
+    } else {
+        QCOMPARE(after, resumed);
+    }
+
+    // Drawn: the line before and after, none across the gap.
+    ChartFixture::setElapsed(10000);
+    c->setFreeze(false); // slides to [0 s, 10 s] and repaints
+    QTRY_COMPARE(c->axisX()->max().toMSecsSinceEpoch(), msAt(10000));
+    const int drawn = c->renderCount();
+    QTRY_VERIFY(c->renderCount() > drawn);
+    const QImage image = m_f->view->grab();
+    QVERIFY(s->getSeries()->isVisible());
+    const auto pixel = [&](qint64 msecs) {
+        return image.pixelColor(c->chart()->mapToPosition(QPointF(at(msecs), 50), s->getSeries()).toPoint());
+    };
+    QCOMPARE(ChartFixture::isReddish(pixel(2500)), keepsBefore);
+    QVERIFY2(!ChartFixture::isReddish(pixel(5500)), qPrintable(pixel(5500).name()));
+    QVERIFY(ChartFixture::isReddish(pixel(8500)));
+
+    // A pause longer than the window starts the line afresh.
+    m_f->connection->simulateState(QZDeviceConnection::Disconnected);
+    m_f->connection->simulateState(QZDeviceConnection::Connected);
+    startSampling(s, 30000, 60.0);
+    QCOMPARE(points(s), QList<QPointF>({{at(30000), 60}}));
+}
+
+// Paused by a lost connection, the points stay only while the series would
+// sample without it: hiding the chart clears them, as it does otherwise.
+void tst_QZTrendChart::pausedSeriesClearsWhenHidden()
+{
+    QVERIFY2(m_f->load(OneSeries), qPrintable(m_f->view->errors()));
+    QZDeclarativeTrendChart *c = chart();
+    QZDeclarativeLineTrendSeries *s = series();
+    startSampling(s, 0, 1.0);
+    ChartFixture::setElapsed(1000);
+    s->sample();
+    m_f->connection->simulateState(QZDeviceConnection::Disconnected);
+    QVERIFY(s->isPaused());
+    QCOMPARE(s->getSeries()->count(), 2);
+    c->setVisible(false);
+    QVERIFY(!s->isPaused());
+    QCOMPARE(s->getSeries()->count(), 0);
+    c->setVisible(true);
+    m_f->connection->simulateState(QZDeviceConnection::Connected);
+    startSampling(s, 2000, 3.0);
+    QCOMPARE(points(s), QList<QPointF>({{at(2000), 3}}));
 }
 
 QTEST_MAIN(tst_QZTrendChart)
