@@ -167,7 +167,6 @@ protected:
 
 private Q_SLOTS:
     void rewireBands();
-    void multiplierChanged();
 
 private:
     enum class Slot { Value, Minimum, Maximum, Multiplier };
@@ -177,6 +176,8 @@ private:
     void refitScale();
     // The numbers' font where the gauge chose the scale's size, else null.
     const QFont *fittedFont() const;
+    // The multiplier's value changed: other numbers, perhaps another size.
+    void multiplierChanged();
     // Binds one of the four variables (unchanged pointer: false, nothing done).
     bool bindVariable(QZSidBinding &binding, QZSidFloat *variable, Slot which);
     QList<QZSidFloat *> variables() const;

@@ -188,7 +188,6 @@ protected:
 
 private Q_SLOTS:
     void initSeries();
-    void sampleOnTimer();
     void updateSeries();
     void clearSeries();
     void onActiveChanged();
@@ -196,6 +195,8 @@ private Q_SLOTS:
     void onErrorChanged();
 
 private:
+    // The sampling timer's tick: a sample of a value the control sent.
+    void sampleOnTimer();
     bool activeIfUnlocked() const;
     // Clears the points unless the series is active or paused.
     void clearUnlessPaused();
