@@ -13,6 +13,7 @@
 
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlExpression>
 #include <QFontMetricsF>
 #include <QSignalSpy>
 #include <QTest>
@@ -612,8 +613,11 @@ void tst_QZDeclarativeGauges::roundBandRadiusSetAndReset()
     QVERIFY(gauge->isBandRadiusSet());
     gauge->setScaleFont(QFont(gauge->getScaleFont().family(), 30));
     QCOMPARE(gauge->getBandRadius(), chosen);
-    // Reset, a larger font makes the gauge choose a smaller scale.
-    gauge->resetBandRadius();
+    // Reset from QML, a larger font makes the gauge choose a smaller scale.
+    QQmlExpression reset(m_view->engine()->rootContext(), gauge, QStringLiteral("bandRadius = undefined"));
+    reset.evaluate();
+    QVERIFY2(!reset.hasError(), qPrintable(reset.error().toString()));
+    QVERIFY(!gauge->isBandRadiusSet());
     QVERIFY(gauge->getBandRadius() < chosen);
 }
 
