@@ -108,10 +108,6 @@ qreal widestLabel(const QAbstractAxis *axis, int ticks)
     return widest;
 }
 
-} // namespace
-
-namespace {
-
 // Room a value axis beside the plot needs besides its widest label: Qt
 // Charts' label padding, its tick marks and a pixel or two to spare.
 constexpr qreal ValueAxisRoom = 16;
