@@ -32,11 +32,25 @@ struct ScaleLayout
     QList<Number> numbers;
 };
 
+// The five scale numbers' texts: maximum, minimum, then 25, 50 and 75 %.
+QStringList scaleTexts(double minimum, double maximum, double divisor, int decimalPlaces)
+{
+    QStringList texts;
+    texts << QZDeclarativeStyleInternal::qrealToString(maximum / divisor, decimalPlaces)
+          << QZDeclarativeStyleInternal::qrealToString(minimum / divisor, decimalPlaces);
+    for (int q = 1; q <= 3; ++q)
+        texts << QZDeclarativeStyleInternal::qrealToString((minimum + q / 4.0 * (maximum - minimum)) / divisor,
+                                                           decimalPlaces);
+    return texts;
+}
+
 // Ticks from the band square's edge outwards by the band width at 180, 135,
 // 90, 45 and 0 degrees; numbers beyond their ends: the maximum right of the
 // right tick, the minimum left of the left one, the quarter steps at theirs.
+// With a fitted font (the gauge chose its size) the numbers use it as it is;
+// otherwise scaleFont is made smaller until the maximum fits beside its tick.
 ScaleLayout scaleLayout(const QRectF &bandRect, qreal bandWidth, qreal itemWidth, const QFont &scaleFont,
-                        int decimalPlaces, double minimum, double maximum, double divisor)
+                        const QFont *fittedFont, int decimalPlaces, double minimum, double maximum, double divisor)
 {
     ScaleLayout layout;
     const QPointF c = bandRect.center();
@@ -51,19 +65,18 @@ ScaleLayout scaleLayout(const QRectF &bandRect, qreal bandWidth, qreal itemWidth
     if (divisor <= 0)
         return layout;
 
-    const QString maxText = QZDeclarativeStyleInternal::qrealToString(maximum / divisor, decimalPlaces);
+    const QStringList texts = scaleTexts(minimum, maximum, divisor, decimalPlaces);
     const QPointF maxPoint(c.x() + outer, c.y());
-    layout.font = QZDeclarativeStyleInternal::matchFontPixelSizeToTextAndSize(
-        scaleFont, maxText, int(itemWidth - maxPoint.x() - r * bandWidth), int(3 * r * bandWidth));
+    layout.font = fittedFont ? *fittedFont
+                             : QZDeclarativeStyleInternal::matchFontPixelSizeToTextAndSize(
+                                 scaleFont, texts.at(0), int(itemWidth - maxPoint.x() - r * bandWidth),
+                                 int(3 * r * bandWidth));
     const QFontMetrics metrics(layout.font);
-    layout.numbers.append({maxText, maxPoint});
-
-    const QString minText = QZDeclarativeStyleInternal::qrealToString(minimum / divisor, decimalPlaces);
-    layout.numbers.append({minText, QPointF(c.x() - outer - metrics.horizontalAdvance(minText) - 1, c.y())});
+    layout.numbers.append({texts.at(0), maxPoint});
+    layout.numbers.append({texts.at(1), QPointF(c.x() - outer - metrics.horizontalAdvance(texts.at(1)) - 1, c.y())});
 
     for (int q = 1; q <= 3; ++q) {
-        const double value = (minimum + q / 4.0 * (maximum - minimum)) / divisor;
-        const QString text = QZDeclarativeStyleInternal::qrealToString(value, decimalPlaces);
+        const QString &text = texts.at(1 + q);
         const qreal a = qDegreesToRadians(-45.0 * (4 - q));
         const QPointF point = c + outer * QPointF(qCos(a), qSin(a));
         const int textWidth = metrics.horizontalAdvance(text);
@@ -140,7 +153,7 @@ bool QZDeclarativeARoundGauge::bindVariable(QZSidBinding &binding, QZSidFloat *v
             binding.track(connect(v, &QZSidVariable::valueChanged, this, &QZDeclarativeARoundGauge::updateIndication));
             break;
         case Slot::Multiplier:
-            binding.track(connect(v, &QZSidVariable::valueChanged, this, &QZDeclarativeARoundGauge::refreshGauge));
+            binding.track(connect(v, &QZSidVariable::valueChanged, this, &QZDeclarativeARoundGauge::multiplierChanged));
             break;
         }
         if (which != Slot::Value)
@@ -199,7 +212,7 @@ void QZDeclarativeARoundGauge::setSidMultiplierVariable(QZSidFloat *variable)
     Q_EMIT sidMultiplierVariableChanged();
     updateError();
     updateSecurityLock();
-    refreshGauge();
+    multiplierChanged();
 }
 
 void QZDeclarativeARoundGauge::activateSidVariables()
@@ -350,6 +363,9 @@ void QZDeclarativeARoundGauge::repaintIfRangeChanged()
 
 void QZDeclarativeARoundGauge::recalculateRanges()
 {
+    // The scale's size follows its numbers where the gauge chooses it.
+    if (!m_bandRadiusSet)
+        fitScale();
     QList<QPainterPath> paths;
     const Range r = range();
     if (!m_colorBands.isEmpty() && r.minimum != r.maximum) {
@@ -390,15 +406,71 @@ void QZDeclarativeARoundGauge::recalculateRangesAnUpdate()
 
 void QZDeclarativeARoundGauge::resizeGauge()
 {
-    const qreal diameter = std::min(width(), height()) * m_bandRadius;
-    setBandRectSilently(QRectF((width() - diameter) / 2, (height() - diameter) / 2, diameter, diameter));
+    if (m_bandRadiusSet) {
+        const qreal diameter = std::min(width(), height()) * m_bandRadius;
+        setBandRectSilently(QRectF((width() - diameter) / 2, (height() - diameter) / 2, diameter, diameter));
+    }
     recalculateRanges();
+}
+
+// The largest scale whose ticks and numbers all lie inside the item, around
+// its centre: the numbers, in scaleFont made smaller until the widest fits a
+// quarter of the width and a line of them a quarter of the height, stand
+// beside the ends of the ticks (R = r * (1 + bandWidth) from the centre) and
+// above the top tick. So R leaves the widest number and a pixel on either
+// side (width / 2 - widest - 2), and a number's ascent and a pixel above
+// (height / 2 - ascent - 1).
+void QZDeclarativeARoundGauge::fitScale()
+{
+    const Range r = range();
+    const QStringList texts = scaleTexts(r.minimum, r.maximum, r.divisor > 0 ? r.divisor : 1, m_scaleDecimalPlaces);
+    const QFontMetrics scaleMetrics(m_scaleFont);
+    QString widest;
+    for (const QString &text : texts)
+        if (scaleMetrics.horizontalAdvance(text) > scaleMetrics.horizontalAdvance(widest))
+            widest = text;
+    const qreal w = width();
+    const qreal h = height();
+    m_fittedFont = QZDeclarativeStyleInternal::matchFontPixelSizeToTextAndSize(m_scaleFont, widest,
+                                                                               qMax(1, int(w / 4)),
+                                                                               qMax(1, int(h / 4)));
+    const QFontMetrics metrics(m_fittedFont);
+    int textWidth = 0;
+    for (const QString &text : texts)
+        textWidth = qMax(textWidth, metrics.horizontalAdvance(text));
+    const qreal outer = qMax(0.0, std::min(w / 2 - textWidth - 2, h / 2 - metrics.ascent() - 1));
+    const qreal diameter = std::min({2 * outer / (1 + m_bandWidth), w, h});
+    setBandRectSilently(QRectF((w - diameter) / 2, (h - diameter) / 2, diameter, diameter));
+    const qreal shorter = std::min(w, h);
+    const qreal radius = shorter > 0 ? diameter / shorter : 1;
+    if (radius != m_bandRadius) {
+        m_bandRadius = radius;
+        Q_EMIT bandRadiusChanged();
+    }
+}
+
+const QFont *QZDeclarativeARoundGauge::fittedFont() const
+{
+    return m_bandRadiusSet ? nullptr : &m_fittedFont;
+}
+
+void QZDeclarativeARoundGauge::refitScale()
+{
+    if (!m_bandRadiusSet)
+        resizeGauge();
 }
 
 void QZDeclarativeARoundGauge::refreshGauge()
 {
     update();
     updatePaintedRect();
+}
+
+void QZDeclarativeARoundGauge::multiplierChanged()
+{
+    // Other numbers: the scale makes room for them where it chooses its size.
+    refitScale();
+    refreshGauge();
 }
 
 void QZDeclarativeARoundGauge::updateIndication()
@@ -440,6 +512,7 @@ void QZDeclarativeARoundGauge::setBandWidth(qreal width)
     if (width == m_bandWidth)
         return;
     m_bandWidth = qBound(0.0, width, 0.5);
+    refitScale();
     recalculateRanges();
     update();
     Q_EMIT bandWidthChanged();
@@ -447,12 +520,28 @@ void QZDeclarativeARoundGauge::setBandWidth(qreal width)
 
 void QZDeclarativeARoundGauge::setBandRadius(qreal radius)
 {
-    if (radius == m_bandRadius)
+    const bool wasFitted = !m_bandRadiusSet;
+    m_bandRadiusSet = true;
+    if (radius == m_bandRadius && !wasFitted)
         return;
-    m_bandRadius = qBound(0.0, radius, 1.0);
+    const qreal bounded = qBound(0.0, radius, 1.0);
+    const bool changed = bounded != m_bandRadius;
+    m_bandRadius = bounded;
     resizeGauge();
     update();
-    Q_EMIT bandRadiusChanged();
+    updatePaintedRect();
+    if (changed)
+        Q_EMIT bandRadiusChanged();
+}
+
+void QZDeclarativeARoundGauge::resetBandRadius()
+{
+    if (!m_bandRadiusSet)
+        return;
+    m_bandRadiusSet = false;
+    resizeGauge();
+    update();
+    updatePaintedRect();
 }
 
 void QZDeclarativeARoundGauge::setScaleFont(const QFont &font)
@@ -460,6 +549,7 @@ void QZDeclarativeARoundGauge::setScaleFont(const QFont &font)
     if (font == m_scaleFont)
         return;
     m_scaleFont = font;
+    refitScale();
     update();
     updatePaintedRect();
     Q_EMIT scaleFontChanged();
@@ -479,6 +569,7 @@ void QZDeclarativeARoundGauge::setScaleDecimalPlaces(int places)
     if (places == m_scaleDecimalPlaces)
         return;
     m_scaleDecimalPlaces = places;
+    refitScale();
     update();
     updatePaintedRect();
     Q_EMIT scaleDecimalPlacesChanged();
@@ -607,8 +698,8 @@ void QZDeclarativeARoundGauge::paint(QPainter *painter)
     }
 
     const Range range = this->range();
-    const ScaleLayout layout = scaleLayout(m_bandRect, m_bandWidth, width(), m_scaleFont, m_scaleDecimalPlaces,
-                                           range.minimum, range.maximum, range.divisor);
+    const ScaleLayout layout = scaleLayout(m_bandRect, m_bandWidth, width(), m_scaleFont, fittedFont(),
+                                           m_scaleDecimalPlaces, range.minimum, range.maximum, range.divisor);
     painter->setFont(m_scaleFont);
     for (const QLineF &tick : layout.ticks)
         painter->drawLine(tick);
@@ -626,8 +717,8 @@ void QZDeclarativeARoundGauge::paint(QPainter *painter)
 QRect QZDeclarativeARoundGauge::paintedRect() const
 {
     const Range range = this->range();
-    const ScaleLayout layout = scaleLayout(m_bandRect, m_bandWidth, width(), m_scaleFont, m_scaleDecimalPlaces,
-                                           range.minimum, range.maximum, range.divisor);
+    const ScaleLayout layout = scaleLayout(m_bandRect, m_bandWidth, width(), m_scaleFont, fittedFont(),
+                                           m_scaleDecimalPlaces, range.minimum, range.maximum, range.divisor);
     QRectF rect(0, 0, width(), height());
     for (const QLineF &tick : layout.ticks)
         rect |= QRectF(tick.p1(), tick.p2()).normalized().adjusted(-1, -1, 1, 1);

@@ -26,6 +26,12 @@ class QZSidVariable;
  * own specified limits, else 0 to 100; the numbers are divided by the
  * absolute value of the multiplier variable.
  *
+ * Size: unless `bandRadius` is set, the gauge chooses the largest scale
+ * whose ticks and numbers all lie inside the item (fitScale()) and
+ * `bandRadius` reads back the fraction it chose. A set `bandRadius` sizes the
+ * band square as that fraction of the item's shorter side, and the ticks and
+ * numbers reach beyond the item where they need to.
+ *
  * The painted scale does not depend on the value: a value change only moves
  * `angle`, and the item repaints only when the scale itself (range, bands,
  * geometry, fonts, error or lock display) changed.
@@ -43,7 +49,7 @@ class QTZARVELQML_TEST_EXPORT QZDeclarativeARoundGauge : public QQuickPaintedIte
     Q_PROPERTY(qreal angle READ getAngle NOTIFY angleChanged)
     Q_PROPERTY(QQmlListProperty<QZDeclarativeColorBand> colorBand READ colorBand)
     Q_PROPERTY(qreal bandWidth READ getBandWidth WRITE setBandWidth NOTIFY bandWidthChanged)
-    Q_PROPERTY(qreal bandRadius READ getBandRadius WRITE setBandRadius NOTIFY bandRadiusChanged)
+    Q_PROPERTY(qreal bandRadius READ getBandRadius WRITE setBandRadius RESET resetBandRadius NOTIFY bandRadiusChanged)
     Q_PROPERTY(QFont scaleFont READ getScaleFont WRITE setScaleFont NOTIFY scaleFontChanged)
     Q_PROPERTY(QColor scaleFontColor READ getScaleFontColor WRITE setScaleFontColor NOTIFY scaleFontColorChanged)
     Q_PROPERTY(int scaleDecimalPlaces READ getScaleDecimalPlaces WRITE setScaleDecimalPlaces
@@ -76,6 +82,9 @@ public:
     void setBandWidth(qreal width);
     qreal getBandRadius() const { return m_bandRadius; }
     void setBandRadius(qreal radius);
+    void resetBandRadius();
+    // False while the gauge chooses the band radius itself (not set, or reset).
+    bool isBandRadiusSet() const { return m_bandRadiusSet; }
     QFont getScaleFont() const { return m_scaleFont; }
     void setScaleFont(const QFont &font);
     QColor getScaleFontColor() const { return m_scaleFontColor; }
@@ -161,6 +170,14 @@ private Q_SLOTS:
 
 private:
     enum class Slot { Value, Minimum, Maximum, Multiplier };
+    // The band square and the numbers' font for a scale inside the item.
+    void fitScale();
+    // Sizes the scale anew where the gauge chooses its size.
+    void refitScale();
+    // The numbers' font where the gauge chose the scale's size, else null.
+    const QFont *fittedFont() const;
+    // The multiplier's value changed: other numbers, perhaps another size.
+    void multiplierChanged();
     // Binds one of the four variables (unchanged pointer: false, nothing done).
     bool bindVariable(QZSidBinding &binding, QZSidFloat *variable, Slot which);
     QList<QZSidFloat *> variables() const;
@@ -180,6 +197,8 @@ private:
     QString m_units;
     qreal m_bandWidth = 0.2;
     qreal m_bandRadius = 1;
+    bool m_bandRadiusSet = false;
+    QFont m_fittedFont;
     QFont m_scaleFont;
     QColor m_scaleFontColor = QColor(QStringLiteral("#FFFFFF"));
     int m_scaleDecimalPlaces = 0;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QChart>
 #include <QDateTimeAxis>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
@@ -107,7 +108,100 @@ qreal widestLabel(const QAbstractAxis *axis, int ticks)
     return widest;
 }
 
+// Room a value axis beside the plot needs besides its widest label: Qt
+// Charts' label padding, its tick marks and a pixel or two to spare.
+constexpr qreal ValueAxisRoom = 16;
+
+// The decimals Qt Charts shows on a value axis without a label format: one
+// more than the step between ticks needs.
+int qtDecimals(qreal step)
+{
+    return step > 0 ? qMax(-int(std::floor(std::log10(step))), 0) + 1 : 1;
+}
+
+QList<qreal> tickValues(const QValueAxis *axis)
+{
+    QList<qreal> values;
+    const int ticks = qMax(2, axis->tickCount());
+    const qreal step = (axis->max() - axis->min()) / (ticks - 1);
+    for (int i = 0; i < ticks; ++i)
+        values.append(axis->min() + i * step);
+    return values;
+}
+
+// The fewest decimals, up to Qt Charts' own, that show every tick's value.
+int neededDecimals(const QValueAxis *axis)
+{
+    const QList<qreal> values = tickValues(axis);
+    const int most = qtDecimals((axis->max() - axis->min()) / qMax(1, axis->tickCount() - 1));
+    for (int decimals = 0; decimals < most; ++decimals) {
+        const qreal scale = std::pow(10.0, decimals);
+        bool exact = true;
+        for (const qreal value : values)
+            exact = exact && qAbs(std::round(value * scale) - value * scale) < 1e-6 * qMax(1.0, qAbs(value * scale));
+        if (exact)
+            return decimals;
+    }
+    return most;
+}
+
+// The widest tick label of a value axis at `decimals` (-1: Qt Charts' own).
+qreal widestValueLabel(const QValueAxis *axis, const QFont &font, int decimals)
+{
+    const QList<qreal> values = tickValues(axis);
+    if (decimals < 0)
+        decimals = qtDecimals((axis->max() - axis->min()) / qMax(1, axis->tickCount() - 1));
+    const QFontMetricsF metrics(font);
+    qreal widest = 0;
+    for (const qreal value : values)
+        widest = qMax(widest, metrics.horizontalAdvance(QString::number(value, 'f', decimals)));
+    return widest;
+}
+
 } // namespace
+
+QFont QZDeclarativeChartItem::ValueAxisFit::font(const QFont &asked) const
+{
+    QFont font = asked;
+    if (maxPixels > 0 && QFontInfo(asked).pixelSize() > maxPixels)
+        font.setPixelSize(maxPixels);
+    return font;
+}
+
+QString QZDeclarativeChartItem::ValueAxisFit::labelFormat(const QValueAxis *axis) const
+{
+    return exactDecimals ? QStringLiteral("%.%1f").arg(neededDecimals(axis)) : QString();
+}
+
+QZDeclarativeChartItem::ValueAxisFit QZDeclarativeChartItem::fitValueAxes(const QList<ValueAxisRequest> &axes,
+                                                                          qreal width)
+{
+    // Qt Charts gives each side its share of the portion: the portion times
+    // the side's axes over all axes beside the plot.
+    const qreal perAxis = axes.isEmpty() ? 0 : ValueAxesPortion * width / axes.size();
+    const auto fits = [&](const ValueAxisFit &fit) {
+        qreal needed[2] = {0, 0};
+        int count[2] = {0, 0};
+        for (const ValueAxisRequest &request : axes) {
+            const int side = request.axis->alignment() == Qt::AlignRight ? 1 : 0;
+            needed[side] += widestValueLabel(request.axis, fit.font(request.labelsFont),
+                                             fit.exactDecimals ? neededDecimals(request.axis) : -1)
+                + ValueAxisRoom;
+            ++count[side];
+        }
+        return needed[0] <= int(perAxis * count[0]) && needed[1] <= int(perAxis * count[1]);
+    };
+    ValueAxisFit fit;
+    if (axes.isEmpty() || fits(fit))
+        return fit;
+    fit.exactDecimals = true;
+    int pixels = 0;
+    for (const ValueAxisRequest &request : axes)
+        pixels = qMax(pixels, QFontInfo(request.labelsFont).pixelSize());
+    while (!fits(fit) && pixels > MinimumLabelPixels)
+        fit.maxPixels = --pixels;
+    return fit;
+}
 
 int QZDeclarativeChartItem::fittingTickCount(const QAbstractAxis *axis, int wanted, qreal length)
 {
@@ -403,6 +497,7 @@ void QZDeclarativeChartItem::fitToSize()
                                    : m_chartMargins;
     if (m_chart->margins() != margins)
         m_chart->setMargins(margins);
+    fitValueAxesToSize();
 
     QAbstractAxis *axis = xAxis();
     if (m_xTickCount < 2 || !axis || !axis->isVisible() || !m_chart->axes().contains(axis))
@@ -412,6 +507,30 @@ void QZDeclarativeChartItem::fitToSize()
     const int ticks = fittingTickCount(axis, m_xTickCount, m_chart->plotArea().width());
     if (ticks != tickCount(axis))
         setTickCount(axis, ticks);
+}
+
+void QZDeclarativeChartItem::fitValueAxesToSize()
+{
+    QList<ValueAxisRequest> shown;
+    const QList<ValueAxisRequest> requests = valueAxes();
+    for (const ValueAxisRequest &request : requests)
+        if (request.axis && request.axis->isVisible() && m_chart->axes().contains(request.axis))
+            shown.append(request);
+    // The width Qt Charts shares among the axes: the chart's inside its
+    // layout's contents margins and its own margins.
+    qreal left = 0;
+    qreal right = 0;
+    m_chart->layout()->getContentsMargins(&left, nullptr, &right, nullptr);
+    const qreal width = m_chart->size().width() - left - right - m_chart->margins().left() - m_chart->margins().right();
+    const ValueAxisFit fit = fitValueAxes(shown, width);
+    for (const ValueAxisRequest &request : std::as_const(shown)) {
+        const QFont font = fit.font(request.labelsFont);
+        if (request.axis->labelsFont() != font)
+            request.axis->setLabelsFont(font);
+        const QString format = fit.labelFormat(request.axis);
+        if (request.axis->labelFormat() != format)
+            request.axis->setLabelFormat(format);
+    }
 }
 
 void QZDeclarativeChartItem::render()

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QList>
 #include <QMargins>
 #include <QQuickPaintedItem>
 #include <QString>
@@ -14,6 +15,7 @@
 
 class QAbstractAxis;
 class QChart;
+class QValueAxis;
 class QGraphicsScene;
 
 /*
@@ -39,7 +41,11 @@ class QGraphicsScene;
  *    for (`verticalGridLines`), and fewer where its labels would not fit whole
  *    between neighbouring ticks (Qt Charts would elide them to "..."); a
  *    chart smaller than SmallChart on either side drops its outer margins to
- *    SmallChartMargin.
+ *    SmallChartMargin. The value axes beside the plot (valueAxes()) share at
+ *    most ValueAxesPortion of the chart's width (Qt Charts squeezes them into
+ *    it and elides their labels): where their labels would not fit, they drop
+ *    the decimal that Qt Charts adds beyond what the ticks need, and then
+ *    their labels font shrinks a pixel at a time down to MinimumLabelPixels.
  */
 // Exported so that programs measuring the charts can count their pictures.
 class QTZARVELQML_EXPORT QZDeclarativeChartItem : public QQuickPaintedItem
@@ -134,6 +140,29 @@ public:
     // SmallChartMargin, leaving the room to the plot and the labels.
     static constexpr qreal SmallChart = 300;
     static constexpr int SmallChartMargin = 4;
+    // The share of the chart's width Qt Charts gives all value axes beside
+    // the plot together, and the smallest labels font the fitting uses.
+    static constexpr qreal ValueAxesPortion = 0.4;
+    static constexpr int MinimumLabelPixels = 8;
+
+    // A value axis beside the plot and the labels font it was asked to show.
+    struct ValueAxisRequest
+    {
+        QValueAxis *axis = nullptr;
+        QFont labelsFont;
+    };
+    // What fitting gives value axes sharing `width` pixels: the largest
+    // labels font size (0: as asked) and whether each axis shows only the
+    // decimals its ticks need (else Qt Charts' own, one more).
+    struct ValueAxisFit
+    {
+        int maxPixels = 0;
+        bool exactDecimals = false;
+        QFont font(const QFont &asked) const;
+        // Empty for Qt Charts' own format.
+        QString labelFormat(const QValueAxis *axis) const;
+    };
+    static ValueAxisFit fitValueAxes(const QList<ValueAxisRequest> &axes, qreal width);
 
 Q_SIGNALS:
     void titleChanged();
@@ -173,6 +202,8 @@ protected:
     virtual void prepareRender() {}
     // True: draw the chart with paintGraphicsTree; false: let the scene draw it.
     virtual bool paintsTree() const { return true; }
+    // The value axes beside the plot whose labels fitToSize() fits.
+    virtual QList<ValueAxisRequest> valueAxes() const { return {}; }
 
     // Marks the picture stale; it is drawn again before the next frame.
     void requestRepaint();
@@ -190,6 +221,7 @@ protected:
 private:
     void render();
     void fitToSize();
+    void fitValueAxesToSize();
 
     std::unique_ptr<QGraphicsScene> m_scene;
     QChart *m_chart = nullptr; // owned by m_scene

@@ -7,9 +7,12 @@
 
 #include <QLineSeries>
 #include <QPen>
+#include <QSplineSeries>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QValueAxis>
+
+#include <QtMath>
 
 #include <cstdlib>
 
@@ -28,7 +31,7 @@ QZDeclarativeLineTrendSeries::QZDeclarativeLineTrendSeries(QXYSeries *series, QO
 {
     m_sampleTimer->stop();
     m_sampleTimer->setInterval(1000);
-    connect(m_sampleTimer, &QTimer::timeout, this, &QZDeclarativeLineTrendSeries::updateSeries);
+    connect(m_sampleTimer, &QTimer::timeout, this, &QZDeclarativeLineTrendSeries::sampleOnTimer);
 
     QPen pen;
     pen.setWidth(2);
@@ -40,6 +43,7 @@ QZDeclarativeLineTrendSeries::QZDeclarativeLineTrendSeries(QXYSeries *series, QO
     m_yAxis->setMin(0);
     m_yAxis->setTickCount(5);
     QZChartSupport::applyAxisDefaults(m_yAxis);
+    m_yAxisLabelsFont = m_yAxis->labelsFont();
 
     for (auto signal : {&QZDeclarativeLineTrendSeries::yAxisTitleFontChanged,
                         &QZDeclarativeLineTrendSeries::yAxisTitleFontColorChanged,
@@ -85,9 +89,27 @@ QZSidNumber *QZDeclarativeLineTrendSeries::getSidVariable() const
     return m_sidVariable.data();
 }
 
+bool QZDeclarativeLineTrendSeries::activeIfUnlocked() const
+{
+    return (m_chartVisible || m_continuousUpdating) && m_valid && !m_chartInvalid && m_enable;
+}
+
 bool QZDeclarativeLineTrendSeries::isActive() const
 {
-    return (m_chartVisible || m_continuousUpdating) && m_valid && !m_securityLock && !m_chartInvalid && m_enable;
+    return activeIfUnlocked() && !m_securityLock;
+}
+
+bool QZDeclarativeLineTrendSeries::drawsGaps() const
+{
+    return !qobject_cast<QSplineSeries *>(m_series.data());
+}
+
+void QZDeclarativeLineTrendSeries::clearUnlessPaused()
+{
+    if (isActive() || isPaused())
+        return;
+    m_gapPending = false;
+    clearSeries();
 }
 
 bool QZDeclarativeLineTrendSeries::isShown() const
@@ -110,6 +132,7 @@ void QZDeclarativeLineTrendSeries::setSidVariable(QZSidNumber *variable)
         old->setActive(false);
     }
     m_sampleTimer->stop();
+    m_gapPending = false;
     clearSeries();
     m_sidVariable = variable;
     if (variable) {
@@ -144,7 +167,16 @@ void QZDeclarativeLineTrendSeries::onActiveChanged()
             applyVisibility();
         }
     } else {
-        clearSeries();
+        if (isPaused()) {
+            // Locked (also: the connection is lost): the points stay, and
+            // the line goes on after a gap once values come again.
+            disconnect(m_initConnection);
+            if (m_series && m_series->count() > 0)
+                m_gapPending = true;
+        } else {
+            m_gapPending = false;
+            clearSeries();
+        }
         if (variable)
             variable->setActive(false);
         m_sampleTimer->stop();
@@ -162,11 +194,30 @@ void QZDeclarativeLineTrendSeries::initSeries()
     m_sampleTimer->start();
 }
 
+void QZDeclarativeLineTrendSeries::sampleOnTimer()
+{
+    // A value the control did not send (blanked when the connection went, or
+    // its device changed) is no sample: the line gets a gap there instead.
+    // A change of value is always one: it comes with the reading.
+    if (m_sidVariable && !m_sidVariable->getValueReceived()) {
+        if (m_series && m_series->count() > 0)
+            m_gapPending = true;
+        return;
+    }
+    updateSeries();
+}
+
 void QZDeclarativeLineTrendSeries::updateSeries()
 {
     QZSidNumber *variable = m_sidVariable.data();
     if (!variable || !m_series)
         return;
+    // Paused: the locked variable holds a blanked value, no sample.
+    if (m_securityLock) {
+        if (m_series->count() > 0)
+            m_gapPending = true;
+        return;
+    }
     // x is the wall-clock time of the sample, the scale of the chart's time axis.
     const qint64 now = QZChartSupport::currentMSecsSinceEpoch();
     const qint64 cutoff = now - m_sampleTimer->interval() - m_timeWindow;
@@ -174,19 +225,31 @@ void QZDeclarativeLineTrendSeries::updateSeries()
     {
         // Held back: see the class comment. flushToChart() hands the result over.
         const QSignalBlocker blocker(m_series);
-        const int count = m_series->count();
+        int count = m_series->count();
         if (count > 0) {
             const qint64 gap = std::llabs(qint64(point.x() - m_series->at(count - 1).x()));
-            if (gap > m_timeWindow) {
+            if (gap > m_timeWindow || (m_gapPending && !drawsGaps())) {
                 m_series->clear();
             } else {
+                // Old points go, and a gap's mark that no longer follows one.
                 int drop = 0;
                 while (drop < count && m_series->at(drop).x() < qreal(cutoff))
                     ++drop;
+                while (drop < count && qIsNaN(m_series->at(drop).y()))
+                    ++drop;
                 if (drop > 0)
                     m_series->removePoints(0, drop);
+                count = m_series->count();
+                if (m_gapPending && count > 0) {
+                    // Qt Charts draws no line to or from a point without a
+                    // value; append() refuses one, replace() takes it.
+                    QList<QPointF> points = m_series->points();
+                    points.append(QPointF((points.last().x() + point.x()) / 2, qQNaN()));
+                    m_series->replace(points);
+                }
             }
         }
+        m_gapPending = false;
         m_series->append(point);
     }
     m_pendingFlush = true;
@@ -234,6 +297,7 @@ void QZDeclarativeLineTrendSeries::setChartState(bool chartVisible, bool chartIn
         Q_EMIT activeChanged();
     else if (isShown() != wasShown)
         applyVisibility();
+    clearUnlessPaused();
 }
 
 void QZDeclarativeLineTrendSeries::applyVisibility()
@@ -266,6 +330,7 @@ void QZDeclarativeLineTrendSeries::setEnable(bool enable)
     m_enable = enable;
     if (isActive() != wasActive)
         Q_EMIT activeChanged();
+    clearUnlessPaused();
 }
 
 void QZDeclarativeLineTrendSeries::setContinuousUpdating(bool on)
@@ -276,6 +341,7 @@ void QZDeclarativeLineTrendSeries::setContinuousUpdating(bool on)
     m_continuousUpdating = on;
     if (isActive() != wasActive)
         onActiveChanged();
+    clearUnlessPaused();
     Q_EMIT continuousUpdatingChanged();
 }
 
@@ -510,13 +576,14 @@ void QZDeclarativeLineTrendSeries::setYAxisTitleFontColor(const QColor &color)
 
 QFont QZDeclarativeLineTrendSeries::getYAxisLabelsFont() const
 {
-    return m_yAxis ? m_yAxis->labelsFont() : QFont();
+    return m_yAxis ? m_yAxisLabelsFont : QFont();
 }
 
 void QZDeclarativeLineTrendSeries::setYAxisLabelsFont(const QFont &font)
 {
-    if (!m_yAxis || font == m_yAxis->labelsFont())
+    if (!m_yAxis || font == m_yAxisLabelsFont)
         return;
+    m_yAxisLabelsFont = font;
     m_yAxis->setLabelsFont(font);
     Q_EMIT yAxisLabelsFontChanged();
 }

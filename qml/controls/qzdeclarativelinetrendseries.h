@@ -34,6 +34,17 @@ class QTimer;
  * then follows the timer; with updateOnChange every value change adds a sample
  * as well. A sample drops the points older than the window from the front and
  * appends at the back; a gap longer than the window starts the line afresh.
+ * Only values read from the control are sampled: a variable without one
+ * (before its first answer, after a lost connection) adds no point.
+ *
+ * Pauses: a series that is active but for its variable's read lock (as every
+ * variable is while the connection is lost) is paused: it stops sampling and
+ * hides its line, but keeps its points. When the lock lifts, sampling starts
+ * again with the next reading, and the line goes on after a gap: a point with
+ * a NaN value between the last point before the pause and the first after it,
+ * where Qt Charts draws no line. (A spline cannot bridge a NaN: a spline
+ * series starts afresh after a pause.) Every other way of becoming inactive
+ * (chart hidden, disabled, chart or variable invalid) clears the points.
  *
  * Cost of a sample: the Qt Charts series is changed with its signals held back
  * (each change would otherwise make the chart recompute the geometry of every
@@ -135,10 +146,12 @@ public:
     QString errorMessage() const;
     bool isActive() const;
     bool isShown() const;
+    // Active but for the variable's read lock: sampling pauses, the points stay.
+    bool isPaused() const { return m_securityLock && activeIfUnlocked(); }
     // Hands points changed since the last call to the chart's drawing.
     void flushToChart();
     // Takes one sample now (what the sampling timer does).
-    void sample() { updateSeries(); }
+    void sample() { sampleOnTimer(); }
     QTimer *sampleTimer() const { return m_sampleTimer; }
 
 Q_SIGNALS:
@@ -182,6 +195,13 @@ private Q_SLOTS:
     void onErrorChanged();
 
 private:
+    // The sampling timer's tick: a sample of a value the control sent.
+    void sampleOnTimer();
+    bool activeIfUnlocked() const;
+    // Clears the points unless the series is active or paused.
+    void clearUnlessPaused();
+    // Whether a NaN point may stand for a gap in this series' line.
+    bool drawsGaps() const;
     void applyVisibility();
     void setSeriesVisible(bool visible);
 
@@ -206,6 +226,12 @@ private:
     bool m_valid = false;
     bool m_freeze = false;
     bool m_enable = true;
+    // The y axis labels font asked for; the chart may show a smaller one
+    // where the labels would not fit.
+    QFont m_yAxisLabelsFont;
+    // Sampling paused while the line had points: the next sample starts a
+    // new stretch of line after a gap.
+    bool m_gapPending = false;
     // Points changed with the series' signals held back, not yet drawn.
     bool m_pendingFlush = false;
 };

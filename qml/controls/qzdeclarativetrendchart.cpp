@@ -89,6 +89,15 @@ void QZDeclarativeTrendChart::prepareRender()
             series->flushToChart();
 }
 
+QList<QZDeclarativeChartItem::ValueAxisRequest> QZDeclarativeTrendChart::valueAxes() const
+{
+    QList<ValueAxisRequest> axes;
+    for (const QPointer<QZDeclarativeLineTrendSeries> &series : m_series)
+        if (series)
+            axes.append({series->getYAxis(), series->getYAxisLabelsFont()});
+    return axes;
+}
+
 void QZDeclarativeTrendChart::componentComplete()
 {
     QZDeclarativeChartItem::componentComplete();
@@ -100,7 +109,7 @@ void QZDeclarativeTrendChart::componentComplete()
         if (auto *series = qobject_cast<QZDeclarativeLineTrendSeries *>(child)) {
             chart()->addSeries(series->getSeries());
             m_series.append(series);
-            chart()->addAxis(series->getYAxis(), Qt::AlignLeft);
+            chart()->addAxis(series->getYAxis(), m_series.size() % 2 == 0 ? Qt::AlignRight : Qt::AlignLeft);
             series->releaseToChart();
             series->getSeries()->attachAxis(m_axisX);
             series->getSeries()->attachAxis(series->getYAxis());

@@ -26,6 +26,10 @@ class QZDeclarativeLineTrendSeries;
  * all), valid (every series valid; an invalid one hides them all) and security
  * lock. `freeze` holds the picture: no sliding, no repaints of its own, the
  * series keep sampling but hold their visibility and postpone clearing.
+ *
+ * Value axes: the first series' axis stands left of the plot, the second's
+ * right of it, the third's left again (beside the first), and so on, so that
+ * two series' axes never run into each other.
  */
 class QTZARVELQML_TEST_EXPORT QZDeclarativeTrendChart : public QZDeclarativeChartItem
 {
@@ -74,6 +78,7 @@ protected:
     void settingChanged() override;
     bool repaintAllowed() const override { return !m_freeze; }
     void prepareRender() override;
+    QList<ValueAxisRequest> valueAxes() const override;
 
 private:
     void setRedrawing(bool on);

@@ -88,7 +88,7 @@ struct ChartFixture
     }
 
     // The texts a chart shows beside its plot area: below it (the x axis) and
-    // left of it (the y axes), visible ones only, each with the box of its
+    // left or right of it (the y axes), visible ones only, each with the box of its
     // text line (without the text item's margins) in the chart's coordinates.
     struct AxisLabels
     {
@@ -111,7 +111,7 @@ struct ChartFixture
                 text->mapRectToScene(text->boundingRect().adjusted(margin, margin, -margin, -margin));
             const QString label = text->toPlainText();
             if (!label.isEmpty()) {
-                if (rect.right() <= plot.left())
+                if (rect.right() <= plot.left() || rect.left() >= plot.right())
                     labels->y.append({label, rect});
                 else if (rect.top() >= plot.bottom())
                     labels->x.append({label, rect});

@@ -9,6 +9,7 @@
 
 #include <QChart>
 #include <QDateTimeAxis>
+#include <QFontInfo>
 #include <QLineSeries>
 #include <QSignalSpy>
 #include <QSplineSeries>
@@ -76,6 +77,9 @@ private Q_SLOTS:
     void unchangedChartIsNotDrawnAgain();
     void labelsReadableAtPanelSizes_data();
     void labelsReadableAtPanelSizes();
+    void linkBlipKeepsTheHistory_data();
+    void linkBlipKeepsTheHistory();
+    void pausedSeriesClearsWhenHidden();
 
 private:
     QZDeclarativeTrendChart *chart() const { return m_f->view->find<QZDeclarativeTrendChart>("chart"); }
@@ -561,12 +565,26 @@ void tst_QZTrendChart::labelsReadableAtPanelSizes_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("legend");
-    QTest::newRow("232x240, between the soft-key strips of a Tamber display") << QSize(232, 240) << true;
-    QTest::newRow("232x240 without the legend") << QSize(232, 240) << false;
-    QTest::newRow("320x240, a whole Tamber display") << QSize(320, 240) << true;
-    QTest::newRow("480x272, a whole Tamber Wide display") << QSize(480, 272) << true;
-    QTest::newRow("240x320, a whole Quillon display") << QSize(240, 320) << true;
-    QTest::newRow("296x180, a chart under a row of values") << QSize(296, 180) << true;
+    // One series per range, each with its own value axis.
+    QTest::addColumn<QStringList>("ranges");
+    const QStringList one = {"yMin: 0; yMax: 100"};
+    // Labels from "-10000.0" to "30000.0" beside "0.0" to "100.0".
+    const QStringList two = {"yMin: 0; yMax: 100", "yMin: -10000; yMax: 30000"};
+    const QStringList three = {"yMin: 0; yMax: 100", "yMin: -50; yMax: 250", "yMin: 0; yMax: 1000"};
+    QTest::newRow("232x240, between the soft-key strips of a Tamber display") << QSize(232, 240) << true << one;
+    QTest::newRow("232x240 without the legend") << QSize(232, 240) << false << one;
+    QTest::newRow("232x240, two series") << QSize(232, 240) << true << two;
+    QTest::newRow("232x240, two series without the legend") << QSize(232, 240) << false << two;
+    QTest::newRow("232x240, three series") << QSize(232, 240) << false << three;
+    QTest::newRow("320x240, a whole Tamber display") << QSize(320, 240) << true << one;
+    QTest::newRow("320x240, two series") << QSize(320, 240) << true << two;
+    QTest::newRow("480x272, a whole Tamber Wide display") << QSize(480, 272) << true << one;
+    QTest::newRow("480x272, two series") << QSize(480, 272) << true << two;
+    QTest::newRow("480x272, three series") << QSize(480, 272) << true << three;
+    QTest::newRow("240x320, a whole Quillon display") << QSize(240, 320) << true << one;
+    QTest::newRow("240x320, two series") << QSize(240, 320) << true << two;
+    QTest::newRow("296x180, a chart under a row of values") << QSize(296, 180) << true << one;
+    QTest::newRow("296x180, two series") << QSize(296, 180) << true << two;
 }
 
 // At panel sizes every axis label is drawn whole (not elided to "..."), inside
@@ -576,20 +594,34 @@ void tst_QZTrendChart::labelsReadableAtPanelSizes()
 {
     QFETCH(QSize, size);
     QFETCH(bool, legend);
-    QVERIFY2(m_f->load(QByteArray("ATrendChart { objectName: \"chart\"; width: ") + QByteArray::number(size.width())
-                       + "; height: " + QByteArray::number(size.height())
-                       + "; timeWindowWidth: 60; legendVisible: " + (legend ? "true" : "false") + "\n"
-                         "  LineTrendSeries { objectName: \"s\"; sidVariable: dev.getFloat(\"Charts.A\")\n"
-                         "    color: \"#ff0000\" } }"),
-             qPrintable(m_f->view->errors()));
+    QFETCH(QStringList, ranges);
+    const int seriesCount = int(ranges.size());
+    const char *const variables[] = {"Charts.A", "Charts.B", "Charts.X"};
+    QByteArray body = QByteArray("ATrendChart { objectName: \"chart\"; width: ") + QByteArray::number(size.width())
+        + "; height: " + QByteArray::number(size.height())
+        + "; timeWindowWidth: 60; legendVisible: " + (legend ? "true" : "false") + "\n";
+    for (int i = 0; i < seriesCount; ++i)
+        body += QByteArray("  LineTrendSeries { objectName: \"s") + QByteArray::number(i) + "\"; sidVariable: dev.getFloat(\""
+            + variables[i] + "\"); " + ranges.at(i).toLatin1() + "; name: \"" + variables[i] + "\"\n    color: \"#ff0000\" }\n";
+    body += "}";
+    QVERIFY2(m_f->load(body), qPrintable(m_f->view->errors()));
     QZDeclarativeTrendChart *c = chart();
-    QZDeclarativeLineTrendSeries *s = series();
+    QList<QZDeclarativeLineTrendSeries *> all;
+    for (int i = 0; i < seriesCount; ++i)
+        all.append(m_f->view->find<QZDeclarativeLineTrendSeries>(QStringLiteral("s%1").arg(i)));
     c->setFreeze(true); // the test places the window itself
-    startSampling(s, 0, 20.0);
+    ChartFixture::setElapsed(0);
+    for (QZDeclarativeLineTrendSeries *s : std::as_const(all)) {
+        QVERIFY(s->getSidVariable()->getActive());
+        QVERIFY(ChartFixture::deliver(s->getSidVariable(), 20.0));
+        s->sampleTimer()->stop();
+    }
     for (int second = 1; second <= 60; ++second) {
         ChartFixture::setElapsed(second * 1000);
-        QVERIFY(ChartFixture::deliver(s->getSidVariable(), 20.0 + second));
-        s->sample();
+        for (QZDeclarativeLineTrendSeries *s : std::as_const(all)) {
+            QVERIFY(ChartFixture::deliver(s->getSidVariable(), 20.0 + second));
+            s->sample();
+        }
     }
     const int drawn = c->renderCount();
     c->setFreeze(false); // slides to the last 60 s and repaints
@@ -597,9 +629,25 @@ void tst_QZTrendChart::labelsReadableAtPanelSizes()
     const QImage image = m_f->view->grab();
 
     const ChartFixture::AxisLabels labels = ChartFixture::axisLabels(c->chart());
-    const QString unreadable = ChartFixture::unreadableLabel(image, c, labels, c->getXAxisLabelsFont(),
-                                                             s->getYAxisLabelsFont());
+    // The labels as drawn: where they would not fit, smaller than asked, but
+    // never below 8 pixels.
+    const QFont yFont = all.first()->getYAxis()->labelsFont();
+    QVERIFY(QFontInfo(yFont).pixelSize() >= 8);
+    const QString unreadable = ChartFixture::unreadableLabel(image, c, labels, c->getXAxisLabelsFont(), yFont);
     QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable));
+    // Every value axis shows its labels: its lowest and its highest value.
+    for (QZDeclarativeLineTrendSeries *s : std::as_const(all)) {
+        const QValueAxis *axis = s->getYAxis();
+        QStringList texts;
+        for (const auto &label : labels.y)
+            texts.append(label.first);
+        for (const double end : {axis->min(), axis->max()}) {
+            bool found = false;
+            for (const QString &text : std::as_const(texts))
+                found = found || (text.toDouble() == end);
+            QVERIFY2(found, qPrintable(QStringLiteral("%1 not among %2").arg(end).arg(texts.join(QLatin1Char(' ')))));
+        }
+    }
 
     const QTime first = QDateTime::fromMSecsSinceEpoch(msAt(0)).time();
     const QTime last = QDateTime::fromMSecsSinceEpoch(msAt(60000)).time();
@@ -608,6 +656,117 @@ void tst_QZTrendChart::labelsReadableAtPanelSizes()
         QVERIFY2(shown.isValid(), qPrintable(label.first));
         QVERIFY2(shown >= first && shown <= last, qPrintable(label.first));
     }
+}
+
+void tst_QZTrendChart::linkBlipKeepsTheHistory_data()
+{
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<bool>("keepsBefore");
+    QTest::newRow("line: the line goes on after a gap") << QByteArray("LineTrendSeries") << true;
+    // A spline cannot leave a gap: it starts afresh when values come again.
+    QTest::newRow("spline: starts afresh") << QByteArray("SplineTrendSeries") << false;
+}
+
+// The connection goes for a few seconds and comes back: the samples from
+// before stay on the chart, nothing is sampled while no value comes (not the
+// blanked 0), and no line is drawn across the time without values.
+void tst_QZTrendChart::linkBlipKeepsTheHistory()
+{
+    QFETCH(QByteArray, type);
+    QFETCH(bool, keepsBefore);
+    QVERIFY2(m_f->load("ATrendChart { objectName: \"chart\"; x: 0; y: 0; width: 480; height: 360\n"
+                       "  timeWindowWidth: 10; legendVisible: false\n  "
+                       + type + " { objectName: \"s\"; sidVariable: dev.getFloat(\"Charts.A\")\n"
+                                "    color: \"#ff0000\"; width: 4 } }"),
+             qPrintable(m_f->view->errors()));
+    QZDeclarativeTrendChart *c = chart();
+    QZDeclarativeLineTrendSeries *s = series();
+    c->setFreeze(true); // the test places the window itself
+    startSampling(s, 1000, 50.0);
+    for (int second = 2; second <= 4; ++second) {
+        ChartFixture::setElapsed(second * 1000);
+        QVERIFY(ChartFixture::deliver(s->getSidVariable(), 50.0));
+        s->sample();
+    }
+    const QList<QPointF> before = points(s);
+    QCOMPARE(before.size(), 4);
+
+    // The link goes: the series pauses and keeps its points.
+    m_f->connection->simulateState(QZDeviceConnection::Disconnected);
+    QVERIFY(c->getSecurityLock());
+    QVERIFY(s->isPaused());
+    QVERIFY(!s->getSidVariable()->getActive());
+    QVERIFY(!s->sampleTimer()->isActive());
+    QCOMPARE(points(s), before);
+    // A sample taken meanwhile (the variable holds a blanked 0) adds nothing.
+    ChartFixture::setElapsed(5000);
+    s->sample();
+    QCOMPARE(points(s), before);
+
+    // It comes back; sampling starts again with the first reading.
+    m_f->connection->simulateState(QZDeviceConnection::Connected);
+    QVERIFY(!c->getSecurityLock());
+    QVERIFY(s->isActive());
+    startSampling(s, 7000, 50.0);
+    for (int second = 8; second <= 9; ++second) {
+        ChartFixture::setElapsed(second * 1000);
+        QVERIFY(ChartFixture::deliver(s->getSidVariable(), 50.0));
+        s->sample();
+    }
+    const QList<QPointF> after = points(s);
+    const QList<QPointF> resumed = {{at(7000), 50}, {at(8000), 50}, {at(9000), 50}};
+    if (keepsBefore) {
+        QCOMPARE(after.size(), 8);
+        QCOMPARE(after.mid(0, 4), before);
+        QVERIFY(qIsNaN(after.at(4).y()));
+        QVERIFY(after.at(4).x() > at(4000) && after.at(4).x() < at(7000));
+        QCOMPARE(after.mid(5), resumed);
+    } else {
+        QCOMPARE(after, resumed);
+    }
+
+    // Drawn: the line before and after, none across the gap.
+    ChartFixture::setElapsed(10000);
+    c->setFreeze(false); // slides to [0 s, 10 s] and repaints
+    QTRY_COMPARE(c->axisX()->max().toMSecsSinceEpoch(), msAt(10000));
+    const int drawn = c->renderCount();
+    QTRY_VERIFY(c->renderCount() > drawn);
+    const QImage image = m_f->view->grab();
+    QVERIFY(s->getSeries()->isVisible());
+    const auto pixel = [&](qint64 msecs) {
+        return image.pixelColor(c->chart()->mapToPosition(QPointF(at(msecs), 50), s->getSeries()).toPoint());
+    };
+    QCOMPARE(ChartFixture::isReddish(pixel(2500)), keepsBefore);
+    QVERIFY2(!ChartFixture::isReddish(pixel(5500)), qPrintable(pixel(5500).name()));
+    QVERIFY(ChartFixture::isReddish(pixel(8500)));
+
+    // A pause longer than the window starts the line afresh.
+    m_f->connection->simulateState(QZDeviceConnection::Disconnected);
+    m_f->connection->simulateState(QZDeviceConnection::Connected);
+    startSampling(s, 30000, 60.0);
+    QCOMPARE(points(s), QList<QPointF>({{at(30000), 60}}));
+}
+
+// Paused by a lost connection, the points stay only while the series would
+// sample without it: hiding the chart clears them, as it does otherwise.
+void tst_QZTrendChart::pausedSeriesClearsWhenHidden()
+{
+    QVERIFY2(m_f->load(OneSeries), qPrintable(m_f->view->errors()));
+    QZDeclarativeTrendChart *c = chart();
+    QZDeclarativeLineTrendSeries *s = series();
+    startSampling(s, 0, 1.0);
+    ChartFixture::setElapsed(1000);
+    s->sample();
+    m_f->connection->simulateState(QZDeviceConnection::Disconnected);
+    QVERIFY(s->isPaused());
+    QCOMPARE(s->getSeries()->count(), 2);
+    c->setVisible(false);
+    QVERIFY(!s->isPaused());
+    QCOMPARE(s->getSeries()->count(), 0);
+    c->setVisible(true);
+    m_f->connection->simulateState(QZDeviceConnection::Connected);
+    startSampling(s, 2000, 3.0);
+    QCOMPARE(points(s), QList<QPointF>({{at(2000), 3}}));
 }
 
 QTEST_MAIN(tst_QZTrendChart)

@@ -13,6 +13,9 @@
 
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlExpression>
+#include <QFontMetricsF>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtMath>
 
@@ -64,7 +67,7 @@ Rectangle {
 }
 )";
 
-// A gauge at the default band radius 1 in the middle of a larger window: its
+// A gauge with the band radius set to 1 in the middle of a larger window: its
 // band square is its whole 200 x 200 box around (200, 200), radius 100; the
 // ticks reach out to radius 120, beyond the box, and so do the numbers.
 const QByteArray FullRadiusQml = R"(
@@ -73,11 +76,28 @@ import Zarvel 1.0
 Rectangle {
     width: 400; height: 400; color: "black"
     ARoundGauge {
-        objectName: "gauge"; x: 100; y: 100; width: 200; height: 200; smooth: false
+        objectName: "gauge"; x: 100; y: 100; width: 200; height: 200; smooth: false; bandRadius: 1
         scaleFontColor: "white"; sidVariable: free
     }
 }
 )";
+
+// A gauge of the given size with the band radius left to it, 40 pixels from
+// each edge of a dark grey window.
+QByteArray defaultRadiusQml(const QSize &size)
+{
+    return QStringLiteral(R"(
+import QtQuick 2.0
+import Zarvel 1.0
+Rectangle {
+    width: %1; height: %2; color: "#202020"
+    ARoundGauge {
+        objectName: "gauge"; x: 40; y: 40; width: %3; height: %4
+        scaleFontColor: "white"; sidVariable: free
+    }
+}
+)").arg(size.width() + 80).arg(size.height() + 80).arg(size.width()).arg(size.height()).toUtf8();
+}
 
 // The bar gauge's band column is the right 18 pixels of its 90 x 200 band
 // rectangle; the QML bar is 200 high at full level.
@@ -151,6 +171,9 @@ private Q_SLOTS:
     void roundScaleOnlyFromReceivedValues();
     void roundUnits();
     void roundScaleBeyondTheBox();
+    void roundDefaultScaleInsideTheBox_data();
+    void roundDefaultScaleInsideTheBox();
+    void roundBandRadiusSetAndReset();
     void roundBandsAreRings();
     void barLevelAndBands_data();
     void barLevelAndBands();
@@ -459,8 +482,8 @@ void tst_QZDeclarativeGauges::roundUnits()
     QVERIFY(!gauge->getUnits().isNull());
 }
 
-// The scale may reach beyond the item, as it does at the default band radius:
-// ticks and numbers there are drawn, not cut off at the item's box.
+// The scale may reach beyond the item, as it does with the band radius set to
+// 1: ticks and numbers there are drawn, not cut off at the item's box.
 void tst_QZDeclarativeGauges::roundScaleBeyondTheBox()
 {
     QVERIFY(load(FullRadiusQml, {"free"}));
@@ -501,6 +524,101 @@ void tst_QZDeclarativeGauges::roundScaleBeyondTheBox()
         QVERIFY2(whitePixels(number.area) > 5, number.number);
     // Nothing is drawn below the scale's baseline outside the box.
     QCOMPARE(whitePixels(QRect(0, 205, 100, 195)), 0);
+}
+
+void tst_QZDeclarativeGauges::roundDefaultScaleInsideTheBox_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("100x100, the item's own size") << QSize(100, 100);
+    QTest::newRow("200x200") << QSize(200, 200);
+    QTest::newRow("300x200, wider than high") << QSize(300, 200);
+    QTest::newRow("240x320, a whole Quillon display") << QSize(240, 320);
+    QTest::newRow("120x80, small") << QSize(120, 80);
+}
+
+// Without a band radius the gauge draws its whole scale inside its box: no
+// pixel outside it changes, and the five numbers are drawn beside the ends
+// of their ticks.
+void tst_QZDeclarativeGauges::roundDefaultScaleInsideTheBox()
+{
+    QFETCH(QSize, size);
+    QVERIFY(load(defaultRadiusQml(size), {"free"}));
+    auto *gauge = item<QZDeclarativeARoundGauge>("gauge");
+    QVERIFY(!gauge->isBandRadiusSet());
+    QVERIFY(ControlFixture::receive(m_vars.value("free"), 30));
+    QCOMPARE(gauge->getError(), false);
+    m_grab = m_view->grab();
+
+    const QColor background("#202020");
+    const QRect box(40, 40, size.width(), size.height());
+    QStringList outside;
+    for (int y = 0; y < m_grab.height(); ++y) {
+        for (int x = 0; x < m_grab.width(); ++x) {
+            if (!box.contains(x, y) && m_grab.pixelColor(x, y) != background)
+                outside.append(QStringLiteral("%1,%2").arg(x).arg(y));
+        }
+    }
+    QVERIFY2(outside.isEmpty(), qPrintable(outside.mid(0, 10).join(QLatin1String("; "))));
+
+    // The scale is as large as the numbers leave room for: it reaches within
+    // a number's width of the sides or a line of the top.
+    const QRectF band = gauge->getBandRect();
+    const qreal outer = band.width() / 2 * (1 + gauge->getBandWidth());
+    QVERIFY2(outer > std::min(size.width(), size.height()) / 4.0, qPrintable(QString::number(outer)));
+    QCOMPARE(gauge->getBandRadius(), band.width() / std::min(size.width(), size.height()));
+
+    // The numbers: light pixels left of the left tick's end and right of the
+    // right one on the centre line, and above the top tick.
+    const QPointF c = QPointF(40, 40) + band.center();
+    const auto lightPixels = [this](const QRectF &area) {
+        int count = 0;
+        const QRect pixels = area.toAlignedRect() & m_grab.rect();
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+            for (int x = pixels.left(); x <= pixels.right(); ++x)
+                count += m_grab.pixelColor(x, y).lightness() > 128 ? 1 : 0;
+        return count;
+    };
+    const qreal line = QFontMetricsF(gauge->getScaleFont()).height();
+    const struct {
+        const char *number;
+        QRectF area;
+    } numbers[] = {
+        {"the minimum, left of the left tick", QRectF(QPointF(40, c.y() - line), QPointF(c.x() - outer - 1, c.y()))},
+        {"the maximum, right of the right tick",
+         QRectF(QPointF(c.x() + outer + 1, c.y() - line), QPointF(40 + size.width(), c.y()))},
+        {"the middle, above the top tick", QRectF(QPointF(c.x() - outer / 2, 40), QPointF(c.x() + outer / 2, c.y() - outer - 1))},
+    };
+    for (const auto &number : numbers)
+        QVERIFY2(lightPixels(number.area) > 5, number.number);
+}
+
+// A set band radius sizes the scale as before; resetting it gives the choice
+// back to the gauge.
+void tst_QZDeclarativeGauges::roundBandRadiusSetAndReset()
+{
+    QVERIFY(load(defaultRadiusQml(QSize(200, 200)), {"free"}));
+    auto *gauge = item<QZDeclarativeARoundGauge>("gauge");
+    const qreal chosen = gauge->getBandRadius();
+    QVERIFY(chosen > 0.3 && chosen < 1);
+    QSignalSpy changed(gauge, &QZDeclarativeARoundGauge::bandRadiusChanged);
+    gauge->setBandRadius(1);
+    QVERIFY(gauge->isBandRadiusSet());
+    QCOMPARE(gauge->getBandRect(), QRectF(0, 0, 200, 200));
+    QCOMPARE(changed.count(), 1);
+    // Setting the value it chose also fixes it: it no longer follows the numbers.
+    gauge->resetBandRadius();
+    QVERIFY(!gauge->isBandRadiusSet());
+    QCOMPARE(gauge->getBandRadius(), chosen);
+    gauge->setBandRadius(chosen);
+    QVERIFY(gauge->isBandRadiusSet());
+    gauge->setScaleFont(QFont(gauge->getScaleFont().family(), 30));
+    QCOMPARE(gauge->getBandRadius(), chosen);
+    // Reset from QML, a larger font makes the gauge choose a smaller scale.
+    QQmlExpression reset(m_view->engine()->rootContext(), gauge, QStringLiteral("bandRadius = undefined"));
+    reset.evaluate();
+    QVERIFY2(!reset.hasError(), qPrintable(reset.error().toString()));
+    QVERIFY(!gauge->isBandRadiusSet());
+    QVERIFY(gauge->getBandRadius() < chosen);
 }
 
 // Each band is a ring segment only: drawn smooth, nothing of a band reaches
