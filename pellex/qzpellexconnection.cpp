@@ -504,7 +504,13 @@ void QZPellexConnectionPrivate::onGetXIdentifierResponse()
         q->setApplicationIdValid(true);
         q->clearError(QZDeviceConnectionError::WrongApplicationId);
         if (q->getState() == QZDeviceConnection::Pending) {
-            qCInfo(lcPellex).noquote() << q->getReadableName() << "connected to control" << m_controlId;
+            // A remote definition is read over a link of its own, closed
+            // again once it is in; the link for the values follows.
+            if (m_download.isInProgress())
+                qCInfo(lcPellex).noquote() << q->getReadableName() << "connected to control" << m_controlId
+                                           << "for the interface definition";
+            else
+                qCInfo(lcPellex).noquote() << q->getReadableName() << "connected to control" << m_controlId;
             q->setState(QZDeviceConnection::Connected);
         }
         if (q->getState() == QZDeviceConnection::Connected)

@@ -13,12 +13,17 @@
 // properties. A value the control did not deliver (not yet answered, no
 // control, a name the definition lacks, a read error) shows as "---" with a
 // red "!" marker, a security lock as "---" with "LOCK"; the line at the
-// bottom says why. The gauge page's relief setting needs a higher security
-// level than the demo has (it does not log in), so it always shows the lock.
-// Without a connection every variable reads as locked (there is no security
-// level at all) and holds no value: the demo tells that apart through the
-// device's `connected` and shows "---" with the red "!", "No connection" at
-// the bottom and a red live dot, never "LOCK" (a login would not help).
+// bottom of every page says why. The gauge page's relief setting needs a
+// higher security level than the demo has (it does not log in), so it always
+// shows the lock. Without a connection every variable reads as locked (there
+// is no security level at all) and holds no value: the demo tells that apart
+// through the device's `connected` and shows "---" with the red "!", "No
+// connection" (or the device's error) at the bottom of every page and a red
+// live dot, never "LOCK" (a login would not help), and the event list shows
+// "---" instead of "No active events". When the control cannot be reached at
+// the start the definition cannot be downloaded, and a `SidRemote` device does
+// not try again: the bottom line then says "Failed to get interface
+// definition. Restart GUI application", in full.
 //
 // The inline components get the layout and the palette from the root through
 // their `ui` property (`ui: demo`).
@@ -41,6 +46,9 @@ Rectangle {
     property int temperatureChanges: 0
     // Live values and the pump switched on by the demo's own write.
     property bool demoSettled: liveReady && pump.checked && !pump.error
+    // No control, and the device's error says why: used by the demo's
+    // automated checks as well.
+    readonly property bool noControlShown: !dev.connected && dev.errorCode !== 0 && status.text !== ""
 
     // The layout follows the display. The soft keys split the display's height
     // into rows (five on the portrait Quillon, four on the Tamber panels) and
@@ -56,7 +64,8 @@ Rectangle {
     // Narrow displays put each label above its value.
     readonly property bool narrow: contentWidth < 200
     readonly property int titleHeight: 30
-    readonly property int statusHeight: 22
+    // Two lines of the status text: a device error is a sentence.
+    readonly property int statusHeight: 28
     readonly property real rowHeight: (height - titleHeight - statusHeight) / 5
 
     readonly property color focusColor: "#ffcc00"
@@ -81,6 +90,20 @@ Rectangle {
     // The amber LOCK: a lock a login lifts, which needs a connection.
     function locked(widget) {
         return dev.connected && widget.securityLock
+    }
+    // The line at the bottom of a page: the device's error, no connection,
+    // else the first of the page's widgets ([label, widget] pairs) that has an
+    // error message (an unknown name, a refused write, ...).
+    function statusText(widgets) {
+        if (dev.errorMessage !== "")
+            return dev.errorMessage
+        if (!dev.connected)
+            return "No connection"
+        for (const [label, widget] of widgets) {
+            if (widget.error && widget.errorMessage !== "")
+                return label + ": " + widget.errorMessage
+        }
+        return ""
     }
 
     Device {
@@ -163,6 +186,24 @@ Rectangle {
                 font.pixelSize: 11
             }
         }
+    }
+
+    // Why values are missing, at the bottom of each page. A long message takes
+    // two lines in a smaller font rather than losing its end.
+    component StatusLine: Text {
+        required property var ui
+        x: ui.contentLeft
+        y: ui.height - ui.statusHeight + 2
+        width: ui.contentWidth
+        height: ui.statusHeight - 4
+        verticalAlignment: Text.AlignVCenter
+        wrapMode: Text.Wrap
+        maximumLineCount: 2
+        fontSizeMode: Text.Fit
+        font.pixelSize: 11
+        minimumPixelSize: 7
+        elide: Text.ElideRight
+        color: ui.errorColor
     }
 
     component PageTitle: Text {
@@ -393,12 +434,18 @@ Rectangle {
                     border.width: setpoint.activeFocus || setpoint.editMode ? 2 : 1
                     border.color: setpoint.activeFocus || setpoint.editMode ? demo.focusColor : "#2c4660"
                 }
+                // Room for a five-digit setpoint with its sign and unit.
+                TextMetrics {
+                    id: setpointRoom
+                    font: setpoint.font
+                    text: "-00000 " + (setpoint.sidVariable ? setpoint.sidVariable.unit : "")
+                }
                 AIntegerEdit {
                     id: setpoint
                     objectName: "setpoint"
                     anchors.right: parent.right
                     y: setpointRow.valueY
-                    width: 76
+                    width: Math.ceil(setpointRoom.advanceWidth) + 12
                     height: setpointRow.valueHeight
                     rightMargin: 4
                     horizontalAlignment: Text.AlignRight
@@ -429,31 +476,12 @@ Rectangle {
                 }
             }
 
-            // Why a value is missing: the connection's error, no connection,
-            // else the first widget's error message (an unknown name, a
-            // refused write, ...).
-            Text {
+            StatusLine {
+                ui: demo
                 id: status
                 objectName: "status"
-                x: demo.contentLeft
-                y: demo.height - demo.statusHeight + 4
-                width: demo.contentWidth
-                elide: Text.ElideRight
-                color: demo.errorColor
-                font.pixelSize: 11
-                text: {
-                    if (dev.errorMessage !== "")
-                        return dev.errorMessage
-                    if (!dev.connected)
-                        return "No connection"
-                    const widgets = [["Temperature", temperature], ["Runs", runs], ["Alarm", alarm],
-                                     ["Pump", pump], ["Setpoint", setpoint]]
-                    for (const [label, widget] of widgets) {
-                        if (widget.error && widget.errorMessage !== "")
-                            return label + ": " + widget.errorMessage
-                    }
-                    return ""
-                }
+                text: demo.statusText([["Temperature", temperature], ["Runs", runs], ["Alarm", alarm],
+                                       ["Pump", pump], ["Setpoint", setpoint]])
             }
         }
 
@@ -482,7 +510,8 @@ Rectangle {
                 // Nothing on this page takes a press, so the gauge may reach
                 // under the right-hand soft keys.
                 readonly property real areaWidth: demo.width - demo.contentLeft - 8
-                readonly property real areaHeight: demo.height - demo.titleHeight - 20 - relief.height
+                readonly property real areaHeight: demo.height - demo.titleHeight - demo.statusHeight + 2
+                                                   - relief.height
                 // The drawn part: the scale numbers from 0.08 of the side down
                 // to the centre, then the value below it.
                 readonly property real side: Math.min(areaWidth, (areaHeight - 40) / 0.42)
@@ -600,6 +629,12 @@ Rectangle {
                     locked: demo.locked(reliefSetting)
                 }
             }
+
+            StatusLine {
+                ui: demo
+                objectName: "gaugeStatus"
+                text: demo.statusText([["Pressure", gauge], ["Pressure", pressure], ["Relief valve", reliefSetting]])
+            }
         }
 
         APage {
@@ -624,7 +659,7 @@ Rectangle {
                 x: demo.contentLeft
                 y: demo.titleHeight + 4
                 width: demo.width - demo.contentLeft - 8
-                height: demo.height - demo.titleHeight - 30
+                height: demo.height - demo.titleHeight - demo.statusHeight - 8
                 EventModel {
                     objectName: "events"
                     sidVariable: dev.getEvent("Demo.Events")
@@ -677,19 +712,31 @@ Rectangle {
                         }
                     }
                 }
+                // "No active events" only from a control that sent its list;
+                // without one (no connection, an error, a lock) the list is
+                // simply unknown.
                 Text {
+                    objectName: "eventsEmpty"
                     anchors.centerIn: parent
                     visible: eventList.count === 0
-                    text: eventManager.model ? "No active events" : "---"
+                    text: eventManager.model && dev.connected && !eventManager.error
+                          && !eventManager.securityLock ? "No active events" : "---"
                     color: demo.labelColor
                     font.pixelSize: 13
                 }
+            }
+
+            StatusLine {
+                ui: demo
+                objectName: "eventsStatus"
+                text: demo.statusText([["Events", eventManager]])
             }
         }
     }
 
     // Live indicator in the corner: grey until values flow, green while they
-    // do, red without a connection once values had flowed.
+    // do, red without a connection once values had flowed or once the device
+    // has an error (the definition could not be downloaded, the link broke).
     Rectangle {
         objectName: "liveIndicator"
         anchors.right: parent.right
@@ -698,7 +745,8 @@ Rectangle {
         width: 14
         height: 14
         radius: 7
-        color: demo.live ? "#30d050" : (demo.liveReady && !dev.connected ? demo.errorColor : "#606060")
+        color: demo.live ? "#30d050"
+                         : (!dev.connected && (demo.liveReady || dev.errorCode !== 0) ? demo.errorColor : "#606060")
     }
 
     // The demo switches the pump on once, as soon as values flow.

@@ -1,5 +1,6 @@
 #include "applicationview.h"
 #include "configurationview.h"
+#include "hostlogging.h"
 #include "hostpaths.h"
 #include "hosttranslation.h"
 #include "settingsmanager.h"
@@ -31,15 +32,15 @@ namespace {
  *                                  reach the control; without one: when to
  *                                  grab and quit (default 5000).
  * On quitting through a hook, an application the configuration window counts
- * as running is named on its own line: "running-application <file>".
+ * as running is named in a line of the category ostrand.app:
+ * "running-application <file>".
  * A grab that cannot be saved ends the program with 1; an application that
  * fails to load ends it with -1, hooks or not (exitWhenStartFails).
  */
 void finishAutomatedRun(ApplicationView *panel, const ConfigurationView *configuration, const QString &grabFile)
 {
     if (const Application *running = configuration->runningApplication()) {
-        std::printf("running-application %s\n", qPrintable(running->filePath()));
-        std::fflush(stdout);
+        qCInfo(lcOstrandApp).noquote() << "running-application" << running->filePath();
     }
     if (grabFile.isEmpty()) {
         QCoreApplication::exit(0);

@@ -69,10 +69,12 @@ void QZDeclarativeDevice::setSid(QZSidDocument *sid)
             if (gone == m_sid) {
                 m_sid = nullptr;
                 Q_EMIT sidChanged();
+                announceDefinitionState();
             }
         });
     }
     Q_EMIT sidChanged();
+    announceDefinitionState();
 }
 
 int QZDeclarativeDevice::getSecurityLevel() const
@@ -112,6 +114,22 @@ bool QZDeclarativeDevice::lacksVariable(const QZSidVariable *variable)
         return false;
     const auto *device = qobject_cast<const QZDeclarativeDevice *>(variable->getDevice());
     return device && device->m_sid && device->m_sid->getSidReady();
+}
+
+void QZDeclarativeDevice::announceDefinitionState()
+{
+    // The variables handed out while the definition was still on its way (or
+    // before the document was set) hold no error of their own; what their
+    // widgets say about them depends on whether the definition has arrived
+    // since. Their errorChanged() makes every widget bound to them read its
+    // error state again, and each widget announces what changed.
+    const QList<QZSidVariable *> variables = findChildren<QZSidVariable *>(Qt::FindDirectChildrenOnly);
+    // Guarded: a receiver may delete a variable of the list.
+    const QList<QPointer<QZSidVariable>> guarded(variables.cbegin(), variables.cend());
+    for (const QPointer<QZSidVariable> &variable : guarded) {
+        if (variable && !variable->getValid())
+            Q_EMIT variable->errorChanged();
+    }
 }
 
 void QZDeclarativeDevice::adopt(QObject *object)
@@ -373,7 +391,9 @@ void QZDeclarativeDevice::onInterfaceDefinitionReceived()
         qCWarning(lcZarvelQml) << "Device" << getName() << "received an unreadable interface definition";
         if (auto *remote = qobject_cast<QZSidRemote *>(m_sid))
             remote->setSidFailed(true);
+        return;
     }
+    announceDefinitionState();
 }
 
 void QZDeclarativeDevice::interfaceDefinitionFailed()
@@ -387,6 +407,9 @@ void QZDeclarativeDevice::interfaceDefinitionFailed()
 
 void QZDeclarativeDevice::onSidOpened()
 {
+    // A local document opens inside its first lookup; its variables of unknown
+    // names were handed out before it counted as read.
+    announceDefinitionState();
     QZDeviceConnection *connection = getConnection();
     if (!connection || !m_sid)
         return;

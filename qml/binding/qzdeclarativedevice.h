@@ -146,6 +146,9 @@ private:
     template <class T>
     T *handOut(T *(QZSidDocument::*lookUp)(const QString &), const QString &name, bool active);
     void disconnectDownload();
+    // Tells the widgets of the handed-out variables that the definition
+    // arrived or the document changed.
+    void announceDefinitionState();
     void updateConnected();
 
     QZSidDocument *m_sid = nullptr;

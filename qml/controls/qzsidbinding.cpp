@@ -5,6 +5,8 @@
 #include <qzsiddocument.h>
 #include <qzsiderror.h>
 
+#include <QMetaMethod>
+#include <QMetaProperty>
 #include <QObject>
 #include <QQuickItem>
 #include <private/qquickitem_p.h>
@@ -52,15 +54,44 @@ void QZSidBinding::disconnectTracked()
     m_connections.clear();
 }
 
+void QZSidBinding::noteBoundWhileCreating()
+{
+    if (!QQuickItemPrivate::get(m_item)->componentComplete)
+        m_announceWhenComplete = true;
+}
+
 void QZSidBinding::activate()
 {
-    if (!m_variable)
-        return;
     // Until QML has completed the item its final visibility is unknown (it may
     // still be placed inside a hidden page); componentComplete() activates.
     if (!QQuickItemPrivate::get(m_item)->componentComplete)
         return;
-    m_variable->setActive(m_item->isVisible());
+    if (m_announceWhenComplete) {
+        m_announceWhenComplete = false;
+        announceState();
+    }
+    if (m_variable)
+        m_variable->setActive(m_item->isVisible());
+}
+
+void QZSidBinding::announceState()
+{
+    static const char *const stateProperties[] = {"error",           "errorMessage",     "securityLock",
+                                                  "readOnly",        "writeInProgress",  "gaugeErrorActive",
+                                                  "gaugeErrorMessage"};
+    const QMetaObject *type = m_item->metaObject();
+    QList<int> announced;
+    for (const char *name : stateProperties) {
+        const int index = type->indexOfProperty(name);
+        if (index < 0)
+            continue;
+        const QMetaMethod notify = type->property(index).notifySignal();
+        if (!notify.isValid() || notify.parameterCount() != 0 || announced.contains(notify.methodIndex()))
+            continue;
+        announced.append(notify.methodIndex());
+        // Invoking a signal emits it.
+        notify.invoke(m_item, Qt::DirectConnection);
+    }
 }
 
 bool QZSidBinding::hasError() const

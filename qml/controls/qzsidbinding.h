@@ -37,6 +37,15 @@ class QQuickItem;
  *    slot. While the item is still being created by QML (before
  *    componentComplete) nothing is activated, so a widget created invisible
  *    never reaches the connection's read list.
+ *  - Bound while QML creates the item. A QML binding that reads the widget's
+ *    sidVariable while the widget's own sidVariable binding is still pending
+ *    makes QML evaluate that one first, in the middle of the reader's
+ *    evaluation: the state signals the widget then emits reach a binding that
+ *    is still running, which QML drops, so the reader keeps the state it read
+ *    before (error, errorMessage, securityLock, ...). A binding that took a
+ *    variable before the item was complete therefore announces the widget's
+ *    state properties once more when activate() first runs on the complete
+ *    item; from then on every change is announced as it happens.
  *  - Release. A binding destroyed with its widget deactivates its variable, so
  *    no variable stays polled after the last widget that showed it is gone.
  *  - Item signals. Do not connect the item's own visibleChanged(),
@@ -109,6 +118,7 @@ public:
             return false;
         release(order);
         m_variable = variable;
+        noteBoundWhileCreating();
         if (variable) {
             connectSignals(variable);
             activate();
@@ -191,11 +201,16 @@ public:
 private:
     void release(ReleaseOrder order);
     void disconnectTracked();
+    void noteBoundWhileCreating();
+    // Emits the notify signals of the item's state properties (each signal
+    // once), for the readers that missed them while QML created the item.
+    void announceState();
 
     QQuickItem *m_item;
     QPointer<QZSidVariable> m_variable;
     QList<QMetaObject::Connection> m_connections;
     QList<QMetaObject::Connection> m_itemConnections;
+    bool m_announceWhenComplete = false;
 };
 
 #endif // QZSIDBINDING_H

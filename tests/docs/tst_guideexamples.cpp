@@ -3,9 +3,11 @@
 // bound to a simulated control that serves the demo's interface definition
 // (addresses and the port 20611 are changed to the simulator's). Where an
 // example states a result, it is checked: the guide's first application and
-// the README's example draw the control's temperature, the key filter example
-// shows its help page on F1, the logging rules print, and the interface
-// definition's example is read with every item it names.
+// the README's example draw the control's temperature, and their lamps (and
+// the gauge's needle) show a state only for a value the control sent; the key
+// filter example shows its help page on F1, the logging rules print the lines
+// the guide shows, the login example logs in again after a lost link, and the
+// interface definition's example is read with every item it names.
 
 #include "pellexsimulator.h"
 #include "qmltestview.h"
@@ -24,6 +26,7 @@
 namespace {
 
 constexpr quint32 TemperatureHandle = 3001;
+constexpr quint32 AlarmHandle = 3005;
 
 // A Markdown file's bytes; empty when it cannot be read.
 QByteArray markdownText(const QString &markdownFile)
@@ -118,7 +121,8 @@ bool startSimulator(PellexSimulator *simulator, QByteArray xml = QByteArray())
     return simulator->listen(QHostAddress::LocalHost, 0);
 }
 
-// The categories of the messages logged while it exists.
+// The categories of the messages logged while it exists, and the messages
+// as "category: text".
 class MessageRecorder
 {
 public:
@@ -129,13 +133,20 @@ public:
         QMutexLocker lock(&s_mutex);
         return s_categories;
     }
+    static QStringList lines()
+    {
+        QMutexLocker lock(&s_mutex);
+        return s_lines;
+    }
 
 private:
     static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
     {
         {
             QMutexLocker lock(&s_mutex);
-            s_categories.append(QString::fromLatin1(context.category ? context.category : "default"));
+            const QString category = QString::fromLatin1(context.category ? context.category : "default");
+            s_categories.append(category);
+            s_lines.append(category + QLatin1String(": ") + message);
         }
         if (s_previous)
             s_previous(type, context, message);
@@ -143,6 +154,7 @@ private:
     static inline QtMessageHandler s_previous = nullptr;
     static inline QMutex s_mutex;
     static inline QStringList s_categories;
+    static inline QStringList s_lines;
 };
 
 bool near(const QColor &a, const QColor &b, int tolerance)
@@ -161,6 +173,9 @@ private Q_SLOTS:
     void runsAsWritten();
     void everySnippetLoads_data();
     void everySnippetLoads();
+    void noStateWithoutValue_data();
+    void noStateWithoutValue();
+    void loginAgainAfterLostLink();
     void keyFilterShowsHelp();
     void loggingRulesPrint();
     void definitionExampleReads();
@@ -273,6 +288,111 @@ void tst_GuideExamples::everySnippetLoads()
     QVERIFY(!view.grab().isNull());
 }
 
+void tst_GuideExamples::noStateWithoutValue_data()
+{
+    QTest::addColumn<QString>("markdown");
+    QTest::addColumn<QByteArray>("marker");
+    QTest::addColumn<QString>("itemName");
+
+    QTest::newRow("README: alarm lamp") << QStringLiteral(README_FILE) << QByteArray("readme-example")
+                                        << QStringLiteral("alarmLamp");
+    QTest::newRow("guide: first application's alarm lamp")
+        << QStringLiteral(DOCS_DIR "/guide.md") << QByteArray("guide-example: first-application")
+        << QStringLiteral("alarmLamp");
+    QTest::newRow("guide: round gauge's needle") << QStringLiteral(DOCS_DIR "/guide.md")
+                                                 << QByteArray("guide-example: round-gauge")
+                                                 << QStringLiteral("needle");
+}
+
+// A lamp is lit or dark, a needle stands, only for a value the control sent:
+// not before its first answer, not after the link is lost, not without a
+// control. A lamp without a value is transparent; a needle is hidden.
+void tst_GuideExamples::noStateWithoutValue()
+{
+    QFETCH(QString, markdown);
+    QFETCH(QByteArray, marker);
+    QFETCH(QString, itemName);
+
+    const QByteArray example = exampleAfter(markdown, marker);
+    QVERIFY2(!example.isEmpty(), "no ```qml block after the marker");
+    auto showsState = [](QQuickItem *item) {
+        if (item->objectName() == QLatin1String("needle"))
+            return item->isVisible();
+        return item->property("color").value<QColor>().alpha() != 0;
+    };
+
+    // No control at the start.
+    {
+        PellexSimulator simulator;
+        QVERIFY(startSimulator(&simulator));
+        const quint16 port = simulator.serverPort();
+        simulator.close();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Failed to download the SID")));
+        QmlTestView view;
+        QVERIFY2(view.loadText(atSimulator(example, port)), qPrintable(view.errors()));
+        QQuickItem *item = view.rootItem()->findChild<QQuickItem *>(itemName);
+        QVERIFY2(item, qPrintable(itemName));
+        QVERIFY(!view.grab().isNull());
+        QVERIFY2(!showsState(item), "no control");
+    }
+
+    // A control that has not answered yet, then does, then goes away.
+    PellexSimulator simulator;
+    QVERIFY(startSimulator(&simulator));
+    QVERIFY(simulator.setValue(AlarmHandle, PellexSimulator::encodeInteger(0, 4)));
+    QVERIFY(simulator.setValue(simulator.handleOf(QStringLiteral("Demo.Pressure")),
+                               PellexSimulator::encodeFloat(5.0f)));
+    simulator.setWithholdOpcode(PellexSimulator::ReadMultipleId, true);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    QmlTestView view;
+    QVERIFY2(view.loadText(atSimulator(example, simulator.serverPort())), qPrintable(view.errors()));
+    QQuickItem *item = view.rootItem()->findChild<QQuickItem *>(itemName);
+    QVERIFY2(item, qPrintable(itemName));
+    // Reads are asked for and not answered yet.
+    QTRY_VERIFY_WITH_TIMEOUT(simulator.requestCount(PellexSimulator::ReadMultipleId) > 0, 20000);
+    QVERIFY2(!showsState(item), "before the first answer");
+
+    simulator.setWithholdOpcode(PellexSimulator::ReadMultipleId, false);
+    QTRY_VERIFY2_WITH_TIMEOUT(showsState(item), "with a value", 20000);
+
+    simulator.dropConnections();
+    QTRY_VERIFY2_WITH_TIMEOUT(!showsState(item), "after the link was lost", 20000);
+}
+
+// The guide's login example: logged in, the level-2 value shows; after a lost
+// link the device connects again at level 0, and the example logs in again.
+void tst_GuideExamples::loginAgainAfterLostLink()
+{
+    const QByteArray example = exampleAfter(QStringLiteral(DOCS_DIR "/guide.md"), "guide-example: login-again");
+    QVERIFY2(!example.isEmpty(), "no ```qml block after the login marker");
+    PellexSimulator simulator;
+    QVERIFY(startSimulator(&simulator));
+    simulator.setLevelPassword(2, QStringLiteral("secret"));
+    const quint32 relief = simulator.handleOf(QStringLiteral("Demo.ReliefSetting"));
+    QVERIFY(relief != 0);
+    QVERIFY(simulator.setValue(relief, PellexSimulator::encodeFloat(97.5f)));
+
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    QmlTestView view;
+    QVERIFY2(view.loadText(atSimulator(example, simulator.serverPort())), qPrintable(view.errors()));
+    QQuickItem *display = view.rootItem()->findChild<QQuickItem *>(QStringLiteral("relief"));
+    QVERIFY(display);
+    QQuickItem *text = display->childItems().value(0);
+    QVERIFY(text);
+    QTRY_COMPARE_WITH_TIMEOUT(text->property("text").toString(), QStringLiteral("LOCK"), 20000);
+
+    QVERIFY(QMetaObject::invokeMethod(view.rootObject(), "logIn", Q_ARG(QVariant, 2),
+                                      Q_ARG(QVariant, QStringLiteral("secret"))));
+    QTRY_COMPARE_WITH_TIMEOUT(text->property("text").toString(), QStringLiteral("97.5 bar"), 20000);
+
+    // The link breaks: the new link starts at level 0, the example logs in again.
+    const int logins = simulator.requestCount(PellexSimulator::SetSecurityLevelId);
+    simulator.dropConnections();
+    QTRY_VERIFY_WITH_TIMEOUT(display->property("securityLock").toBool(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(text->property("text").toString(), QStringLiteral("97.5 bar"), 20000);
+    QVERIFY(simulator.requestCount(PellexSimulator::SetSecurityLevelId) > logins);
+}
+
 void tst_GuideExamples::keyFilterShowsHelp()
 {
     const QByteArray qml = exampleAfter(QStringLiteral(DOCS_DIR "/guide.md"), "guide-example: key-filter");
@@ -314,6 +434,23 @@ void tst_GuideExamples::loggingRulesPrint()
     // Every category the rules turn on prints while the example runs.
     for (const QString &category : categories)
         QTRY_VERIFY2_WITH_TIMEOUT(MessageRecorder::categories().contains(category), qPrintable(category), 20000);
+    // The lines the guide shows for the first rule, in its order, the
+    // simulator's address standing where the guide has 127.0.0.1.
+    const QByteArray shown = blockAfter(QStringLiteral(DOCS_DIR "/guide.md"), "guide-example: logging-lines");
+    QStringList expected = QString::fromUtf8(shown).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY2(expected.size() >= 2, shown.constData());
+    auto inOrder = [&expected] {
+        const QStringList lines = MessageRecorder::lines();
+        qsizetype at = 0;
+        for (const QString &line : std::as_const(expected)) {
+            at = lines.indexOf(line.trimmed(), at);
+            if (at < 0)
+                return false;
+            ++at;
+        }
+        return true;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(inOrder(), qPrintable(MessageRecorder::lines().join(QLatin1Char('\n'))), 20000);
     QLoggingCategory::setFilterRules(QString());
 }
 

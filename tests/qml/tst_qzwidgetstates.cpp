@@ -11,7 +11,11 @@
 
 #include <qzsiderror.h>
 #include <qzsidfile.h>
+#include <qzsidremote.h>
 #include <qzsidvariable.h>
+
+#include <QFile>
+#include <QTimer>
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -25,6 +29,15 @@ namespace {
 
 const char *const stateProperties[] = {"error", "errorMessage", "securityLock", "readOnly", "writeInProgress"};
 
+// A zlib stream of the panel definition, as a control stores it.
+QByteArray panelDefinitionStream()
+{
+    QFile file(QmlTestView::dataUrl(QStringLiteral("panel.xml")).toLocalFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return qCompress(file.readAll()).mid(4); // qCompress prefixes the plain size
+}
+
 } // namespace
 
 class tst_QZWidgetStates : public QObject
@@ -36,6 +49,8 @@ private Q_SLOTS:
     void cleanup();
     void boundTextFollowsEveryChange_data();
     void boundTextFollowsEveryChange();
+    void messageFollowsDefinition_data();
+    void messageFollowsDefinition();
 
 private:
     // The widget's state properties as the widget reads them, joined as the
@@ -174,6 +189,71 @@ void tst_QZWidgetStates::boundTextFollowsEveryChange()
     QVERIFY2(all.contains(QStringLiteral("Unknown variable Panel.Nothing")), qPrintable(all));
     QVERIFY2(all.contains(QStringLiteral("Read value timeout")), qPrintable(all));
     QVERIFY2(all.contains(QStringLiteral("Read value failed")), qPrintable(all));
+}
+
+void tst_QZWidgetStates::messageFollowsDefinition_data()
+{
+    QTest::addColumn<bool>("downloaded");
+
+    QTest::newRow("local definition set after binding") << false;
+    QTest::newRow("definition downloaded after binding") << true;
+}
+
+// A variable looked up before its device has the definition holds no error of
+// its own; once the definition is there, the widgets say that it lacks the
+// name, and a Text bound to errorMessage says so too.
+void tst_QZWidgetStates::messageFollowsDefinition()
+{
+    QFETCH(bool, downloaded);
+
+    QZSidFile file;
+    file.setFileName(QmlTestView::dataUrl(QStringLiteral("panel.xml")));
+    QZSidRemote remote;
+    TestConnection connection;
+    QZDeclarativeDevice device;
+    device.setConnection(&connection);
+    if (downloaded)
+        device.setSid(&remote);
+
+    const QByteArray scene = "import QtQuick 2.0\nimport Zarvel 1.1\n"
+                             "Item { width: 100; height: 40\n"
+                             "  ADisplay { id: display; objectName: \"display\"; width: 50; height: 20;"
+                             " sidVariable: testDevice.getFloat(\"Panel.NoSuchName\") }\n"
+                             "  ALed { id: led; objectName: \"led\"; width: 50; height: 20;"
+                             " sidVariable: testDevice.getBoolean(\"Panel.NoSuchName\") }\n"
+                             "  Text { objectName: \"shown\"; text: display.errorMessage + \"|\" + led.errorMessage }\n"
+                             "}\n";
+    QmlTestView view;
+    view.engine()->rootContext()->setContextProperty(QStringLiteral("testDevice"), &device);
+    bool loaded = false;
+    if (downloaded) {
+        // The first lookup waits for the download; the scene is made while it
+        // waits, so its lookups find no definition yet.
+        QTimer::singleShot(0, &connection, [&] {
+            QTRY_COMPARE(connection.callCount(TestConnection::CallType::RequestInterfaceDefinition), 1);
+            loaded = view.loadText(scene);
+            QCOMPARE(view.find<QObject>(QStringLiteral("display"))->property("errorMessage").toString(), QString());
+            connection.finishDownload(panelDefinitionStream(), true);
+        });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("unknown variable Panel.Nothing")));
+        QVERIFY(!device.getFloat(QStringLiteral("Panel.Nothing"))->getValid());
+    } else {
+        loaded = view.loadText(scene);
+    }
+    QVERIFY2(loaded, qPrintable(view.errors()));
+    QObject *display = view.find<QObject>(QStringLiteral("display"));
+    QObject *shown = view.find<QObject>(QStringLiteral("shown"));
+    QVERIFY(display && shown);
+    if (!downloaded) {
+        QCOMPARE(display->property("errorMessage").toString(), QString());
+        QVERIFY(file.open() == 0);
+        device.setSid(&file);
+    }
+    const QString expected = QStringLiteral("Unknown variable Panel.NoSuchName|Unknown variable Panel.NoSuchName");
+    QTRY_COMPARE(display->property("errorMessage").toString() + QLatin1Char('|')
+                     + view.find<QObject>(QStringLiteral("led"))->property("errorMessage").toString(),
+                 expected);
+    QCOMPARE(shown->property("text").toString(), expected);
 }
 
 QTEST_MAIN(tst_QZWidgetStates)

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -18,6 +19,7 @@ class tst_OstrandDemo : public QObject
 
 private Q_SLOTS:
     void demoRunsAgainstSimulator();
+    void demoWithoutControl();
 };
 
 void tst_OstrandDemo::demoRunsAgainstSimulator()
@@ -75,6 +77,54 @@ void tst_OstrandDemo::demoRunsAgainstSimulator()
 
     // The grab: the front panel's bezel, the application and its live values.
     const QString problems = DemoRun::liveDemoProblems(QImage(grab));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
+}
+
+// No control listens where the demo looks for it: the program shows the
+// demo with the red live dot and the line that says why, and quits through
+// its ready hook on the demo's own "no control shown" state.
+void tst_OstrandDemo::demoWithoutControl()
+{
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString bin = QStringLiteral(OSTRAND_BIN_DIR);
+    // A port nobody listens on: taken, then given back.
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
+
+    QFile source(QStringLiteral(DEMO_DIR "/main.qml"));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QByteArray qml = source.readAll();
+    QVERIFY(qml.contains("port: 20611"));
+    qml.replace("port: 20611", "port: " + QByteArray::number(port));
+    const QString demo = work.filePath(QStringLiteral("main.qml"));
+    QFile copy(demo);
+    QVERIFY(copy.open(QIODevice::WriteOnly));
+    copy.write(qml);
+    copy.close();
+
+    const QString grab = QStringLiteral(GRAB_DIR "/ostrand-demo-nocontrol.png");
+    QDir().mkpath(QStringLiteral(GRAB_DIR));
+    QFile::remove(grab);
+    QProcess ostrand;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), work.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("OSTRAND_READY_PROPERTY"), QStringLiteral("noControlShown"));
+    env.insert(QStringLiteral("OSTRAND_GRAB_FILE"), grab);
+    ostrand.setProcessEnvironment(env);
+    QByteArray output;
+    const bool finished = DemoRun::runToEnd(ostrand, bin + QStringLiteral("/ostrand"), {demo}, &output);
+    QVERIFY2(finished, output.constData());
+    QVERIFY2(ostrand.exitStatus() == QProcess::NormalExit && ostrand.exitCode() == 0, output.constData());
+    QVERIFY2(output.contains("ready-ms "), output.constData());
+
+    const QString problems = DemoRun::noControlDemoProblems(QImage(grab));
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
 }
 

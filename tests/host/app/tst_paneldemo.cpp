@@ -227,6 +227,7 @@ private Q_SLOTS:
     void valuesBeforeFirstAnswer();
     void securityLockShown();
     void connectionLost();
+    void noControlAtStart();
     void platforms_data();
     void platforms();
 };
@@ -696,6 +697,68 @@ void tst_PanelDemo::connectionLost()
     }
 }
 
+// No control answers when the demo starts: the definition cannot be
+// downloaded. Every page says so in full at its bottom, the event list shows
+// "---" (nobody sent an empty list), no value is drawn and the live dot is red.
+void tst_PanelDemo::noControlAtStart()
+{
+    DemoRun run(false);
+    QVERIFY(run.ready);
+    run.show();
+    if (QTest::currentTestFailed())
+        return;
+    QQuickWindow &view = *run.view;
+    GrabOnFailure grabOnFailure{run, QStringLiteral("paneldemo-nocontrol")};
+    const QString failed = QStringLiteral("Failed to get interface definition. Restart GUI application");
+    QTRY_COMPARE_WITH_TIMEOUT(run.textOf("status"), failed, 20000);
+    QQuickItem *live = run.item("liveIndicator");
+    QVERIFY(live);
+    QTRY_COMPARE(live->property("color").value<QColor>(), ErrorColor);
+
+    struct Page
+    {
+        const char *name;
+        int softKey; // pressed from the overview to show it; -1: the overview
+        const char *status;
+    };
+    for (const Page &page : {Page{"overview", -1, "status"}, Page{"gauge", 0, "gaugeStatus"},
+                             Page{"events", 1, "eventsStatus"}}) {
+        if (page.softKey >= 0)
+            pressSoftKey(&view, page.softKey);
+        QQuickItem *status = run.item(page.status);
+        QVERIFY2(status, page.status);
+        QTRY_VERIFY2(shownOnScreen(status), page.name);
+        QCOMPARE(status->property("text").toString(), failed);
+        // All of it is drawn: not cut, not elided, inside the display.
+        QVERIFY2(!status->property("truncated").toBool(), page.name);
+        QTest::qWait(0);
+        QTRY_VERIFY(view.isExposed());
+        const QImage grab = view.grabWindow();
+        const QList<ShownText> texts = shownTexts(run.content());
+        bool statusDrawn = false;
+        for (const ShownText &text : texts) {
+            const QString where = QStringLiteral("%1: \"%2\"").arg(QLatin1String(page.name), text.text);
+            QVERIFY2(text.text != QLatin1String("No active events"), qPrintable(where));
+            QVERIFY2(!text.text.contains(QRegularExpression(QStringLiteral("[0-9]"))), qPrintable(where));
+            QVERIFY2(text.text != QLatin1String("LOCK"), qPrintable(where));
+            if (text.item == status) {
+                statusDrawn = true;
+                QVERIFY2(showsColour(grab, text.rect, ErrorColor, 60), qPrintable(where + " is not drawn"));
+                QVERIFY2(text.rect.width() <= status->width() + 1 && text.rect.height() <= status->height() + 1,
+                         qPrintable(where + " does not fit its line"));
+            }
+        }
+        QVERIFY2(statusDrawn, page.name);
+        if (qstrcmp(page.name, "events") == 0)
+            QCOMPARE(run.textOf("eventsEmpty"), QStringLiteral("---"));
+        const QRectF dot = live->mapRectToScene(QRectF(0, 0, live->width(), live->height()));
+        QVERIFY2(showsColour(grab, dot, ErrorColor, 20), page.name);
+        if (page.softKey >= 0)
+            pressSoftKey(&view, 0); // "Back"
+        QTRY_VERIFY(shownOnScreen(run.item("overview")));
+    }
+}
+
 void tst_PanelDemo::platforms_data()
 {
     QTest::addColumn<QString>("platform");
@@ -737,6 +800,36 @@ void tst_PanelDemo::platforms()
     GrabOnFailure grabOnFailure{run, QStringLiteral("paneldemo-%1-%2").arg(platform, panel)};
     QTRY_VERIFY_WITH_TIMEOUT(run.content()->property("demoSettled").toBool(), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(!run.item("setpoint")->property("error").toBool(), 10000);
+
+    // The setpoint shows its value with the unit whole: each of the editor's
+    // texts (the value, the unit) fits its field, and each field lies inside
+    // the editor.
+    run.simulator.setValue(SetpointHandle, PellexSimulator::encodeInteger(-1234, 4));
+    QQuickItem *setpoint = run.item("setpoint");
+    auto editorTexts = [setpoint] {
+        QList<QQuickItem *> edits;
+        for (QQuickItem *child : setpoint->findChildren<QQuickItem *>()) {
+            if (child->inherits("QQuickTextEdit") && !child->property("text").toString().isEmpty())
+                edits.append(child);
+        }
+        return edits;
+    };
+    auto shownSetpoint = [&editorTexts] {
+        QStringList texts;
+        for (QQuickItem *edit : editorTexts())
+            texts.append(edit->property("text").toString());
+        return texts.join(QLatin1Char(' '));
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(shownSetpoint(), QStringLiteral("-1234 degC"), 10000);
+    for (QQuickItem *edit : editorTexts()) {
+        const QString text = edit->property("text").toString();
+        const qreal contentWidth = edit->property("contentWidth").toReal();
+        QVERIFY2(contentWidth <= edit->width() + 0.5,
+                 qPrintable(QStringLiteral("\"%1\" is %2 wide in %3").arg(text).arg(contentWidth).arg(edit->width())));
+        const QRectF field = edit->mapRectToItem(setpoint, QRectF(0, 0, edit->width(), edit->height()));
+        QVERIFY2(field.left() >= -0.5 && field.right() <= setpoint->width() + 0.5,
+                 qPrintable(QStringLiteral("\"%1\" lies outside the editor").arg(text)));
+    }
 
     QQuickItem *loader = findItem(view.contentItem(), QStringLiteral("simulationLoader"));
     QVERIFY(loader);

@@ -492,8 +492,14 @@ void tst_Startup::startedApplicationShownRunning()
     QVERIFY2(DemoRun::runToEnd(ostrand, QStringLiteral(OSTRAND_BIN), arguments, &output), output.constData());
     QVERIFY2(ostrand.exitStatus() == QProcess::NormalExit && ostrand.exitCode() == 0, output.constData());
     QVERIFY2(output.contains("ready-ms "), output.constData());
+    // A line of the host's logging category, whatever the message pattern
+    // puts before it.
     const QStringList lines = QString::fromLocal8Bit(output).split(QLatin1Char('\n'));
-    QVERIFY2(lines.contains(QStringLiteral("running-application ") + file), output.constData());
+    const QString running = QStringLiteral("running-application ") + file;
+    const bool named = std::any_of(lines.cbegin(), lines.cend(), [&running](const QString &line) {
+        return line.endsWith(running) && line.contains(QLatin1String("ostrand.app"));
+    });
+    QVERIFY2(named, output.constData());
 }
 
 HOST_TEST_MAIN(tst_Startup)

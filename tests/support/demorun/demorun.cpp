@@ -9,6 +9,7 @@ namespace {
 // Colours of the demo's QML (examples/demo/main.qml).
 const QColor kBackground(QStringLiteral("#0d1b2a"));
 const QColor kLive(QStringLiteral("#30d050"));
+const QColor kError(QStringLiteral("#e5484d"));
 
 // The application's area in the grab: the bounding box of its background.
 QRect applicationArea(const QImage &image)
@@ -116,6 +117,28 @@ QString liveDemoProblems(const QImage &grab)
     const QRect digits(area.right() - 110, area.top() + 40, 60, 26);
     if (area.width() < 200 || countNear(image, Qt::white, 80, digits) < 10)
         problems << QStringLiteral("no temperature value drawn");
+    return problems.join(QStringLiteral("; "));
+}
+
+QString noControlDemoProblems(const QImage &grab)
+{
+    if (grab.isNull())
+        return QStringLiteral("no grab");
+    const QImage image = grab.convertToFormat(QImage::Format_ARGB32);
+    QStringList problems;
+    const QRect area = applicationArea(image);
+    if (area.width() < 200)
+        return QStringLiteral("application background missing");
+    if (countNear(image, kLive, 6) > 0)
+        problems << QStringLiteral("live indicator green");
+    // The live dot: 14 px, 4 px inside the bottom-right corner.
+    const QRect dot(area.right() - 20, area.bottom() - 20, 20, 20);
+    if (countNear(image, kError, 12, dot) < 40)
+        problems << QStringLiteral("live indicator not red");
+    // The status line: red text along the bottom, left of the dot.
+    const QRect line(area.left(), area.bottom() - 28, area.width() - 24, 28);
+    if (countNear(image, kError, 60, line) < 30)
+        problems << QStringLiteral("no status line drawn");
     return problems.join(QStringLiteral("; "));
 }
 

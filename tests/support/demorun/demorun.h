@@ -47,6 +47,11 @@ int countNear(const QImage &image, const QColor &colour, int tolerance, const QR
 // the temperature's digits drawn beside its unit.
 QString liveDemoProblems(const QImage &grab);
 
+// What the grab of a demo without a control lacks, or an empty string: the
+// application's background, the live indicator turned red (never green) and
+// the red line at the bottom that says why.
+QString noControlDemoProblems(const QImage &grab);
+
 } // namespace DemoRun
 
 #endif // DEMORUN_H
