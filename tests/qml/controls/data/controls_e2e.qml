@@ -26,7 +26,7 @@ Rectangle {
     AToggleButton { objectName: "locked"; x: 150; y: 10; sidVariable: dev.getBoolean("Panel.Guarded") }
 
     ARoundGauge {
-        id: gauge; objectName: "gauge"; x: 0; y: 60; width: 120; height: 120; smooth: false
+        id: gauge; objectName: "gauge"; x: 0; y: 60; width: 120; height: 120; smooth: false; bandRadius: 1
         sidVariable: dev.getFloat("Gauge.Speed")
         colorBand: [ ColorBand { color: "#ff0000"; sidVariable: dev.getFloat("Gauge.Band1") },
                      ColorBand { color: "#00ff00"; sidVariable: dev.getFloat("Gauge.Band2") } ]
