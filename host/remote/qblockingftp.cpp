@@ -13,6 +13,7 @@
 #include <QHostAddress>
 #include <QIODevice>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 
@@ -186,8 +187,22 @@ QBlockingFtp::QBlockingFtp(const QString &host, const QString &user, const QStri
     globalCurlInit();
 }
 
+struct QBlockingFtp::KeepAliveTask
+{
+    QMutex mutex;
+    QBlockingFtp *client = nullptr; // under mutex; null once the client goes
+    std::atomic<bool> pending{false};
+};
+
 QBlockingFtp::~QBlockingFtp()
 {
+    // A keep-alive under way on a pool thread ends within one wait step on
+    // the stop; one not yet started finds no client.
+    if (m_keepAliveTask) {
+        requestStop();
+        QMutexLocker lock(&m_keepAliveTask->mutex);
+        m_keepAliveTask->client = nullptr;
+    }
     // Closing the handles closes the control connection without a QUIT round
     // trip, so a vanished server cannot hold up the destruction.
     m_curl.reset();
@@ -339,10 +354,23 @@ void QBlockingFtp::requestStop()
     m_stopRequested.store(true);
 }
 
-bool QBlockingFtp::beginCommand()
+bool QBlockingFtp::beginCommand(bool quietly)
 {
-    if (stopped() || !m_commandLock.tryLock())
+    if (stopped())
         return false;
+    // Operations exclude each other at once (one client, one operation); only
+    // a keep-alive, which the client started on its own, is waited for.
+    if (!m_commandLock.tryLock()) {
+        if (quietly || !m_keepAliveHoldsLock.load() || !m_commandLock.tryLock(m_timeout))
+            return false;
+        if (stopped()) {
+            m_commandLock.unlock();
+            return false;
+        }
+    }
+    m_keepAliveHoldsLock = quietly;
+    m_quietBeforeCommand = m_quiet;
+    m_quiet = m_quiet || quietly;
     if (!m_quiet) {
         MessageLog::beginLogGlobalProgress(this, false);
         MessageLog::logGlobalProgress(MessageLog::Busy, QString(), this);
@@ -358,6 +386,8 @@ void QBlockingFtp::endCommand()
         MessageLog::logGlobalProgress(MessageLog::Done, QString(), this);
         MessageLog::endLogGlobalProgress(this);
     }
+    m_quiet = m_quietBeforeCommand;
+    m_keepAliveHoldsLock = false;
     m_commandLock.unlock();
 }
 
@@ -406,10 +436,23 @@ void QBlockingFtp::updateKeepAliveTimer()
 
 void QBlockingFtp::onKeepAliveTimer()
 {
-    const bool quiet = m_quiet;
-    m_quiet = true;
-    keepAlive();
-    m_quiet = quiet;
+    // The NOOP waits on the control, which may not answer: it runs on a pool
+    // thread, so that the client's own (the window's) thread never waits for
+    // it. The command lock keeps it apart from this thread's operations.
+    if (!m_keepAliveTask) {
+        m_keepAliveTask = std::make_shared<KeepAliveTask>();
+        m_keepAliveTask->client = this;
+    }
+    if (m_keepAliveTask->pending.exchange(true))
+        return;
+    QThreadPool::globalInstance()->start([task = m_keepAliveTask] {
+        {
+            QMutexLocker lock(&task->mutex);
+            if (task->client)
+                task->client->sendKeepAlive(true);
+        }
+        task->pending = false;
+    });
 }
 
 void QBlockingFtp::onDataTransferProgress(qint64 done, qint64 total)
@@ -607,7 +650,12 @@ bool QBlockingFtp::connectToHost()
 
 bool QBlockingFtp::keepAlive()
 {
-    if (!m_loggedIn || !beginCommand())
+    return sendKeepAlive(false);
+}
+
+bool QBlockingFtp::sendKeepAlive(bool quietly)
+{
+    if (!m_loggedIn || !beginCommand(quietly))
         return false;
     if (!m_curl) {
         endCommand();

@@ -112,8 +112,13 @@ protected Q_SLOTS:
 
 private:
     struct Request;
-    bool beginCommand();
+    struct KeepAliveTask;
+    // Takes the command lock (false when another operation holds it or the
+    // client is stopped); quietly: nothing of this command reaches the
+    // message log.
+    bool beginCommand(bool quietly = false);
     void endCommand();
+    bool sendKeepAlive(bool quietly);
     bool perform(Request &request);
     void resetConnection();
     void setLoggedIn(bool loggedIn);
@@ -143,11 +148,18 @@ private:
     QString m_user;
     QString m_password;
     QMutex m_commandLock;
+    // Set while a keep-alive holds the command lock: an operation that comes
+    // meanwhile waits for it instead of failing.
+    std::atomic<bool> m_keepAliveHoldsLock{false};
+    // The keep-alive's NOOP runs on a pool thread; the task reaches this
+    // client through it, and the destructor cuts it off.
+    std::shared_ptr<KeepAliveTask> m_keepAliveTask;
     int m_status = Idle;
     int m_timeout;
     int m_keepAliveInterval;
     quint16 m_port;
     bool m_quiet;
+    bool m_quietBeforeCommand = false;
     bool m_ignoreErrors = false;
     // Written by whichever thread runs an operation (a connection's worker
     // logs in a client that lives on the GUI thread), read by any.

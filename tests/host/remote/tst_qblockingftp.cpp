@@ -2,6 +2,7 @@
 #include "ftpserverfixture.h"
 #include "messagelog.h"
 #include "qblockingftp.h"
+#include "testskip.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <atomic>
@@ -408,6 +410,43 @@ private Q_SLOTS:
         QCOMPARE(after.data(), QByteArray("alpha"));
     }
 
+    // The keep-alive's NOOP waits on the control from a pool thread: while a
+    // control that stopped answering holds it, the client's own thread runs
+    // its events and nothing of it counts as a wait of the main thread.
+    void keepAliveNeverHoldsItsThread()
+    {
+        QTemporaryDir dir;
+        const QString stallFlag = dir.filePath(QStringLiteral("stalled"));
+        FtpServerFixture::Options options;
+        options.stallWhen = stallFlag;
+        START_SERVER(server, FtpServerFixture::PyFtpdlib, options);
+        auto ftp = std::make_unique<QBlockingFtp>(QStringLiteral("127.000.000.001"), QString(), QString(), 50, true);
+        ftp->setPort(server->fixture->port());
+        ftp->setTimeout(600000);
+        QVERIFY(ftp->connectToHost());
+        const qint64 mainBefore = QBlockingFtp::operationCounts().mainThreadOperations;
+        QVERIFY(QFile(stallFlag).open(QIODevice::WriteOnly));
+        // The timer fires on this thread; the server swallows the NOOP.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile(stallFlag).size() > 0, 20000);
+        QFile seen(stallFlag);
+        QVERIFY(seen.open(QIODevice::ReadOnly));
+        QCOMPARE(seen.readLine().trimmed(), QByteArray("NOOP"));
+        // An event queued now runs while the NOOP is still unanswered: the
+        // far time-out has not dropped the login.
+        bool ran = false;
+        bool loggedInWhenRan = false;
+        QMetaObject::invokeMethod(
+            this, [&] { ran = true; loggedInWhenRan = ftp->isLoggedIn(); }, Qt::QueuedConnection);
+        QTRY_VERIFY(ran);
+        QVERIFY(loggedInWhenRan);
+        QCOMPARE(QBlockingFtp::operationCounts().mainThreadOperations, mainBefore);
+
+        // The client goes while its NOOP is under way: the stop ends the NOOP
+        // within a wait step, and the pool thread is free again.
+        ftp.reset();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
+    }
+
     // A client working on another thread waits in libcurl's poll without
     // running that thread's events (the QML loader's would start another
     // load inside this one); a second operation on the client while it waits
@@ -531,5 +570,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_QBlockingFtp)
+ZARVEL_TEST_MAIN(tst_QBlockingFtp)
 #include "tst_qblockingftp.moc"

@@ -24,6 +24,9 @@ public:
         int rate = 0;       // pyftpdlib only: bytes per second files are sent at (0: no limit)
         QString address = QStringLiteral("127.0.0.1");
         quint16 port = 0;   // 0: a free port
+        // pyftpdlib only: while this file exists no command gets a reply; each
+        // one swallowed is appended to it, a line each.
+        QString stallWhen;
     };
 
     explicit FtpServerFixture(Kind kind);

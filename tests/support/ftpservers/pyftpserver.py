@@ -6,6 +6,9 @@ Options make it misbehave the way a broken or hostile control might:
                    listed folder ("..", "../../x", "/", absolute names)
   --stall NAME     commands whose argument contains NAME get no reply
   --rate BYTES     files are sent at about BYTES per second (a slow link)
+  --stall-when F   while the file F exists, no command gets a reply (a control
+                   that stopped answering); each swallowed command's name is
+                   appended to F, a line each
 A test can also see what it served:
   --transfer-log F every file sent completely is appended to F, a line each,
                    as its path below the served folder
@@ -34,6 +37,7 @@ def main():
     parser.add_argument("--transfer-log", default="")
     parser.add_argument("--banner", default="")
     parser.add_argument("--rate", type=int, default=0)
+    parser.add_argument("--stall-when", default="")
     args = parser.parse_args()
 
     authorizer = DummyAuthorizer()
@@ -65,6 +69,10 @@ def main():
         def pre_process_command(self, line, cmd, arg):
             if args.stall and arg and args.stall in arg:
                 return  # swallow the command: the client waits for ever
+            if args.stall_when and os.path.exists(args.stall_when):
+                with open(args.stall_when, "a") as seen:
+                    seen.write(cmd + "\n")
+                return
             return FTPHandler.pre_process_command(self, line, cmd, arg)
 
         def on_file_sent(self, file):
