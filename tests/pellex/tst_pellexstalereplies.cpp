@@ -398,7 +398,10 @@ void tst_PellexStaleReplies::oneVariableNeverFits()
 
 // The shipped simulator refuses, as a control does, a text longer than its
 // variable holds: the write ends not confirmed with "Value out of range", the
-// control keeps its value, and the link and the other variables go on.
+// control keeps its value, and the link and the other variables go on. The
+// client's definition here lets longer texts go (one older than the
+// control's): a client with the control's own definition refuses such a text
+// before it is sent.
 void tst_PellexStaleReplies::stringLongerThanItsSizeRefused()
 {
     PellexSoakRig rig(QStringLiteral("LONG"), 1000, 200);
@@ -408,7 +411,7 @@ void tst_PellexStaleReplies::stringLongerThanItsSizeRefused()
             "<Pellex Handle=\"7\"/></CommunicationProperties><String MaximumSize=\"10\"/></DataItem>"
             "</ServiceInterfaceDefinition>"));
     rig.sim.addVariable(QStringLiteral("n"), 8, PellexSimWire::Signed32, PellexSimulator::encodeInteger(1, 4));
-    auto *text = qobject_cast<QZSidString *>(makeString(QStringLiteral("Name"), 7, 10));
+    auto *text = qobject_cast<QZSidString *>(makeString(QStringLiteral("Name"), 7, 32));
     auto *number = qobject_cast<QZSidInteger *>(makeInteger(QStringLiteral("n"), 8));
     bindVariable(rig, text);
     rig.bind(number);

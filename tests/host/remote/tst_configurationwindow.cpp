@@ -55,6 +55,8 @@ bool realStore()
 // host would read it; without a store, what this session keeps.
 CredentialStore::Credentials storedCredentials()
 {
+    // What the host stores reaches the store when it answers: wait for that.
+    StoreTest::settle();
     if (!realStore())
         return StoreTest::load(kControlKey);
     QByteArray output;

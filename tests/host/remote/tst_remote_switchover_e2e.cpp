@@ -108,7 +108,7 @@ void tst_RemoteSwitchoverEndToEnd::applicationMovesWithThePair()
     host.configuration.show();
     QVERIFY(host.configuration.settingsManager()->loadSetting(QStringLiteral("7")));
     QTRY_VERIFY_WITH_TIMEOUT(host.configuration.runningApplication(), 30000);
-    QVERIFY(offered);
+    QTRY_VERIFY_WITH_TIMEOUT(offered, 30000);
     auto *application = qobject_cast<RemoteApplication *>(host.configuration.runningApplication());
     QVERIFY(application);
     QVERIFY(application->control());
