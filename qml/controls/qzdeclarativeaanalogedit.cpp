@@ -84,15 +84,11 @@ QZDeclarativeValueEditBase::InputRefusal QZDeclarativeAAnalogEdit::confirmText(c
 {
     QZSidFloat *variable = getSidVariable();
     double value = 0;
-    switch (QZEditorInput::readReal(text, variable->getMinValue(), variable->getMaxValue(),
-                                    variable->getPrecision() != QZSidFloat::DoublePrecision, &value)) {
-    case QZEditorInput::Outcome::Unreadable:
-        return InvalidValue;
-    case QZEditorInput::Outcome::OutsideRange:
-        return ValueExceedsLimits;
-    case QZEditorInput::Outcome::Accepted:
-        break;
-    }
+    const bool single = variable->getPrecision() != QZSidFloat::DoublePrecision;
+    const InputRefusal refusal = refusalOf(
+        QZEditorInput::readReal(text, variable->getMinValue(), variable->getMaxValue(), single, &value));
+    if (refusal != NoRefusal)
+        return refusal;
     variable->setValue(value);
     return NoRefusal;
 }

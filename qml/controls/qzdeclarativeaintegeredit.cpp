@@ -49,14 +49,9 @@ QZDeclarativeValueEditBase::InputRefusal QZDeclarativeAIntegerEdit::confirmText(
     const QZEditorInput::IntegerRange range = QZEditorInput::integerRange(
         variable->getSize(), variable->getIsSigned(), variable->getMinValue(), variable->getMaxValue());
     qint64 value = 0;
-    switch (QZEditorInput::readInteger(text, range.minimum, range.maximum, &value)) {
-    case QZEditorInput::Outcome::Unreadable:
-        return InvalidValue;
-    case QZEditorInput::Outcome::OutsideRange:
-        return ValueExceedsLimits;
-    case QZEditorInput::Outcome::Accepted:
-        break;
-    }
+    const InputRefusal refusal = refusalOf(QZEditorInput::readInteger(text, range.minimum, range.maximum, &value));
+    if (refusal != NoRefusal)
+        return refusal;
     variable->setValue(qint32(value));
     return NoRefusal;
 }

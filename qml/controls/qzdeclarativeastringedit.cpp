@@ -99,14 +99,9 @@ QZDeclarativeValueEditBase::InputRefusal QZDeclarativeAStringEdit::confirmText(c
     QZSidString *variable = getSidVariable();
     if (!variable->getValid())
         return InvalidValue;
-    switch (QZEditorInput::checkText(text, variable->getMaxSize())) {
-    case QZEditorInput::Outcome::Unreadable:
-        return InvalidValue;
-    case QZEditorInput::Outcome::OutsideRange:
-        return ValueExceedsLimits;
-    case QZEditorInput::Outcome::Accepted:
-        break;
-    }
+    const InputRefusal refusal = refusalOf(QZEditorInput::checkText(text, variable->getMaxSize()));
+    if (refusal != NoRefusal)
+        return refusal;
     variable->setValue(text);
     return NoRefusal;
 }

@@ -95,6 +95,19 @@ QZDeclarativeValueEditBase::~QZDeclarativeValueEditBase()
     disconnect(this, &QQuickItem::activeFocusChanged, nullptr, nullptr);
 }
 
+QZDeclarativeValueEditBase::InputRefusal QZDeclarativeValueEditBase::refusalOf(QZEditorInput::Outcome outcome)
+{
+    switch (outcome) {
+    case QZEditorInput::Outcome::Unreadable:
+        return InvalidValue;
+    case QZEditorInput::Outcome::OutsideRange:
+        return ValueExceedsLimits;
+    case QZEditorInput::Outcome::Accepted:
+        break;
+    }
+    return NoRefusal;
+}
+
 QString QZDeclarativeValueEditBase::refusalText(InputRefusal refusal)
 {
     switch (refusal) {

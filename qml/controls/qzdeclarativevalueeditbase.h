@@ -2,6 +2,7 @@
 #define QZDECLARATIVEVALUEEDITBASE_H
 
 #include "qtzarvelqml_export.h"
+#include "qzeditorinput.h"
 #include "qzeditortextedit.h"
 #include "qzsidbinding.h"
 
@@ -98,6 +99,9 @@ public:
 
     // Text of a refusal as errorMessage shows it.
     static QString refusalText(InputRefusal refusal);
+    // The refusal for what reading a typed text gave (NoRefusal when the
+    // text is a value the variable holds).
+    static InputRefusal refusalOf(QZEditorInput::Outcome outcome);
     // Names the editor in messages: its QML type and its objectName or variable.
     QString editorName() const;
 

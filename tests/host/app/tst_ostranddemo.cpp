@@ -22,6 +22,44 @@ private Q_SLOTS:
     void demoWithoutControl();
 };
 
+namespace {
+
+// A copy of the demo in the work folder that looks for its control on port;
+// empty when it cannot be written.
+QString demoForPort(const QTemporaryDir &work, quint16 port)
+{
+    QFile source(QStringLiteral(DEMO_DIR "/main.qml"));
+    if (!source.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray qml = source.readAll();
+    if (!qml.contains("port: 20611"))
+        return {};
+    qml.replace("port: 20611", "port: " + QByteArray::number(port));
+    const QString demo = work.filePath(QStringLiteral("main.qml"));
+    QFile copy(demo);
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(qml) != qml.size())
+        return {};
+    return demo;
+}
+
+// ostrand headless, with its settings in the work folder, quitting through its
+// ready hook once the demo's property is true and leaving a grab of the panel
+// at grab (any older one removed).
+QProcessEnvironment demoEnvironment(const QTemporaryDir &work, const QString &readyProperty, const QString &grab)
+{
+    QDir().mkpath(QStringLiteral(GRAB_DIR));
+    QFile::remove(grab);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), work.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("OSTRAND_READY_PROPERTY"), readyProperty);
+    env.insert(QStringLiteral("OSTRAND_GRAB_FILE"), grab);
+    return env;
+}
+
+} // namespace
+
 void tst_OstrandDemo::demoRunsAgainstSimulator()
 {
     QTemporaryDir work;
@@ -39,27 +77,12 @@ void tst_OstrandDemo::demoRunsAgainstSimulator()
     const int port = DemoRun::waitForListening(simulator, &log);
     QVERIFY2(port > 0, log.constData());
 
-    QFile source(QStringLiteral(DEMO_DIR "/main.qml"));
-    QVERIFY(source.open(QIODevice::ReadOnly));
-    QByteArray qml = source.readAll();
-    QVERIFY(qml.contains("port: 20611"));
-    qml.replace("port: 20611", "port: " + QByteArray::number(port));
-    const QString demo = work.filePath(QStringLiteral("main.qml"));
-    QFile copy(demo);
-    QVERIFY(copy.open(QIODevice::WriteOnly));
-    copy.write(qml);
-    copy.close();
+    const QString demo = demoForPort(work, quint16(port));
+    QVERIFY(!demo.isEmpty());
 
     const QString grab = QStringLiteral(GRAB_DIR "/ostrand-demo.png");
-    QDir().mkpath(QStringLiteral(GRAB_DIR));
-    QFile::remove(grab);
     QProcess ostrand;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), work.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("OSTRAND_READY_PROPERTY"), QStringLiteral("demoSettled"));
-    env.insert(QStringLiteral("OSTRAND_GRAB_FILE"), grab);
+    QProcessEnvironment env = demoEnvironment(work, QStringLiteral("demoSettled"), grab);
     // Runs on for a moment after the values arrived, so the demo's write
     // reaches the simulator before the program quits.
     env.insert(QStringLiteral("OSTRAND_GRAB_AFTER_MS"), QStringLiteral("2000"));
@@ -96,27 +119,12 @@ void tst_OstrandDemo::demoWithoutControl()
         port = probe.serverPort();
     }
 
-    QFile source(QStringLiteral(DEMO_DIR "/main.qml"));
-    QVERIFY(source.open(QIODevice::ReadOnly));
-    QByteArray qml = source.readAll();
-    QVERIFY(qml.contains("port: 20611"));
-    qml.replace("port: 20611", "port: " + QByteArray::number(port));
-    const QString demo = work.filePath(QStringLiteral("main.qml"));
-    QFile copy(demo);
-    QVERIFY(copy.open(QIODevice::WriteOnly));
-    copy.write(qml);
-    copy.close();
+    const QString demo = demoForPort(work, quint16(port));
+    QVERIFY(!demo.isEmpty());
 
     const QString grab = QStringLiteral(GRAB_DIR "/ostrand-demo-nocontrol.png");
-    QDir().mkpath(QStringLiteral(GRAB_DIR));
-    QFile::remove(grab);
     QProcess ostrand;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), work.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("OSTRAND_READY_PROPERTY"), QStringLiteral("noControlShown"));
-    env.insert(QStringLiteral("OSTRAND_GRAB_FILE"), grab);
+    const QProcessEnvironment env = demoEnvironment(work, QStringLiteral("noControlShown"), grab);
     ostrand.setProcessEnvironment(env);
     QByteArray output;
     const bool finished = DemoRun::runToEnd(ostrand, bin + QStringLiteral("/ostrand"), {demo}, &output);
