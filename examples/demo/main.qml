@@ -44,8 +44,9 @@ Rectangle {
     // Values flow now: the live dot is green only while this holds.
     readonly property bool live: liveReady && dev.connected && !noValue(temperature)
     property int temperatureChanges: 0
-    // Live values and the pump switched on by the demo's own write.
-    property bool demoSettled: liveReady && pump.checked && !pump.error
+    // Live values and the pump switched on by the demo's own write, which the
+    // control has answered.
+    property bool demoSettled: liveReady && pump.checked && !pump.error && !pump.writeInProgress
     // No control, and the device's error says why: used by the demo's
     // automated checks as well.
     readonly property bool noControlShown: !dev.connected && dev.errorCode !== 0 && status.text !== ""

@@ -665,7 +665,7 @@ void tst_PanelDemo::connectionLost()
     QQuickItem *pump = run.item("pump");
     QVERIFY(setpoint && pump);
     QTRY_VERIFY_WITH_TIMEOUT(pump->property("securityLock").toBool(), 10000);
-    QVERIFY(!pump->property("error").toBool());
+    QVERIFY2(!pump->property("error").toBool(), qPrintable(pump->property("errorMessage").toString()));
     QTRY_COMPARE(live->property("color").value<QColor>(), ErrorColor);
     // The connection's error, or "No connection" once it has none.
     QTRY_VERIFY(!run.textOf("status").isEmpty());
