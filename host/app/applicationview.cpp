@@ -4,6 +4,7 @@
 #include "configurationview.h"
 #include "declarativedevicelist.h"
 #include "deviceitem.h"
+#include "hostfile.h"
 #include "hostlogging.h"
 #include "hostpaths.h"
 #include "hoststyles.h"
@@ -291,9 +292,25 @@ void ApplicationView::setupViewer()
 {
     const QFileInfo info(m_sourceUrl.isLocalFile() ? m_sourceUrl.toLocalFile() : m_sourceUrl.toString());
     const QString directory = QDir::cleanPath(info.absolutePath());
-    const QString iniFile = settingsFilePath(info.filePath());
+    QString iniFile = settingsFilePath(info.filePath());
     m_settings.reset();
-    if (!QFileInfo::exists(iniFile)) {
+    m_sessionSettings.reset();
+    if (!m_controlIp.isEmpty()) {
+        // A control's application: its settings file is read from the
+        // control, but a settings file cannot be written back through the
+        // control's file layer, and once the application stops its path is
+        // no longer the control's: a write then would land on this machine's
+        // own disk. The session works on a copy.
+        QByteArray content;
+        QString error;
+        if (QFileInfo::exists(iniFile) && !HostFile::read(iniFile, HostFile::MaxTextFileSize, &content, &error))
+            qCWarning(lcOstrandApp).noquote() << error;
+        m_sessionSettings = std::make_unique<QTemporaryDir>();
+        iniFile = m_sessionSettings->filePath(QFileInfo(iniFile).fileName());
+        QFile copy(iniFile);
+        if (copy.open(QIODevice::WriteOnly))
+            copy.write(content);
+    } else if (!QFileInfo::exists(iniFile)) {
         QFile create(iniFile);
         if (create.open(QIODevice::WriteOnly))
             create.close();

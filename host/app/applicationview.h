@@ -14,6 +14,8 @@
 #include <QTranslator>
 #include <QUrl>
 
+#include <QTemporaryDir>
+
 #include <memory>
 
 class Application;
@@ -117,6 +119,9 @@ private:
     QUrl m_mainUrl;
     QUrl m_translationsUrl;
     QUrl m_sourceUrl;
+    // A control's application keeps its settings in a session copy (it
+    // outlives the settings, which write to it as they go).
+    std::unique_ptr<QTemporaryDir> m_sessionSettings;
     std::unique_ptr<Settings> m_settings;
     std::unique_ptr<Tags> m_tags;
     QTranslator m_applicationTranslator;
