@@ -252,7 +252,7 @@ endfunction()
 set(ZARVEL_TEST_LABELS unit e2e install fuzz-replay fuzz)
 
 # zarvel_add_test(<name> SOURCES <file>... [LIBS <lib>...] [ENV <VAR=value>...]
-#                 [LABEL <label>])
+#                 [LABEL <label>] [TSAN])
 # One QtTest executable registered with CTest under its own name, labelled
 # LABEL, else e2e when the name ends in _e2e, else unit. A test that cannot run
 # here exits with 77 (tests/support/testskip): CTest lists it as skipped.
@@ -281,7 +281,7 @@ function(zarvel_add_test name)
     if(NOT ZARVEL_TESTS)
         return()
     endif()
-    cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS;ENV" ${ARGN})
+    cmake_parse_arguments(ARG "TSAN" "LABEL" "SOURCES;LIBS;ENV" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
     add_test(NAME ${name} COMMAND ${name})
@@ -292,8 +292,12 @@ function(zarvel_add_test name)
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${home_env};${ARG_ENV}"
         TIMEOUT 300
-        LABELS ${ARG_LABEL}
+        LABELS "${ARG_LABEL}"
         SKIP_RETURN_CODE 77)
+    # TSAN: the test also runs in the ThreadSanitizer build (label tsan).
+    if(ARG_TSAN)
+        set_property(TEST ${name} APPEND PROPERTY LABELS tsan)
+    endif()
 endfunction()
 
 # zarvel_add_fuzzer(<name> SOURCES <file>... [LIBS <lib>...] CORPUS <dir>
