@@ -1,7 +1,8 @@
 // The examples of the documentation run as written. Every ```qml block of
-// README.md and docs/*.md loads without an error or a warning, its devices
-// bound to a simulated control that serves the demo's interface definition
-// (addresses and the port 20611 are changed to the simulator's). Where an
+// README.md and docs/*.md loads and runs until its widgets have their values
+// without an error or a warning, its devices bound to a simulated control that
+// serves the demo's interface definition (addresses and the port 20611 are
+// changed to the simulator's). Where an
 // example states a result, it is checked: the guide's first application and
 // the README's example draw the control's temperature, and their lamps (and
 // the gauge's needle) show a state only for a value the control sent; the key
@@ -273,6 +274,12 @@ void tst_GuideExamples::everySnippetLoads_data()
     QVERIFY2(total >= 5, "fewer QML examples than the documentation has");
 }
 
+// Runs an example until its values are in: it loads without an error, and
+// each widget has its variable's first value from the control, or is locked
+// with its device connected (a value above the level logged in), then a frame
+// is drawn. (A device
+// that hands out no variable never connects: nothing asks it for a value.) Any warning on the way fails it: a binding that reads a name that
+// does not exist once the value branch runs, an unknown variable, a type error.
 void tst_GuideExamples::everySnippetLoads()
 {
     QFETCH(QByteArray, qml);
@@ -284,7 +291,22 @@ void tst_GuideExamples::everySnippetLoads()
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
     QmlTestView view;
     QVERIFY2(view.loadText(qml), qPrintable(view.errors()));
-    // A frame drawn with it: its bindings have run.
+    QVERIFY(!view.grab().isNull());
+
+    QList<QObject *> objects = view.rootObject()->findChildren<QObject *>();
+    objects.prepend(view.rootObject());
+    for (QObject *widget : std::as_const(objects)) {
+        auto *variable = widget->property("sidVariable").value<QObject *>();
+        if (!variable)
+            continue;
+        // A device owns the variables it hands out.
+        const QObject *device = variable->parent();
+        QVERIFY(device && device->inherits("QZDeclarativeDevice"));
+        QTRY_VERIFY2_WITH_TIMEOUT(variable->property("valueReceived").toBool()
+                                      || (device->property("connected").toBool()
+                                          && widget->property("securityLock").toBool()),
+                                  qPrintable(variable->property("name").toString()), 20000);
+    }
     QVERIFY(!view.grab().isNull());
 }
 

@@ -1,19 +1,19 @@
 # cmake -DQMLLINT=<qmllint> -DIMPORT_DIR=<build>/qml[|<dir>...] -DWORK_DIR=<dir>
-#       -DFILES=<file.qml|...> -DMARKDOWN=<file.md|...> [-DSTRICT=<file.qml|...>]
+#       [-DFILES=<file.qml|...>] [-DMARKDOWN=<file.md|...>] [-DSTRICT=<file.qml|...>]
 #       [-DCOVER=<file.qml>] -P qmllint-module.cmake
 #
 # Runs qmllint over QML files with only the module's import folder (and the
 # further import folders given, such as the host's module's) added and
 # fails on every warning that says a type, a property or an import is unknown:
-# the module's type description must cover what applications use. The QML
-# blocks of the Markdown files (```qml ... ```) are checked as files of their
-# own. Warnings about names the host program puts into the context
-# ("Unqualified access") are not about the module and pass. The files listed
-# in STRICT (also given in FILES) are applications that must lint clean: every
-# warning qmllint gives about them fails. The COVER file (also given in FILES)
-# must use every type the module's type description exports, and each type
-# that offers attached properties through them ("Name.member"), so that every
-# type is linted against a use.
+# the module's type description must cover what applications use. Warnings
+# about names a test puts into the context ("Unqualified access") are not
+# about the module and pass. The files listed in STRICT (also given in FILES)
+# are applications that must lint clean: qmllint must end with status 0 and
+# print no warning about them. Every QML block of the Markdown files
+# (```qml ... ```) is such an application, checked as a file of its own. The
+# COVER file (also given in FILES) must use every type the module's type
+# description exports, and each type that offers attached properties through
+# them ("Name.member"), so that every type is linted against a use.
 cmake_minimum_required(VERSION 3.25)
 
 foreach(var QMLLINT IMPORT_DIR WORK_DIR)
@@ -32,23 +32,49 @@ endforeach()
 string(REPLACE "|" ";" files "${FILES}")
 string(REPLACE "|" ";" markdowns "${MARKDOWN}")
 string(REPLACE "|" ";" strict_files "${STRICT}")
+# Each block is written to a file of its own, named after the Markdown file and
+# the line its code starts on, so that qmllint's "file:line:column" points into
+# the Markdown file (its line + the reported line - 1). Every block must lint
+# clean, as the STRICT files must. The blocks are found one after the other in
+# the text, never as one CMake list, so brackets in the QML stay harmless.
 foreach(markdown IN LISTS markdowns)
-    file(READ ${markdown} content)
+    file(READ ${markdown} rest)
     # QML separates statements with ";", CMake lists their items with it.
-    string(REPLACE ";" "@SEMICOLON@" content "${content}")
-    string(REGEX MATCHALL "```qml\n[^`]*```" blocks "${content}")
+    string(REPLACE ";" "@SEMICOLON@" rest "${rest}")
     get_filename_component(stem ${markdown} NAME_WE)
-    set(block 0)
-    foreach(text IN LISTS blocks)
-        math(EXPR block "${block} + 1")
-        string(REGEX REPLACE "^```qml\n" "" text "${text}")
-        string(REGEX REPLACE "```$" "" text "${text}")
+    set(line 1)
+    while(TRUE)
+        string(FIND "${rest}" "```qml\n" open)
+        if(open LESS 0)
+            break()
+        endif()
+        string(SUBSTRING "${rest}" 0 ${open} before)
+        string(REGEX MATCHALL "\n" newlines "${before}")
+        list(LENGTH newlines count)
+        math(EXPR line "${line} + ${count} + 1")
+        math(EXPR begin "${open} + 7")
+        string(SUBSTRING "${rest}" ${begin} -1 rest)
+        string(FIND "${rest}" "\n```" close)
+        if(close LESS 0)
+            message(FATAL_ERROR "${markdown}:${line}: a ```qml block without its closing ```")
+        endif()
+        math(EXPR close "${close} + 1")
+        string(SUBSTRING "${rest}" 0 ${close} text)
+        string(SUBSTRING "${rest}" ${close} -1 rest)
+        string(REGEX MATCHALL "\n" newlines "${text}")
+        list(LENGTH newlines count)
+        set(out ${WORK_DIR}/${stem}-md-line-${line}.qml)
+        math(EXPR line "${line} + ${count}")
         string(REPLACE "@SEMICOLON@" ";" text "${text}")
-        set(out ${WORK_DIR}/${stem}-example-${block}.qml)
         file(WRITE ${out} "${text}")
         list(APPEND files ${out})
-    endforeach()
+        list(APPEND strict_files ${out})
+        list(APPEND markdown_blocks ${out})
+    endwhile()
 endforeach()
+if(markdowns AND NOT markdown_blocks)
+    message(FATAL_ERROR "no ```qml block in ${MARKDOWN}")
+endif()
 
 if(DEFINED COVER)
     file(GLOB qmltypes_files ${module_dir}/Zarvel/*.qmltypes)
@@ -128,6 +154,6 @@ foreach(file IN LISTS files)
 endforeach()
 list(LENGTH files count)
 if(failures GREATER 0)
-    message(FATAL_ERROR "${failures} of ${count} files use what qmllint does not know")
+    message(FATAL_ERROR "${failures} of ${count} files do not lint clean or use what qmllint does not know")
 endif()
 message("${count} files checked")
