@@ -32,6 +32,7 @@ private Q_SLOTS:
     void readOnlyRefusesAllInput();
     void becomingReadOnlyEndsEdit();
     void drawsMaskNotText();
+    void editStartsAndEndsAsTheGuideSays();
 
 private:
     bool load(const QByteArray &extra = QByteArray());
@@ -263,6 +264,47 @@ void tst_QZDeclarativeAMaskedEdit::drawsMaskNotText()
     m_edit->setMaskPassword(false);
     m_edit->setMaskedText(QStringLiteral("abc"));
     QTRY_VERIFY(m_view->grab().copy(box) != abc);
+}
+
+// How an edit starts and ends, as the guide tells an author: Enter on the
+// focused editor starts it with the old text selected, so the first character
+// replaces it; Enter ends it, reports a typed text and leaves the focus on the
+// editor, which keeps the text until clear(); moving the focus away ends it
+// silently with the text kept; a click on the text starts it without
+// editActivated.
+void tst_QZDeclarativeAMaskedEdit::editStartsAndEndsAsTheGuideSays()
+{
+    QVERIFY2(load("maskPassword: false"), qPrintable(m_view->errors()));
+    QSignalSpy activated(m_edit, &QZDeclarativeAMaskedEdit::editActivated);
+    QSignalSpy finished(m_edit, &QZDeclarativeAMaskedEdit::editFinished);
+    startEditing();
+    typeText(m_view->view(), QStringLiteral("old"));
+    typeKeys(m_view->view(), QStringLiteral("R"));
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(m_edit->hasActiveFocus());
+    QVERIFY(!m_edit->textEdit()->hasActiveFocus());
+    QCOMPARE(m_edit->getMaskedText(), QStringLiteral("old"));
+
+    startEditing();
+    typeText(m_view->view(), QStringLiteral("n"));
+    QCOMPARE(m_edit->getMaskedText(), QStringLiteral("n"));
+    // The focus moves on: no report, the text stays.
+    QQuickItem *other = m_view->find<QQuickItem>(QStringLiteral("other"));
+    QVERIFY(other);
+    other->forceActiveFocus();
+    QTRY_VERIFY(!m_edit->textEdit()->hasActiveFocus());
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(m_edit->getMaskedText(), QStringLiteral("n"));
+
+    QMetaObject::invokeMethod(m_edit, "clear");
+    const int activations = int(activated.count());
+    QTest::mouseClick(m_view->view(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
+    QTRY_VERIFY(m_edit->textEdit()->hasActiveFocus());
+    QCOMPARE(activated.count(), activations);
+    typeText(m_view->view(), QStringLiteral("ab"));
+    typeKeys(m_view->view(), QStringLiteral("R"));
+    QCOMPARE(finished.count(), 2);
+    QCOMPARE(m_edit->getMaskedText(), QStringLiteral("ab"));
 }
 
 QTEST_MAIN(tst_QZDeclarativeAMaskedEdit)

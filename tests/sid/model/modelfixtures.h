@@ -65,11 +65,12 @@ floatRecord(QZSidFloat::Precision precision = QZSidFloat::SinglePrecision,
         max, true, true, precision, 0, false, false));
 }
 
-inline QExplicitlySharedDataPointer<QZSidStringConstData> stringRecord(int maxSize = 12)
+inline QExplicitlySharedDataPointer<QZSidStringConstData>
+stringRecord(int maxSize = 12, QZSidString::StringEncoding encoding = QZSidString::ASCII)
 {
     return QExplicitlySharedDataPointer<QZSidStringConstData>(
         new QZSidStringConstData(QStringLiteral("ns.string"), QString(), QString(), handle, 0, 0,
-                                 QZSidVariable::ReadWrite, true, QString(), maxSize, QZSidString::ASCII));
+                                 QZSidVariable::ReadWrite, true, QString(), maxSize, encoding));
 }
 
 inline QExplicitlySharedDataPointer<QZSidZgTimeConstData> timeRecord()

@@ -54,6 +54,9 @@ const QList<RoundTrip> &roundTrips()
         {"single -2", factory<QZSidFloat>(floatRecord(QZSidFloat::SinglePrecision)), -2.0, 0x20, "c0000000", -2.0},
         {"single 0.1", factory<QZSidFloat>(floatRecord(QZSidFloat::SinglePrecision)), 0.1, 0x20, "3dcccccd",
          double(0.1f)},
+        // Rounded to the nearest single-precision number on the way out.
+        {"single 123456789", factory<QZSidFloat>(floatRecord(QZSidFloat::SinglePrecision)), 123456789.0, 0x20,
+         "4ceb79a3", 123456792.0},
         {"double 1.5", factory<QZSidFloat>(floatRecord(QZSidFloat::DoublePrecision)), 1.5, 0x21,
          "3ff8000000000000", 1.5},
         {"double 0.1", factory<QZSidFloat>(floatRecord(QZSidFloat::DoublePrecision)), 0.1, 0x21,
@@ -65,6 +68,11 @@ const QList<RoundTrip> &roundTrips()
         {"string empty", factory<QZSidString>(stringRecord()), QString(), 0x50, "00", QString()},
         {"string latin-1", factory<QZSidString>(stringRecord()), QStringLiteral("\u00e9t\u00e9"), 0x50, "e974e900",
          QStringLiteral("\u00e9t\u00e9")},
+        // The declared encoding is only described: the wire is Latin-1.
+        {"string declared UTF-8", factory<QZSidString>(stringRecord(12, QZSidString::UTF8)),
+         QStringLiteral("\u00e9"), 0x50, "e900", QStringLiteral("\u00e9")},
+        {"string declared UTF-16LE", factory<QZSidString>(stringRecord(12, QZSidString::UTF16LE)),
+         QStringLiteral("\u00e9t\u00e9"), 0x50, "e974e900", QStringLiteral("\u00e9t\u00e9")},
         {"string outside latin-1", factory<QZSidString>(stringRecord()), QStringLiteral("a\u20acb"), 0x50,
          "613f6200", QStringLiteral("a?b")},
         {"string with a zero character", factory<QZSidString>(stringRecord()), QString::fromLatin1("AB\0C", 4), 0x50,
