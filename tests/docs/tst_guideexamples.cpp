@@ -7,8 +7,11 @@
 // the README's example draw the control's temperature, and their lamps (and
 // the gauge's needle) show a state only for a value the control sent; the key
 // filter example shows its help page on F1, the logging rules print the lines
-// the guide shows, the login example logs in again after a lost link, and the
-// interface definition's example is read with every item it names.
+// the guide shows, the login example logs in again after a lost link, the bit
+// vector example shows the bits, the trend example's axes hold the demo's
+// range, values look live until a request times out, and the interface
+// definition's example is read with every item it names. An example that uses
+// the tank of the interface definition's example runs against that definition.
 
 #include "pellexsimulator.h"
 #include "qmltestview.h"
@@ -122,6 +125,12 @@ bool startSimulator(PellexSimulator *simulator, QByteArray xml = QByteArray())
     return simulator->listen(QHostAddress::LocalHost, 0);
 }
 
+// The definition of the interface-definition page's example.
+QByteArray tankDefinition()
+{
+    return blockAfter(QStringLiteral(DOCS_DIR "/interface-definition.md"), "definition-example");
+}
+
 // The categories of the messages logged while it exists, and the messages
 // as "category: text".
 class MessageRecorder
@@ -180,6 +189,9 @@ private Q_SLOTS:
     void keyFilterShowsHelp();
     void loggingRulesPrint();
     void definitionExampleReads();
+    void bitVectorExampleShowsBits();
+    void trendExampleAxesHoldTheDemosRange();
+    void valuesLookLiveUntilRequestTimeout();
 };
 
 void tst_GuideExamples::runsAsWritten_data()
@@ -284,8 +296,10 @@ void tst_GuideExamples::everySnippetLoads()
 {
     QFETCH(QByteArray, qml);
 
+    // An example of the tank's variables runs against the interface-definition
+    // page's example, every other one against the demo's definition.
     PellexSimulator simulator;
-    QVERIFY(startSimulator(&simulator));
+    QVERIFY(startSimulator(&simulator, qml.contains("\"Tank.") ? tankDefinition() : QByteArray()));
     qml = atSimulator(qml, simulator.serverPort());
 
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
@@ -478,7 +492,7 @@ void tst_GuideExamples::loggingRulesPrint()
 
 void tst_GuideExamples::definitionExampleReads()
 {
-    const QByteArray xml = blockAfter(QStringLiteral(DOCS_DIR "/interface-definition.md"), "definition-example");
+    const QByteArray xml = tankDefinition();
     QVERIFY2(xml.startsWith("<?xml"), "no XML block after the definition marker");
     PellexSimulator simulator;
     QVERIFY(startSimulator(&simulator, xml));
@@ -498,11 +512,12 @@ Item {
         tank.getFloat("Tank.Level"), tank.getInteger("Tank.Setpoint"), tank.getBoolean("Tank.Valve"),
         tank.getUInteger("Tank.Cycles"), tank.getString("Tank.Batch"), tank.getZgTime("Tank.LastFill"),
         tank.getInteger("Tank.Mode"), tank.getEnumeration("Tank.Mode"), tank.getEvent("Tank.Events"),
-        tank.getFunction("Flush")
+        tank.getFunction("Flush"), tank.getBitVector("Tank.Alarms")
     ]
     property string invalid: names.filter(function (name, i) { return items[i] === null || items[i].valid === false }).join(" ")
     property var names: ["Tank.Level", "Tank.Setpoint", "Tank.Valve", "Tank.Cycles", "Tank.Batch", "Tank.LastFill",
-                         "Tank.Mode", "Tank.Mode_Enum", "Tank.Events", "Flush"]
+                         "Tank.Mode", "Tank.Mode_Enum", "Tank.Events", "Flush", "Tank.Alarms"]
+    property string alarmNames: items[10] ? items[10].bitNames.join(",") : ""
     property real levelMax: items[0] ? items[0].maxValue : 0
     property int batchReadLevel: items[4] ? items[4].readSecurityLevel : -1
     property string levelUnit: items[0] ? items[0].unit : ""
@@ -515,6 +530,105 @@ Item {
     QCOMPARE(root->property("levelMax").toDouble(), 100.0);
     QCOMPARE(root->property("levelUnit").toString(), QStringLiteral("%"));
     QCOMPARE(root->property("batchReadLevel").toInt(), 2);
+    QCOMPARE(root->property("alarmNames").toString(), QStringLiteral("High,Low,,,,,,Service"));
+}
+
+// The guide's bit vector: the display's text is the bits as "%b" writes them,
+// the lamp follows bit 0 as the control changes it.
+void tst_GuideExamples::bitVectorExampleShowsBits()
+{
+    const QByteArray example = exampleAfter(QStringLiteral(DOCS_DIR "/guide.md"), "guide-example: bit-vector");
+    QVERIFY2(!example.isEmpty(), "no ```qml block after the bit-vector marker");
+    PellexSimulator simulator;
+    QVERIFY(startSimulator(&simulator, tankDefinition()));
+    QVERIFY(simulator.setValue(107, QByteArray::fromHex("05")));
+
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    QmlTestView view;
+    QVERIFY2(view.loadText(atSimulator(example, simulator.serverPort())), qPrintable(view.errors()));
+    QQuickItem *text = view.find<QQuickItem>(QStringLiteral("alarmBitsText"));
+    QQuickItem *lamp = view.find<QQuickItem>(QStringLiteral("highLamp"));
+    QVERIFY(text && lamp);
+    QTRY_COMPARE_WITH_TIMEOUT(text->property("text").toString(), QStringLiteral("00000101"), 20000);
+    QCOMPARE(lamp->property("color").value<QColor>(), QColor(QStringLiteral("#ff3030")));
+
+    QVERIFY(simulator.setValue(107, QByteArray::fromHex("84")));
+    QTRY_COMPARE_WITH_TIMEOUT(text->property("text").toString(), QStringLiteral("10000100"), 20000);
+    QCOMPARE(lamp->property("color").value<QColor>(), QColor(QStringLiteral("#401010")));
+}
+
+// Every line of the guide's trend chart fits its axis: the demo's values run
+// from 0 to 100 (the simulator's --vary range, the pressure gauge's
+// Demo.PressureMin and Demo.PressureMax).
+void tst_GuideExamples::trendExampleAxesHoldTheDemosRange()
+{
+    const QByteArray example = exampleAfter(QStringLiteral(DOCS_DIR "/guide.md"), "guide-example: trend");
+    QVERIFY2(!example.isEmpty(), "no ```qml block after the trend marker");
+    PellexSimulator simulator;
+    QVERIFY(startSimulator(&simulator));
+    QmlTestView view;
+    QVERIFY2(view.loadText(atSimulator(example, simulator.serverPort())), qPrintable(view.errors()));
+    int series = 0;
+    for (QObject *object : view.rootObject()->findChildren<QObject *>()) {
+        if (!object->inherits("QZDeclarativeLineTrendSeries"))
+            continue;
+        ++series;
+        auto *variable = object->property("sidVariable").value<QObject *>();
+        QVERIFY(variable);
+        const QString name = variable->property("name").toString();
+        QVERIFY2(object->property("yMin").toDouble() <= 0, qPrintable(name));
+        QVERIFY2(object->property("yMax").toDouble() >= 100, qPrintable(name));
+    }
+    QVERIFY(series >= 2);
+}
+
+// The guide's time-outs: a control that stops answering with its link open
+// leaves the widgets showing its last value (valueReceived true, no error)
+// while a read goes unanswered, until that read's time-out takes the link down.
+void tst_GuideExamples::valuesLookLiveUntilRequestTimeout()
+{
+    PellexSimulator simulator;
+    QVERIFY(startSimulator(&simulator));
+    QVERIFY(simulator.setValue(TemperatureHandle, PellexSimulator::encodeFloat(42.5f)));
+    const QByteArray qml = atSimulator(R"(
+import QtQuick 2.15
+import Zarvel 1.1
+Item {
+    Device {
+        id: station
+        objectName: "station"
+        connection: PellexTcp { ip: "127.0.0.1"; port: 20611; requestTimeout: 3000 }
+        sid: SidRemote {}
+    }
+    ADisplay { objectName: "temperature"; format: "%.1f"; sidVariable: station.getFloat("Demo.Temperature") }
+}
+)", simulator.serverPort());
+    QmlTestView view;
+    QVERIFY2(view.loadText(qml), qPrintable(view.errors()));
+    QObject *station = view.find(QStringLiteral("station"));
+    QObject *display = view.find(QStringLiteral("temperature"));
+    QVERIFY(station && display);
+    auto *variable = display->property("sidVariable").value<QObject *>();
+    QVERIFY(variable);
+    QTRY_VERIFY_WITH_TIMEOUT(variable->property("valueReceived").toBool(), 20000);
+    QCOMPARE(display->property("text").toString(), QStringLiteral("42.5"));
+
+    // The control stops answering reads; its link stays open.
+    simulator.setWithholdOpcode(PellexSimulator::ReadMultipleId, true);
+    const int reads = simulator.requestCount(PellexSimulator::ReadMultipleId);
+    QTRY_VERIFY_WITH_TIMEOUT(simulator.requestCount(PellexSimulator::ReadMultipleId) > reads, 20000);
+    // A read is unanswered, and the value still looks live.
+    QVERIFY(variable->property("valueReceived").toBool());
+    QVERIFY(!display->property("error").toBool());
+    QVERIFY(!display->property("securityLock").toBool());
+    QCOMPARE(display->property("text").toString(), QStringLiteral("42.5"));
+    QVERIFY(station->property("connected").toBool());
+
+    // The read times out: the link goes down, the value with it.
+    QTRY_VERIFY_WITH_TIMEOUT(!variable->property("valueReceived").toBool(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!station->property("connected").toBool(), 20000);
+    QVERIFY2(station->property("errorMessage").toString().contains(QLatin1String("timed out")),
+             qPrintable(station->property("errorMessage").toString()));
 }
 
 QTEST_MAIN(tst_GuideExamples)
