@@ -1218,7 +1218,7 @@ void tst_ConfigurationView::addressPopupFromLoad()
     QCOMPARE(m_window->settingsManager()->rowCount(), 1);
     showWindow();
     QSignalSpy awaiting(m_window.get(), &ConfigurationView::awaitingAddressesChanged);
-    HostTest::LoopWatch watch([this] { return m_panel->isLoadingOverrides(); });
+    NestedLoopWatcher watch([this] { return m_panel->isLoadingOverrides(); });
     click(QStringLiteral("loadConfiguration"));
     QVERIFY(m_panel->isLoadingOverrides());
     QVERIFY(m_window->isAwaitingAddresses());
@@ -1256,8 +1256,8 @@ void tst_ConfigurationView::addressPopupFromLoad()
     QTRY_VERIFY(!m_window->isVisible());
     QVERIFY(m_panel->isVisible());
     QTRY_VERIFY(item(QStringLiteral("loadConfiguration"))->property("enabled").toBool());
-    QVERIFY(watch.turns > 0);
-    QCOMPARE(watch.nested, 0);
+    QVERIFY(watch.turns() > 0);
+    QVERIFY2(watch.nested() == 0, qPrintable(watch.report()));
     QVERIFY(m_window->stopApplication());
 }
 
