@@ -334,9 +334,12 @@ function(zarvel_add_fuzzer name)
     endif()
     set(workdir ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
     # Local time is looked up on every date conversion: pin the zone so the
-    # runs spend their time decoding.
+    # runs spend their time decoding. Leaks are checked, after each input and
+    # at the end; what Qt and the system libraries keep for the life of the
+    # process is listed in tests/lsan.supp.
     add_test(NAME ${name}
-        COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 TZ=UTC
+        COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
+                LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp TZ=UTC
                 $<TARGET_FILE:${name}> -max_total_time=${ZARVEL_FUZZ_SECONDS}
                 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 ${ARG_OPTIONS}
                 ${workdir} ${ARG_CORPUS})

@@ -27,9 +27,12 @@ run=(
     qml6-module-qtquick qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
     xvfb xauth
 )
+# The window tests' runs on an X server of their own draw with Mesa's software
+# OpenGL (libgl1-mesa-dri), as the program does on a display without a GPU.
 test=(
     qml6-module-qtquick-window qml6-module-qtquick-layouts qml6-module-qttest
     python3-pyftpdlib vsftpd gnome-keyring dbus libsecret-tools iproute2 python3-dbus
+    libgl1-mesa-dri
 )
 fuzz=(clang libclang-rt-14-dev)
 bench=(python3-pyftpdlib iproute2)

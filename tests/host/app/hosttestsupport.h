@@ -2,8 +2,10 @@
 #define HOSTTESTSUPPORT_H
 
 #include "messagebox.h"
+#include "nestedloopwatcher.h"
 #include "simulatorapplication.h"
 #include "usersettings.h"
+#include "windowtestmain.h"
 #include "zguifixtures.h"
 
 #include <QDir>
@@ -12,6 +14,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
@@ -29,13 +32,12 @@ namespace HostTest {
 // Every text the host's message box would have shown.
 inline QStringList &messages()
 {
-    static QStringList list;
-    return list;
+    return WindowTest::messageBoxTexts();
 }
 
 inline void recordMessageBoxes()
 {
-    setMessageBoxHandler([](const QString &text) { messages().append(text); });
+    WindowTest::recordMessageBoxes();
 }
 
 // Writes the GUI definition file of an rcc image into dir.
@@ -87,9 +89,7 @@ inline bool clickItem(QQuickWindow *window, const QString &name)
     return true;
 }
 
-// Runs the action on the address pop-up of a panel window once it is shown
-// (the panel window waits for it in a nested event loop, so a test answers it
-// from a timer).
+// Runs the action on the address pop-up of a panel window once it is shown.
 template <class View>
 void whenPopupShown(View *view, std::function<void(QQuickView *)> action)
 {
@@ -106,12 +106,26 @@ void whenPopupShown(View *view, std::function<void(QQuickView *)> action)
     timer->start();
 }
 
-// Whether the address pop-up is drawn: its first address field white with
-// the address in it, its OK button in the buttons' colour with its label. A
-// window left black (or any other single colour) is not.
+// What the screen shows of the window: on an X server (Qt's xcb platform)
+// the server's own pixels of it, offscreen what its backing store holds.
+// (QQuickWindow::grabWindow() renders the scene again for the grab and so
+// shows what the window should show, not what it does.)
+inline QImage screenPixels(QWindow *window)
+{
+    QScreen *screen = window->screen();
+    if (!screen)
+        return QImage();
+    QImage image = screen->grabWindow(window->winId()).toImage();
+    image.setDevicePixelRatio(1);
+    return image.scaled(window->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+// Whether the address pop-up is drawn on the screen: its first address field
+// white with the address in it, its OK button in the buttons' colour with its
+// label. A window left black (or any other single colour) is not.
 inline bool addressPopupDrawn(QQuickView *popup, QString *why)
 {
-    const QImage grab = popup->grabWindow().convertToFormat(QImage::Format_RGB32);
+    const QImage grab = screenPixels(popup).convertToFormat(QImage::Format_RGB32);
     QQuickItem *root = popup->rootObject();
     QQuickItem *field = root ? findItem(root, QStringLiteral("address0")) : nullptr;
     QQuickItem *ok = root ? findItem(root, QStringLiteral("confirmButton")) : nullptr;
@@ -164,29 +178,6 @@ inline bool answerAddressPopup(QQuickView *popup, const QString &address)
     return true;
 }
 
-// Counts the turns of the window thread's event loop while a condition
-// holds, and those taken inside a nested loop.
-struct LoopWatch
-{
-    int turns = 0;
-    int nested = 0;
-    QTimer ticker;
-    template <class Condition>
-    explicit LoopWatch(Condition condition)
-    {
-        const int baseLevel = QThread::currentThread()->loopLevel();
-        ticker.setInterval(5);
-        QObject::connect(&ticker, &QTimer::timeout, [this, condition, baseLevel] {
-            if (!condition())
-                return;
-            ++turns;
-            if (QThread::currentThread()->loopLevel() > baseLevel)
-                ++nested;
-        });
-        ticker.start();
-    }
-};
-
 // Clicks the visible item of that name in the window, as a user would.
 inline bool clickItem(QQuickWindow *window, QQuickItem *root, const QString &name)
 {
@@ -228,20 +219,11 @@ inline void keepGrabOnFailure(QQuickWindow *window, const QString &name)
 
 // The per-user settings go to a folder of the test's own, set before the
 // application object (and so the first QSettings) exists.
-#define HOST_TEST_MAIN(TestClass)                                                                  \
-    int main(int argc, char *argv[])                                                               \
-    {                                                                                              \
-        QTemporaryDir configHome;                                                                  \
-        qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());                               \
-        if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))                                       \
-            qputenv("QT_QUICK_BACKEND", "software");                                               \
-        SimulatorApplication app(argc, argv);                                                      \
-        UserSettings::applyApplicationNames();                                                     \
-        app.setHelpOpener([](const QUrl &) {});                                                    \
-        HostTest::recordMessageBoxes();                                                            \
-        TestClass test;                                                                            \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
-        return QTest::qExec(&test, argc, argv);                                                    \
-    }
+#define HOST_TEST_MAIN(TestClass)                                                                                    \
+    ZARVEL_WINDOW_TEST_MAIN_WITH(TestClass, [] {                                                                     \
+        WindowTest::MainOptions options;                                                                             \
+        options.privateSettings = true;                                                                              \
+        return options;                                                                                              \
+    }())
 
 #endif // HOSTTESTSUPPORT_H

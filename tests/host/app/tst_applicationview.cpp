@@ -707,7 +707,7 @@ void tst_ApplicationView::addressPopupFromCommandLine()
     m_view->setTranslationsUrl(plan.translationsUrl);
     m_view->setSourceUrl(plan.sourceUrl);
     m_view->applyPanelChanges();
-    HostTest::LoopWatch watch([this] { return m_view->isLoadingOverrides(); });
+    NestedLoopWatcher watch([this] { return m_view->isLoadingOverrides(); });
     m_view->setupViewer();
     QVERIFY(m_view->isLoadingOverrides());
     QQuickView *popup = m_view->overridesPopup();
@@ -721,8 +721,8 @@ void tst_ApplicationView::addressPopupFromCommandLine()
     QVERIFY(!m_view->overridesFailed());
     QVERIFY(!popup->isVisible());
     QCOMPARE(QZPellexProxy::getNewIP(QStringLiteral("10.0.0.1")), QStringLiteral("192.168.1.5"));
-    QVERIFY(watch.turns > 0);
-    QCOMPARE(watch.nested, 0);
+    QVERIFY(watch.turns() > 0);
+    QVERIFY2(watch.nested() == 0, qPrintable(watch.report()));
 }
 
 #include "tst_applicationview.moc"

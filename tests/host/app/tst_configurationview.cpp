@@ -142,6 +142,7 @@ private Q_SLOTS:
     void longControlNameKeepsStateShown();
     void savedConfigurationUsesListedControl_data();
     void savedConfigurationUsesListedControl();
+    void addressPopupFromLoad_data();
     void addressPopupFromLoad();
     void hostTranslation_data();
     void hostTranslation();
@@ -1207,8 +1208,18 @@ void tst_ConfigurationView::savedConfigurationUsesListedControl()
 // Run wait, disabled and refused, while it is open; the application loads
 // and shows once the user has typed an address and clicked OK, and no
 // nested loop ran meanwhile.
+void tst_ConfigurationView::addressPopupFromLoad_data()
+{
+    QTest::addColumn<bool>("whileRunning");
+    QTest::newRow("nothing running") << false;
+    // The configuration window opened beside the panel of a running
+    // application, by the panel's configuration key.
+    QTest::newRow("beside a running application") << true;
+}
+
 void tst_ConfigurationView::addressPopupFromLoad()
 {
+    QFETCH(bool, whileRunning);
     const QString zgui =
         HostTest::writeGuiDefinition(QStringLiteral(ADDRESSAPP_RCC), m_dir.path(), QStringLiteral("address.zgui"));
     QVERIFY(!zgui.isEmpty());
@@ -1216,9 +1227,22 @@ void tst_ConfigurationView::addressPopupFromLoad()
     QVERIFY(m_window->selectLocalApplication(zgui));
     m_window->settingsManager()->addSetting(QStringLiteral("address"));
     QCOMPARE(m_window->settingsManager()->rowCount(), 1);
-    showWindow();
+    if (whileRunning) {
+        m_window->setSource(QUrl::fromLocalFile(HostPaths::hostQmlFolder() + QStringLiteral("/ConfigurationView.qml")));
+        QVERIFY(m_window->selectLocalApplication(m_zgui));
+        QVERIFY(m_window->runApplication(m_window->selectedApplication()));
+        QTRY_VERIFY(panelContent());
+        QTRY_VERIFY(m_panel->isExposed());
+        QQuickItem *key = findItem(m_panel->contentItem(), QStringLiteral("configurationKey"));
+        QVERIFY(key);
+        QTest::mouseClick(m_panel.get(), Qt::LeftButton, Qt::NoModifier, centreOf(key));
+        QTRY_VERIFY(m_window->isExposed());
+        QVERIFY(m_panel->isVisible());
+    } else {
+        showWindow();
+    }
     QSignalSpy awaiting(m_window.get(), &ConfigurationView::awaitingAddressesChanged);
-    HostTest::LoopWatch watch([this] { return m_panel->isLoadingOverrides(); });
+    NestedLoopWatcher watch([this] { return m_panel->isLoadingOverrides(); });
     click(QStringLiteral("loadConfiguration"));
     QVERIFY(m_panel->isLoadingOverrides());
     QVERIFY(m_window->isAwaitingAddresses());
@@ -1256,8 +1280,8 @@ void tst_ConfigurationView::addressPopupFromLoad()
     QTRY_VERIFY(!m_window->isVisible());
     QVERIFY(m_panel->isVisible());
     QTRY_VERIFY(item(QStringLiteral("loadConfiguration"))->property("enabled").toBool());
-    QVERIFY(watch.turns > 0);
-    QCOMPARE(watch.nested, 0);
+    QVERIFY(watch.turns() > 0);
+    QVERIFY2(watch.nested() == 0, qPrintable(watch.report()));
     QVERIFY(m_window->stopApplication());
 }
 

@@ -24,6 +24,8 @@
 #include "simulatorapplication.h"
 #include "usersettings.h"
 #include "zguifixtures.h"
+#include "nestedloopwatcher.h"
+#include "windowtestmain.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -38,6 +40,7 @@
 #include <cstdio>
 
 #include <memory>
+#include <optional>
 
 using namespace RemoteTest;
 
@@ -231,6 +234,8 @@ private Q_SLOTS:
     void startsWithoutEventLog_data();
     void startsWithoutEventLog();
     void failedStartSaysWhy();
+    void addressPopupOnScreen_data();
+    void addressPopupOnScreen();
     void cleanupTestCase();
 
 private:
@@ -645,21 +650,14 @@ void tst_ConfigurationWindow::windowStaysResponsive()
     QVERIFY(host.addControl());
     RemoteControl *control = host.control();
 
-    const int baseLevel = QThread::currentThread()->loopLevel();
-    int ticksWhileWaiting = 0;
-    int nestedTicks = 0;
+    NestedLoopWatcher watch([control] { return control->isConnecting(); });
     qint64 largestGap = 0;
     QElapsedTimer sinceTick;
     QTimer ticker;
     ticker.setInterval(5);
     connect(&ticker, &QTimer::timeout, this, [&] {
-        if (control->isConnecting()) {
-            ++ticksWhileWaiting;
-            if (QThread::currentThread()->loopLevel() > baseLevel)
-                ++nestedTicks;
-            if (sinceTick.isValid())
-                largestGap = std::max(largestGap, sinceTick.elapsed());
-        }
+        if (control->isConnecting() && sinceTick.isValid())
+            largestGap = std::max(largestGap, sinceTick.elapsed());
         sinceTick.restart();
     });
     ticker.start();
@@ -668,18 +666,18 @@ void tst_ConfigurationWindow::windowStaysResponsive()
     QVERIFY(host.text(QStringLiteral("controlState")).endsWith(QStringLiteral("Connecting\u2026")));
     QTRY_VERIFY_WITH_TIMEOUT(!control->isConnecting(), 30000);
     ticker.stop();
+    watch.stop();
     const QBlockingFtp::Counts after = QBlockingFtp::operationCounts();
     QVERIFY(!control->isConnected());
-    QVERIFY(ticksWhileWaiting > 0);
-    QCOMPARE(nestedTicks, 0);
+    QVERIFY(watch.turns() > 0);
+    QVERIFY2(watch.nested() == 0, qPrintable(watch.report()));
     QCOMPARE(after.mainThreadOperations, before.mainThreadOperations);
     if (state == ControlState::ConnectingSlowFtpLogin) {
         // The log-in itself was waited on, and given up after its time-out.
         QVERIFY(after.connects > before.connects);
         QCOMPARE(control->lastError(), QStringLiteral("Unable to access applications: Connection timed out"));
     }
-    qInfo("%d turns of the window's timer while connecting, the longest wait %lld ms", ticksWhileWaiting,
-          largestGap);
+    qInfo("%d turns of the window's timer while connecting, the longest wait %lld ms", watch.turns(), largestGap);
 }
 
 void tst_ConfigurationWindow::stoppedListingEndsPromptly_data()
@@ -872,25 +870,13 @@ void tst_ConfigurationWindow::noNestedLoopWhileStarting()
     QVERIFY(host.connectAndPick());
     RemoteApplication *application = host.control()->application(QStringLiteral("Station"));
 
-    const int baseLevel = QThread::currentThread()->loopLevel();
-    int ticksWhileStarting = 0;
-    int nestedTicks = 0;
-    QTimer ticker;
-    ticker.setInterval(5);
-    connect(&ticker, &QTimer::timeout, this, [&] {
-        if (host.configuration.isStarting()) {
-            ++ticksWhileStarting;
-            if (QThread::currentThread()->loopLevel() > baseLevel)
-                ++nestedTicks;
-        }
-    });
-    ticker.start();
+    NestedLoopWatcher watch([&host] { return host.configuration.isStarting(); });
     const QBlockingFtp::Counts before = QBlockingFtp::operationCounts();
     QVERIFY(host.startRunning(false));
     QTRY_COMPARE_WITH_TIMEOUT(host.configuration.runningApplication(), application, 60000);
-    ticker.stop();
-    QVERIFY(ticksWhileStarting > 0);
-    QCOMPARE(nestedTicks, 0);
+    watch.stop();
+    QVERIFY(watch.turns() > 0);
+    QVERIFY2(watch.nested() == 0, qPrintable(watch.report()));
     QCOMPARE(QBlockingFtp::operationCounts().mainThreadOperations, before.mainThreadOperations);
     QVERIFY(host.configuration.stopApplication());
 }
@@ -926,6 +912,47 @@ void tst_ConfigurationWindow::startsWithoutEventLog()
     QVERIFY(host.configuration.stopApplication());
 }
 
+void tst_ConfigurationWindow::addressPopupOnScreen_data()
+{
+    QTest::addColumn<bool>("fromSavedConfiguration");
+    QTest::newRow("double-click") << false;
+    QTest::newRow("saved configuration") << true;
+}
+
+// A control's application whose device has an address of its own, run by a
+// double-click or from a saved configuration: the address pop-up is drawn on
+// the screen (on an X server, its pixels as the server holds them), and the
+// application loads once it is answered.
+void tst_ConfigurationWindow::addressPopupOnScreen()
+{
+    QFETCH(bool, fromSavedConfiguration);
+    QFile rcc(QStringLiteral(ADDRESSAPP_RCC));
+    QVERIFY(rcc.open(QIODevice::ReadOnly));
+    SimulatedControl simulated;
+    QVERIFY(simulated.start(kAddress, QStringLiteral("Press 4"), {QStringLiteral("Station")},
+                            ZguiFixtures::toGuiDefinition(rcc.readAll())));
+    if (fromSavedConfiguration)
+        writeConfiguration(QStringLiteral("7"), kAddress, QStringLiteral("Station"));
+    Host host;
+    QVERIFY(host.show());
+    QVERIFY(host.connectAndPick());
+    if (fromSavedConfiguration)
+        QVERIFY(host.click(QStringLiteral("loadConfiguration")));
+    else
+        QVERIFY(host.startRunning(true));
+    QTRY_VERIFY_WITH_TIMEOUT(host.panel.isLoadingOverrides(), 60000);
+    QQuickView *popup = host.panel.overridesPopup();
+    QTRY_VERIFY(popup->isExposed());
+    QString why;
+    QTRY_VERIFY2(HostTest::addressPopupDrawn(popup, &why), qPrintable(why));
+    QVERIFY(HostTest::answerAddressPopup(popup, QStringLiteral("10.77.0.3")));
+    QTRY_VERIFY(!host.panel.isLoadingOverrides());
+    QVERIFY(!host.panel.overridesFailed());
+    QTRY_VERIFY(host.content());
+    QCOMPARE(host.content()->objectName(), QStringLiteral("addressApplication"));
+    QVERIFY(host.configuration.stopApplication());
+}
+
 // A start that fails says which file of which control failed, and why.
 void tst_ConfigurationWindow::failedStartSaysWhy()
 {
@@ -954,25 +981,27 @@ void tst_ConfigurationWindow::cleanupTestCase()
 
 // A child run of this program reads one control's stored credentials from
 // the secret store and prints user and password on two lines.
-int main(int argc, char *argv[])
+namespace {
+std::optional<int> readCredentialsChild(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
     const QString readFor = qEnvironmentVariable("OSTRAND_CW_READ_CREDENTIALS");
-    if (!readFor.isEmpty()) {
-        QCoreApplication app(argc, argv);
-        UserSettings::applyApplicationNames();
-        const CredentialStore::Credentials stored = StoreTest::load(readFor);
-        std::printf("%s\n%s\n", stored.user.toUtf8().constData(), stored.password.toUtf8().constData());
-        return 0;
-    }
-    SimulatorApplication app(argc, argv);
+    if (readFor.isEmpty())
+        return std::nullopt;
+    QCoreApplication app(argc, argv);
     UserSettings::applyApplicationNames();
-    app.setHelpOpener([](const QUrl &) {});
-    setMessageBoxHandler([](const QString &text) { qWarning().noquote() << "message box:" << text; });
-    tst_ConfigurationWindow test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return skipCodeWhenAllSkipped(QTest::qExec(&test, argc, argv));
+    const CredentialStore::Credentials stored = StoreTest::load(readFor);
+    std::printf("%s\n%s\n", stored.user.toUtf8().constData(), stored.password.toUtf8().constData());
+    return 0;
 }
+
+WindowTest::MainOptions mainOptions()
+{
+    WindowTest::MainOptions options;
+    options.child = readCredentialsChild;
+    return options;
+}
+} // namespace
+
+ZARVEL_WINDOW_TEST_MAIN_WITH(tst_ConfigurationWindow, mainOptions())
 
 #include "tst_configurationwindow.moc"

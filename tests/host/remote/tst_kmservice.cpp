@@ -1,6 +1,7 @@
 // KM service messages and the request queue against the simulated service.
 #include "kmserviceconnection.h"
 #include "kmsimulator.h"
+#include "nestedloopwatcher.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -393,21 +394,13 @@ private Q_SLOTS:
         QStringList order;
         connect(m_sim.get(), &KmSimulator::requestReceived, this,
                 [&order](int command) { order << QStringLiteral("service read %1").arg(command); });
-        const int baseLevel = QThread::currentThread()->loopLevel();
-        int nestedTicks = 0;
-        QTimer ticker;
-        ticker.setInterval(0);
-        connect(&ticker, &QTimer::timeout, this, [&] {
-            if (QThread::currentThread()->loopLevel() > baseLevel)
-                ++nestedTicks;
-        });
-        ticker.start();
-        c.reset();
+        NestedLoopWatcher watch;
+        watch.during([&c] { c.reset(); });
         order << QStringLiteral("close returned");
         // The Terminate still reaches the service.
         QTRY_COMPARE(m_sim->requests(), QList<int>({18}));
         QCOMPARE(order, QStringList({QStringLiteral("close returned"), QStringLiteral("service read 18")}));
-        QCOMPARE(nestedTicks, 0);
+        QVERIFY2(watch.nested() == 0, qPrintable(watch.report()));
     }
 };
 

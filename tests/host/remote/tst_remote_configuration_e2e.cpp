@@ -33,6 +33,7 @@
 #include "usersettings.h"
 #include "viewproperties.h"
 #include "zguifixtures.h"
+#include "windowtestmain.h"
 
 #include <qzdeviceconnection.h>
 #include <qzpellexproxy.h>
@@ -506,42 +507,49 @@ void tst_RemoteConfigurationEndToEnd::cleanupTestCase()
     QVERIFY(releaseSceneGraphTextures());
 }
 
+namespace {
 // A child run of this program (see storeCredentials) stores one control's
 // credentials in the secret store and exits: 0 when they reached it.
-int main(int argc, char *argv[])
+std::optional<int> storeCredentialsChild(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
     const QString storeFor = qEnvironmentVariable("OSTRAND_E2E_STORE_CREDENTIALS");
-    if (!storeFor.isEmpty()) {
-        QCoreApplication app(argc, argv);
-        UserSettings::applyApplicationNames();
-        return StoreTest::store(storeFor, {kUser, kPassword}) ? 0 : 1;
-    }
-    SimulatorApplication app(argc, argv);
+    if (storeFor.isEmpty())
+        return std::nullopt;
+    QCoreApplication app(argc, argv);
     UserSettings::applyApplicationNames();
-    app.setHelpOpener([](const QUrl &) {});
-    // A headless run cannot answer a modal box: its text goes to the output.
-    setMessageBoxHandler([](const QString &text) { qWarning().noquote() << "message box:" << text; });
-    tst_RemoteConfigurationEndToEnd test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    // OSTRAND_E2E_CASES=others runs every test function but the program's
-    // own start: CTest runs that one as a test of its own, listed as skipped
-    // where no secret store can be had.
-    QStringList arguments = app.arguments();
-    if (qEnvironmentVariable("OSTRAND_E2E_CASES") == QLatin1String("others")) {
-        const QMetaObject *meta = test.metaObject();
-        for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
-            const QMetaMethod method = meta->method(i);
-            const QByteArray name = method.name();
-            if (method.methodType() != QMetaMethod::Slot || method.access() != QMetaMethod::Private
-                || name.endsWith("_data") || name == "initTestCase" || name == "cleanupTestCase" || name == "init"
-                || name == "cleanup" || name == "programStartsConfiguration")
-                continue;
-            arguments << QString::fromLatin1(name);
-        }
-    }
-    return skipCodeWhenAllSkipped(QTest::qExec(&test, arguments));
+    return StoreTest::store(storeFor, {kUser, kPassword}) ? 0 : 1;
 }
+
+// OSTRAND_E2E_CASES=others runs every test function but the program's own
+// start: CTest runs that one as a test of its own, listed as skipped where no
+// secret store can be had.
+QStringList testArguments(const QStringList &programArguments, QObject *test)
+{
+    QStringList arguments = programArguments;
+    if (qEnvironmentVariable("OSTRAND_E2E_CASES") != QLatin1String("others"))
+        return arguments;
+    const QMetaObject *meta = test->metaObject();
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        const QByteArray name = method.name();
+        if (method.methodType() != QMetaMethod::Slot || method.access() != QMetaMethod::Private
+            || name.endsWith("_data") || name == "initTestCase" || name == "cleanupTestCase" || name == "init"
+            || name == "cleanup" || name == "programStartsConfiguration")
+            continue;
+        arguments << QString::fromLatin1(name);
+    }
+    return arguments;
+}
+
+WindowTest::MainOptions mainOptions()
+{
+    WindowTest::MainOptions options;
+    options.child = storeCredentialsChild;
+    options.arguments = testArguments;
+    return options;
+}
+} // namespace
+
+ZARVEL_WINDOW_TEST_MAIN_WITH(tst_RemoteConfigurationEndToEnd, mainOptions())
 
 #include "tst_remote_configuration_e2e.moc"

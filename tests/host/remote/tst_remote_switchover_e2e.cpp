@@ -19,6 +19,8 @@
 #include "simulatorapplication.h"
 #include "usersettings.h"
 #include "zguifixtures.h"
+#include "nestedloopwatcher.h"
+#include "windowtestmain.h"
 
 #include <qzdeviceconnection.h>
 #include <qzpellexproxy.h>
@@ -157,26 +159,16 @@ void tst_RemoteSwitchoverEndToEnd::applicationMovesWithThePair()
     // The pair switches over, and the running application moves with it.
     // While the second control logs in, the window's own event loop runs,
     // never a nested one that waits for the switchover.
-    const int baseLevel = QThread::currentThread()->loopLevel();
-    int nestedTicks = 0;
-    int ticksWhileLoggingIn = 0;
-    QTimer ticker;
-    ticker.setInterval(5);
-    connect(&ticker, &QTimer::timeout, this, [&] {
+    NestedLoopWatcher watch([manager] {
         const RemoteControl *second = manager->control(QStringLiteral("010.077.000.002"));
-        if (!second || !second->isConnecting() || second->isConnected())
-            return;
-        ++ticksWhileLoggingIn;
-        if (QThread::currentThread()->loopLevel() > baseLevel)
-            ++nestedTicks;
+        return second && second->isConnecting() && !second->isConnected();
     });
-    ticker.start();
     QTRY_COMPARE_WITH_TIMEOUT(station->property("currentIp").toString(), kSecondAddress, 30000);
     QTRY_COMPARE_WITH_TIMEOUT(application->control() ? application->control()->ip() : QString(),
                               QStringLiteral("010.077.000.002"), 60000);
-    ticker.stop();
-    QVERIFY(ticksWhileLoggingIn > 0);
-    QCOMPARE(nestedTicks, 0);
+    watch.stop();
+    QVERIFY(watch.turns() > 0);
+    QVERIFY2(watch.nested() == 0, qPrintable(watch.report()));
     QCOMPARE(host.configuration.runningApplication(), application);
     QCOMPARE(application->name(), kApplication); // the second control has it too
     QCOMPARE(application->filePath(), QStringLiteral("/010.077.000.002/DSK0A/Zarvel/GUI/Pair/Pair.zgui"));
@@ -214,17 +206,6 @@ void tst_RemoteSwitchoverEndToEnd::cleanupTestCase()
     QVERIFY(releaseSceneGraphTextures());
 }
 
-int main(int argc, char *argv[])
-{
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
-    SimulatorApplication app(argc, argv);
-    UserSettings::applyApplicationNames();
-    app.setHelpOpener([](const QUrl &) {});
-    setMessageBoxHandler([](const QString &text) { qWarning().noquote() << "message box:" << text; });
-    tst_RemoteSwitchoverEndToEnd test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return skipCodeWhenAllSkipped(QTest::qExec(&test, argc, argv));
-}
+ZARVEL_WINDOW_TEST_MAIN(tst_RemoteSwitchoverEndToEnd)
 
 #include "tst_remote_switchover_e2e.moc"

@@ -12,9 +12,11 @@
 #include "connectjob.h"
 #include "remotetestsupport.h"
 #include "simulatorapplication.h"
+#include "nestedloopwatcher.h"
 
 Q_DECLARE_METATYPE(KmSimulator::Fault)
 
+#include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QPointer>
 #include <QSettings>
@@ -23,10 +25,32 @@ Q_DECLARE_METATYPE(KmSimulator::Fault)
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QTimerEvent>
+
+#include <functional>
 
 using namespace RemoteTest;
 
 namespace {
+
+// Calls a function with every event the object receives.
+class EventRecorder : public QObject
+{
+public:
+    EventRecorder(QObject *watched, std::function<void(QEvent *)> record)
+        : m_record(std::move(record))
+    {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        m_record(event);
+        return false;
+    }
+
+private:
+    std::function<void(QEvent *)> m_record;
+};
 
 const QString kAddress = QStringLiteral("10.77.0.1");
 const QString kNormal = QStringLiteral("010.077.000.001");
@@ -171,9 +195,9 @@ private Q_SLOTS:
         QCOMPARE(control.remoteAppPath(), QStringLiteral("/DSK0A/Zarvel/GUI"));
     }
 
-    // With no service the login ends on the connection's error, within a few
-    // turns of the event loop, not at its guard (which would let the loop turn
-    // thousands of times while the guard waits).
+    // With no service the login ends on the connection's error, while its
+    // guard still runs: first the connection's error, then loginFinished(false),
+    // and the guard the login started never fires.
     void noService()
     {
         m_sim.reset();
@@ -181,21 +205,39 @@ private Q_SLOTS:
         QSignalSpy finished(&control, &RemoteControl::loginFinished);
         QSignalSpy errors(control.kmConnection(), &KMServiceConnection::error);
         QTRY_VERIFY(!errors.isEmpty()); // the name check of the new control
-        bool loggingIn = false;
-        int turnsWhileLoggingIn = 0;
-        QTimer ticker;
-        ticker.setInterval(0);
-        connect(&ticker, &QTimer::timeout, this, [&] {
-            if (loggingIn && finished.isEmpty())
-                ++turnsWhileLoggingIn;
+
+        QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+        const auto timerIds = [dispatcher, &control] {
+            QList<int> ids;
+            for (const QAbstractEventDispatcher::TimerInfo &timer : dispatcher->registeredTimers(&control))
+                ids << timer.timerId;
+            return ids;
+        };
+        const QList<int> before = timerIds();
+        QStringList order;
+        connect(control.kmConnection(), &KMServiceConnection::error, this, [&order] { order << QStringLiteral("error"); });
+        connect(&control, &RemoteControl::loginFinished, this, [&order](bool ok) {
+            order << (ok ? QStringLiteral("logged in") : QStringLiteral("login failed"));
         });
-        ticker.start();
-        loggingIn = true;
         control.login(QString(), QString());
-        QVERIFY(finished.wait(30000));
+        // The guard: the one timer the login started.
+        QList<int> started = timerIds();
+        for (int id : before)
+            started.removeOne(id);
+        QCOMPARE(started.size(), 1);
+        const int guard = started.first();
+        EventRecorder guardFired(&control, [guard, &order](QEvent *event) {
+            if (event->type() == QEvent::Timer && static_cast<QTimerEvent *>(event)->timerId() == guard)
+                order << QStringLiteral("guard");
+        });
+
+        QVERIFY(finished.wait(30000)); // against a hang only
+        QVERIFY2(order.size() >= 2 && order.first() == QStringLiteral("error")
+                     && order.last() == QStringLiteral("login failed") && !order.contains(QStringLiteral("guard")),
+                 qPrintable(order.join(QStringLiteral(", "))));
         QCOMPARE(finished.count(), 1);
-        QCOMPARE(finished.first().first().toBool(), false);
-        QVERIFY2(turnsWhileLoggingIn <= 200, qPrintable(QString::number(turnsWhileLoggingIn)));
+        // It ended the guard with the login.
+        QVERIFY(!timerIds().contains(guard));
         RemoteControlKMService empty;
         QVERIFY(!loginAndWait(&empty));
     }
@@ -513,21 +555,13 @@ private Q_SLOTS:
         QStringList order;
         connect(m_sim.get(), &KmSimulator::requestReceived, this,
                 [&order](int command) { order << QStringLiteral("service read %1").arg(command); });
-        const int baseLevel = QThread::currentThread()->loopLevel();
-        int nestedTicks = 0;
-        QTimer ticker;
-        ticker.setInterval(0);
-        connect(&ticker, &QTimer::timeout, this, [&] {
-            if (QThread::currentThread()->loopLevel() > baseLevel)
-                ++nestedTicks;
-        });
-        ticker.start();
-        control.reset();
+        NestedLoopWatcher watch;
+        watch.during([&control] { control.reset(); });
         order << QStringLiteral("close returned");
         QTRY_VERIFY(m_sim->requests().contains(18));
         QCOMPARE(order.first(), QStringLiteral("close returned"));
         QVERIFY(order.contains(QStringLiteral("service read 18")));
-        QCOMPARE(nestedTicks, 0);
+        QVERIFY2(watch.nested() == 0, qPrintable(watch.report()));
     }
 };
 

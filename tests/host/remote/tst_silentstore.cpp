@@ -17,6 +17,8 @@
 #include "remotetestsupport.h"
 #include "simulatorapplication.h"
 #include "usersettings.h"
+#include "nestedloopwatcher.h"
+#include "windowtestmain.h"
 
 #include <QQuickItem>
 #include <QThread>
@@ -98,7 +100,7 @@ private Q_SLOTS:
         clearHostSettings();
         writeControlList(kAddresses);
         const int logStart = MessageLog::instance()->rowCount();
-        HostTest::LoopWatch watch([] { return CredentialStore::pendingCalls() > 0; });
+        NestedLoopWatcher watch([] { return CredentialStore::pendingCalls() > 0; });
 
         // Start-up: the window reads the list and comes up at once; every
         // control's credentials are still asked for.
@@ -152,24 +154,13 @@ private Q_SLOTS:
         QVERIFY(control->isConnected());
         QCOMPARE(CredentialStore::sessionCopy(control->ip()).password, kPassword);
 
-        QVERIFY(watch.turns > 0);
-        QCOMPARE(watch.nested, 0);
+        QVERIFY(watch.turns() > 0);
+        QVERIFY2(watch.nested() == 0, qPrintable(watch.report()));
     }
 
     void cleanupTestCase() { QVERIFY(releaseSceneGraphTextures()); }
 };
 
-int main(int argc, char *argv[])
-{
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
-    SimulatorApplication app(argc, argv);
-    UserSettings::applyApplicationNames();
-    app.setHelpOpener([](const QUrl &) {});
-    setMessageBoxHandler([](const QString &text) { qWarning().noquote() << "message box:" << text; });
-    tst_SilentStore test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+ZARVEL_WINDOW_TEST_MAIN(tst_SilentStore)
 
 #include "tst_silentstore.moc"
