@@ -49,6 +49,10 @@ public:
     QUrl translationsUrl() const { return m_translationsUrl; }
     QUrl sourceUrl() const { return m_sourceUrl; }
     void setConfigurationView(ConfigurationView *view);
+    // The GUI definition file registered at start-up, whose application the
+    // window is to run: the window holds it from now on, as one it loaded
+    // itself, so that the next file it loads takes its place in ":/".
+    void setResource(std::unique_ptr<RegisteredResource> resource);
 
     void setupViewer();
     bool loadApplication(Application *application);
@@ -132,7 +136,8 @@ private:
     QPoint m_pressOffset;
 
     QPointer<ConfigurationView> m_configurationView;
-    RegisteredResource m_resource;
+    // The GUI definition whose application runs, registered under ":/".
+    std::unique_ptr<RegisteredResource> m_resource;
     QPointF m_dragStartCursor;
     QPointF m_dragStartWindow;
     QString m_filePath;

@@ -108,6 +108,8 @@ private Q_SLOTS:
     void overridesClearedForNextApplication();
     void addressPopupFromCommandLine();
     void stoppedApplicationStaysStopped();
+    void sameTimeGuiDefinitionsRunTheirOwnCode_data();
+    void sameTimeGuiDefinitionsRunTheirOwnCode();
 
 private:
     QString appFile(const QString &name, const QByteArray &qml);
@@ -723,6 +725,96 @@ void tst_ApplicationView::addressPopupFromCommandLine()
     QCOMPARE(QZPellexProxy::getNewIP(QStringLiteral("10.0.0.1")), QStringLiteral("192.168.1.5"));
     QVERIFY(watch.turns > 0);
     QCOMPARE(watch.nested, 0);
+}
+
+namespace {
+// A GUI application that names itself in every file of its own: its main
+// file, a type beside it, a page loaded by its absolute "qrc:/" URL and a
+// script. Each file of every such application has the same time.
+QString makeNamedApplication(const QString &dir, const QString &name, QString *error)
+{
+    const QByteArray tag = name.toUtf8();
+    const QMap<QString, QByteArray> files{
+        {QStringLiteral("main.qml"),
+         "import QtQuick 2.15\nimport \"code.js\" as Code\n"
+         "Item {\n    objectName: \"APP-" + tag + "\"\n    width: 100; height: 100\n"
+         "    property string other: beside.tag\n    property string code: Code.tag()\n"
+         "    property string page: pages.item ? pages.item.tag : \"\"\n"
+         "    property url image: Qt.resolvedUrl(\"images/logo.png\")\n"
+         "    property bool ready: page !== \"\"\n"
+         "    Other { id: beside }\n    Loader { id: pages; source: \"qrc:/pages/Page.qml\" }\n"
+         "    Component.onCompleted: console.log(objectName)\n}\n"},
+        {QStringLiteral("Other.qml"), "import QtQuick 2.15\nItem { property string tag: \"other-" + tag + "\" }\n"},
+        {QStringLiteral("pages/Page.qml"), "import QtQuick 2.15\nItem { property string tag: \"page-" + tag + "\" }\n"},
+        {QStringLiteral("code.js"), "function tag() { return \"code-" + tag + "\"; }\n"},
+    };
+    return HostTest::makeGuiDefinition(dir, name + QStringLiteral(".zgui"), files,
+                                       QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC), error);
+}
+} // namespace
+
+void tst_ApplicationView::sameTimeGuiDefinitionsRunTheirOwnCode_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("one window after another") << QStringLiteral("windows");
+    QTest::newRow("one window") << QStringLiteral("window");
+    QTest::newRow("after the start-up file") << QStringLiteral("startup");
+}
+
+// Two GUI definition files whose files have the same names and times: each
+// runs its own code, with the QML disk cache on, whether the second loads in
+// a new window, in the same one or after the file the program started with.
+void tst_ApplicationView::sameTimeGuiDefinitionsRunTheirOwnCode()
+{
+    QFETCH(QString, how);
+    QVERIFY2(qEnvironmentVariableIsEmpty("QML_DISABLE_DISK_CACHE"), "this test is for the QML disk cache");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString error;
+    const QString a = makeNamedApplication(dir.path(), QStringLiteral("a"), &error);
+    QVERIFY2(!a.isEmpty(), qPrintable(error));
+    const QString b = makeNamedApplication(dir.path(), QStringLiteral("b"), &error);
+    QVERIFY2(!b.isEmpty(), qPrintable(error));
+
+    const auto runs = [this](const QString &name) {
+        QQuickItem *item = contentItem();
+        return item && item->property("ready").toBool() && item->objectName() == QStringLiteral("APP-") + name
+               && item->property("other").toString() == QStringLiteral("other-") + name
+               && item->property("code").toString() == QStringLiteral("code-") + name
+               && item->property("page").toString() == QStringLiteral("page-") + name;
+    };
+    const auto shows = [this] {
+        QQuickItem *item = contentItem();
+        return item ? QStringList{item->objectName(), item->property("other").toString(),
+                                  item->property("code").toString(), item->property("page").toString()}
+                    : QStringList();
+    };
+
+    Application recordA(QStringLiteral("a"), a);
+    if (how == QLatin1String("startup")) {
+        StartupPlan plan;
+        QCOMPARE(parseStartup({QStringLiteral("ostrand"), QStringLiteral("-z"), a}, &plan), 0);
+        m_view->setMainUrl(plan.mainUrl);
+        m_view->setTranslationsUrl(plan.translationsUrl);
+        m_view->setSourceUrl(plan.sourceUrl);
+        m_view->setResource(std::move(plan.resource));
+        m_view->applyPanelChanges();
+        m_view->setupViewer();
+    } else {
+        QVERIFY(m_view->loadApplication(&recordA));
+    }
+    QTRY_VERIFY2(runs(QStringLiteral("a")), qPrintable(shows().join(QLatin1Char(' '))));
+    // What the application sees of its files: where they are registered.
+    QCOMPARE(contentItem()->property("image").toUrl(), QUrl(QStringLiteral("qrc:/images/logo.png")));
+
+    if (how == QLatin1String("windows")) {
+        m_view.reset();
+        m_view = std::make_unique<ApplicationView>();
+    }
+    Application recordB(QStringLiteral("b"), b);
+    QVERIFY(m_view->loadApplication(&recordB));
+    QTRY_VERIFY2(runs(QStringLiteral("b")), qPrintable(shows().join(QLatin1Char(' '))));
+    QCOMPARE(HostTest::messages(), QStringList());
 }
 
 #include "tst_applicationview.moc"

@@ -34,6 +34,7 @@ private Q_SLOTS:
     void failedStartEndsProgram();
     void startedApplicationShownRunning_data();
     void startedApplicationShownRunning();
+    void rebuiltApplicationRunsItsOwnCode();
 
 private:
     QStringList args(const QStringList &rest) const { return QStringList{QStringLiteral("ostrand")} + rest; }
@@ -500,6 +501,53 @@ void tst_Startup::startedApplicationShownRunning()
         return line.endsWith(running) && line.contains(QLatin1String("ostrand.app"));
     });
     QVERIFY2(named, output.constData());
+}
+
+// Two GUI definition files whose main.qml files have the same time, as a
+// reproducible build makes them, run one after the other by the same user:
+// each run shows its own file's code, not the code the QML disk cache keeps
+// from the run before.
+void tst_Startup::rebuiltApplicationRunsItsOwnCode()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QDateTime time(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC);
+    QStringList files;
+    for (const char *name : {"a", "b"}) {
+        const QByteArray qml = QByteArray("import QtQuick 2.15\nItem {\n    property bool ready: true\n"
+                                          "    Component.onCompleted: console.log(\"APP-")
+                               + name + "\")\n}\n";
+        QString error;
+        const QString zgui = HostTest::makeGuiDefinition(home.path(), QString::fromLatin1(name) + QStringLiteral(".zgui"),
+                                                         {{QStringLiteral("main.qml"), qml}}, time, &error);
+        QVERIFY2(!zgui.isEmpty(), qPrintable(error));
+        files << zgui;
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+    env.insert(QStringLiteral("OSTRAND_READY_PROPERTY"), QStringLiteral("ready"));
+    env.remove(QStringLiteral("QML_DISABLE_DISK_CACHE"));
+    env.remove(QStringLiteral("OSTRAND_GRAB_FILE"));
+    env.remove(QStringLiteral("OSTRAND_GRAB_AFTER_MS"));
+    for (int run = 0; run < 2; ++run) {
+        QProcess ostrand;
+        ostrand.setProcessEnvironment(env);
+        QByteArray output;
+        QVERIFY2(DemoRun::runToEnd(ostrand, QStringLiteral(OSTRAND_BIN), {QStringLiteral("-z"), files.at(run)}, &output),
+                 output.constData());
+        QVERIFY2(ostrand.exitStatus() == QProcess::NormalExit && ostrand.exitCode() == 0, output.constData());
+        const QByteArray own = run == 0 ? "APP-a" : "APP-b";
+        const QByteArray other = run == 0 ? "APP-b" : "APP-a";
+        QVERIFY2(output.contains(own) && !output.contains(other), output.constData());
+    }
+    // The second run had compiled code of the first to take.
+    QDirIterator cached(home.filePath(QStringLiteral("cache")), {QStringLiteral("*.qmlc")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+    QVERIFY(cached.hasNext());
 }
 
 HOST_TEST_MAIN(tst_Startup)
