@@ -125,6 +125,15 @@ void tst_Startup::refused_data()
     QTest::newRow("max scale out of range")
         << QStringList{QStringLiteral("-m"), QStringLiteral("11")}
         << QStringLiteral("Maximum scale 11 is out of range: it must lie between 0.1 and 10.\n%HELP%");
+    QTest::newRow("zgui twice")
+        << QStringList{QStringLiteral("-z"), QStringLiteral("%DIR%/pump.zgui"), QStringLiteral("-z"), QStringLiteral("/etc/passwd")}
+        << QStringLiteral("The option -z/--zgui can be given once only, got 2:\n%DIR%/pump.zgui\n/etc/passwd\n\n%HELP%");
+    QTest::newRow("scale by both names")
+        << QStringList{QStringLiteral("-s"), QStringLiteral("1.5"), QStringLiteral("--scale"), QStringLiteral("2")}
+        << QStringLiteral("The option -s/--scale can be given once only, got 2:\n1.5\n2\n\n%HELP%");
+    QTest::newRow("config three times")
+        << QStringList{QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-c"), QStringLiteral("2"), QStringLiteral("-c"), QStringLiteral("3")}
+        << QStringLiteral("The option -c/--config can be given once only, got 3:\n1\n2\n3\n\n%HELP%");
     QTest::newRow("zgui without main") << QStringList{QStringLiteral("-z"), QStringLiteral("%DIR%/pump.zgui"), QStringLiteral("absent.qml")}
                                        << QStringLiteral("<source> not found.\n:/absent.qml\n%HELP%");
     // With a GUI definition file the source names a file inside it: a local
