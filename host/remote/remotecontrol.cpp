@@ -587,7 +587,7 @@ bool RemoteControl::beginApplicationActivation(RemoteApplication *application)
 
 bool RemoteControl::beginStartJob(RemoteApplication *application, bool folder)
 {
-    if (!application || isBusy() || m_deletePending || !isConnected() || !this->application(application))
+    if (!application || !canBeginApplicationStart() || !this->application(application))
         return false;
     m_startJob = std::make_unique<StartJob>();
     m_startJob->application = application;

@@ -118,6 +118,9 @@ public:
     // True from beginApplicationStart() (or beginApplicationActivation())
     // until applicationStartFinished().
     bool isStarting() const { return bool(m_startJob); }
+    // True when an application's start (or activation) could begin now:
+    // connected, idle and not about to go.
+    bool canBeginApplicationStart() const { return !isBusy() && !m_deletePending && isConnected(); }
     RemoteApplication *startingApplication() const;
     // Starting an application is a job: its files come from the control on a
     // worker thread while the event loop runs; then, on this thread, the
