@@ -412,8 +412,13 @@ ApplicationStart downloadApplication(RemoteControlFtpFileEngineCache &cache, con
             return fail(QObject::tr("stopped"));
         const QString path = RemoteControlFtpFileEngineCache::cleanRemotePath(file);
         if (cache.fetch(file, true)) {
-            if (!path.isEmpty() && !QFileInfo::exists(cache.localPath(path)))
-                result.notes << QObject::tr("%1 has no file %2: its event log is empty").arg(host, path);
+            const QFileInfo local(cache.localPath(path));
+            if (path.isEmpty() || local.isFile())
+                continue;
+            result.notes << (local.exists()
+                                 ? QObject::tr("%1 has a folder in place of the file %2: its event log is empty")
+                                 : QObject::tr("%1 has no file %2: its event log is empty"))
+                                .arg(host, path);
             continue;
         }
         const QString reason = lastFailure(cache, stopper);
