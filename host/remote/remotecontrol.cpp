@@ -770,24 +770,6 @@ void RemoteControl::setApplicationNames(const QStringList &names)
     endResetModel();
 }
 
-bool RemoteControl::startApplication(RemoteApplication *application)
-{
-    if (isConnected() && this->application(application)) {
-        m_handler->activate();
-        return true;
-    }
-    return false;
-}
-
-bool RemoteControl::activateApplication(RemoteApplication *)
-{
-    if (isConnected()) {
-        m_handler->activate();
-        return true;
-    }
-    return false;
-}
-
 void RemoteControl::stopApplication(RemoteApplication *application)
 {
     if (application && application->applicationSourceNotPresent()) {

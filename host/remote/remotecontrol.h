@@ -71,9 +71,7 @@ public:
     virtual void serialize(QSettings *settings);
     virtual void deserialize(QSettings *settings);
     virtual bool isValid() const;
-    virtual bool startApplication(RemoteApplication *application);
     virtual void stopApplication(RemoteApplication *application);
-    virtual bool activateApplication(RemoteApplication *application);
     virtual void setIp(const QString &ip);
     // Starts logging in to the control's services; ends with loginFinished(),
     // never before returning. The base has nothing to log in to.
