@@ -45,9 +45,14 @@ QString overridesGroup(const QString &controlIp, const QString &applicationName)
 } // namespace
 
 ApplicationView::ApplicationView(QWindow *parent)
+    : ApplicationView(viewProperties(), parent)
+{
+}
+
+ApplicationView::ApplicationView(ViewProperties *properties, QWindow *parent)
     : QQuickView(parent)
     , m_overridesPopup(std::make_unique<QQuickView>())
-    , m_viewProperties(viewProperties())
+    , m_viewProperties(properties)
 {
     setResizeMode(QQuickView::SizeViewToRootObject);
     QCoreApplication::installTranslator(&m_applicationTranslator);
@@ -123,11 +128,22 @@ void ApplicationView::loadPlatformPanel()
     QQuickItem *root = rootObject();
     m_loader = root ? root->findChild<QQuickItem *>(QStringLiteral("simulationLoader")) : nullptr;
     if (!m_loader) {
-        showMessageBox(tr("Unsupported platform QML file format. simulationLoader object not found."));
-        // Queued: at start-up this runs before the event loop, which an
+        // The program ends once the user has read why. Queued: at start-up
+        // the box is answered before the event loop runs, which an
         // immediate exit() would not end.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(-1); },
-                                  Qt::QueuedConnection);
+        const QPointer<ApplicationView> self(this);
+        showMessageBox(tr("Unsupported platform QML file format. simulationLoader object not found."), nullptr,
+                       [self] {
+                           QMetaObject::invokeMethod(
+                               QCoreApplication::instance(),
+                               [self] {
+                                   if (self && self->m_exitProgram)
+                                       self->m_exitProgram(-1);
+                                   else
+                                       QCoreApplication::exit(-1);
+                               },
+                               Qt::QueuedConnection);
+                       });
         return;
     }
     connect(m_loader, SIGNAL(statusChanged()), this, SLOT(onLoaderStatusChanged()), Qt::UniqueConnection);

@@ -16,6 +16,7 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 class Application;
@@ -40,7 +41,14 @@ class ApplicationView : public QQuickView
 
 public:
     explicit ApplicationView(QWindow *parent = nullptr);
+    // The same over other view properties (another QML folder).
+    explicit ApplicationView(ViewProperties *properties, QWindow *parent = nullptr);
     ~ApplicationView() override;
+
+    // How the program ends when the platform's front panel cannot be used:
+    // QCoreApplication::exit unless set. It is called with -1 once the user
+    // has answered the message that says why.
+    void setExitProgram(std::function<void(int)> exitProgram) { m_exitProgram = std::move(exitProgram); }
 
     void setMainUrl(const QUrl &url) { m_mainUrl = url; }
     void setTranslationsUrl(const QUrl &url) { m_translationsUrl = url; }
@@ -153,6 +161,7 @@ private:
     QPointer<DeclarativeDeviceList> m_overridesModel;
     std::unique_ptr<QQuickView> m_overridesPopup;
     ViewProperties *m_viewProperties;
+    std::function<void(int)> m_exitProgram;
 };
 
 #endif // APPLICATIONVIEW_H

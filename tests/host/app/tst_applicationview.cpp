@@ -13,6 +13,9 @@
 
 #include <qzpellexproxy.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
 #include <QQmlContext>
 #include <QQmlListReference>
 #include <QQuickItem>
@@ -110,6 +113,7 @@ private Q_SLOTS:
     void stoppedApplicationStaysStopped();
     void sameTimeGuiDefinitionsRunTheirOwnCode_data();
     void sameTimeGuiDefinitionsRunTheirOwnCode();
+    void brokenPlatformEndsProgramOnceAnswered();
 
 private:
     QString appFile(const QString &name, const QByteArray &qml);
@@ -815,6 +819,64 @@ void tst_ApplicationView::sameTimeGuiDefinitionsRunTheirOwnCode()
     QVERIFY(m_view->loadApplication(&recordB));
     QTRY_VERIFY2(runs(QStringLiteral("b")), qPrintable(shows().join(QLatin1Char(' '))));
     QCOMPARE(HostTest::messages(), QStringList());
+}
+
+namespace {
+// Copies the folder from into to, recursively.
+bool copyFolder(const QString &from, const QString &to)
+{
+    if (!QDir().mkpath(to))
+        return false;
+    const QDir source(from);
+    for (const QFileInfo &entry : source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        const QString target = QDir(to).filePath(entry.fileName());
+        if (entry.isDir() ? !copyFolder(entry.filePath(), target) : !QFile::copy(entry.filePath(), target))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+// A front panel without its application loader, picked while the window is
+// up: the program ends, but only once the user has answered the message that
+// says why (the box stays up meanwhile, however long the event loop runs).
+void tst_ApplicationView::brokenPlatformEndsProgramOnceAnswered()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QVERIFY(copyFolder(ViewProperties::defaultQmlRoot().toLocalFile(), root.path()));
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("platforms/Broken/Default")));
+    QVERIFY(writeFile(root.filePath(QStringLiteral("platforms/Broken/Default/main.qml")),
+                      "import QtQuick 2.15\nRectangle { width: 200; height: 100; color: \"gray\" }\n"));
+    ViewProperties properties(QUrl::fromLocalFile(root.path()), nullptr);
+    properties.setPlatform(QStringLiteral("Tamber"), QStringLiteral("Default"));
+    m_view = std::make_unique<ApplicationView>(&properties);
+    QList<int> exits;
+    m_view->setExitProgram([&exits](int code) { exits.append(code); });
+    m_view->applyPanelChanges();
+    QVERIFY(m_view->loader());
+    m_view->show();
+    QTRY_VERIFY(m_view->isExposed());
+
+    // The real box: a test's handler would answer it at once.
+    setMessageBoxHandler({});
+    const auto restore = qScopeGuard([] { HostTest::recordMessageBoxes(); });
+    properties.setPlatform(QStringLiteral("Broken"), QStringLiteral("Default"));
+    m_view->applyPanelChanges();
+    // Whatever the window queued on the way runs before this does.
+    bool turned = false;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&turned] { turned = true; }, Qt::QueuedConnection);
+    QTRY_VERIFY(turned);
+    QMessageBox *box = nullptr;
+    QTRY_VERIFY((box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())));
+    QVERIFY(box->text().contains(QStringLiteral("simulationLoader object not found")));
+    QCOMPARE(exits, QList<int>());
+    QVERIFY(box->isVisible());
+    QAbstractButton *ok = box->button(QMessageBox::Ok);
+    QVERIFY(ok);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QTRY_COMPARE(exits, QList<int>{-1});
+    m_view.reset();
 }
 
 #include "tst_applicationview.moc"
