@@ -15,6 +15,8 @@
 
 Q_DECLARE_METATYPE(KmSimulator::Fault)
 
+#include <QtCore/private/qabstractfileengine_p.h>
+
 #include <QDir>
 #include <QPointer>
 #include <QSettings>
