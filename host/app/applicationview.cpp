@@ -45,9 +45,14 @@ QString overridesGroup(const QString &controlIp, const QString &applicationName)
 } // namespace
 
 ApplicationView::ApplicationView(QWindow *parent)
+    : ApplicationView(viewProperties(), parent)
+{
+}
+
+ApplicationView::ApplicationView(ViewProperties *properties, QWindow *parent)
     : QQuickView(parent)
     , m_overridesPopup(std::make_unique<QQuickView>())
-    , m_viewProperties(viewProperties())
+    , m_viewProperties(properties)
 {
     setResizeMode(QQuickView::SizeViewToRootObject);
     QCoreApplication::installTranslator(&m_applicationTranslator);
@@ -61,6 +66,9 @@ ApplicationView::ApplicationView(QWindow *parent)
         engine()->addImportPath(qmlFolder);
         m_overridesPopup->engine()->addImportPath(qmlFolder);
     }
+    // An application's QML is compiled (and cached on disk) per content of
+    // its GUI definition file, never per path alone.
+    engine()->addUrlInterceptor(guiDefinitionUrlInterceptor());
     rootContext()->setContextProperty(QStringLiteral("applicationView"), m_viewProperties);
     m_baseWidth = width();
     m_baseHeight = height();
@@ -94,6 +102,11 @@ void ApplicationView::setConfigurationView(ConfigurationView *view)
     m_configurationView = view;
 }
 
+void ApplicationView::setResource(std::unique_ptr<RegisteredResource> resource)
+{
+    m_resource = std::move(resource);
+}
+
 void ApplicationView::setControl(const QString &controlIp, const QString &applicationName)
 {
     m_controlIp = controlIp;
@@ -115,11 +128,22 @@ void ApplicationView::loadPlatformPanel()
     QQuickItem *root = rootObject();
     m_loader = root ? root->findChild<QQuickItem *>(QStringLiteral("simulationLoader")) : nullptr;
     if (!m_loader) {
-        showMessageBox(tr("Unsupported platform QML file format. simulationLoader object not found."));
-        // Queued: at start-up this runs before the event loop, which an
+        // The program ends once the user has read why. Queued: at start-up
+        // the box is answered before the event loop runs, which an
         // immediate exit() would not end.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(-1); },
-                                  Qt::QueuedConnection);
+        const QPointer<ApplicationView> self(this);
+        showMessageBox(tr("Unsupported platform QML file format. simulationLoader object not found."), nullptr,
+                       [self] {
+                           QMetaObject::invokeMethod(
+                               QCoreApplication::instance(),
+                               [self] {
+                                   if (self && self->m_exitProgram)
+                                       self->m_exitProgram(-1);
+                                   else
+                                       QCoreApplication::exit(-1);
+                               },
+                               Qt::QueuedConnection);
+                       });
         return;
     }
     connect(m_loader, SIGNAL(statusChanged()), this, SLOT(onLoaderStatusChanged()), Qt::UniqueConnection);
@@ -245,9 +269,14 @@ void ApplicationView::reloadContent()
 void ApplicationView::loadZgui()
 {
     engine()->clearComponentCache();
-    m_resource.unregisterImage();
 
     const QFileInfo file(m_filePath);
+    // Another file loads (or the named one is gone): the resources of the
+    // one before leave ":/", where the first registered would win over the
+    // new ones. Without a file name the application given at start-up loads
+    // again.
+    if (!m_filePath.isEmpty())
+        m_resource.reset();
     if (file.isFile() && file.suffix().compare(QLatin1String("qml"), Qt::CaseInsensitive) == 0) {
         // A local QML application picked by path.
         m_mainUrl = QUrl::fromLocalFile(file.absoluteFilePath());
@@ -257,7 +286,8 @@ void ApplicationView::loadZgui()
         QByteArray image;
         if (!readGuiDefinitionFile(file.absoluteFilePath(), &image))
             showMessageBox(tr("Error reading GUI definition file."));
-        const bool registered = m_resource.registerImage(image, QString());
+        m_resource = std::make_unique<RegisteredResource>();
+        const bool registered = m_resource->registerImage(image, QString());
         if (!registered)
             showMessageBox(tr("GUI Definition file corrupted."));
         setRootProperty("loadMsg", registered ? tr("Waiting for interface definitions")
@@ -467,6 +497,7 @@ void ApplicationView::onOverridesCompleted(bool success)
 
     if (!success) {
         m_filePath.clear();
+        m_resource.reset();
         // An application the configuration window already counts as running
         // (loaded again for a panel change) does not run any more.
         if (Application *running = m_configurationView ? m_configurationView->runningApplication() : nullptr) {

@@ -16,6 +16,7 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 class Application;
@@ -40,7 +41,14 @@ class ApplicationView : public QQuickView
 
 public:
     explicit ApplicationView(QWindow *parent = nullptr);
+    // The same over other view properties (another QML folder).
+    explicit ApplicationView(ViewProperties *properties, QWindow *parent = nullptr);
     ~ApplicationView() override;
+
+    // How the program ends when the platform's front panel cannot be used:
+    // QCoreApplication::exit unless set. It is called with -1 once the user
+    // has answered the message that says why.
+    void setExitProgram(std::function<void(int)> exitProgram) { m_exitProgram = std::move(exitProgram); }
 
     void setMainUrl(const QUrl &url) { m_mainUrl = url; }
     void setTranslationsUrl(const QUrl &url) { m_translationsUrl = url; }
@@ -49,6 +57,10 @@ public:
     QUrl translationsUrl() const { return m_translationsUrl; }
     QUrl sourceUrl() const { return m_sourceUrl; }
     void setConfigurationView(ConfigurationView *view);
+    // The GUI definition file registered at start-up, whose application the
+    // window is to run: the window holds it from now on, as one it loaded
+    // itself, so that the next file it loads takes its place in ":/".
+    void setResource(std::unique_ptr<RegisteredResource> resource);
 
     void setupViewer();
     bool loadApplication(Application *application);
@@ -132,7 +144,8 @@ private:
     QPoint m_pressOffset;
 
     QPointer<ConfigurationView> m_configurationView;
-    RegisteredResource m_resource;
+    // The GUI definition whose application runs, registered under ":/".
+    std::unique_ptr<RegisteredResource> m_resource;
     QPointF m_dragStartCursor;
     QPointF m_dragStartWindow;
     QString m_filePath;
@@ -148,6 +161,7 @@ private:
     QPointer<DeclarativeDeviceList> m_overridesModel;
     std::unique_ptr<QQuickView> m_overridesPopup;
     ViewProperties *m_viewProperties;
+    std::function<void(int)> m_exitProgram;
 };
 
 #endif // APPLICATIONVIEW_H

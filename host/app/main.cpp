@@ -120,6 +120,7 @@ int main(int argc, char *argv[])
             panel.setMainUrl(plan.mainUrl);
             panel.setTranslationsUrl(plan.translationsUrl);
             panel.setSourceUrl(plan.sourceUrl);
+            panel.setResource(std::move(plan.resource));
             panel.applyPanelChanges();
             panel.setupViewer();
             {

@@ -111,7 +111,9 @@ int parseStartup(const QStringList &arguments, StartupPlan *plan)
                    QStringLiteral("0"));
     const QCommandLineOption panelOption =
         makeOption("t", "paneltype", QT_TRANSLATE_NOOP("main", "Set panel type to be used."));
-    parser.addOptions({platformOption, scaleOption, maxScaleOption, zguiOption, configOption, panelOption});
+    const QList<QCommandLineOption> valueOptions{platformOption, scaleOption,  maxScaleOption,
+                                                 zguiOption,     configOption, panelOption};
+    parser.addOptions(valueOptions);
 
     // Everything below reads the per-user settings file: a device, a FIFO or
     // a huge file there would hang the program or eat its memory.
@@ -140,6 +142,16 @@ int parseStartup(const QStringList &arguments, StartupPlan *plan)
     const QString help = plan->helpText;
     if (parser.isSet(helpOption))
         return fail(help);
+    // Every option takes one value: a second one is a mistake the user
+    // should hear of (which file, which scale?), not a value quietly dropped.
+    for (const QCommandLineOption &option : valueOptions) {
+        const QStringList values = parser.values(option);
+        if (values.size() > 1)
+            return fail(QCoreApplication::translate("main", "The option -%1/--%2 can be given once only, got %3:\n")
+                            .arg(option.names().first(), option.names().last())
+                            .arg(values.size())
+                        + values.join(QLatin1Char('\n')) + QStringLiteral("\n\n") + help);
+    }
     const QStringList positional = parser.positionalArguments();
     // One source at most: a second name is a mistake the user should hear of,
     // not a file quietly left out.

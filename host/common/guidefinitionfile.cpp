@@ -4,9 +4,16 @@
 #include "hostlogging.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QQmlAbstractUrlInterceptor>
 #include <QResource>
+#include <QUrl>
 #include <QtEndian>
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -101,7 +108,96 @@ bool isUsableName(const ImageReader &r, quint64 offset, quint64 characters)
     return !allDots;
 }
 
+// The folder of the content roots: "/.zgui/<hash>".
+const QString ContentFolder = QStringLiteral("/.zgui");
+
+// The registered GUI definitions, in the order of their registration: the
+// interceptor finds the one Qt's resource system serves a path from.
+class ContentRoots
+{
+public:
+    struct Entry
+    {
+        const void *owner;
+        QString prefix; // the mapping root, ending with '/'
+        QString contentRoot;
+    };
+
+    void add(const void *owner, const QString &mapRoot, const QString &contentRoot)
+    {
+        QString prefix = QDir::cleanPath(QLatin1Char('/') + mapRoot);
+        if (!prefix.endsWith(QLatin1Char('/')))
+            prefix += QLatin1Char('/');
+        const QMutexLocker locker(&m_mutex);
+        m_entries.push_back({owner, prefix, contentRoot});
+    }
+
+    void remove(const void *owner)
+    {
+        const QMutexLocker locker(&m_mutex);
+        m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
+                                       [owner](const Entry &entry) { return entry.owner == owner; }),
+                        m_entries.end());
+    }
+
+    // The path under its content root of the registered file at path, or an
+    // empty string when no GUI definition holds that file.
+    QString contentPath(const QString &path) const
+    {
+        std::vector<Entry> entries;
+        {
+            const QMutexLocker locker(&m_mutex);
+            entries = m_entries;
+        }
+        for (const Entry &entry : entries) {
+            if (!path.startsWith(entry.prefix))
+                continue;
+            const QString candidate = entry.contentRoot + QLatin1Char('/') + path.mid(entry.prefix.size());
+            if (QFileInfo(QLatin1Char(':') + candidate).isFile())
+                return candidate;
+        }
+        return QString();
+    }
+
+private:
+    mutable QMutex m_mutex;
+    std::vector<Entry> m_entries;
+};
+
+ContentRoots &contentRoots()
+{
+    static ContentRoots roots;
+    return roots;
+}
+
+class GuiDefinitionUrlInterceptor final : public QQmlAbstractUrlInterceptor
+{
+public:
+    QUrl intercept(const QUrl &url, DataType type) override
+    {
+        // Only what the engine compiles (and caches) is redirected: images
+        // and other files are read where they are registered.
+        if ((type != QmlFile && type != JavaScriptFile) || url.scheme().compare(QLatin1String("qrc"), Qt::CaseInsensitive) != 0)
+            return url;
+        const QString path = QDir::cleanPath(url.path(QUrl::FullyDecoded));
+        if (path.startsWith(ContentFolder + QLatin1Char('/')))
+            return url;
+        const QString contentPath = contentRoots().contentPath(path);
+        if (contentPath.isEmpty())
+            return url;
+        QUrl redirected(url);
+        redirected.setPath(contentPath, QUrl::DecodedMode);
+        return redirected;
+    }
+};
+
 } // namespace
+
+QQmlAbstractUrlInterceptor *guiDefinitionUrlInterceptor()
+{
+    static GuiDefinitionUrlInterceptor interceptor;
+    return &interceptor;
+}
 
 QByteArray guiDefinitionSignature()
 {
@@ -248,10 +344,21 @@ bool RegisteredResource::registerImage(const QByteArray &image, const QString &m
     // The resource system keeps reading these very bytes: hold a copy no one
     // else can change.
     QByteArray held(image.constData(), image.size());
-    if (!QResource::registerResource(reinterpret_cast<const uchar *>(held.constData()), mapRoot))
+    const auto *data = reinterpret_cast<const uchar *>(held.constData());
+    const QString contentRoot = ContentFolder + QLatin1Char('/')
+                                + QString::fromLatin1(QCryptographicHash::hash(held, QCryptographicHash::Sha256)
+                                                          .toHex()
+                                                          .left(32));
+    if (!QResource::registerResource(data, mapRoot))
         return fail(errorMessage, tr("The resource system refused the resource image."));
+    if (!QResource::registerResource(data, contentRoot)) {
+        QResource::unregisterResource(data, mapRoot);
+        return fail(errorMessage, tr("The resource system refused the resource image."));
+    }
     m_image = held;
     m_mapRoot = mapRoot;
+    m_contentRoot = contentRoot;
+    contentRoots().add(this, mapRoot, contentRoot);
     return true;
 }
 
@@ -259,10 +366,19 @@ bool RegisteredResource::unregisterImage()
 {
     if (!isRegistered())
         return true;
-    if (!QResource::unregisterResource(reinterpret_cast<const uchar *>(m_image.constData()), m_mapRoot))
+    const auto *data = reinterpret_cast<const uchar *>(m_image.constData());
+    // The engine stops loading from it first; then it leaves both roots.
+    // Qt takes it out of its list even when it says no: a file object
+    // (a QFileInfo of one of its files) still holds it, and so the bytes
+    // stay alive here.
+    contentRoots().remove(this);
+    const bool mapped = QResource::unregisterResource(data, m_mapRoot);
+    const bool content = QResource::unregisterResource(data, m_contentRoot);
+    if (!mapped || !content)
         return false;
     m_image.clear();
     m_mapRoot.clear();
+    m_contentRoot.clear();
     return true;
 }
 

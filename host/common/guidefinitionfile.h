@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QQmlAbstractUrlInterceptor;
+
 /*
  * GUI definition files (".zgui"): a Qt binary resource image whose 4-byte
  * magic "qres" is replaced by a 10-byte signature, so the three area offsets
@@ -40,6 +42,16 @@ QByteArray guiDefinitionSignature();
  * A resource image registered with Qt's resource system under a mapping root.
  * The object keeps the bytes alive, unchanged, for as long as they are
  * registered and unregisters them when it is destroyed.
+ *
+ * The image is registered a second time under its content root,
+ * "/.zgui/<hash of the image>". The QML disk cache names compiled code by
+ * the path of its source and trusts the source's time: two GUI definition
+ * files with a "main.qml" of the same time (a reproducible build gives every
+ * file one time) would share one compiled "qrc:/main.qml". The engines of
+ * the host load an application's QML and JavaScript through the content
+ * root instead (guiDefinitionUrlInterceptor()), so compiled code is cached
+ * per content while the application still sees its files where they are
+ * registered: relative URLs and "qrc:/" references work as written.
  */
 class RegisteredResource
 {
@@ -57,11 +69,22 @@ public:
     bool isRegistered() const { return !m_image.isEmpty(); }
     QByteArray image() const { return m_image; }
     QString mapRoot() const { return m_mapRoot; }
+    // "/.zgui/<hash>" while registered, else empty.
+    QString contentRoot() const { return m_contentRoot; }
 
 private:
     QByteArray m_image;
     QString m_mapRoot;
+    QString m_contentRoot;
 };
+
+// The URL interceptor that gives QML and JavaScript files of a registered GUI
+// definition their content root: "qrc:/main.qml" is loaded as
+// "qrc:/.zgui/<hash>/main.qml" (the resource registered first wins, as in
+// Qt's resource system). The engine keeps the URL as written as the file's
+// base for relative URLs. Thread-safe, as the engine's loader thread calls
+// it; one object for the whole program.
+QQmlAbstractUrlInterceptor *guiDefinitionUrlInterceptor();
 
 // Reads a GUI definition file and registers it under mapRoot, as start-up
 // and the panel window do. On failure nothing is registered and

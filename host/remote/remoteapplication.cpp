@@ -5,27 +5,13 @@
 #include "remotecontrol.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QSettings>
-#include <QStandardPaths>
 
 namespace {
 // Stored records name this class by its fixed number; it is registered when
 // the program starts, before any record is read.
 [[maybe_unused]] const int g_remoteApplicationRecordType =
     RecordTypes::registerType<RemoteApplication>(RemoteApplication::RecordType);
-
-// A name used as one folder or file name of the local settings copy.
-QString pathSegment(const QString &name)
-{
-    QString segment = name;
-    segment.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
-    if (segment.isEmpty() || segment == QLatin1String(".") || segment == QLatin1String(".."))
-        segment = QStringLiteral("_");
-    return segment;
-}
-
 } // namespace
 
 RemoteApplication::RemoteApplication() = default;
@@ -91,27 +77,6 @@ QString RemoteApplication::name() const
     return m_applicationSourceNotPresent ? QLatin1Char('~') + base : base;
 }
 
-QString RemoteApplication::remoteSettingsFilePath() const
-{
-    return Application::settingsFilePath();
-}
-
-QString RemoteApplication::settingsFilePath() const
-{
-    const QString base = QDir::cleanPath(
-        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/../settings"));
-    const QString address = control() ? pathSegment(control()->ip()) : QString();
-    const QString segment = pathSegment(name());
-    const QString dir = QDir::cleanPath(base + QLatin1Char('/') + address + QLatin1Char('/') + segment);
-    const QString file = QDir::cleanPath(dir + QLatin1Char('/') + segment + QStringLiteral(".ini"));
-    if (!QFileInfo::exists(file)) {
-        // One copy from the control; later changes stay local.
-        QDir().mkpath(dir);
-        QFile::copy(remoteSettingsFilePath(), file);
-    }
-    return file;
-}
-
 bool RemoteApplication::isAvailable() const
 {
     const RemoteControl *c = control();
@@ -125,10 +90,12 @@ bool RemoteApplication::canStop() const
 
 bool RemoteApplication::start()
 {
-    RemoteControl *c = control();
-    if (isAvailable() && c && c->startApplication(this))
-        return Application::start();
-    MessageLog::logGlobalMessage(QObject::tr("\"%1\" application start failed").arg(name()), MessageLog::Error);
+    // A control's application starts as a job (beginStart): its files come
+    // from the control first, and nothing here may wait on the control, not
+    // even to ask whether its file is there.
+    MessageLog::logGlobalMessage(QObject::tr("\"%1\" application start failed: %2")
+                                     .arg(name(), QObject::tr("its files have not come from the control")),
+                                 MessageLog::Error);
     return false;
 }
 

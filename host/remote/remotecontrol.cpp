@@ -587,7 +587,7 @@ bool RemoteControl::beginApplicationActivation(RemoteApplication *application)
 
 bool RemoteControl::beginStartJob(RemoteApplication *application, bool folder)
 {
-    if (!application || isBusy() || m_deletePending || !isConnected() || !this->application(application))
+    if (!application || !canBeginApplicationStart() || !this->application(application))
         return false;
     m_startJob = std::make_unique<StartJob>();
     m_startJob->application = application;
@@ -768,24 +768,6 @@ void RemoteControl::setApplicationNames(const QStringList &names)
     for (RemoteApplication *application : std::as_const(old))
         application->deleteLater();
     endResetModel();
-}
-
-bool RemoteControl::startApplication(RemoteApplication *application)
-{
-    if (isConnected() && this->application(application)) {
-        m_handler->activate();
-        return true;
-    }
-    return false;
-}
-
-bool RemoteControl::activateApplication(RemoteApplication *)
-{
-    if (isConnected()) {
-        m_handler->activate();
-        return true;
-    }
-    return false;
 }
 
 void RemoteControl::stopApplication(RemoteApplication *application)

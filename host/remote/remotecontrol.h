@@ -71,9 +71,7 @@ public:
     virtual void serialize(QSettings *settings);
     virtual void deserialize(QSettings *settings);
     virtual bool isValid() const;
-    virtual bool startApplication(RemoteApplication *application);
     virtual void stopApplication(RemoteApplication *application);
-    virtual bool activateApplication(RemoteApplication *application);
     virtual void setIp(const QString &ip);
     // Starts logging in to the control's services; ends with loginFinished(),
     // never before returning. The base has nothing to log in to.
@@ -118,6 +116,9 @@ public:
     // True from beginApplicationStart() (or beginApplicationActivation())
     // until applicationStartFinished().
     bool isStarting() const { return bool(m_startJob); }
+    // True when an application's start (or activation) could begin now:
+    // connected, idle and not about to go.
+    bool canBeginApplicationStart() const { return !isBusy() && !m_deletePending && isConnected(); }
     RemoteApplication *startingApplication() const;
     // Starting an application is a job: its files come from the control on a
     // worker thread while the event loop runs; then, on this thread, the

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QtCore/private/qabstractfileengine_p.h>
-
 #include <QFuture>
 #include <QObject>
 
@@ -11,6 +9,7 @@
 #include <QSharedPointer>
 #include <QStringList>
 
+class QAbstractFileEngine;
 class RemoteControl;
 class RemoteControlFtpFileEngineCache;
 class WorkStopper;

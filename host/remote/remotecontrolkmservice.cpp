@@ -412,8 +412,13 @@ ApplicationStart downloadApplication(RemoteControlFtpFileEngineCache &cache, con
             return fail(QObject::tr("stopped"));
         const QString path = RemoteControlFtpFileEngineCache::cleanRemotePath(file);
         if (cache.fetch(file, true)) {
-            if (!path.isEmpty() && !QFileInfo::exists(cache.localPath(path)))
-                result.notes << QObject::tr("%1 has no file %2: its event log is empty").arg(host, path);
+            const QFileInfo local(cache.localPath(path));
+            if (path.isEmpty() || local.isFile())
+                continue;
+            result.notes << (local.exists()
+                                 ? QObject::tr("%1 has a folder in place of the file %2: its event log is empty")
+                                 : QObject::tr("%1 has no file %2: its event log is empty"))
+                                .arg(host, path);
             continue;
         }
         const QString reason = lastFailure(cache, stopper);
@@ -434,40 +439,6 @@ ApplicationStart downloadApplication(RemoteControlFtpFileEngineCache &cache, con
 }
 
 } // namespace
-
-bool RemoteControlKMServiceNonCyberSecure::startApplication(RemoteApplication *app)
-{
-    return startHere(app, true);
-}
-
-bool RemoteControlKMServiceNonCyberSecure::activateApplication(RemoteApplication *app)
-{
-    return startHere(app, false);
-}
-
-bool RemoteControlKMServiceNonCyberSecure::startHere(RemoteApplication *app, bool folder)
-{
-    auto *handler = qobject_cast<RemoteControlFtpFileEngineHandler *>(fileEngineHandler());
-    if (!isConnected() || !application(app) || !handler || !handler->cache())
-        return false;
-    const QSharedPointer<RemoteControlFtpFileEngineCache> cache = handler->cache();
-    QString remote;
-    if (folder) {
-        MessageLog::logGlobalMessage(QObject::tr("Downloading application definition"), MessageLog::Information);
-        remote = handler->remotePath(app->path());
-        if (remote.isEmpty())
-            return false;
-    }
-    const ApplicationStart result = downloadApplication(*cache, ip(), remote, m_extraFiles, nullptr);
-    for (const QString &note : result.notes)
-        MessageLog::logGlobalMessage(note, MessageLog::Information);
-    if (!result.ok) {
-        MessageLog::logGlobalMessage(result.error, MessageLog::Error);
-        return false;
-    }
-    handler->activate();
-    return true;
-}
 
 QFuture<ApplicationStart> RemoteControlKMServiceNonCyberSecure::prepareApplication(
     RemoteApplication *app, bool folder, const std::shared_ptr<WorkStopper> &stopper)

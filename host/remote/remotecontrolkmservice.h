@@ -82,8 +82,6 @@ public:
 
     void serialize(QSettings *settings) override;
     void deserialize(QSettings *settings) override;
-    bool startApplication(RemoteApplication *application) override;
-    bool activateApplication(RemoteApplication *application) override;
     // Downloads the application's folder (unless folder is false) and the
     // event log on a worker thread, with a client of its own for that
     // thread that the stopper stops.
@@ -109,8 +107,6 @@ private Q_SLOTS:
     void onRemoteAppPathChanged();
 
 private:
-    // Starts and activates on the calling thread (no window waits on it).
-    bool startHere(RemoteApplication *application, bool folder);
     void setUpFileSystem();
     void onAddressChanged();
 

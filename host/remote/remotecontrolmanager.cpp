@@ -279,12 +279,17 @@ void RemoteControlManager::finishSwitchover(Switchover *pending)
     RemoteControl *newControl = (*it)->control;
     RemoteApplication *application = (*it)->application;
     if (newControl && newControl->isConnected() && controlIndex(newControl) >= 0) {
-        if (application && application->control() && application->control() != newControl
-            && moveApplication(application, newControl)) {
-            // The files the application needs at its new control come on a
-            // worker; the switchover ends when they have.
+        const bool moves = application && application->control() && application->control() != newControl;
+        // Only an application whose activation begins moves: a refused
+        // switchover leaves it, and the files it reads, where they were.
+        // Once the application is the new control's, an idle control
+        // begins its activation.
+        if (moves && newControl->canBeginApplicationStart()) {
+            moveApplication(application, newControl);
             QObject::disconnect((*it)->finished);
             QObject::disconnect((*it)->gone);
+            // The files the application needs at its new control come on a
+            // worker; the switchover ends when they have.
             if (newControl->beginApplicationActivation(application)) {
                 (*it)->activated = QObject::connect(
                     newControl, &RemoteControl::applicationStartFinished, this,
@@ -295,6 +300,8 @@ void RemoteControlManager::finishSwitchover(Switchover *pending)
                                                [this, pending] { endActivation(pending, false, QString()); });
                 return;
             }
+        }
+        if (moves) {
             MessageLog::logGlobalMessage(QObject::tr("%1 is busy: the application's files were not brought")
                                              .arg(newControl->description()),
                                          MessageLog::Error);

@@ -8,9 +8,12 @@
 #include "windowtestmain.h"
 #include "zguifixtures.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMap>
+#include <QProcess>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
@@ -48,6 +51,50 @@ inline QString writeGuiDefinition(const QString &rccFile, const QString &dir, co
         return QString();
     return ZguiFixtures::writeFile(dir, name, ZguiFixtures::toGuiDefinition(in.readAll()));
 }
+
+#ifdef ZGUI_RCC
+// A GUI definition file made by Qt's resource compiler in its current binary
+// format from `files` (name -> content), each file with the modification
+// time `time`, as a reproducible build gives them: the path of dir/name, or
+// an empty string (with *error set) when it cannot be made.
+inline QString makeGuiDefinition(const QString &dir, const QString &name, const QMap<QString, QByteArray> &files,
+                                 const QDateTime &time, QString *error)
+{
+    const QDir sources(QDir(dir).filePath(name + QStringLiteral(".files")));
+    if (!sources.mkpath(QStringLiteral(".")))
+        return *error = QStringLiteral("cannot make ") + sources.path(), QString();
+    QByteArray qrc = "<RCC><qresource prefix=\"/\">";
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        QFile file(sources.filePath(it.key()));
+        if (!sources.mkpath(QFileInfo(file.fileName()).path()) || !file.open(QIODevice::WriteOnly)
+            || file.write(it.value()) != it.value().size())
+            return *error = QStringLiteral("cannot write ") + file.fileName(), QString();
+        file.close();
+        if (!file.open(QIODevice::ReadWrite) || !file.setFileTime(time, QFileDevice::FileModificationTime))
+            return *error = QStringLiteral("cannot set the time of ") + file.fileName(), QString();
+        qrc += "<file>" + it.key().toUtf8() + "</file>";
+    }
+    qrc += "</qresource></RCC>";
+    QFile qrcFile(sources.filePath(QStringLiteral("app.qrc")));
+    if (!qrcFile.open(QIODevice::WriteOnly) || qrcFile.write(qrc) != qrc.size())
+        return *error = QStringLiteral("cannot write ") + qrcFile.fileName(), QString();
+    qrcFile.close();
+    const QString image = sources.filePath(QStringLiteral("app.rcc"));
+    QProcess rcc;
+    rcc.setWorkingDirectory(sources.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_RCC_SOURCE_DATE_OVERRIDE"));
+    rcc.setProcessEnvironment(env);
+    rcc.setProcessChannelMode(QProcess::MergedChannels);
+    rcc.start(QStringLiteral(ZGUI_RCC), {QStringLiteral("--binary"), QStringLiteral("-o"), image, QStringLiteral("app.qrc")});
+    if (!rcc.waitForFinished(60000) || rcc.exitStatus() != QProcess::NormalExit || rcc.exitCode() != 0)
+        return *error = QStringLiteral("rcc failed: ") + QString::fromLocal8Bit(rcc.readAll()), QString();
+    const QString zgui = writeGuiDefinition(image, dir, name);
+    if (zgui.isEmpty())
+        *error = QStringLiteral("cannot write ") + QDir(dir).filePath(name);
+    return zgui;
+}
+#endif
 
 // The item of that object name at or below item. Items made by views and
 // repeaters are found through the visual tree only.

@@ -13,6 +13,9 @@
 
 #include <qzpellexproxy.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
 #include <QQmlContext>
 #include <QQmlListReference>
 #include <QQuickItem>
@@ -108,6 +111,9 @@ private Q_SLOTS:
     void overridesClearedForNextApplication();
     void addressPopupFromCommandLine();
     void stoppedApplicationStaysStopped();
+    void sameTimeGuiDefinitionsRunTheirOwnCode_data();
+    void sameTimeGuiDefinitionsRunTheirOwnCode();
+    void brokenPlatformEndsProgramOnceAnswered();
 
 private:
     QString appFile(const QString &name, const QByteArray &qml);
@@ -723,6 +729,154 @@ void tst_ApplicationView::addressPopupFromCommandLine()
     QCOMPARE(QZPellexProxy::getNewIP(QStringLiteral("10.0.0.1")), QStringLiteral("192.168.1.5"));
     QVERIFY(watch.turns() > 0);
     QVERIFY2(watch.nested() == 0, qPrintable(watch.report()));
+}
+
+namespace {
+// A GUI application that names itself in every file of its own: its main
+// file, a type beside it, a page loaded by its absolute "qrc:/" URL and a
+// script. Each file of every such application has the same time.
+QString makeNamedApplication(const QString &dir, const QString &name, QString *error)
+{
+    const QByteArray tag = name.toUtf8();
+    const QMap<QString, QByteArray> files{
+        {QStringLiteral("main.qml"),
+         "import QtQuick 2.15\nimport \"code.js\" as Code\n"
+         "Item {\n    objectName: \"APP-" + tag + "\"\n    width: 100; height: 100\n"
+         "    property string other: beside.tag\n    property string code: Code.tag()\n"
+         "    property string page: pages.item ? pages.item.tag : \"\"\n"
+         "    property url image: Qt.resolvedUrl(\"images/logo.png\")\n"
+         "    property bool ready: page !== \"\"\n"
+         "    Other { id: beside }\n    Loader { id: pages; source: \"qrc:/pages/Page.qml\" }\n"
+         "    Component.onCompleted: console.log(objectName)\n}\n"},
+        {QStringLiteral("Other.qml"), "import QtQuick 2.15\nItem { property string tag: \"other-" + tag + "\" }\n"},
+        {QStringLiteral("pages/Page.qml"), "import QtQuick 2.15\nItem { property string tag: \"page-" + tag + "\" }\n"},
+        {QStringLiteral("code.js"), "function tag() { return \"code-" + tag + "\"; }\n"},
+    };
+    return HostTest::makeGuiDefinition(dir, name + QStringLiteral(".zgui"), files,
+                                       QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC), error);
+}
+} // namespace
+
+void tst_ApplicationView::sameTimeGuiDefinitionsRunTheirOwnCode_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("one window after another") << QStringLiteral("windows");
+    QTest::newRow("one window") << QStringLiteral("window");
+    QTest::newRow("after the start-up file") << QStringLiteral("startup");
+}
+
+// Two GUI definition files whose files have the same names and times: each
+// runs its own code, with the QML disk cache on, whether the second loads in
+// a new window, in the same one or after the file the program started with.
+void tst_ApplicationView::sameTimeGuiDefinitionsRunTheirOwnCode()
+{
+    QFETCH(QString, how);
+    QVERIFY2(qEnvironmentVariableIsEmpty("QML_DISABLE_DISK_CACHE"), "this test is for the QML disk cache");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString error;
+    const QString a = makeNamedApplication(dir.path(), QStringLiteral("a"), &error);
+    QVERIFY2(!a.isEmpty(), qPrintable(error));
+    const QString b = makeNamedApplication(dir.path(), QStringLiteral("b"), &error);
+    QVERIFY2(!b.isEmpty(), qPrintable(error));
+
+    const auto runs = [this](const QString &name) {
+        QQuickItem *item = contentItem();
+        return item && item->property("ready").toBool() && item->objectName() == QStringLiteral("APP-") + name
+               && item->property("other").toString() == QStringLiteral("other-") + name
+               && item->property("code").toString() == QStringLiteral("code-") + name
+               && item->property("page").toString() == QStringLiteral("page-") + name;
+    };
+    const auto shows = [this] {
+        QQuickItem *item = contentItem();
+        return item ? QStringList{item->objectName(), item->property("other").toString(),
+                                  item->property("code").toString(), item->property("page").toString()}
+                    : QStringList();
+    };
+
+    Application recordA(QStringLiteral("a"), a);
+    if (how == QLatin1String("startup")) {
+        StartupPlan plan;
+        QCOMPARE(parseStartup({QStringLiteral("ostrand"), QStringLiteral("-z"), a}, &plan), 0);
+        m_view->setMainUrl(plan.mainUrl);
+        m_view->setTranslationsUrl(plan.translationsUrl);
+        m_view->setSourceUrl(plan.sourceUrl);
+        m_view->setResource(std::move(plan.resource));
+        m_view->applyPanelChanges();
+        m_view->setupViewer();
+    } else {
+        QVERIFY(m_view->loadApplication(&recordA));
+    }
+    QTRY_VERIFY2(runs(QStringLiteral("a")), qPrintable(shows().join(QLatin1Char(' '))));
+    // What the application sees of its files: where they are registered.
+    QCOMPARE(contentItem()->property("image").toUrl(), QUrl(QStringLiteral("qrc:/images/logo.png")));
+
+    if (how == QLatin1String("windows")) {
+        m_view.reset();
+        m_view = std::make_unique<ApplicationView>();
+    }
+    Application recordB(QStringLiteral("b"), b);
+    QVERIFY(m_view->loadApplication(&recordB));
+    QTRY_VERIFY2(runs(QStringLiteral("b")), qPrintable(shows().join(QLatin1Char(' '))));
+    QCOMPARE(HostTest::messages(), QStringList());
+}
+
+namespace {
+// Copies the folder from into to, recursively.
+bool copyFolder(const QString &from, const QString &to)
+{
+    if (!QDir().mkpath(to))
+        return false;
+    const QDir source(from);
+    for (const QFileInfo &entry : source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        const QString target = QDir(to).filePath(entry.fileName());
+        if (entry.isDir() ? !copyFolder(entry.filePath(), target) : !QFile::copy(entry.filePath(), target))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+// A front panel without its application loader, picked while the window is
+// up: the program ends, but only once the user has answered the message that
+// says why (the box stays up meanwhile, however long the event loop runs).
+void tst_ApplicationView::brokenPlatformEndsProgramOnceAnswered()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QVERIFY(copyFolder(ViewProperties::defaultQmlRoot().toLocalFile(), root.path()));
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("platforms/Broken/Default")));
+    QVERIFY(writeFile(root.filePath(QStringLiteral("platforms/Broken/Default/main.qml")),
+                      "import QtQuick 2.15\nRectangle { width: 200; height: 100; color: \"gray\" }\n"));
+    ViewProperties properties(QUrl::fromLocalFile(root.path()), nullptr);
+    properties.setPlatform(QStringLiteral("Tamber"), QStringLiteral("Default"));
+    m_view = std::make_unique<ApplicationView>(&properties);
+    QList<int> exits;
+    m_view->setExitProgram([&exits](int code) { exits.append(code); });
+    m_view->applyPanelChanges();
+    QVERIFY(m_view->loader());
+    m_view->show();
+    QTRY_VERIFY(m_view->isExposed());
+
+    // The real box: a test's handler would answer it at once.
+    setMessageBoxHandler({});
+    const auto restore = qScopeGuard([] { HostTest::recordMessageBoxes(); });
+    properties.setPlatform(QStringLiteral("Broken"), QStringLiteral("Default"));
+    m_view->applyPanelChanges();
+    // Whatever the window queued on the way runs before this does.
+    bool turned = false;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&turned] { turned = true; }, Qt::QueuedConnection);
+    QTRY_VERIFY(turned);
+    QMessageBox *box = nullptr;
+    QTRY_VERIFY((box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())));
+    QVERIFY(box->text().contains(QStringLiteral("simulationLoader object not found")));
+    QCOMPARE(exits, QList<int>());
+    QVERIFY(box->isVisible());
+    QAbstractButton *ok = box->button(QMessageBox::Ok);
+    QVERIFY(ok);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QTRY_COMPARE(exits, QList<int>{-1});
+    m_view.reset();
 }
 
 #include "tst_applicationview.moc"

@@ -34,6 +34,7 @@ private Q_SLOTS:
     void failedStartEndsProgram();
     void startedApplicationShownRunning_data();
     void startedApplicationShownRunning();
+    void rebuiltApplicationRunsItsOwnCode();
 
 private:
     QStringList args(const QStringList &rest) const { return QStringList{QStringLiteral("ostrand")} + rest; }
@@ -124,6 +125,15 @@ void tst_Startup::refused_data()
     QTest::newRow("max scale out of range")
         << QStringList{QStringLiteral("-m"), QStringLiteral("11")}
         << QStringLiteral("Maximum scale 11 is out of range: it must lie between 0.1 and 10.\n%HELP%");
+    QTest::newRow("zgui twice")
+        << QStringList{QStringLiteral("-z"), QStringLiteral("%DIR%/pump.zgui"), QStringLiteral("-z"), QStringLiteral("/etc/passwd")}
+        << QStringLiteral("The option -z/--zgui can be given once only, got 2:\n%DIR%/pump.zgui\n/etc/passwd\n\n%HELP%");
+    QTest::newRow("scale by both names")
+        << QStringList{QStringLiteral("-s"), QStringLiteral("1.5"), QStringLiteral("--scale"), QStringLiteral("2")}
+        << QStringLiteral("The option -s/--scale can be given once only, got 2:\n1.5\n2\n\n%HELP%");
+    QTest::newRow("config three times")
+        << QStringList{QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-c"), QStringLiteral("2"), QStringLiteral("-c"), QStringLiteral("3")}
+        << QStringLiteral("The option -c/--config can be given once only, got 3:\n1\n2\n3\n\n%HELP%");
     QTest::newRow("zgui without main") << QStringList{QStringLiteral("-z"), QStringLiteral("%DIR%/pump.zgui"), QStringLiteral("absent.qml")}
                                        << QStringLiteral("<source> not found.\n:/absent.qml\n%HELP%");
     // With a GUI definition file the source names a file inside it: a local
@@ -500,6 +510,53 @@ void tst_Startup::startedApplicationShownRunning()
         return line.endsWith(running) && line.contains(QLatin1String("ostrand.app"));
     });
     QVERIFY2(named, output.constData());
+}
+
+// Two GUI definition files whose main.qml files have the same time, as a
+// reproducible build makes them, run one after the other by the same user:
+// each run shows its own file's code, not the code the QML disk cache keeps
+// from the run before.
+void tst_Startup::rebuiltApplicationRunsItsOwnCode()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QDateTime time(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC);
+    QStringList files;
+    for (const char *name : {"a", "b"}) {
+        const QByteArray qml = QByteArray("import QtQuick 2.15\nItem {\n    property bool ready: true\n"
+                                          "    Component.onCompleted: console.log(\"APP-")
+                               + name + "\")\n}\n";
+        QString error;
+        const QString zgui = HostTest::makeGuiDefinition(home.path(), QString::fromLatin1(name) + QStringLiteral(".zgui"),
+                                                         {{QStringLiteral("main.qml"), qml}}, time, &error);
+        QVERIFY2(!zgui.isEmpty(), qPrintable(error));
+        files << zgui;
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+    env.insert(QStringLiteral("OSTRAND_READY_PROPERTY"), QStringLiteral("ready"));
+    env.remove(QStringLiteral("QML_DISABLE_DISK_CACHE"));
+    env.remove(QStringLiteral("OSTRAND_GRAB_FILE"));
+    env.remove(QStringLiteral("OSTRAND_GRAB_AFTER_MS"));
+    for (int run = 0; run < 2; ++run) {
+        QProcess ostrand;
+        ostrand.setProcessEnvironment(env);
+        QByteArray output;
+        QVERIFY2(DemoRun::runToEnd(ostrand, QStringLiteral(OSTRAND_BIN), {QStringLiteral("-z"), files.at(run)}, &output),
+                 output.constData());
+        QVERIFY2(ostrand.exitStatus() == QProcess::NormalExit && ostrand.exitCode() == 0, output.constData());
+        const QByteArray own = run == 0 ? "APP-a" : "APP-b";
+        const QByteArray other = run == 0 ? "APP-b" : "APP-a";
+        QVERIFY2(output.contains(own) && !output.contains(other), output.constData());
+    }
+    // The second run had compiled code of the first to take.
+    QDirIterator cached(home.filePath(QStringLiteral("cache")), {QStringLiteral("*.qmlc")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+    QVERIFY(cached.hasNext());
 }
 
 HOST_TEST_MAIN(tst_Startup)

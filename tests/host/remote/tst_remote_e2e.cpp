@@ -130,7 +130,7 @@ private Q_SLOTS:
 
         RemoteApplication *app = control->application(QStringLiteral("Panel"));
         QVERIFY(app->isAvailable());
-        QVERIFY(app->start());
+        QVERIFY(RemoteTest::startAndWait(app));
 
         // Its files come from the mirror, the event log too.
         auto *handler = qobject_cast<RemoteControlFtpFileEngineHandler *>(control->fileEngineHandler());
@@ -140,10 +140,10 @@ private Q_SLOTS:
         QCOMPARE(readFile(cache->localPath("/DSK0A/App/ae_eventlog.csv")),
                  QByteArray("2026-12-17;1;Started\n"));
         QVERIFY(QFile::exists("/DSK0A/App/ae_eventlog.csv")); // bare control path while running
-        // The application's own settings: a local copy per control.
-        const QString settingsCopy = app->settingsFilePath();
-        QVERIFY(settingsCopy.endsWith("/settings/010.077.000.001/Panel/Panel.ini"));
-        QCOMPARE(readFile(settingsCopy), QByteArray("[General]\nTitle=Panel\n"));
+        // The application's own settings: the file beside it on the control
+        // (the panel window's session works on a copy of it).
+        QCOMPARE(app->settingsFilePath(), "/" + control->ip() + "/DSK0A/Zarvel/GUI/Panel/Panel.ini");
+        QCOMPARE(readFile(app->settingsFilePath()), QByteArray("[General]\nTitle=Panel\n"));
 
         // The control answers over Pellex at the address the application came from.
         PanelConnection connection(QZIpAddress::dialForm(control->ip()), pellex.serverPort());
@@ -212,7 +212,7 @@ private Q_SLOTS:
         QCOMPARE(control->applicationCount(), 2);
         RemoteApplication *app = control->application(QStringLiteral("Panel"));
         QVERIFY(app);
-        QVERIFY(app->start());
+        QVERIFY(RemoteTest::startAndWait(app));
         auto *handler = qobject_cast<RemoteControlFtpFileEngineHandler *>(control->fileEngineHandler());
         QVERIFY(handler);
         const QString mirrored = handler->cache()->localPath("/DSK0A/Zarvel/GUI/Panel/Panel.zgui");

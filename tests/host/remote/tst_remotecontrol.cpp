@@ -111,7 +111,6 @@ private Q_SLOTS:
         QCOMPARE(control.remoteApplicationDir().path(), QStringLiteral("/010.000.000.001/GUI"));
         QVERIFY(!control.disconnect());
         QVERIFY(!control.isConnected());
-        QVERIFY(!control.activateApplication(nullptr));
         QCOMPARE(control.roleNames(), (QHash<int, QByteArray>{{0, "display"}}));
     }
 
@@ -521,16 +520,20 @@ private Q_SLOTS:
         auto *app = control.addApplication(new RemoteApplication(QStringLiteral("App"),
                                                                  QStringLiteral("/010.000.000.001/GUI/App/App.zgui")));
         QVERIFY(app->isValid());
-        const QString base = QDir::cleanPath(
-            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/../settings");
-        QCOMPARE(app->settingsFilePath(), base + "/010.000.000.001/App/App.ini");
+        // Its settings file lies beside it on the control: nothing is copied
+        // to this machine for good.
+        QCOMPARE(app->settingsFilePath(), QStringLiteral("/010.000.000.001/GUI/App/App.ini"));
         app->setApplicationSourceNotPresent(true);
         QCOMPARE(app->name(), QStringLiteral("~App"));
-        QCOMPARE(app->settingsFilePath(), base + "/010.000.000.001/~App/~App.ini");
+        QCOMPARE(app->settingsFilePath(), QStringLiteral("/010.000.000.001/GUI/App/~App.ini"));
         app->setApplicationSourceNotPresent(false);
         QVERIFY(!app->isAvailable()); // control not connected
+        // Only the job starts it: a plain start is refused without waiting
+        // on the control.
         QVERIFY(!app->start());
-        QVERIFY(messageLogged(QStringLiteral("\"App\" application start failed")));
+        QVERIFY(messageLogged(QStringLiteral("\"App\" application start failed: its files have not come from the control")));
+        QVERIFY(!app->beginStart());
+        QVERIFY(messageLogged(QStringLiteral("\"App\" application start failed: 010.000.000.001 is not connected")));
 
         RemoteApplication orphan(QStringLiteral("X"), QStringLiteral("/a/X/X.zgui"));
         QVERIFY(!orphan.isValid());

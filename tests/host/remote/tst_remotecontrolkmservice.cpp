@@ -17,6 +17,8 @@
 Q_DECLARE_METATYPE(KmSimulator::Fault)
 
 #include <QAbstractEventDispatcher>
+#include <QtCore/private/qabstractfileengine_p.h>
+
 #include <QDir>
 #include <QPointer>
 #include <QSettings>
@@ -301,7 +303,7 @@ private Q_SLOTS:
         QCOMPARE(control.extraFiles(), QStringList({"/DSK0A/App/ae_eventlog.csv"}));
         QVERIFY(!control.connect()); // already connected
 
-        QVERIFY(app->start());
+        QVERIFY(RemoteTest::startAndWait(app));
         QVERIFY(messageLogged(QStringLiteral("Downloading application definition")));
         auto *handler = qobject_cast<RemoteControlFtpFileEngineHandler *>(control.fileEngineHandler());
         QVERIFY(handler->isActive());
@@ -440,23 +442,52 @@ private Q_SLOTS:
         QVERIFY(!qobject_cast<RemoteControlFtpFileEngineHandler *>(control->fileEngineHandler())->isActive());
     }
 
-    // A control without the control-application folder has no event log:
-    // its applications start all the same, with an empty event log, and the
-    // message log says so.
+    void startWithoutEventLog_data()
+    {
+        QTest::addColumn<QString>("missing");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("no folder") << QStringLiteral("folder")
+                                   << QStringLiteral("010.077.000.001 has no folder /DSK0A/App: its event log is empty");
+        QTest::newRow("no file") << QStringLiteral("file")
+                                 << QStringLiteral("010.077.000.001 has no file /DSK0A/App/ae_eventlog.csv: its event "
+                                                   "log is empty");
+        QTest::newRow("a folder in place of the file")
+            << QStringLiteral("folder in place")
+            << QStringLiteral("010.077.000.001 has a folder in place of the file /DSK0A/App/ae_eventlog.csv: its "
+                              "event log is empty");
+    }
+
+    // A control without its event log (no control-application folder, no
+    // file, a folder where the file should be): its applications start all
+    // the same, with an empty event log, and the message log says why.
     void startWithoutEventLog()
     {
+        QFETCH(QString, missing);
+        QFETCH(QString, note);
         REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
-        auto server = startServer(FtpServerFixture::PyFtpdlib, fillControlWithoutEventLog, controlOptions());
+        auto server = startServer(
+            FtpServerFixture::PyFtpdlib,
+            [missing](Server &s) {
+                if (missing == QLatin1String("folder")) {
+                    fillControlWithoutEventLog(s);
+                    return;
+                }
+                fillControl(s);
+                QFile::remove(s.path("/DSK0A/App/ae_eventlog.csv"));
+                if (missing == QLatin1String("folder in place"))
+                    QDir().mkpath(s.path("/DSK0A/App/ae_eventlog.csv/old"));
+            },
+            controlOptions());
         QVERIFY(server);
         RemoteControlKMServiceNonCyberSecure control(kAddress);
         QVERIFY(connectAndWait(&control, QStringLiteral("user"), QStringLiteral("pw")));
         RemoteApplication *app = control.application(QStringLiteral("App"));
         QVERIFY(app);
-        QVERIFY(app->start());
-        QVERIFY(messageLogged(QStringLiteral("010.077.000.001 has no folder /DSK0A/App: its event log is empty")));
+        QVERIFY(RemoteTest::startAndWait(app));
+        QVERIFY2(messageLogged(note), qPrintable(note));
         auto *handler = qobject_cast<RemoteControlFtpFileEngineHandler *>(control.fileEngineHandler());
         QVERIFY(handler->isActive());
-        QVERIFY(!QFile::exists(handler->cache()->localPath("/DSK0A/App/ae_eventlog.csv")));
+        QVERIFY(!QFileInfo(handler->cache()->localPath("/DSK0A/App/ae_eventlog.csv")).isFile());
         QVERIFY(app->stop());
     }
 

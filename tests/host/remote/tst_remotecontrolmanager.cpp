@@ -5,6 +5,7 @@
 #include "messagelog.h"
 #include "recordtypes.h"
 #include "remoteapplication.h"
+#include "remotecontrolfileenginehandler.h"
 #include "remotecontrolkmservice.h"
 #include "remotecontrolmanager.h"
 #include "connectjob.h"
@@ -26,7 +27,9 @@ struct Control
     std::unique_ptr<Server> ftp;
 };
 
-std::unique_ptr<Control> startControl(const QString &address, const QString &name, bool withApp)
+// stall: commands of the FTP server that name it get no reply.
+std::unique_ptr<Control> startControl(const QString &address, const QString &name, bool withApp,
+                                      const QString &stall = QString())
 {
     auto control = std::make_unique<Control>();
     control->km = std::make_unique<KmSimulator>();
@@ -38,6 +41,7 @@ std::unique_ptr<Control> startControl(const QString &address, const QString &nam
     options.port = 21;
     options.user = QStringLiteral("user");
     options.password = QStringLiteral("pw");
+    options.stall = stall;
     control->ftp = startServer(
         FtpServerFixture::PyFtpdlib,
         [withApp](Server &s) {
@@ -154,7 +158,7 @@ private Q_SLOTS:
         QVERIFY(RemoteTest::connectAndWait(controlA, QStringLiteral("user"), QStringLiteral("pw")));
         RemoteApplication *app = controlA->application(QStringLiteral("App"));
         QVERIFY(app);
-        QVERIFY(app->start());
+        QVERIFY(RemoteTest::startAndWait(app));
         const QString pathOnA = app->filePath();
 
         // The same address: nothing happens.
@@ -228,6 +232,54 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(finished.size(), 1);
         QCOMPARE(app->control(), controlB);
+    }
+
+    // A switchover to a control that is busy bringing another application's
+    // files is refused, and nothing moves: the application stays with its
+    // control and reads that control's files. Once the control is idle the
+    // same switchover goes through.
+    void refusedSwitchoverMovesNothing()
+    {
+        REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
+        auto a = startControl(QStringLiteral("10.77.0.1"), QStringLiteral("A"), true);
+        // B never answers for the folder of its application "Other".
+        auto b = startControl(QStringLiteral("10.77.0.2"), QStringLiteral("B"), true, QStringLiteral("Other"));
+        QVERIFY(a && b);
+        RemoteControlManager manager;
+        RemoteControl *controlA = manager.addControl(QStringLiteral("10.77.0.1"));
+        RemoteControl *controlB = manager.addControl(QStringLiteral("10.77.0.2"));
+        QVERIFY(RemoteTest::connectAndWait(controlA, QStringLiteral("user"), QStringLiteral("pw")));
+        QVERIFY(RemoteTest::connectAndWait(controlB, QStringLiteral("user"), QStringLiteral("pw")));
+        RemoteApplication *app = controlA->application(QStringLiteral("App"));
+        QVERIFY(app);
+        QVERIFY(RemoteTest::startAndWait(app));
+        const QString pathOnA = app->filePath();
+        RemoteApplication *appOnB = controlB->application(QStringLiteral("App"));
+        QVERIFY(appOnB);
+        const QString pathOnB = appOnB->filePath();
+
+        QVERIFY(controlB->beginApplicationStart(controlB->application(QStringLiteral("Other"))));
+        QSignalSpy finished(&manager, &RemoteControlManager::switchoverFinished);
+        QVERIFY(manager.switchoverApplication(app, QStringLiteral("10.77.0.2")));
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().at(0).value<RemoteApplication *>(), app);
+        QVERIFY(!finished.first().at(1).toBool());
+        QVERIFY(messageLogged(QStringLiteral("010.077.000.002 (B) is busy: the application's files were not brought")));
+        QVERIFY(controlB->isStarting());
+        QCOMPARE(app->control(), controlA);
+        QCOMPARE(app->filePath(), pathOnA);
+        QCOMPARE(controlA->application(QStringLiteral("App")), app);
+        QCOMPARE(controlB->application(QStringLiteral("App")), appOnB);
+        QCOMPARE(appOnB->filePath(), pathOnB);
+        QVERIFY(qobject_cast<RemoteControlFtpFileEngineHandler *>(controlA->fileEngineHandler())->isActive());
+
+        QSignalSpy started(controlB, &RemoteControl::applicationStartFinished);
+        controlB->cancelApplicationStart();
+        QVERIFY(started.wait(30000));
+        QVERIFY(switchoverAndWait(manager, app, QStringLiteral("10.77.0.2")));
+        QCOMPARE(app->control(), controlB);
+        QCOMPARE(app->filePath(), pathOnB);
     }
 };
 
