@@ -89,6 +89,7 @@ void ControlCredentials::accept(const QString &user, const QString &password)
         m_legacyId.clear();
     ++m_generation;
     m_loading = false; // the store's answer would be older
+    m_moving = false;
     set(user, password);
     m_unsaved = false;
     if (changed)
@@ -103,6 +104,7 @@ void ControlCredentials::copyFrom(const ControlCredentials &other)
         return;
     ++m_generation;
     m_loading = false; // the store's answer would be older
+    m_moving = false;
     set(other.m_user, other.m_password);
     m_unsaved = true;
     if (!adopt)
@@ -134,6 +136,7 @@ void ControlCredentials::forget()
     m_forgotten = true;
     ++m_generation;
     m_loading = false;
+    m_moving = false;
     m_unreadable.clear();
     m_legacyId.clear();
     const QList<RecordPlace> places = std::exchange(m_legacyPlaces, {});
@@ -165,14 +168,18 @@ void ControlCredentials::readRecord(const QString &id, const RecordPlace &place)
 void ControlCredentials::readAgain()
 {
     m_loading = true;
+    m_moving = false;
     const quint64 generation = m_generation;
     CredentialStore::read(m_address, this, [this, generation](const CredentialStore::Answer &answer) {
-        m_loading = false;
-        // Credentials given, accepted or forgotten since the question are
-        // newer than the answer.
-        if (generation == m_generation && !m_forgotten)
-            take(answer);
-        Q_EMIT loaded();
+        // Credentials given, accepted or forgotten since the question, and
+        // a newer question, are newer than the answer.
+        if (generation == m_generation) {
+            m_loading = false;
+            if (!m_forgotten)
+                take(answer);
+        }
+        if (!isLoading())
+            Q_EMIT loaded();
     });
 }
 
@@ -216,20 +223,27 @@ void ControlCredentials::keep(CredentialStore::Report report)
     const CredentialStore::Credentials credentials{m_user, m_password};
     const QList<RecordPlace> places = m_legacyPlaces;
     const QString address = m_address;
+    const bool moving = report == CredentialStore::Report::LegacyEntry;
+    m_moving = m_moving || moving;
     // No context: once the store holds the password, the entries of the
-    // earlier form go, also when this control (or its program's window)
-    // went first.
+    // earlier form go, also when this control went first.
     CredentialStore::store(
         address, credentials, nullptr,
-        [self, generation, credentials, places, address](bool persistent) {
-            if (!persistent)
+        [self, generation, credentials, places, address, moving](bool persistent) {
+            if (persistent) {
+                for (const RecordPlace &place : places)
+                    removeEntryAt(place, address);
+                removeEntriesInUserSettings(address, &credentials);
+            }
+            if (!self || generation != self->m_generation)
                 return;
-            for (const RecordPlace &place : places)
-                removeEntryAt(place, address);
-            removeEntriesInUserSettings(address, &credentials);
-            if (self && generation == self->m_generation) {
+            if (persistent) {
                 self->m_legacyId.clear();
                 self->m_legacyPlaces.clear();
+            }
+            if (moving && self->m_moving) {
+                self->m_moving = false;
+                Q_EMIT self->loaded();
             }
         },
         report);

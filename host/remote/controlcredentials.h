@@ -50,8 +50,12 @@ public:
     bool isComplete() const { return !m_user.isEmpty() && !m_password.isEmpty(); }
     bool isEmpty() const { return m_user.isEmpty() && m_password.isEmpty(); }
     // True from readRecord() (or readAgain()) until the secret store has
-    // answered, or counted as missing.
-    bool isLoading() const { return m_loading; }
+    // answered, or counted as missing, and, when the answer moves an entry
+    // of the earlier form into the store, until the store has taken it (and
+    // the entries are gone) or refused it: a login that waits for this
+    // leaves no such entry behind once the store holds the password, even
+    // when the program ends right after it.
+    bool isLoading() const { return m_loading || m_moving; }
     // Why the stored password could not be read (a locked store) when none
     // is known otherwise; empty when it could be, or nothing is stored. The
     // control then has a password that it does not know: it never logs in
@@ -117,6 +121,7 @@ private:
     RecordPlace m_place;
     QString m_unreadable;
     bool m_loading = false;
+    bool m_moving = false;
     // The credentials in memory have not reached the secret store yet.
     bool m_unsaved = false;
     bool m_forgotten = false;

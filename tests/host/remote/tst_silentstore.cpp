@@ -169,7 +169,8 @@ int main(int argc, char *argv[])
     setMessageBoxHandler([](const QString &text) { qWarning().noquote() << "message box:" << text; });
     tst_SilentStore test;
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    // Without the silent store every case skips: listed as skipped, not passed.
+    return skipCodeWhenAllSkipped(QTest::qExec(&test, argc, argv));
 }
 
 #include "tst_silentstore.moc"
