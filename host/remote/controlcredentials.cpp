@@ -99,7 +99,8 @@ void ControlCredentials::accept(const QString &user, const QString &password)
 void ControlCredentials::copyFrom(const ControlCredentials &other)
 {
     const bool same = other.m_user == m_user && other.m_password == m_password;
-    const bool adopt = other.hasLegacyEntries() && !m_forgotten;
+    // Only another control of this address: its entries are this one's.
+    const bool adopt = other.hasLegacyEntries() && other.m_address == m_address && !m_forgotten;
     if (same && !adopt)
         return;
     ++m_generation;

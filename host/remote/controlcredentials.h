@@ -70,8 +70,8 @@ public:
     void accept(const QString &user, const QString &password);
     // Takes another control's credentials for the next connection: kept in
     // the secret store once the control has accepted them. An entry of the
-    // earlier form the other control read moves into the store now, as its
-    // own would have.
+    // earlier form that another control of this address read moves into the
+    // store now, as that control's own would have.
     void copyFrom(const ControlCredentials &other);
     // Copies everything, as a copy of the control does.
     void copyState(const ControlCredentials &other);

@@ -234,7 +234,7 @@ void RemoteControl::setLastError(const QString &error)
 
 void RemoteControl::continueWithStoredCredentials()
 {
-    if (!m_job || m_job->phase != Job::ReadingCredentials || m_job->cancelled)
+    if (!m_job || m_job->phase != Job::ReadingCredentials || m_job->cancelled || m_credentials->isLoading())
         return;
     // A password the store holds but cannot give (a locked store) is never
     // replaced by none: the control would be tried without it.
