@@ -106,6 +106,7 @@ class LoginRecordingControl : public RemoteControl
 {
 public:
     using RemoteControl::RemoteControl;
+    using RemoteControl::setUserAndPassword;
     QStringList logins;
     void login(const QString &user, const QString &password) override
     {
@@ -358,6 +359,39 @@ private Q_SLOTS:
         QVERIFY(logged(storeLogStart, QStringLiteral("The secret store refused the password for %1 (Cannot create an "
                                                      "item in a locked collection)")
                                           .arg(address)));
+    }
+
+    // A password in the earlier scrambled form ("Control/ID") and a locked
+    // store that cannot take it: the entry stays as it was, the message says
+    // why, and the control logs in with that password, never without one.
+    void lockedStoreKeepsOldEntry()
+    {
+        if (storeMode() != QLatin1String("real"))
+            QSKIP("needs a real secret store to lock");
+        QVERIFY(SecretStoreTest::lockStore());
+        const QString address = QStringLiteral("010.002.000.011");
+        QString id;
+        {
+            LoginRecordingControl source(address, QString());
+            source.setUserAndPassword(QStringLiteral("old-user"), QStringLiteral("old-pass"));
+            id = source.scrambleCredentials();
+        }
+        QTemporaryDir dir;
+        QSettings settings(dir.filePath(QStringLiteral("old.ini")), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Control/Type"), int(RemoteControl::RecordType));
+        settings.setValue(QStringLiteral("Control/IP"), address);
+        settings.setValue(QStringLiteral("Control/ID"), id);
+        const int logStart = MessageLog::instance()->rowCount();
+        LoginRecordingControl control;
+        control.deserialize(&settings);
+        QVERIFY(RemoteTest::connectAndWait(&control));
+        QCOMPARE(control.logins, QStringList{QStringLiteral("old-user")});
+        QVERIFY(logged(logStart, QStringLiteral("The secret store refused the password for %1 (Cannot create an item "
+                                                "in a locked collection): it stays in the settings file")
+                                     .arg(address)));
+        QVERIFY(StoreTest::settle());
+        settings.sync();
+        QCOMPARE(settings.value(QStringLiteral("Control/ID")).toString(), id);
     }
 };
 
