@@ -179,18 +179,22 @@ bool storeRefused(QKeychain::Error error)
     return error == QKeychain::AccessDenied || error == QKeychain::AccessDeniedByUser;
 }
 
-// Asks the Secret Service whether it holds this address's entry in a locked
-// collection. A read of such an entry reports "not found" (the store's
+// What the Secret Service holds of an address's entry, asked after a read
+// that found none.
+enum class Held { Nothing, Locked, Unlocked };
+
+// Asks the Secret Service whether it holds this address's entry after all.
+// A read of an entry in a locked collection reports "not found" (the store's
 // library cannot unlock it when no prompt can show), which alone would make
 // a control with a stored password look like one without. The search reads
-// the entries' attributes only and never prompts. done(true) when a locked
-// entry is there; false when none is, or the service cannot say (another
-// store, no answer within the bound).
-void probeLockedEntry(const QString &address, std::function<void(bool locked)> done)
+// the entries' attributes only and never prompts. Nothing when no entry is
+// there, or the service cannot say (another store, no answer within the
+// bound).
+void probeEntry(const QString &address, std::function<void(Held held)> done)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        done(false);
+        done(Held::Nothing);
         return;
     }
     static const QMetaType attributesType = qDBusRegisterMetaType<QMap<QString, QString>>();
@@ -210,13 +214,15 @@ void probeLockedEntry(const QString &address, std::function<void(bool locked)> d
                          --s_probes;
                          const QDBusPendingReply<QList<QDBusObjectPath>, QList<QDBusObjectPath>> reply = *watcher;
                          watcher->deleteLater();
-                         bool locked = false;
+                         Held held = Held::Nothing;
                          if (reply.isError())
-                             qCInfo(lcCredentials) << "the secret store cannot say whether it holds a locked entry for"
+                             qCInfo(lcCredentials) << "the secret store cannot say whether it holds an entry for"
                                                    << address << ":" << reply.error().message();
-                         else
-                             locked = !reply.argumentAt<1>().isEmpty();
-                         done(locked);
+                         else if (!reply.argumentAt<1>().isEmpty())
+                             held = Held::Locked;
+                         else if (!reply.argumentAt<0>().isEmpty())
+                             held = Held::Unlocked;
+                         done(held);
                      });
 }
 
@@ -403,9 +409,11 @@ void CredentialStore::read(const QString &address, QObject *context, std::functi
         }
         case QKeychain::EntryNotFound:
             // Also what a locked collection answers: ask whether it holds one.
-            probeLockedEntry(reading.address, [reading](bool locked) {
-                if (locked)
+            probeEntry(reading.address, [reading](Held held) {
+                if (held == Held::Locked)
                     reading.finish({Answer::Unreadable, {}, QObject::tr("the secret store is locked")});
+                else if (held == Held::Unlocked)
+                    reading.finish({Answer::Unreadable, {}, QObject::tr("the secret store did not give it")});
                 else
                     reading.finish({Answer::NotFound, {}, QString()});
             });
