@@ -5,6 +5,12 @@
 
 #include <qt6keychain/keychain.h>
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -31,6 +37,9 @@ QHash<QString, quint64> &removals()
 bool s_lastPersistent = false;
 // Calls past their bound that the store has not answered yet.
 int s_overdueCalls = 0;
+// Questions to the Secret Service whether it holds a locked entry, not
+// answered yet.
+int s_probes = 0;
 int s_answerBound = 10000;
 
 QString entryKey(const QString &address)
@@ -163,6 +172,60 @@ void logNoAnswer(const QString &text)
     MessageLog::logGlobalMessage(text, MessageLog::Warning);
 }
 
+// Errors with which a store that is there turns a call down, as opposed to
+// there being no store to ask.
+bool storeRefused(QKeychain::Error error)
+{
+    return error == QKeychain::AccessDenied || error == QKeychain::AccessDeniedByUser;
+}
+
+// What the Secret Service holds of an address's entry, asked after a read
+// that found none.
+enum class Held { Nothing, Locked, Unlocked };
+
+// Asks the Secret Service whether it holds this address's entry after all.
+// A read of an entry in a locked collection reports "not found" (the store's
+// library cannot unlock it when no prompt can show), which alone would make
+// a control with a stored password look like one without. The search reads
+// the entries' attributes only and never prompts. Nothing when no entry is
+// there, or the service cannot say (another store, no answer within the
+// bound).
+void probeEntry(const QString &address, std::function<void(Held held)> done)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        done(Held::Nothing);
+        return;
+    }
+    static const QMetaType attributesType = qDBusRegisterMetaType<QMap<QString, QString>>();
+    Q_UNUSED(attributesType);
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+        QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("SearchItems"));
+    // The attributes QtKeychain gives its entries: the service as "server",
+    // the key as "user".
+    const QMap<QString, QString> attributes{{QStringLiteral("server"), CredentialStore::serviceName()},
+                                            {QStringLiteral("user"), entryKey(address)}};
+    message << QVariant::fromValue(attributes);
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(message, qMax(1, CredentialStore::answerBound())));
+    ++s_probes;
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [watcher, address, done = std::move(done)] {
+                         --s_probes;
+                         const QDBusPendingReply<QList<QDBusObjectPath>, QList<QDBusObjectPath>> reply = *watcher;
+                         watcher->deleteLater();
+                         Held held = Held::Nothing;
+                         if (reply.isError())
+                             qCInfo(lcCredentials) << "the secret store cannot say whether it holds an entry for"
+                                                   << address << ":" << reply.error().message();
+                         else if (!reply.argumentAt<1>().isEmpty())
+                             held = Held::Locked;
+                         else if (!reply.argumentAt<0>().isEmpty())
+                             held = Held::Unlocked;
+                         done(held);
+                     });
+}
+
 void deleteEntry(const QString &address, QObject *context, std::function<void()> done)
 {
     auto *call = new StoreCall(new QKeychain::DeletePasswordJob(CredentialStore::serviceName()), address, context);
@@ -204,7 +267,7 @@ void CredentialStore::setAnswerBound(int milliseconds)
 
 int CredentialStore::pendingCalls()
 {
-    return int(StoreCall::live().size()) + s_queuedAnswers;
+    return int(StoreCall::live().size()) + s_queuedAnswers + s_probes;
 }
 
 CredentialStore::Credentials CredentialStore::sessionCopy(const QString &address)
@@ -234,14 +297,32 @@ void CredentialStore::store(const QString &address, const Credentials &credentia
         }
         if (!ok) {
             if (answered)
-                qCInfo(lcCredentials) << "secret store unavailable:" << answered->errorString();
-            if (report == Report::MissingStore)
-                logNoAnswer(
-                    (answered ? QObject::tr("No secret store available: the password for %1 is kept for this "
+                qCInfo(lcCredentials) << "the secret store did not take the password for" << call->address() << ":"
+                                      << answered->errorString();
+            const QString entry = call->address();
+            if (report == Report::MissingStore) {
+                if (!answered)
+                    logNoAnswer(QObject::tr("The secret store did not answer: the password for %1 is kept for "
+                                            "this session only")
+                                    .arg(entry));
+                else if (storeRefused(answered->error()))
+                    logNoAnswer(QObject::tr("The secret store refused the password for %1 (%2): it is kept for "
+                                            "this session only")
+                                    .arg(entry, answered->errorString()));
+                else
+                    logNoAnswer(QObject::tr("No secret store available: the password for %1 is kept for this "
                                             "session only")
-                              : QObject::tr("The secret store did not answer: the password for %1 is kept for "
-                                            "this session only"))
-                        .arg(call->address()));
+                                    .arg(entry));
+            } else if (report == Report::LegacyEntry) {
+                if (answered && storeRefused(answered->error()))
+                    logNoAnswer(QObject::tr("The secret store refused the password for %1 (%2): it stays in the "
+                                            "settings file until a secret store takes it")
+                                    .arg(entry, answered->errorString()));
+                else
+                    logNoAnswer(QObject::tr("No secret store available: the stored password for %1 stays in the "
+                                            "settings file until a secret store takes it")
+                                    .arg(entry));
+            }
         }
         // A remove issued meanwhile wins: the entry this call wrote goes.
         if (ok && removalsOf(call->address()) != call->removalsAtStart())
@@ -257,13 +338,49 @@ void CredentialStore::store(const QString &address, const Credentials &credentia
     call->start();
 }
 
-void CredentialStore::load(const QString &address, QObject *context, std::function<void(const Credentials &)> done)
+namespace {
+
+// A read's answer as its caller hears it: what this session stored or
+// removed since the read began is newer than what the store found.
+struct ReadingCall
+{
+    QString address;
+    quint64 removalsAtStart = 0;
+    QPointer<QObject> context;
+    bool hasContext = false;
+    std::function<void(const CredentialStore::Answer &)> done;
+
+    void finish(CredentialStore::Answer answer) const
+    {
+        {
+            QMutexLocker lock(&s_mutex);
+            const auto it = sessionCredentials().constFind(address);
+            if (it != sessionCredentials().constEnd())
+                answer = {CredentialStore::Answer::Found, it.value(), QString()};
+            else if (removals().value(address) != removalsAtStart)
+                answer = {};
+            else if (answer.status == CredentialStore::Answer::Found)
+                sessionCredentials().insert(address, answer.credentials);
+        }
+        if (answer.status == CredentialStore::Answer::Unreadable)
+            MessageLog::logGlobalMessage(QObject::tr("The secret store cannot give the password stored for %1 (%2): "
+                                                     "type it to connect")
+                                             .arg(address, answer.cause),
+                                         MessageLog::Error);
+        if (done && (!hasContext || context))
+            done(answer);
+    }
+};
+
+} // namespace
+
+void CredentialStore::read(const QString &address, QObject *context, std::function<void(const Answer &)> done)
 {
     {
         QMutexLocker lock(&s_mutex);
         const auto it = sessionCredentials().constFind(address);
         if (it != sessionCredentials().constEnd()) {
-            const Credentials known = it.value();
+            const Answer known{Answer::Found, it.value(), QString()};
             later(context, [done, known] {
                 if (done)
                     done(known);
@@ -272,33 +389,54 @@ void CredentialStore::load(const QString &address, QObject *context, std::functi
         }
     }
     auto *call = new StoreCall(new QKeychain::ReadPasswordJob(serviceName()), address, context);
-    call->answer = [call, done](QKeychain::Job *answered) {
-        Credentials credentials;
+    const ReadingCall reading{address, call->removalsAtStart(), context, context != nullptr, std::move(done)};
+    call->answer = [reading](QKeychain::Job *answered) {
         if (!answered) {
             logNoAnswer(QObject::tr("The secret store did not answer: no stored password for %1 in this session")
-                            .arg(call->address()));
-        } else if (answered->error() == QKeychain::NoError) {
+                            .arg(reading.address));
+            reading.finish({Answer::NoAnswer, {}, QObject::tr("the secret store did not answer")});
+            return;
+        }
+        switch (answered->error()) {
+        case QKeychain::NoError: {
             const QJsonObject object =
                 QJsonDocument::fromJson(static_cast<QKeychain::ReadPasswordJob *>(answered)->binaryData()).object();
-            credentials = {object.value(QStringLiteral("user")).toString(),
-                           object.value(QStringLiteral("password")).toString()};
+            reading.finish({Answer::Found,
+                            {object.value(QStringLiteral("user")).toString(),
+                             object.value(QStringLiteral("password")).toString()},
+                            QString()});
+            return;
         }
-        {
-            QMutexLocker lock(&s_mutex);
-            // What this session stored or removed since the read began is
-            // newer than what the read found.
-            const auto it = sessionCredentials().constFind(call->address());
-            if (it != sessionCredentials().constEnd())
-                credentials = it.value();
-            else if (removals().value(call->address()) != call->removalsAtStart())
-                credentials = {};
-            else if (!credentials.isEmpty())
-                sessionCredentials().insert(call->address(), credentials);
+        case QKeychain::EntryNotFound:
+            // Also what a locked collection answers: ask whether it holds one.
+            probeEntry(reading.address, [reading](Held held) {
+                if (held == Held::Locked)
+                    reading.finish({Answer::Unreadable, {}, QObject::tr("the secret store is locked")});
+                else if (held == Held::Unlocked)
+                    reading.finish({Answer::Unreadable, {}, QObject::tr("the secret store did not give it")});
+                else
+                    reading.finish({Answer::NotFound, {}, QString()});
+            });
+            return;
+        default:
+            qCInfo(lcCredentials) << "the secret store gave no password for" << reading.address << ":"
+                                  << answered->errorString();
+            if (storeRefused(answered->error()))
+                reading.finish({Answer::Unreadable, {}, answered->errorString()});
+            else
+                reading.finish({Answer::NoStore, {}, answered->errorString()});
+            return;
         }
-        if (done && !call->contextGone())
-            done(credentials);
     };
     call->start();
+}
+
+void CredentialStore::load(const QString &address, QObject *context, std::function<void(const Credentials &)> done)
+{
+    read(address, context, [done = std::move(done)](const Answer &answer) {
+        if (done)
+            done(answer.credentials);
+    });
 }
 
 void CredentialStore::remove(const QString &address, QObject *context, std::function<void()> done)

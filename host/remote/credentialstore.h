@@ -31,13 +31,32 @@ struct Credentials
 
 // Keeps the credentials of a control in this session at once, and starts
 // keeping them in the secret store; done(persistent) says whether the store
-// took them. Unless told otherwise, a store that is missing is reported in
-// the message log.
-enum class Report { MissingStore, Nothing };
+// took them. A store that did not take them is reported in the message log,
+// with the cause where the store gave one (a locked collection): by default
+// as credentials kept for this session only; for credentials moving out of
+// the earlier stored form ("Control/ID"), as an entry that stays in the
+// settings file; or not at all.
+enum class Report { MissingStore, LegacyEntry, Nothing };
 void store(const QString &address, const Credentials &credentials, QObject *context = nullptr,
            std::function<void(bool persistent)> done = {}, Report report = Report::MissingStore);
-// Reads them back: this session's copy first, then the secret store; empty
-// when none (or the store did not answer in time).
+// What reading a control's credentials gave: the credentials, or why there
+// are none. A store that holds an entry for the address but cannot give it
+// (its collection is locked and no prompt can unlock it, or it refused the
+// read) is Unreadable, with the cause in words: the control may well have a
+// password, so nobody may take the missing credentials for "none".
+struct Answer
+{
+    enum Status { Found, NotFound, NoStore, NoAnswer, Unreadable };
+    Status status = NotFound;
+    Credentials credentials;
+    QString cause;
+};
+// Reads them back: this session's copy first, then the secret store. A
+// store that cannot give an entry it holds says so in the message log,
+// naming the control and the cause.
+void read(const QString &address, QObject *context, std::function<void(const Answer &)> done);
+// The same, for a caller that needs the credentials only: empty when none,
+// whatever the reason.
 void load(const QString &address, QObject *context, std::function<void(const Credentials &)> done);
 // Forgets them in this session at once, and in the secret store.
 void remove(const QString &address, QObject *context = nullptr, std::function<void()> done = {});

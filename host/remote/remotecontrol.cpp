@@ -7,15 +7,12 @@
 #include "remoteapplication.h"
 #include "remotecontrolfileenginehandler.h"
 #include "remotecontrolkmservice.h"
-#include "usersettings.h"
 
 #include <QDebug>
 #include <QFutureWatcher>
 #include <QSettings>
 
 #include <algorithm>
-#include <pwd.h>
-#include <unistd.h>
 
 namespace {
 // Stored records name this class by its fixed number; it is registered when
@@ -24,11 +21,6 @@ namespace {
     RecordTypes::registerType<RemoteControl>(RemoteControl::RecordType);
 
 const QString kControlGroup = QStringLiteral("Control");
-
-// Fallback key for old stored credentials where no account name can be read.
-#ifndef OSTRAND_CREDENTIAL_FALLBACK_KEY
-#define OSTRAND_CREDENTIAL_FALLBACK_KEY "p8!Rz&4]"
-#endif
 
 bool isControlType(int id)
 {
@@ -82,21 +74,28 @@ struct RemoteControl::StartJob
 
 RemoteControl::RemoteControl()
 {
-    QObject::connect(this, &RemoteControl::loginFinished, this, &RemoteControl::onLoginFinished);
+    connectCredentials();
 }
 
 RemoteControl::RemoteControl(const QString &ip, const QString &remoteAppPath)
     : m_remoteAppPath(remoteAppPath)
 {
-    QObject::connect(this, &RemoteControl::loginFinished, this, &RemoteControl::onLoginFinished);
+    connectCredentials();
     setIp(ip);
 }
 
 RemoteControl::RemoteControl(const RemoteControl &other)
-    : QAbstractListModel(nullptr), m_ip(other.m_ip), m_name(other.m_name), m_user(other.m_user),
-      m_password(other.m_password), m_remoteAppPath(other.m_remoteAppPath), m_pendingId(other.m_pendingId)
+    : QAbstractListModel(nullptr), m_ip(other.m_ip), m_name(other.m_name), m_remoteAppPath(other.m_remoteAppPath)
+{
+    m_credentials->copyState(*other.m_credentials);
+    connectCredentials();
+}
+
+void RemoteControl::connectCredentials()
 {
     QObject::connect(this, &RemoteControl::loginFinished, this, &RemoteControl::onLoginFinished);
+    QObject::connect(m_credentials, &ControlCredentials::userChanged, this, &RemoteControl::credentialsChanged);
+    QObject::connect(m_credentials, &ControlCredentials::loaded, this, &RemoteControl::continueWithStoredCredentials);
 }
 
 RemoteControl::~RemoteControl()
@@ -145,6 +144,7 @@ void RemoteControl::setIp(const QString &ip)
     if (normal == m_ip)
         return;
     m_ip = normal;
+    m_credentials->setAddress(normal);
     Q_EMIT ipChanged();
 }
 
@@ -192,68 +192,28 @@ void RemoteControl::onConnectionStateChanged(bool connected)
 
 bool RemoteControl::hasCredentials() const
 {
-    return !m_user.isEmpty() && !m_password.isEmpty();
+    return m_credentials->isComplete();
 }
 
 void RemoteControl::copyCredentials(const RemoteControl *other)
 {
-    if (!other || (other->m_user == m_user && other->m_password == m_password))
-        return;
-    ++m_credentialsGeneration;
-    m_credentialsLoading = false; // the store's answer would be older
-    setUserAndPassword(other->m_user, other->m_password);
-    m_credentialsUnsaved = true;
+    if (other)
+        m_credentials->copyFrom(*other->m_credentials);
 }
 
 void RemoteControl::setUserAndPassword(const QString &user, const QString &password)
 {
-    const bool userChanged = user != m_user;
-    m_user = user;
-    m_password = password;
-    if (userChanged)
-        Q_EMIT credentialsChanged();
+    m_credentials->set(user, password);
 }
 
 void RemoteControl::setCredentials(const QString &user, const QString &password)
 {
-    const bool changed = user != m_user || password != m_password || m_credentialsUnsaved;
-    // Credentials in the earlier stored form that differ from these are
-    // stale: they leave the file with the next write, store or no store.
-    if (user != m_user || password != m_password)
-        m_pendingId.clear();
-    ++m_credentialsGeneration;
-    m_credentialsLoading = false; // the store's answer would be older
-    setUserAndPassword(user, password);
-    m_credentialsUnsaved = false;
-    if (changed)
-        saveCredentials();
+    m_credentials->accept(user, password);
 }
 
 void RemoteControl::forgetCredentials()
 {
-    // The remove is issued after any store this control issued, so it wins
-    // over them, however late the store answers.
-    m_credentialsForgotten = true;
-    ++m_credentialsGeneration;
-    m_credentialsLoading = false;
-    if (!m_ip.isEmpty())
-        CredentialStore::remove(m_ip);
-    m_pendingId.clear();
-    setUserAndPassword(QString(), QString());
-    m_credentialsUnsaved = false;
-    if (m_ip.isEmpty())
-        return;
-    QSettings settings;
-    settings.beginGroup(QLatin1String(UserSettings::ConfigurationsGroup));
-    const QStringList configurations = settings.childGroups();
-    for (const QString &configuration : configurations) {
-        settings.beginGroup(configuration);
-        if (settings.contains(QStringLiteral("Control/ID"))
-            && normalizeIp(settings.value(QStringLiteral("Control/IP")).toString()) == m_ip)
-            settings.remove(QStringLiteral("Control/ID"));
-        settings.endGroup();
-    }
-    settings.endGroup();
+    m_credentials->forget();
 }
 
 void RemoteControl::setConnecting(bool connecting)
@@ -272,122 +232,28 @@ void RemoteControl::setLastError(const QString &error)
     Q_EMIT lastErrorChanged();
 }
 
-void RemoteControl::saveCredentials()
-{
-    if (m_ip.isEmpty() || m_credentialsForgotten)
-        return;
-    if (m_user.isEmpty() && m_password.isEmpty()) {
-        CredentialStore::remove(m_ip);
-        return;
-    }
-    const quint64 generation = m_credentialsGeneration;
-    CredentialStore::store(m_ip, {m_user, m_password}, this, [this, generation](bool persistent) {
-        // The store holds the current credentials now.
-        if (persistent && generation == m_credentialsGeneration)
-            m_pendingId.clear();
-    });
-}
-
-RemoteControl::RecordPlace RemoteControl::placeOf(const QSettings *settings)
-{
-    return {settings->fileName(), settings->format(), settings->group()};
-}
-
-void RemoteControl::rewriteRecord(const RecordPlace &place)
-{
-    if (place.fileName.isEmpty())
-        return;
-    QSettings settings(place.fileName, place.format);
-    if (!place.group.isEmpty())
-        settings.beginGroup(place.group);
-    // The record may have gone or moved meanwhile (a list written again in
-    // another order): only this control's own record is written.
-    if (normalizeIp(settings.value(QStringLiteral("Control/IP")).toString()) != m_ip)
-        return;
-    serialize(&settings);
-}
-
-void RemoteControl::movePendingCredentials(const RecordPlace &place)
-{
-    if (m_pendingId.isEmpty() || (m_user.isEmpty() && m_password.isEmpty()) || m_credentialsForgotten)
-        return;
-    const quint64 generation = m_credentialsGeneration;
-    const QString id = m_pendingId;
-    CredentialStore::store(
-        m_ip, {m_user, m_password}, this,
-        [this, generation, id, place](bool persistent) {
-            if (!persistent) {
-                MessageLog::logGlobalMessage(QObject::tr("No secret store available: the stored password for %1 "
-                                                         "stays in the settings file until a secret store takes it")
-                                                 .arg(m_ip),
-                                             MessageLog::Warning);
-                return;
-            }
-            if (generation != m_credentialsGeneration || m_pendingId != id)
-                return;
-            m_pendingId.clear();
-            rewriteRecord(place);
-        },
-        CredentialStore::Report::Nothing);
-}
-
-void RemoteControl::readStoredCredentials(const RecordPlace &place)
-{
-    m_credentialsLoading = true;
-    const quint64 generation = m_credentialsGeneration;
-    CredentialStore::load(m_ip, this, [this, generation, place](const CredentialStore::Credentials &known) {
-        m_credentialsLoading = false;
-        // Credentials given, accepted or forgotten since the question are
-        // newer than the answer.
-        if (generation == m_credentialsGeneration && !m_credentialsForgotten)
-            takeStoredCredentials(known.user, known.password, place);
-        continueWithStoredCredentials();
-    });
-}
-
-void RemoteControl::takeStoredCredentials(const QString &user, const QString &password, const RecordPlace &place)
-{
-    const bool known = !user.isEmpty() || !password.isEmpty();
-    if (m_pendingId.isEmpty()) {
-        setUserAndPassword(user, password);
-        return;
-    }
-    // An earlier record kept the credentials scrambled in the file: they
-    // move into the secret store, and leave the file only once the store
-    // has taken them. Until then the entry stays as it was. One this
-    // account cannot read stays as well. Credentials the store (or this
-    // session, after the control accepted them) already holds are newer
-    // than any such entry: an entry that differs from them is stale and
-    // leaves the file.
-    const bool readable = !m_user.isEmpty() || !m_password.isEmpty();
-    if (known && readable && (user != m_user || password != m_password)) {
-        setUserAndPassword(user, password);
-        m_pendingId.clear();
-        rewriteRecord(place);
-        return;
-    }
-    if (!readable) {
-        setUserAndPassword(user, password);
-        return;
-    }
-    movePendingCredentials(place);
-}
-
 void RemoteControl::continueWithStoredCredentials()
 {
-    if (!m_job || m_job->phase != Job::ReadingCredentials || m_job->cancelled)
+    if (!m_job || m_job->phase != Job::ReadingCredentials || m_job->cancelled || m_credentials->isLoading())
         return;
-    m_job->user = m_user;
-    m_job->password = m_password;
+    // A password the store holds but cannot give (a locked store) is never
+    // replaced by none: the control would be tried without it.
+    const QString unreadable = m_credentials->unreadableCause();
+    if (!unreadable.isEmpty()) {
+        failJob(QObject::tr("The password stored for %1 cannot be read").arg(m_ip), unreadable);
+        return;
+    }
+    m_job->user = m_credentials->user();
+    m_job->password = m_credentials->password();
     m_job->phase = Job::LoggingIn;
-    login(m_user, m_password);
+    login(m_job->user, m_job->password);
 }
 
 bool RemoteControl::connect()
 {
     if (isConnected())
         return false;
-    return startJob(m_user, m_password, false, true);
+    return startJob(m_credentials->user(), m_credentials->password(), false, true);
 }
 
 bool RemoteControl::connect(const QString &user, const QString &password)
@@ -401,7 +267,7 @@ bool RemoteControl::refreshApplications()
 {
     if (!isConnected())
         return false;
-    return startJob(m_user, m_password, true);
+    return startJob(m_credentials->user(), m_credentials->password(), true);
 }
 
 bool RemoteControl::startJob(const QString &user, const QString &password, bool listingOnly,
@@ -422,9 +288,12 @@ bool RemoteControl::startJob(const QString &user, const QString &password, bool 
     MessageLog::logGlobalMessage(connecting, MessageLog::Information);
     MessageLog::logGlobalProgress(MessageLog::Busy, connecting, this);
     setConnecting(true);
-    if (storedCredentials && m_credentialsLoading) {
-        // Goes on once the secret store has answered.
+    if (storedCredentials && (m_credentials->isLoading() || !m_credentials->unreadableCause().isEmpty())) {
+        // Goes on once the secret store has answered; one that could not
+        // give the password is asked again (it may have been unlocked).
         m_job->phase = Job::ReadingCredentials;
+        if (!m_credentials->isLoading())
+            m_credentials->readAgain();
         return true;
     }
     login(user, password);
@@ -784,67 +653,10 @@ void RemoteControl::stopApplication(RemoteApplication *application)
         m_handler->deactivate();
 }
 
-QByteArray RemoteControl::credentialKey()
-{
-    // The account name, as UTF-16 little-endian bytes.
-    QString account;
-    if (const passwd *entry = ::getpwuid(::geteuid()))
-        account = QString::fromLocal8Bit(entry->pw_name);
-    if (account.isEmpty())
-        account = qEnvironmentVariable("USER");
-    if (account.isEmpty())
-        return QByteArrayLiteral(OSTRAND_CREDENTIAL_FALLBACK_KEY);
-    QByteArray key;
-    for (const QChar c : account) {
-        key.append(char(c.unicode() & 0xff));
-        key.append(char(c.unicode() >> 8));
-    }
-    return key;
-}
-
-QString RemoteControl::scrambleCredentials() const
-{
-    const QByteArray text = (m_user + QLatin1Char('@') + m_ip + QLatin1Char('@') + m_password).toUtf8();
-    const QByteArray packed = qCompress(text, 9);
-    const QByteArray key = credentialKey();
-    QByteArray data(1, char(0x01));
-    char previous = 0;
-    for (int i = 0; i < packed.size(); ++i) {
-        const char c = char(key.at(i % key.size()) ^ packed.at(i) ^ previous);
-        data.append(c);
-        previous = c;
-    }
-    return QString::fromLatin1(data.toBase64());
-}
-
 void RemoteControl::unscrambleCredentials(const QString &id)
 {
-    m_user.clear();
-    m_password.clear();
-    const QByteArray data = QByteArray::fromBase64(id.toLatin1());
-    if (data.isEmpty() || data.at(0) != char(0x01))
-        return;
-    const QByteArray key = credentialKey();
-    QByteArray packed;
-    char previous = 0;
-    for (int i = 1; i < data.size(); ++i) {
-        packed.append(char(key.at((i - 1) % key.size()) ^ data.at(i) ^ previous));
-        previous = data.at(i);
-    }
-    // qUncompress warns on a damaged stream; the size prefix is checked first
-    // so that a hostile length cannot ask for a huge buffer.
-    if (packed.size() < 5)
-        return;
-    const quint32 length = (quint32(uchar(packed[0])) << 24) | (quint32(uchar(packed[1])) << 16)
-        | (quint32(uchar(packed[2])) << 8) | quint32(uchar(packed[3]));
-    if (length > 1024 * 1024)
-        return;
-    const QString text = QString::fromUtf8(qUncompress(packed));
-    const QStringList parts = text.split(QLatin1Char('@') + m_ip + QLatin1Char('@'), Qt::SkipEmptyParts);
-    if (parts.size() == 2) {
-        m_user = parts.at(0);
-        m_password = parts.at(1);
-    }
+    const CredentialStore::Credentials credentials = ControlCredentials::unscramble(id, m_ip);
+    setUserAndPassword(credentials.user, credentials.password);
 }
 
 void RemoteControl::serialize(QSettings *settings)
@@ -853,10 +665,11 @@ void RemoteControl::serialize(QSettings *settings)
     // and the address.
     settings->beginGroup(kControlGroup);
     settings->setValue(QStringLiteral("Type"), RecordTypes::typeId(metaObject()->className()));
-    if (m_pendingId.isEmpty())
+    const QString legacyId = m_credentials->legacyId();
+    if (legacyId.isEmpty())
         settings->remove(QStringLiteral("ID"));
     else
-        settings->setValue(QStringLiteral("ID"), m_pendingId);
+        settings->setValue(QStringLiteral("ID"), legacyId);
     settings->setValue(QStringLiteral("IP"), m_ip);
     settings->endGroup();
 }
@@ -870,14 +683,7 @@ void RemoteControl::deserialize(QSettings *settings)
         setIp(settings->value(QStringLiteral("IP")).toString());
         const QString id = settings->value(QStringLiteral("ID")).toString();
         settings->endGroup();
-        if (!id.isEmpty()) {
-            // Credentials in the earlier stored form serve at once; the
-            // secret store's answer decides whether they move into it or
-            // are stale.
-            unscrambleCredentials(id);
-            m_pendingId = id;
-        }
-        readStoredCredentials(placeOf(settings));
+        m_credentials->readRecord(id, ControlCredentials::placeOf(settings));
         return;
     }
     setIp(settings->value(QStringLiteral("IP")).toString());

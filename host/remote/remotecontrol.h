@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controlcredentials.h"
 #include "workstopper.h"
 
 #include <QAbstractListModel>
@@ -107,7 +108,7 @@ public:
     QString ip() const { return m_ip; }
     QString name() const { return m_name; }
     void setName(const QString &name);
-    QString user() const { return m_user; }
+    QString user() const { return m_credentials->user(); }
     // True from connect() until connectFinished().
     bool isConnecting() const { return m_connecting; }
     // True while a connection, a listing or an application's start is under
@@ -135,8 +136,11 @@ public:
     // True from deserialize() until the secret store has answered (or
     // counted as missing): the stored credentials fill in then, with
     // credentialsChanged(). A connect() with the stored credentials waits
-    // for them.
-    bool isLoadingCredentials() const { return m_credentialsLoading; }
+    // for them. A store that holds the password but cannot give it (a
+    // locked one) is asked again by the next such connect(), which fails,
+    // saying why, while it still cannot: the control never logs in without
+    // the password it has.
+    bool isLoadingCredentials() const { return m_credentials->isLoading(); }
     // Why the last connect() failed, in words; empty after a success.
     QString lastError() const { return m_lastError; }
     QString remoteAppPath() const { return m_remoteAppPath; }
@@ -183,17 +187,17 @@ public:
     void setCredentials(const QString &user, const QString &password);
     // Forgets the password for good, as removing the control does: the
     // secret store's entry and this session's copy, and the earlier stored
-    // form ("Control/ID") of this address in the saved configurations. The
+    // form ("Control/ID") of this address in the user's settings. The
     // control never stores credentials again, and an answer of the store
     // still to come is dropped.
     void forgetCredentials();
 
     // The credentials in the earlier stored form ("Control/ID"): still read
-    // so that old settings keep working, and written only for a caller that
-    // moves an old record.
-    QString scrambleCredentials() const;
+    // so that old settings keep working (see ControlCredentials), and
+    // written only for a caller that moves an old record.
+    QString scrambleCredentials() const { return m_credentials->scramble(); }
     void unscrambleCredentials(const QString &id);
-    static QByteArray credentialKey();
+    static QByteArray credentialKey() { return ControlCredentials::key(); }
 
     QDir remoteApplicationDir() const;
 
@@ -234,23 +238,7 @@ protected:
     void setUserAndPassword(const QString &user, const QString &password);
 
 private:
-    // Where a stored record lies, to write it again once the secret store
-    // has answered.
-    struct RecordPlace
-    {
-        QString fileName;
-        QSettings::Format format = QSettings::IniFormat;
-        QString group;
-    };
-    static RecordPlace placeOf(const QSettings *settings);
-    void rewriteRecord(const RecordPlace &place);
-    void saveCredentials();
-    // Asks the secret store for this control's credentials.
-    void readStoredCredentials(const RecordPlace &place);
-    void takeStoredCredentials(const QString &user, const QString &password, const RecordPlace &place);
-    // Hands credentials read from an earlier "Control/ID" to the secret
-    // store; once it took them the entry leaves the record.
-    void movePendingCredentials(const RecordPlace &place);
+    void connectCredentials();
     void continueWithStoredCredentials();
     void setConnecting(bool connecting);
     void setLastError(const QString &error);
@@ -269,21 +257,11 @@ private:
 
     QString m_ip;
     QString m_name;
-    QString m_user;
-    QString m_password;
     QString m_remoteAppPath;
-    // Credentials in the earlier stored form ("Control/ID") that no secret
-    // store has taken yet: written back as they were until one does.
-    QString m_pendingId;
+    // A child: it follows this control to another thread and goes with it.
+    ControlCredentials *const m_credentials = new ControlCredentials(this);
     QString m_lastError;
     bool m_connecting = false;
-    // The credentials in memory have not reached the secret store yet.
-    bool m_credentialsUnsaved = false;
-    bool m_credentialsLoading = false;
-    // Counts every change of the credentials in memory made here: an answer
-    // of the secret store to an older question is dropped.
-    quint64 m_credentialsGeneration = 0;
-    bool m_credentialsForgotten = false;
     std::unique_ptr<RemoteControlFileEngineHandler> m_handler;
     QList<RemoteApplication *> m_applications;
     std::unique_ptr<Job> m_job;

@@ -6,6 +6,10 @@
 # OSTRAND_TEST_SILENT_STORE_PID, so that the test can end it and have the bus
 # fail the calls still pending).
 #   run-with-secret-store.sh real|none|silent PROGRAM [ARGS...]
+# Where "real" cannot be had (no gnome-keyring or dbus-run-session), the
+# program runs with OSTRAND_TEST_SECRET_STORE=missing and no store: a program
+# that only means to test the real store then ends as skipped (exit 77), one
+# with cases of its own for that runs them.
 mode=$1
 shift
 tmp=$(mktemp -d) || exit 1

@@ -2,11 +2,14 @@
 // answers later from the event loop, never from a loop run inside the call;
 // a store that does not answer counts as no store once its bound expired and
 // its late answer is dropped; a forget issued after a store wins; a control
-// that is removed never stores its password again. Run with a real secret
-// store, with none, and with a silent one that never answers.
+// that is removed never stores its password again; a locked store that holds
+// a control's password says so, and the control is never tried without it.
+// Run with a real secret store, with none, and with a silent one that never
+// answers.
 #include "credentialstore.h"
 #include "messagelog.h"
 #include "remotecontrol.h"
+#include "secretstoretestsupport.h"
 #include "simulatorapplication.h"
 #include "storewait.h"
 #include "connectjob.h"
@@ -49,13 +52,16 @@ bool logged(int from, const QString &text)
 // runs inside it only when the call runs the event loop.
 struct NestedLoopWatch
 {
+    // The zero timer's receiver: a watch that goes before its timer fired
+    // takes the timer with it.
+    QObject context;
     bool inCall = false;
     bool ranInCall = false;
     bool ran = false;
     int levelInCall = -1;
     NestedLoopWatch()
     {
-        QTimer::singleShot(0, [this] {
+        QTimer::singleShot(0, &context, [this] {
             ran = true;
             if (inCall) {
                 ranInCall = true;
@@ -95,6 +101,20 @@ public:
     }
 };
 
+// A control that records every login it is asked for.
+class LoginRecordingControl : public RemoteControl
+{
+public:
+    using RemoteControl::RemoteControl;
+    using RemoteControl::setUserAndPassword;
+    QStringList logins;
+    void login(const QString &user, const QString &password) override
+    {
+        logins << (user.isEmpty() && password.isEmpty() ? QStringLiteral("anonymous") : user);
+        RemoteControl::login(user, password);
+    }
+};
+
 } // namespace
 
 class tst_CredentialStore : public QObject
@@ -104,6 +124,7 @@ class tst_CredentialStore : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        SecretStoreTest::skipUnlessStoreAsked();
         QStandardPaths::setTestModeEnabled(true);
         SimulatorApplication::registerTypes();
         MessageLog::instance();
@@ -286,7 +307,103 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(CredentialStore::pendingCalls(), 0, StoreTest::kWaitMs);
         QCOMPARE(StoreTest::load(QStringLiteral("010.002.000.007")).password, QStringLiteral("p"));
     }
+
+    // A password kept by an earlier run in a store whose collection is then
+    // locked, where no prompt can show (the store's library reports such an
+    // entry as not found): a read says the store cannot give it, naming the
+    // control and the cause; a control with that password, connected
+    // without one typed, is never logged in without it and says why, also
+    // when asked again; a typed password still connects, and the store's
+    // refusal to keep it names the cause. An address with nothing stored
+    // is still one without credentials. Last: the store stays locked.
+    void lockedStoreIsNeverTakenForNone()
+    {
+        if (storeMode() != QLatin1String("real"))
+            QSKIP("needs a real secret store to lock");
+        const QString address = QStringLiteral("010.002.000.009");
+        const QString nothingStored = QStringLiteral("010.002.000.010");
+        QVERIFY(SecretStoreTest::storeInChild(address));
+        QVERIFY(SecretStoreTest::lockStore());
+        const int logStart = MessageLog::instance()->rowCount();
+
+        const CredentialStore::Answer answer = StoreTest::read(address);
+        QCOMPARE(answer.status, CredentialStore::Answer::Unreadable);
+        QVERIFY(answer.credentials.isEmpty());
+        QVERIFY(logged(logStart, QStringLiteral("The secret store cannot give the password stored for %1 (the secret "
+                                                "store is locked)")
+                                     .arg(address)));
+        QCOMPARE(StoreTest::read(nothingStored).status, CredentialStore::Answer::NotFound);
+
+        QTemporaryDir dir;
+        QSettings settings(dir.filePath(QStringLiteral("list.ini")), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Control/Type"), int(RemoteControl::RecordType));
+        settings.setValue(QStringLiteral("Control/IP"), address);
+        LoginRecordingControl control;
+        control.deserialize(&settings);
+        QTRY_VERIFY_WITH_TIMEOUT(!control.isLoadingCredentials(), StoreTest::kWaitMs);
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            const int attemptLogStart = MessageLog::instance()->rowCount();
+            QVERIFY(!RemoteTest::connectAndWait(&control));
+            QVERIFY(control.logins.isEmpty());
+            QVERIFY2(control.lastError().contains(QStringLiteral("cannot be read"))
+                         && control.lastError().contains(QStringLiteral("locked")),
+                     qPrintable(control.lastError()));
+            QVERIFY(logged(attemptLogStart,
+                           QStringLiteral("The password stored for %1 cannot be read").arg(address)));
+        }
+
+        const int storeLogStart = MessageLog::instance()->rowCount();
+        QVERIFY(RemoteTest::connectAndWait(&control, SecretStoreTest::kUser, QStringLiteral("typed")));
+        QCOMPARE(control.logins, QStringList{SecretStoreTest::kUser});
+        QVERIFY(StoreTest::settle());
+        QVERIFY(logged(storeLogStart, QStringLiteral("The secret store refused the password for %1 (Cannot create an "
+                                                     "item in a locked collection)")
+                                          .arg(address)));
+    }
+
+    // A password in the earlier scrambled form ("Control/ID") and a locked
+    // store that cannot take it: the entry stays as it was, the message says
+    // why, and the control logs in with that password, never without one.
+    void lockedStoreKeepsOldEntry()
+    {
+        if (storeMode() != QLatin1String("real"))
+            QSKIP("needs a real secret store to lock");
+        QVERIFY(SecretStoreTest::lockStore());
+        const QString address = QStringLiteral("010.002.000.011");
+        QString id;
+        {
+            LoginRecordingControl source(address, QString());
+            source.setUserAndPassword(QStringLiteral("old-user"), QStringLiteral("old-pass"));
+            id = source.scrambleCredentials();
+        }
+        QTemporaryDir dir;
+        QSettings settings(dir.filePath(QStringLiteral("old.ini")), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Control/Type"), int(RemoteControl::RecordType));
+        settings.setValue(QStringLiteral("Control/IP"), address);
+        settings.setValue(QStringLiteral("Control/ID"), id);
+        const int logStart = MessageLog::instance()->rowCount();
+        LoginRecordingControl control;
+        control.deserialize(&settings);
+        QVERIFY(RemoteTest::connectAndWait(&control));
+        QCOMPARE(control.logins, QStringList{QStringLiteral("old-user")});
+        QVERIFY(logged(logStart, QStringLiteral("The secret store refused the password for %1 (Cannot create an item "
+                                                "in a locked collection): it stays in the settings file")
+                                     .arg(address)));
+        QVERIFY(StoreTest::settle());
+        settings.sync();
+        QCOMPARE(settings.value(QStringLiteral("Control/ID")).toString(), id);
+    }
 };
 
-QTEST_GUILESS_MAIN(tst_CredentialStore)
+// A child run (see SecretStoreTest::storeInChild) keeps a control's
+// credentials in the store, as an earlier run of the host would have.
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (SecretStoreTest::isStoreChild())
+        return SecretStoreTest::runStoreChild();
+    tst_CredentialStore test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return skipCodeWhenAllSkipped(QTest::qExec(&test, argc, argv));
+}
 #include "tst_credentialstore.moc"

@@ -129,6 +129,7 @@ private Q_SLOTS:
     void programStartsConfiguration();
     void programEndsDuringSlowDownload();
     void oldStoredPasswordOutlivesRunsWithoutStore();
+    void oldStoredPasswordMovesIntoStore();
     void cleanupTestCase();
 
 private:
@@ -500,6 +501,72 @@ void tst_RemoteConfigurationEndToEnd::oldStoredPasswordOutlivesRunsWithoutStore(
     // The file holds the scrambled entry, never the password itself.
     QSettings settings;
     QVERIFY(!readFile(settings.fileName()).contains(kPassword.toUtf8()));
+}
+
+// The same earlier form kept in the saved configuration's own control record
+// ("Configurations/7/Control/ID"), the control listed without one, and a
+// secret store with nothing for it: "-c 7" logs in with that password, and
+// when the run ends, right after its application showed the control's
+// value, the store holds the password and the settings file no longer has
+// the entry that gives it back.
+void tst_RemoteConfigurationEndToEnd::oldStoredPasswordMovesIntoStore()
+{
+    if (qEnvironmentVariable("OSTRAND_TEST_SECRET_STORE") != QLatin1String("real"))
+        QSKIP("needs a secret store that another process can reach");
+    SimulatedControl control;
+    QVERIFY(control.start(kLiveAddress, QStringLiteral("Press 4"), {kApplication}, m_zgui));
+    const QString address = RemoteControl::normalizeIp(kLiveAddress);
+    QString id;
+    {
+        RemoteControl source(kLiveAddress, QString());
+        source.setCredentials(kUser, kPassword);
+        id = source.scrambleCredentials();
+        StoreTest::remove(source.ip()); // the file's entry is all there is
+    }
+    writeControlList({kLiveAddress});
+    writeConfiguration(QStringLiteral("7"), kLiveAddress, kApplication);
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("Configurations/7/Control/ID"), id);
+        settings.sync();
+    }
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("OSTRAND_READY_PROPERTY"), QStringLiteral("levelShown"));
+    // As above: the program's exit leaves a texture to the scene graph.
+    const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       asan + (asan.isEmpty() ? QString() : QStringLiteral(":")) + QStringLiteral("detect_leaks=0"));
+    QProcess ostrand;
+    ostrand.setProcessEnvironment(environment);
+    ostrand.setProcessChannelMode(QProcess::MergedChannels);
+    QSignalSpy finished(&ostrand, &QProcess::finished);
+    const auto kill = qScopeGuard([&ostrand] {
+        if (ostrand.state() != QProcess::NotRunning) {
+            ostrand.kill();
+            ostrand.waitForFinished(10000);
+        }
+    });
+    ostrand.start(QStringLiteral(OSTRAND_BIN), {QStringLiteral("-c"), QStringLiteral("7")});
+    QVERIFY(ostrand.waitForStarted(30000));
+    // The simulated control lives in this process: wait with the event loop running.
+    QByteArray output;
+    QTRY_VERIFY2_WITH_TIMEOUT((output += ostrand.readAll(), !finished.isEmpty()), output.constData(), 60000);
+    output += ostrand.readAll();
+    QVERIFY2(ostrand.exitStatus() == QProcess::NormalExit && ostrand.exitCode() == 0, output.constData());
+    QVERIFY2(output.contains("ready-ms "), output.constData());
+    QVERIFY2(!output.contains("stays in the settings file"), output.constData());
+
+    QSettings settings;
+    settings.sync();
+    QVERIFY(!settings.contains(QStringLiteral("Configurations/7/Control/ID")));
+    QCOMPARE(settings.value(QStringLiteral("Configurations/7/Control/IP")).toString(), address);
+    const QByteArray file = readFile(settings.fileName());
+    QVERIFY(!file.contains(id.toLatin1()));
+    QVERIFY(!file.contains(kPassword.toUtf8()));
+    // Read back from the store by this process, which has no copy of its own.
+    QCOMPARE(StoreTest::load(address).password, kPassword);
+    StoreTest::remove(address);
 }
 
 void tst_RemoteConfigurationEndToEnd::cleanupTestCase()

@@ -9,10 +9,12 @@
 #include "remotecontrol.h"
 #include "remotecontrolkmservice.h"
 #include "remotecontrolmanager.h"
+#include "secretstoretestsupport.h"
 #include "simulatorapplication.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -67,6 +69,7 @@ class tst_RemoteControl : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        SecretStoreTest::skipUnlessStoreAsked();
         QStandardPaths::setTestModeEnabled(true);
         SimulatorApplication::registerTypes();
         MessageLog::instance();
@@ -382,6 +385,86 @@ private Q_SLOTS:
         RemoteControl again;
         again.deserialize(&s);
         QTRY_COMPARE(again.user(), QStringLiteral("old-user"));
+    }
+
+    // A saved configuration whose control record still holds the password in
+    // the earlier scrambled form, and a secret store that has nothing for
+    // that control yet: by the time the control has logged in with that
+    // password the store holds it, and no entry that gives it back is left
+    // in the user's settings (a run that ends right then leaves none), both
+    // when the listed control takes the credentials over (the control read
+    // from the configuration goes at once, as the configuration window drops
+    // it) and when the configuration's own control is used. Without a store
+    // the entry stays as it was, and still logs in.
+    void savedConfigurationEntryMovesIntoStore_data()
+    {
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("listed control takes the credentials over") << true;
+        QTest::newRow("configuration's own control") << false;
+    }
+    void savedConfigurationEntryMovesIntoStore()
+    {
+        QFETCH(bool, listed);
+        const QString ip = QStringLiteral("010.000.000.021");
+        const QString configuration = QStringLiteral("Configurations/7");
+        StoreTest::remove(ip);
+        QString id;
+        {
+            RemoteControl source(ip, QString());
+            source.setCredentials(QStringLiteral("operator"), QStringLiteral("right"));
+            id = source.scrambleCredentials();
+        }
+        // The file's entry is all there is.
+        StoreTest::remove(ip);
+        const int type = RecordTypes::typeId("RemoteControl");
+        {
+            QSettings s;
+            s.setValue(QStringLiteral("ControlList/control/1/Control/Type"), type);
+            s.setValue(QStringLiteral("ControlList/control/1/Control/IP"), ip);
+            s.setValue(configuration + QStringLiteral("/Control/Type"), type);
+            s.setValue(configuration + QStringLiteral("/Control/IP"), ip);
+            s.setValue(configuration + QStringLiteral("/Control/ID"), id);
+        }
+        const auto cleanup = qScopeGuard([ip] {
+            QSettings s;
+            s.remove(QStringLiteral("ControlList"));
+            s.remove(QStringLiteral("Configurations"));
+            StoreTest::remove(ip);
+        });
+
+        std::unique_ptr<PickyControl> control;
+        if (listed) {
+            control = std::make_unique<PickyControl>();
+            QSettings list;
+            list.beginGroup(QStringLiteral("ControlList/control/1"));
+            control->deserialize(&list);
+            QSettings saved;
+            saved.beginGroup(configuration);
+            std::unique_ptr<RemoteControl> created(RemoteControl::createRemoteControl(&saved));
+            QVERIFY(created);
+            control->copyCredentials(created.get());
+        } else {
+            QSettings saved;
+            saved.beginGroup(configuration);
+            control = std::make_unique<PickyControl>();
+            control->deserialize(&saved);
+        }
+        control->accepted = QStringLiteral("right");
+        QVERIFY(RemoteTest::connectAndWait(control.get()));
+        QCOMPARE(control->attempts, 1);
+
+        QSettings s;
+        s.sync();
+        if (storeMode() == QLatin1String("real")) {
+            QVERIFY(!s.contains(configuration + QStringLiteral("/Control/ID")));
+            QVERIFY(!s.contains(QStringLiteral("ControlList/control/1/Control/ID")));
+            QVERIFY(!SecretStoreTest::readFile(s.fileName()).contains("ID="));
+            QVERIFY(StoreTest::settle());
+            QCOMPARE(StoreTest::load(ip).password, QStringLiteral("right"));
+        } else {
+            QCOMPARE(s.value(configuration + QStringLiteral("/Control/ID")).toString(), id);
+        }
+        QVERIFY(!SecretStoreTest::readFile(s.fileName()).contains("right"));
     }
 
     // An old entry the control no longer accepts is not used again: once

@@ -159,6 +159,8 @@ bool FtpServerFixture::start(const QString &root, const Options &options)
                 arguments << QStringLiteral("--transfer-log") << options.transferLog;
             if (!options.stallWhen.isEmpty())
                 arguments << QStringLiteral("--stall-when") << options.stallWhen;
+            if (!options.loginLog.isEmpty())
+                arguments << QStringLiteral("--login-log") << options.loginLog;
             if (options.rate > 0)
                 arguments << QStringLiteral("--rate") << QString::number(options.rate);
             arguments << QStringLiteral("--banner") << QString::fromLatin1(m_banner);

@@ -27,6 +27,9 @@ public:
         // pyftpdlib only: while this file exists no command gets a reply; each
         // one swallowed is appended to it, a line each.
         QString stallWhen;
+        // pyftpdlib only: the user name of every login tried is appended
+        // here, a line each ("anonymous" for an anonymous one).
+        QString loginLog;
     };
 
     explicit FtpServerFixture(Kind kind);

@@ -9,9 +9,11 @@ Options make it misbehave the way a broken or hostile control might:
   --stall-when F   while the file F exists, no command gets a reply (a control
                    that stopped answering); each swallowed command's name is
                    appended to F, a line each
-A test can also see what it served:
+A test can also see what it served, and who asked:
   --transfer-log F every file sent completely is appended to F, a line each,
                    as its path below the served folder
+  --login-log F    the user name of every login tried (USER) is appended to
+                   F, a line each
 """
 import argparse
 import logging
@@ -38,6 +40,7 @@ def main():
     parser.add_argument("--banner", default="")
     parser.add_argument("--rate", type=int, default=0)
     parser.add_argument("--stall-when", default="")
+    parser.add_argument("--login-log", default="")
     args = parser.parse_args()
 
     authorizer = DummyAuthorizer()
@@ -67,6 +70,9 @@ def main():
         abstracted_fs = HostileFS
 
         def pre_process_command(self, line, cmd, arg):
+            if args.login_log and cmd == "USER":
+                with open(args.login_log, "a") as log:
+                    log.write((arg or "") + "\n")
             if args.stall and arg and args.stall in arg:
                 return  # swallow the command: the client waits for ever
             if args.stall_when and os.path.exists(args.stall_when):
