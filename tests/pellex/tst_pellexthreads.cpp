@@ -36,13 +36,27 @@ public:
     {
     }
 
+    // The results, once published(): read them only after wait() returned.
     int roundsDone = 0;
     int valuesTaken = 0;
     int variablesDestroyedInFlight = 0;
     QString failure;
 
+    // True once run() is over. The thread publishes its results with this
+    // release store and the waiting thread acquires them through it: Qt's
+    // QThread::wait() orders them too, but through a futex ThreadSanitizer
+    // cannot see, so without it the results read as a race.
+    bool published() const { return m_published.load(std::memory_order_acquire); }
+
 protected:
     void run() override
+    {
+        runRounds();
+        m_published.store(true, std::memory_order_release);
+    }
+
+private:
+    void runRounds()
     {
         QRandomGenerator random(m_seed);
         PellexSimulator sim;
@@ -122,9 +136,9 @@ protected:
         device.setConnection(nullptr);
     }
 
-private:
     int m_rounds;
     quint32 m_seed;
+    std::atomic<bool> m_published{false};
 };
 
 } // namespace
@@ -148,6 +162,7 @@ void tst_PellexThreads::twoConnectionsOnTwoThreads()
     QVERIFY(first.wait(120000));
     QVERIFY(second.wait(120000));
     for (const ConnectionThread *thread : {&first, &second}) {
+        QVERIFY(thread->published());
         QVERIFY2(thread->failure.isEmpty(), qPrintable(thread->failure));
         QCOMPARE(thread->roundsDone, Rounds);
         QVERIFY(thread->valuesTaken > 0);
