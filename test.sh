@@ -33,11 +33,13 @@ fi
 # the target zarvel-tsan-tests builds them and what they need, nothing else.
 # Each test's environment sets TSAN_OPTIONS (halt_on_error=1, so a report fails
 # the test, and the suppressions for Qt's own internals in tests/tsan.supp).
+# Built without assertions (RelWithDebInfo, at -O1): a call from another thread
+# is refused here as in a release build, where the Debug build above asserts.
 tsan_result=skipped
 if [ "${ZARVEL_SKIP_TSAN:-0}" != 1 ]; then
     tsan_result=failed
     if cmake -S . -B build/tsan -G Ninja \
-            -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DZARVEL_TSAN=ON -DZARVEL_TESTS=ON \
+            -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVEL_TSAN=ON -DZARVEL_TESTS=ON \
         && cmake --build build/tsan -j "$jobs" --target zarvel-tsan-tests \
         && ctest --test-dir build/tsan -L tsan -j "$jobs" --output-on-failure; then
         tsan_result=passed

@@ -304,8 +304,10 @@ function(zarvel_add_test name)
     if(ZARVEL_TSAN)
         # A report aborts the test, so CTest shows it as failed. Qt from the
         # distribution is not built with ThreadSanitizer: the suppressions
-        # name Qt's own internals only.
-        set(tsan_env "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp")
+        # name Qt's own internals only. die_after_fork=0: a test that starts a
+        # program (QProcess, whose child runs exec at once) may start threads
+        # afterwards.
+        set(tsan_env "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp")
     endif()
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${home_env};${tsan_env};${ARG_ENV}"
