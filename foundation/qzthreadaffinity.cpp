@@ -17,7 +17,23 @@ QString describe(const QObject *object)
         .arg(quintptr(object), 0, 16);
 }
 
+// The calling thread's QThread, looked up once per thread: a connection's
+// getters are checked on every polling pass, and QThread::currentThread()
+// costs ten times what QObject::thread() does.
+QThread *currentQThread()
+{
+    static thread_local QThread *current = nullptr;
+    if (Q_UNLIKELY(!current))
+        current = QThread::currentThread();
+    return current;
+}
+
 } // namespace
+
+bool QZThreadRule::isOwnThread(const QObject *object)
+{
+    return object->thread() == currentQThread();
+}
 
 bool QZThreadRule::refuse(const QObject *object, const char *operation)
 {

@@ -30,7 +30,7 @@ QTZARVEL_EXPORT extern const char ruleText[];
 
 // The caller's thread against the object's, through the object's own record
 // of it (QObject::thread()): for the objects that are few and seldom called.
-inline bool isOwnThread(const QObject *object);
+QTZARVEL_EXPORT bool isOwnThread(const QObject *object);
 
 // The refusal of a change made from another thread: asserts in a debug build,
 // warns otherwise. Returns false.
@@ -113,10 +113,5 @@ private:
 
     mutable std::atomic<quint32> m_owner;
 };
-
-inline bool QZThreadRule::isOwnThread(const QObject *object)
-{
-    return object->thread() == QThread::currentThread();
-}
 
 #endif // QZTHREADAFFINITY_P_H
