@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with AddressSanitizer and
 # UndefinedBehaviorSanitizer (without the benchmarks: bench.sh builds those
-# optimised), runs the tests, then builds the libFuzzer targets with clang and
-# runs each one for a short bounded time. Both parts always run and are
-# reported at the end; the script fails when either failed.
+# optimised), runs the tests, then builds the tests marked TSAN with
+# ThreadSanitizer and runs them, then builds the libFuzzer targets with clang
+# and runs each one for a short bounded time. All parts always run and are
+# reported at the end; the script fails when any failed.
 set -uo pipefail
 cd "$(dirname "$0")"
 
@@ -28,6 +29,23 @@ if cmake -S . -B build/test -G Ninja \
     tests_result=passed
 fi
 
+# The tests marked TSAN (ctest label tsan), built alone with ThreadSanitizer:
+# the target zarvel-tsan-tests builds them and what they need, nothing else.
+# Each test's environment sets TSAN_OPTIONS (halt_on_error=1, so a report fails
+# the test, and the suppressions for Qt's own internals in tests/tsan.supp).
+# Built without assertions (RelWithDebInfo, at -O1): a call from another thread
+# is refused here as in a release build, where the Debug build above asserts.
+tsan_result=skipped
+if [ "${ZARVEL_SKIP_TSAN:-0}" != 1 ]; then
+    tsan_result=failed
+    if cmake -S . -B build/tsan -G Ninja \
+            -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVEL_TSAN=ON -DZARVEL_TESTS=ON \
+        && cmake --build build/tsan -j "$jobs" --target zarvel-tsan-tests \
+        && ctest --test-dir build/tsan -L tsan -j "$jobs" --output-on-failure; then
+        tsan_result=passed
+    fi
+fi
+
 fuzz_result=skipped
 if [ "${ZARVEL_SKIP_FUZZ:-0}" != 1 ]; then
     fuzz_result=failed
@@ -44,5 +62,5 @@ if [ "${ZARVEL_SKIP_FUZZ:-0}" != 1 ]; then
     fi
 fi
 
-echo "== tests: $tests_result; fuzzing: $fuzz_result"
-[ "$tests_result" = passed ] && [ "$fuzz_result" != failed ]
+echo "== tests: $tests_result; tsan: $tsan_result; fuzzing: $fuzz_result"
+[ "$tests_result" = passed ] && [ "$tsan_result" != failed ] && [ "$fuzz_result" != failed ]

@@ -256,6 +256,8 @@ set(ZARVEL_TEST_LABELS unit e2e install fuzz-replay fuzz)
 # One QtTest executable registered with CTest under its own name, labelled
 # LABEL, else e2e when the name ends in _e2e, else unit. A test that cannot run
 # here exits with 77 (tests/support/testskip): CTest lists it as skipped.
+# TSAN: the test also runs in the ThreadSanitizer build (label tsan), the only
+# tests that build declares.
 # The environment that gives a test a home folder of its own in the build tree:
 # what Qt keeps per user (the QML disk cache, settings, QStandardPaths' test
 # folders) then never lands in the user's home, and copies of a test in two
@@ -277,11 +279,20 @@ function(zarvel_default_test_label name out)
     endif()
 endfunction()
 
+# In the ThreadSanitizer build (ZARVEL_TSAN) only the tests marked TSAN are
+# declared, and the target zarvel-tsan-tests builds them and what they need.
+if(ZARVEL_TSAN AND ZARVEL_TESTS AND NOT TARGET zarvel-tsan-tests)
+    add_custom_target(zarvel-tsan-tests)
+endif()
+
 function(zarvel_add_test name)
     if(NOT ZARVEL_TESTS)
         return()
     endif()
     cmake_parse_arguments(ARG "TSAN" "LABEL" "SOURCES;LIBS;ENV" ${ARGN})
+    if(ZARVEL_TSAN AND NOT ARG_TSAN)
+        return()
+    endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
     add_test(NAME ${name} COMMAND ${name})
@@ -289,14 +300,26 @@ function(zarvel_add_test name)
         zarvel_default_test_label(${name} ARG_LABEL)
     endif()
     zarvel_test_home_environment(${name} home_env)
+    set(tsan_env)
+    if(ZARVEL_TSAN)
+        # A report aborts the test, so CTest shows it as failed. Qt from the
+        # distribution is not built with ThreadSanitizer: the suppressions
+        # name Qt's own internals only. die_after_fork=0: a test that starts a
+        # program (QProcess, whose child runs exec at once) may start threads
+        # afterwards.
+        set(tsan_env "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp")
+    endif()
     set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${home_env};${ARG_ENV}"
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${home_env};${tsan_env};${ARG_ENV}"
         TIMEOUT 300
         LABELS "${ARG_LABEL}"
         SKIP_RETURN_CODE 77)
     # TSAN: the test also runs in the ThreadSanitizer build (label tsan).
     if(ARG_TSAN)
         set_property(TEST ${name} APPEND PROPERTY LABELS tsan)
+        if(ZARVEL_TSAN)
+            add_dependencies(zarvel-tsan-tests ${name})
+        endif()
     endif()
 endfunction()
 
@@ -309,7 +332,7 @@ endfunction()
 # REPLAY folders to the target's LLVMFuzzerTestOneInput.
 function(zarvel_add_fuzzer name)
     cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS;OPTIONS;REPLAY" ${ARGN})
-    if(ZARVEL_TESTS AND NOT ZARVEL_FUZZ)
+    if(ZARVEL_TESTS AND NOT ZARVEL_FUZZ AND NOT ZARVEL_TSAN)
         add_executable(${name}_replay ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fuzzreplay.cpp)
         target_link_libraries(${name}_replay PRIVATE Qt6::Test ${ARG_LIBS})
         string(REPLACE ";" "|" replay_dirs "${ARG_CORPUS};${ARG_REPLAY}")

@@ -1,6 +1,9 @@
 #include "qzdevice.h"
 #include "qzdevice_p.h"
 #include "qzdeviceconnection.h"
+#include "qzthreadaffinity_p.h"
+
+#include <QEvent>
 
 QZDevice::QZDevice(QObject *parent)
     : QObject(parent)
@@ -14,6 +17,7 @@ QZDevice::~QZDevice()
     // followed it itself: its next level change locks them, with no device
     // to lend them a level.
     Q_D(QZDevice);
+    d->affinity.checkDestroyed(this, Q_FUNC_INFO);
     if (d->followers && d->connection)
         d->followers->handOver(d->connection.data());
 }
@@ -31,12 +35,15 @@ void QZDevicePrivate::passConnectionChanges(QZDevice *device)
 
 QString QZDevice::getName() const
 {
+    d_func()->affinity.checkRead(this, Q_FUNC_INFO, &d_func()->readFromAnotherThreadWarned);
     Q_D(const QZDevice);
     return d->name;
 }
 
 void QZDevice::setName(const QString &name)
 {
+    if (!d_func()->affinity.check(this, Q_FUNC_INFO))
+        return;
     Q_D(QZDevice);
     if (name == d->name)
         return;
@@ -46,13 +53,19 @@ void QZDevice::setName(const QString &name)
 
 QZDeviceConnection *QZDevice::getConnection() const
 {
+    d_func()->affinity.checkRead(this, Q_FUNC_INFO, &d_func()->readFromAnotherThreadWarned);
     Q_D(const QZDevice);
     return d->connection.data();
 }
 
 void QZDevice::setConnection(QZDeviceConnection *connection)
 {
+    if (!d_func()->affinity.check(this, Q_FUNC_INFO))
+        return;
     Q_D(QZDevice);
+    // The connection calls the device's variables from its own thread.
+    if (connection && !QZThreadRule::check(connection, Q_FUNC_INFO))
+        return;
     if (connection == d->connection.data())
         return;
     if (d->connection)
@@ -68,30 +81,37 @@ void QZDevice::setConnection(QZDeviceConnection *connection)
 
 bool QZDevice::getRelaysVariables() const
 {
+    d_func()->affinity.checkRead(this, Q_FUNC_INFO, &d_func()->readFromAnotherThreadWarned);
     Q_D(const QZDevice);
     return d->relaysVariables;
 }
 
 void QZDevice::setRelaysVariables(bool relays)
 {
+    if (!d_func()->affinity.check(this, Q_FUNC_INFO))
+        return;
     Q_D(QZDevice);
     d->relaysVariables = relays;
 }
 
 QZError QZDevice::getError() const
 {
+    d_func()->affinity.checkRead(this, Q_FUNC_INFO, &d_func()->readFromAnotherThreadWarned);
     Q_D(const QZDevice);
     return d->error;
 }
 
 QList<QZError> QZDevice::getErrorLog() const
 {
+    d_func()->affinity.checkRead(this, Q_FUNC_INFO, &d_func()->readFromAnotherThreadWarned);
     Q_D(const QZDevice);
     return d->errorLog;
 }
 
 void QZDevice::clearErrorLog()
 {
+    if (!d_func()->affinity.check(this, Q_FUNC_INFO))
+        return;
     Q_D(QZDevice);
     d->errorLog.clear();
     Q_EMIT errorLogChanged();
@@ -99,6 +119,8 @@ void QZDevice::clearErrorLog()
 
 void QZDevice::setError(const QZError &error)
 {
+    if (!d_func()->affinity.check(this, Q_FUNC_INFO))
+        return;
     Q_D(QZDevice);
     d->error = error;
     if (error.getCode() != QZError::NoError) {
@@ -126,6 +148,8 @@ bool QZDevice::hasInterfaceDefinitionBuffer() const
 
 bool QZDevice::requestInterfaceDefinition()
 {
+    if (!d_func()->affinity.check(this, Q_FUNC_INFO))
+        return false;
     Q_D(QZDevice);
     if (!d->connection)
         return false;
@@ -143,4 +167,13 @@ void QZDevice::onConnectionErrorChanged()
         setError(QZError(connectionError, QStringLiteral("")));
     else
         setError(QZError());
+}
+
+bool QZDevice::event(QEvent *event)
+{
+    // Sent on the old thread just before the object moves: the new thread is
+    // learnt at the first call made there.
+    if (event->type() == QEvent::ThreadChange)
+        d_func()->affinity.threadChanged();
+    return QObject::event(event);
 }

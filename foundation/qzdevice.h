@@ -23,6 +23,13 @@ class QZDevicePrivate;
  * requestInterfaceDefinition(): the connection fills the device's own buffer
  * (interfaceDefinitionBuffer()) once, at the end of the download, and only
  * while the device exists, so the device may go away at any time.
+ *
+ * Threads: a connection, its devices and their variables live on one thread.
+ * A device is used and destroyed on its own thread only, takes a connection
+ * of that thread only, and the variables bound to it live there too. Each
+ * operation checks its caller before anything changes, as Qt checks a
+ * QObject's thread: from another thread a change asserts in a debug build and
+ * is refused with a warning otherwise, a read is warned of once per device.
  */
 class QTZARVEL_EXPORT QZDevice : public QObject
 {
@@ -65,6 +72,9 @@ Q_SIGNALS:
     void interfaceDefinitionReceived();
 
 protected:
+    // Notes a move to another thread (QEvent::ThreadChange) for the thread check.
+    bool event(QEvent *event) override;
+
     // Sets the current error; a non-zero code is appended to the log.
     // errorChanged() is always emitted.
     void setError(const QZError &error);

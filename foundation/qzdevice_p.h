@@ -3,12 +3,14 @@
 
 #include "qzdevice.h"
 #include "qzfollowerlist_p.h"
+#include "qzthreadaffinity_p.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QPointer>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 class QZDevicePrivate
@@ -32,7 +34,11 @@ public:
     // The variables bound to the device (through their links), created
     // with the first one; they hear the connection's changes through it.
     std::unique_ptr<QZFollowerList> followers;
+    // The thread the device lives on.
+    QZThreadAffinity affinity;
     bool relaysVariables = false;
+    // A read from another thread was warned of.
+    mutable std::atomic<bool> readFromAnotherThreadWarned{false};
 };
 
 #endif // QZDEVICE_P_H

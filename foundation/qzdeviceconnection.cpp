@@ -1,4 +1,5 @@
 #include "qzdeviceconnection.h"
+#include "qzthreadaffinity_p.h"
 #include "qzfollowerlist_p.h"
 
 #include <QByteArray>
@@ -28,6 +29,8 @@ QZDeviceConnection::~QZDeviceConnection() = default;
 
 void QZDeviceConnection::requestInterfaceDefinition(QByteArray *buffer, QObject *requester)
 {
+    if (!QZThreadRule::check(this, Q_FUNC_INFO))
+        return;
     if (!m_downloadRelay)
         m_downloadRelay = std::make_unique<DownloadRelay>();
     m_downloadRelay->bytes.clear();
@@ -49,47 +52,60 @@ void QZDeviceConnection::relayInterfaceDefinition(bool received)
 
 QZDeviceConnection::ConnectionState QZDeviceConnection::getState() const
 {
+    QZThreadRule::checkRead(this, Q_FUNC_INFO, &m_readFromAnotherThreadWarned);
     return m_state;
 }
 
 int QZDeviceConnection::getSecurityLevel() const
 {
+    QZThreadRule::checkRead(this, Q_FUNC_INFO, &m_readFromAnotherThreadWarned);
     return m_securityLevel;
 }
 
 QZDeviceConnectionError QZDeviceConnection::getError() const
 {
+    QZThreadRule::checkRead(this, Q_FUNC_INFO, &m_readFromAnotherThreadWarned);
     return m_error;
 }
 
 bool QZDeviceConnection::isActive() const
 {
+    QZThreadRule::checkRead(this, Q_FUNC_INFO, &m_readFromAnotherThreadWarned);
     return m_active;
 }
 
 bool QZDeviceConnection::isApplicationIdValid() const
 {
+    QZThreadRule::checkRead(this, Q_FUNC_INFO, &m_readFromAnotherThreadWarned);
     return m_applicationIdValid;
 }
 
 void QZDeviceConnection::setApplicationIdentifier(const QString &applicationIdentifier)
 {
+    if (!QZThreadRule::check(this, Q_FUNC_INFO))
+        return;
     m_applicationIdentifier = applicationIdentifier;
 }
 
 void QZDeviceConnection::setActive(bool active)
 {
+    if (!QZThreadRule::check(this, Q_FUNC_INFO))
+        return;
     m_active = active;
 }
 
 void QZDeviceConnection::setError(const QZDeviceConnectionError &error)
 {
+    if (!QZThreadRule::check(this, Q_FUNC_INFO))
+        return;
     m_error = error;
     Q_EMIT errorChanged();
 }
 
 void QZDeviceConnection::clearError(QZDeviceConnectionError::ErrorCode code)
 {
+    if (!QZThreadRule::check(this, Q_FUNC_INFO))
+        return;
     const QZDeviceConnectionError::ErrorCode current = m_error.getCode();
     if (current == QZDeviceConnectionError::NoError)
         return;
@@ -101,6 +117,8 @@ void QZDeviceConnection::clearError(QZDeviceConnectionError::ErrorCode code)
 
 void QZDeviceConnection::setState(ConnectionState state)
 {
+    if (!QZThreadRule::check(this, Q_FUNC_INFO))
+        return;
     if (state == m_state)
         return;
     m_state = state;
@@ -118,6 +136,8 @@ void QZDeviceConnection::setState(ConnectionState state)
 
 void QZDeviceConnection::setSecurityLevel(int level)
 {
+    if (!QZThreadRule::check(this, Q_FUNC_INFO))
+        return;
     if (level == m_securityLevel)
         return;
     const int previous = m_securityLevel;
@@ -127,5 +147,7 @@ void QZDeviceConnection::setSecurityLevel(int level)
 
 void QZDeviceConnection::setApplicationIdValid(bool valid)
 {
+    if (!QZThreadRule::check(this, Q_FUNC_INFO))
+        return;
     m_applicationIdValid = valid;
 }

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 class QByteArray;
@@ -21,6 +22,13 @@ class QZSidVariable;
  * identifier and the current error. Subclasses drive the state through the
  * protected setters, which emit the change signals in a fixed order:
  * a state change is announced before the level change it implies.
+ *
+ * Threads: a connection, its devices and their variables live on one thread:
+ * the connection's. It is used and destroyed there only, and only variables
+ * and devices of that thread are handed to it. Each operation checks its
+ * caller before anything changes, as Qt checks a QObject's thread: from
+ * another thread a change asserts in a debug build and is refused with a
+ * warning otherwise, a read is warned of once per connection.
  */
 class QTZARVEL_EXPORT QZDeviceConnection : public QObject
 {
@@ -101,6 +109,8 @@ protected:
     int m_securityLevel = -1;
     bool m_active = true;
     bool m_applicationIdValid = true;
+    // A read from another thread was warned of.
+    mutable std::atomic<bool> m_readFromAnotherThreadWarned{false};
 
 private:
     friend class QZFollowerLink;

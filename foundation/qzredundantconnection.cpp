@@ -1,5 +1,6 @@
 #include "qzredundantconnection.h"
 #include "qzredundantconnection_p.h"
+#include "qzthreadaffinity_p.h"
 #include "qzlog.h"
 
 #include <QStringList>
@@ -22,12 +23,14 @@ QZRedundantConnection::~QZRedundantConnection() = default;
 
 int QZRedundantConnection::count() const
 {
+    QZThreadRule::checkRead(this, Q_FUNC_INFO, &m_readFromAnotherThreadWarned);
     Q_D(const QZRedundantConnection);
     return int(d->connections.size());
 }
 
 int QZRedundantConnection::getCurrentConnectionIndex() const
 {
+    QZThreadRule::checkRead(this, Q_FUNC_INFO, &m_readFromAnotherThreadWarned);
     Q_D(const QZRedundantConnection);
     if (d->currentIndex < 0 || d->currentIndex >= d->connections.size())
         return -1;
@@ -36,6 +39,7 @@ int QZRedundantConnection::getCurrentConnectionIndex() const
 
 QZDeviceConnection *QZRedundantConnection::getCurrentConnection() const
 {
+    QZThreadRule::checkRead(this, Q_FUNC_INFO, &m_readFromAnotherThreadWarned);
     Q_D(const QZRedundantConnection);
     return connectionAt(d->currentIndex);
 }
@@ -50,6 +54,8 @@ QZDeviceConnection *QZRedundantConnection::connectionAt(int index) const
 
 void QZRedundantConnection::switchTo(int index)
 {
+    if (!QZThreadRule::check(this, Q_FUNC_INFO))
+        return;
     Q_D(QZRedundantConnection);
     if (index >= 0 && index < d->connections.size())
         switchActive(index);
@@ -59,6 +65,8 @@ void QZRedundantConnection::switchTo(int index)
 
 void QZRedundantConnection::setAutoSwitchover(bool enabled)
 {
+    if (!QZThreadRule::check(this, Q_FUNC_INFO))
+        return;
     Q_D(QZRedundantConnection);
     if (enabled == d->autoSwitchover)
         return;
@@ -68,12 +76,15 @@ void QZRedundantConnection::setAutoSwitchover(bool enabled)
 
 bool QZRedundantConnection::getAutoSwitchover() const
 {
+    QZThreadRule::checkRead(this, Q_FUNC_INFO, &m_readFromAnotherThreadWarned);
     Q_D(const QZRedundantConnection);
     return d->autoSwitchover;
 }
 
 void QZRedundantConnection::useAlwaysFirst(bool enabled)
 {
+    if (!QZThreadRule::check(this, Q_FUNC_INFO))
+        return;
     Q_D(QZRedundantConnection);
     if (enabled == d->useAlwaysFirst)
         return;
@@ -110,14 +121,20 @@ void QZRedundantConnection::useAlwaysFirst(bool enabled)
 
 bool QZRedundantConnection::isAlwaysFirst() const
 {
+    QZThreadRule::checkRead(this, Q_FUNC_INFO, &m_readFromAnotherThreadWarned);
     Q_D(const QZRedundantConnection);
     return d->useAlwaysFirst;
 }
 
 void QZRedundantConnection::addConnection(QZDeviceConnection *connection)
 {
+    if (!QZThreadRule::check(this, Q_FUNC_INFO))
+        return;
     Q_D(QZRedundantConnection);
     if (!connection || connection == this || holds(connection))
+        return;
+    // The members share the group's read lists: one thread for all of them.
+    if (!QZThreadRule::check(connection, Q_FUNC_INFO))
         return;
 
     connection->setActive(false);
@@ -140,6 +157,8 @@ void QZRedundantConnection::addConnection(QZDeviceConnection *connection)
 
 void QZRedundantConnection::attachToConnection(QZDeviceConnection *connection)
 {
+    if (!QZThreadRule::check(this, Q_FUNC_INFO))
+        return;
     if (!connection)
         return;
     linkMember(connection, true);
@@ -385,6 +404,8 @@ void QZRedundantConnection::onMemberDestroyed()
 
 void QZRedundantConnection::setApplicationIdentifier(const QString &applicationIdentifier)
 {
+    if (!QZThreadRule::check(this, Q_FUNC_INFO))
+        return;
     Q_D(QZRedundantConnection);
     QZDeviceConnection::setApplicationIdentifier(applicationIdentifier);
     for (const QZRedundantMember *record : std::as_const(d->connections)) {
@@ -395,6 +416,8 @@ void QZRedundantConnection::setApplicationIdentifier(const QString &applicationI
 
 bool QZRedundantConnection::open()
 {
+    if (!QZThreadRule::check(this, Q_FUNC_INFO))
+        return false;
     Q_D(QZRedundantConnection);
     d->opened = true;
     bool opened = false;
@@ -408,6 +431,8 @@ bool QZRedundantConnection::open()
 
 void QZRedundantConnection::close()
 {
+    if (!QZThreadRule::check(this, Q_FUNC_INFO))
+        return;
     Q_D(QZRedundantConnection);
     clearLoginData();
     d->opened = false;
@@ -425,18 +450,24 @@ void QZRedundantConnection::close()
 
 void QZRedundantConnection::requestEventsUpdate(QZSidEvent *event)
 {
+    if (!QZThreadRule::check(this, Q_FUNC_INFO))
+        return;
     if (QZDeviceConnection *connection = getCurrentConnection())
         connection->requestEventsUpdate(event);
 }
 
 void QZRedundantConnection::valueChanged(QZSidVariable *variable)
 {
+    if (!QZThreadRule::check(this, Q_FUNC_INFO))
+        return;
     if (QZDeviceConnection *connection = getCurrentConnection())
         connection->valueChanged(variable);
 }
 
 void QZRedundantConnection::activeChanged(QZSidVariable *variable)
 {
+    if (!QZThreadRule::check(this, Q_FUNC_INFO))
+        return;
     Q_D(QZRedundantConnection);
     // Every member polls the same variables, so a switchover finds the read
     // list ready.
@@ -452,6 +483,8 @@ void QZRedundantConnection::activeChanged(QZSidVariable *variable)
 
 void QZRedundantConnection::setActive(bool active)
 {
+    if (!QZThreadRule::check(this, Q_FUNC_INFO))
+        return;
     Q_D(QZRedundantConnection);
     if (active == isActive())
         return;

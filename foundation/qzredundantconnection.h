@@ -61,6 +61,14 @@ struct QZRedundantMember;
  *
  * A member whose object is destroyed keeps its place in the list but is
  * skipped by every operation; if it was current, the group chooses again.
+ *
+ * Threads: a connection, its devices and their variables live on one thread.
+ * The members share the group's read lists and poll the same variables, so
+ * the group, all its members, the devices on it and their variables live on
+ * the group's thread; a member of another thread is refused. Each operation
+ * checks its caller as every connection does (a change from another thread
+ * asserts in a debug build and is refused with a warning otherwise; a read is
+ * warned of once).
  */
 class QTZARVEL_EXPORT QZRedundantConnection : public QZDeviceConnection
 {

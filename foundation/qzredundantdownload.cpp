@@ -3,6 +3,7 @@
 
 #include "qzredundantconnection.h"
 #include "qzredundantconnection_p.h"
+#include "qzthreadaffinity_p.h"
 
 void QZRedundantConnection::releaseSidBuffer(QZRedundantMember *record)
 {
@@ -131,11 +132,15 @@ void QZRedundantConnection::handleInterfaceDefUpdate()
 
 void QZRedundantConnection::requestInterfaceDefinition(QByteArray *buffer, QObject *requester)
 {
+    if (!QZThreadRule::check(this, Q_FUNC_INFO))
+        return;
     startInterfaceDefinitionRequest(buffer, requester, true);
 }
 
 void QZRedundantConnection::requestInterfaceDefinition(QByteArray *buffer)
 {
+    if (!QZThreadRule::check(this, Q_FUNC_INFO))
+        return;
     startInterfaceDefinitionRequest(buffer, nullptr, false);
 }
 

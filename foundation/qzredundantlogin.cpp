@@ -3,6 +3,7 @@
 
 #include "qzredundantconnection.h"
 #include "qzredundantconnection_p.h"
+#include "qzthreadaffinity_p.h"
 
 bool QZRedundantConnection::takeSendersLoginAnswer()
 {
@@ -123,6 +124,8 @@ void QZRedundantConnection::startLogin()
 
 void QZRedundantConnection::login(const QString &user, const QString &password)
 {
+    if (!QZThreadRule::check(this, Q_FUNC_INFO))
+        return;
     Q_D(QZRedundantConnection);
     d->user = user;
     storePassword(password);
@@ -137,6 +140,8 @@ void QZRedundantConnection::login(const QString &user, const QString &password)
 
 void QZRedundantConnection::login(quint8 level, const QString &password)
 {
+    if (!QZThreadRule::check(this, Q_FUNC_INFO))
+        return;
     Q_D(QZRedundantConnection);
     // A level login replaces an account login: a member that connects later
     // must not log in as the old user with the new password.

@@ -5,6 +5,7 @@
 #include "qzmessageevent.h"
 #include "qzpellexlogging_p.h"
 #include "qzpxdatalinktcp.h"
+#include "qzthreadaffinity_p.h"
 #include "setsecuritylevel.h"
 
 #include <QCoreApplication>
@@ -64,9 +65,9 @@ bool QZPellexConnectionPrivate::onOwnThread(const char *operation, const QObject
     const QThread *own = q_ptr->thread();
     if (Q_LIKELY(QThread::currentThread() == own && (!subject || subject->thread() == own)))
         return true;
-    qCWarning(lcPellex).noquote() << q_ptr->getReadableName() << operation
-                                  << "refused: a connection, its devices and their variables live on one thread";
-    return false;
+    // The refusal names the object, never reads the connection's state from
+    // the wrong thread (a debug build stops here).
+    return QZThreadRule::refuse(QThread::currentThread() == own ? subject : q_ptr, operation);
 }
 
 QZPellexConnection::QZPellexConnection(QObject *parent)
@@ -115,108 +116,134 @@ QZPellexConnection::~QZPellexConnection()
 
 int QZPellexConnection::getUpdateRate() const
 {
+    QZThreadRule::checkRead(this, Q_FUNC_INFO, &m_readFromAnotherThreadWarned);
     Q_D(const QZPellexConnection);
     return d->m_updateRate;
 }
 
 void QZPellexConnection::setUpdateRate(int ms)
 {
+    if (!QZThreadRule::check(this, Q_FUNC_INFO))
+        return;
     Q_D(QZPellexConnection);
     d->m_updateRate = ms;
 }
 
 int QZPellexConnection::getRequestTimeout() const
 {
+    QZThreadRule::checkRead(this, Q_FUNC_INFO, &m_readFromAnotherThreadWarned);
     Q_D(const QZPellexConnection);
     return d->m_requestTimeout;
 }
 
 void QZPellexConnection::setRequestTimeout(int ms)
 {
+    if (!QZThreadRule::check(this, Q_FUNC_INFO))
+        return;
     Q_D(QZPellexConnection);
     d->m_requestTimeout = ms == 0 ? defaultRequestTimeout : ms;
 }
 
 bool QZPellexConnection::getReadMultiple() const
 {
+    QZThreadRule::checkRead(this, Q_FUNC_INFO, &m_readFromAnotherThreadWarned);
     Q_D(const QZPellexConnection);
     return d->m_readMultiple;
 }
 
 void QZPellexConnection::setReadMultiple(bool readMultiple)
 {
+    if (!QZThreadRule::check(this, Q_FUNC_INFO))
+        return;
     Q_D(QZPellexConnection);
     d->m_readMultiple = readMultiple;
 }
 
 int QZPellexConnection::getReconnectInterval() const
 {
+    QZThreadRule::checkRead(this, Q_FUNC_INFO, &m_readFromAnotherThreadWarned);
     Q_D(const QZPellexConnection);
     return d->m_reconnectInterval;
 }
 
 void QZPellexConnection::setReconnectInterval(int ms)
 {
+    if (!QZThreadRule::check(this, Q_FUNC_INFO))
+        return;
     Q_D(QZPellexConnection);
     d->m_reconnectInterval = ms <= 0 ? tcpRetryTimeout : ms;
 }
 
 int QZPellexConnection::getIdentifierPeriod() const
 {
+    QZThreadRule::checkRead(this, Q_FUNC_INFO, &m_readFromAnotherThreadWarned);
     Q_D(const QZPellexConnection);
     return d->m_identifierPeriod;
 }
 
 void QZPellexConnection::setIdentifierPeriod(int ms)
 {
+    if (!QZThreadRule::check(this, Q_FUNC_INFO))
+        return;
     Q_D(QZPellexConnection);
     d->m_identifierPeriod = ms <= 0 ? idRequestPeriod : ms;
 }
 
 qint32 QZPellexConnection::getAuthenticationMultiplier() const
 {
+    QZThreadRule::checkRead(this, Q_FUNC_INFO, &m_readFromAnotherThreadWarned);
     Q_D(const QZPellexConnection);
     return d->m_authenticationMultiplier;
 }
 
 void QZPellexConnection::setAuthenticationMultiplier(qint32 multiplier)
 {
+    if (!QZThreadRule::check(this, Q_FUNC_INFO))
+        return;
     Q_D(QZPellexConnection);
     d->m_authenticationMultiplier = multiplier;
 }
 
 int QZPellexConnection::getMaxInterfaceDefinitionSize() const
 {
+    QZThreadRule::checkRead(this, Q_FUNC_INFO, &m_readFromAnotherThreadWarned);
     Q_D(const QZPellexConnection);
     return d->m_maxSidSize;
 }
 
 void QZPellexConnection::setMaxInterfaceDefinitionSize(int bytes)
 {
+    if (!QZThreadRule::check(this, Q_FUNC_INFO))
+        return;
     Q_D(QZPellexConnection);
     d->m_maxSidSize = bytes <= 0 ? defaultMaxInterfaceDefinitionSize : bytes;
 }
 
 int QZPellexConnection::getReadQueueSize() const
 {
+    QZThreadRule::checkRead(this, Q_FUNC_INFO, &m_readFromAnotherThreadWarned);
     Q_D(const QZPellexConnection);
     return d->m_readQueue.size();
 }
 
 QList<quint8> QZPellexConnection::getSupportedFunctions() const
 {
+    QZThreadRule::checkRead(this, Q_FUNC_INFO, &m_readFromAnotherThreadWarned);
     Q_D(const QZPellexConnection);
     return d->m_supportedFunctions;
 }
 
 QZPXDataLink *QZPellexConnection::getTransport() const
 {
+    QZThreadRule::checkRead(this, Q_FUNC_INFO, &m_readFromAnotherThreadWarned);
     Q_D(const QZPellexConnection);
     return d->m_transport;
 }
 
 void QZPellexConnection::setTransport(QZPXDataLink *link)
 {
+    if (!QZThreadRule::check(this, Q_FUNC_INFO))
+        return;
     Q_D(QZPellexConnection);
     if (link == d->m_transport)
         return;
@@ -228,18 +255,22 @@ void QZPellexConnection::setTransport(QZPXDataLink *link)
 
 QString QZPellexConnection::getControlId() const
 {
+    QZThreadRule::checkRead(this, Q_FUNC_INFO, &m_readFromAnotherThreadWarned);
     Q_D(const QZPellexConnection);
     return d->m_controlId;
 }
 
 QZPellexError QZPellexConnection::getProtocolError() const
 {
+    QZThreadRule::checkRead(this, Q_FUNC_INFO, &m_readFromAnotherThreadWarned);
     Q_D(const QZPellexConnection);
     return d->m_protocolError;
 }
 
 void QZPellexConnection::clearProtocolError(QZPellexError::ErrorCode code)
 {
+    if (!QZThreadRule::check(this, Q_FUNC_INFO))
+        return;
     Q_D(QZPellexConnection);
     if (d->m_protocolError.getCode() == QZPellexError::NoError)
         return;
@@ -251,6 +282,8 @@ void QZPellexConnection::clearProtocolError(QZPellexError::ErrorCode code)
 
 void QZPellexConnection::setProtocolError(const QZPellexError &error)
 {
+    if (!QZThreadRule::check(this, Q_FUNC_INFO))
+        return;
     Q_D(QZPellexConnection);
     d->m_protocolError = error;
     Q_EMIT protocolErrorChanged();
@@ -258,6 +291,8 @@ void QZPellexConnection::setProtocolError(const QZPellexError &error)
 
 void QZPellexConnection::pxDisconnect()
 {
+    if (!QZThreadRule::check(this, Q_FUNC_INFO))
+        return;
     setState(Closed);
     close();
 }
@@ -290,6 +325,8 @@ void QZPellexConnectionPrivate::disconnectTransport()
 
 bool QZPellexConnection::open()
 {
+    if (!QZThreadRule::check(this, Q_FUNC_INFO))
+        return false;
     Q_D(QZPellexConnection);
     if (!d->m_transport || getState() == Pending || getState() == Connected)
         return false;
@@ -312,6 +349,8 @@ bool QZPellexConnection::open()
 
 void QZPellexConnection::close()
 {
+    if (!QZThreadRule::check(this, Q_FUNC_INFO))
+        return;
     Q_D(QZPellexConnection);
     d->endQueuedWrites();
 

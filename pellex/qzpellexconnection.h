@@ -35,8 +35,11 @@ class QZSidVariable;
  * Threads: a connection, the devices on it and their variables live on one
  * thread, the connection's, and are used and destroyed only there; nothing
  * of them locks. Two connections may live on two threads, each with its own
- * devices and variables. A variable or event handed to the connection from
- * another thread (or living on one) is refused with a warning.
+ * devices and variables. Each operation checks its caller before anything
+ * changes, as Qt checks a QObject's thread: a call from another thread, or a
+ * variable or event of another thread handed to the connection, asserts in a
+ * debug build and is refused with a warning otherwise; a read from another
+ * thread is warned of once per connection.
  */
 class QTZARVELPELLEX_EXPORT QZPellexConnection : public QZDeviceConnection
 {

@@ -1,4 +1,5 @@
 #include "qzpellexconnection_p.h"
+#include "qzthreadaffinity_p.h"
 
 #include "accountsecuritylogin.h"
 #include "queryaccountsecuritylevel.h"
@@ -422,7 +423,7 @@ void QZPellexConnectionPrivate::queueProcessDispatcher()
 void QZPellexConnection::valueChanged(QZSidVariable *variable)
 {
     Q_D(QZPellexConnection);
-    if (!variable || getState() != Connected || !d->onOwnThread("valueChanged", variable))
+    if (!variable || !d->onOwnThread("valueChanged", variable) || getState() != Connected)
         return;
     // Queued before the variable says so: a handler that closes the
     // connection then finds the write and rolls it back.
@@ -525,6 +526,8 @@ void QZPellexConnectionPrivate::handleCycleTimeout()
 
 void QZPellexConnection::login(quint8 level, const QString &password)
 {
+    if (!QZThreadRule::check(this, Q_FUNC_INFO))
+        return;
     Q_D(QZPellexConnection);
     if (getState() != Connected)
         return;
@@ -546,6 +549,8 @@ void QZPellexConnection::login(quint8 level, const QString &password)
 
 void QZPellexConnection::login(const QString &user, const QString &password)
 {
+    if (!QZThreadRule::check(this, Q_FUNC_INFO))
+        return;
     Q_D(QZPellexConnection);
     if (getState() != Connected)
         return;

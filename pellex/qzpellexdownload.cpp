@@ -1,4 +1,5 @@
 #include "qzpellexconnection_p.h"
+#include "qzthreadaffinity_p.h"
 
 #include "getvaluehandle.h"
 #include "qzpellexlogging_p.h"
@@ -43,11 +44,15 @@ bool InterfaceDefinitionDownload::targetAlive() const
 
 void QZPellexConnection::requestInterfaceDefinition(QByteArray *buffer)
 {
+    if (!QZThreadRule::check(this, Q_FUNC_INFO))
+        return;
     requestInterfaceDefinition(buffer, nullptr);
 }
 
 void QZPellexConnection::requestInterfaceDefinition(QByteArray *buffer, QObject *requester)
 {
+    if (!QZThreadRule::check(this, Q_FUNC_INFO))
+        return;
     Q_D(QZPellexConnection);
     if (!buffer) {
         Q_EMIT interfaceDefinitionReceiveFailed();

@@ -44,6 +44,7 @@ int QZSidBitVector::byteCount() const
 
 QByteArray QZSidBitVector::getBitValues() const
 {
+    d_func()->checkRead(Q_FUNC_INFO);
     return d_func()->bits;
 }
 
@@ -65,6 +66,8 @@ void QZSidBitVector::notifyValueStored()
 
 void QZSidBitVector::setBitValues(const QByteArray &bits)
 {
+    if (!d_func()->onOwnThread(Q_FUNC_INFO))
+        return;
     Q_D(QZSidBitVector);
     if (bits.size() != d->confirmedBits.size())
         return;
@@ -94,6 +97,7 @@ bool QZSidBitVector::getBitVisibility(int n) const
 
 bool QZSidBitVector::getBitValue(int n) const
 {
+    d_func()->checkRead(Q_FUNC_INFO);
     const QByteArray &bits = d_func()->bits;
     if (getReadSecurityLock() || n < 0 || n >= record()->m_size || qsizetype(n / 8) >= bits.size())
         return false;
@@ -102,6 +106,8 @@ bool QZSidBitVector::getBitValue(int n) const
 
 void QZSidBitVector::setBitValue(int n, bool value)
 {
+    if (!d_func()->onOwnThread(Q_FUNC_INFO))
+        return;
     if (n < 0 || n >= record()->m_size)
         return;
     if (!refuseLockedWrite()) {
@@ -138,6 +144,7 @@ quint8 QZSidBitVector::getTypeIdentifier() const
 
 QVariant QZSidBitVector::getValueAsQVariant() const
 {
+    d_func()->checkRead(Q_FUNC_INFO);
     return QVariant(d_func()->bits);
 }
 
@@ -148,6 +155,7 @@ void QZSidBitVector::setValueFromQVariant(const QVariant &value)
 
 void QZSidBitVector::getValueToDataStream(QDataStream &stream) const
 {
+    d_func()->checkRead(Q_FUNC_INFO);
     // Highest byte index first; a byte past the end of the current bits is 0.
     const QByteArray &bits = d_func()->bits;
     const int count = byteCount();
@@ -159,6 +167,8 @@ void QZSidBitVector::getValueToDataStream(QDataStream &stream) const
 
 bool QZSidBitVector::setValueFromDataStream(QDataStream &stream)
 {
+    if (!d_func()->onOwnThread(Q_FUNC_INFO))
+        return false;
     const int count = byteCount();
     if (count <= 0) {
         // A vector of no bits has no known layout on the wire.
@@ -206,6 +216,7 @@ void QZSidBitVector::resetValue()
 
 QString QZSidBitVector::toFormattedString(const QString &format) const
 {
+    d_func()->checkRead(Q_FUNC_INFO);
     if (!getValid())
         return QStringLiteral("???");
     int base = 2;

@@ -68,6 +68,7 @@ const QZSidFloatConstData *QZSidFloat::record() const
 
 double QZSidFloat::getValue() const
 {
+    d_func()->checkRead(Q_FUNC_INFO);
     return d_func()->value;
 }
 
@@ -101,6 +102,8 @@ void QZSidFloat::notifyValueUpdated()
 
 void QZSidFloat::setValue(double value)
 {
+    if (!d_func()->onOwnThread(Q_FUNC_INFO))
+        return;
     const QZSidFloatConstData *r = record();
     QZSidValueSteps::storeLimited(this, d_func()->value, value, r->m_minValue, r->m_maxValue);
 }
@@ -120,6 +123,7 @@ quint8 QZSidFloat::getTypeIdentifier() const
 
 QVariant QZSidFloat::getValueAsQVariant() const
 {
+    d_func()->checkRead(Q_FUNC_INFO);
     return QVariant(d_func()->value);
 }
 
@@ -130,6 +134,7 @@ void QZSidFloat::setValueFromQVariant(const QVariant &value)
 
 void QZSidFloat::getValueToDataStream(QDataStream &stream) const
 {
+    d_func()->checkRead(Q_FUNC_INFO);
     const double value = d_func()->value;
     switch (record()->m_precision) {
     case SinglePrecision:
@@ -147,6 +152,8 @@ void QZSidFloat::getValueToDataStream(QDataStream &stream) const
 
 bool QZSidFloat::setValueFromDataStream(QDataStream &stream)
 {
+    if (!d_func()->onOwnThread(Q_FUNC_INFO))
+        return false;
     Q_D(QZSidFloat);
     double received = 0.0;
     bool same = false;
@@ -186,6 +193,7 @@ void QZSidFloat::resetValue()
 
 QString QZSidFloat::toFormattedString(const QString &format) const
 {
+    d_func()->checkRead(Q_FUNC_INFO);
     const double value = d_func()->value;
     if (format.isEmpty() || format.contains(QLatin1Char('s')))
         return QString::asprintf("%.3f", value);

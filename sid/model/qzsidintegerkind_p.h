@@ -41,6 +41,7 @@ const Record *QZSidIntegerKind<Value, Record>::record() const
 template<typename Value, typename Record>
 Value QZSidIntegerKind<Value, Record>::getValue() const
 {
+    d_func()->checkRead(Q_FUNC_INFO);
     return d_func()->value;
 }
 
@@ -77,6 +78,8 @@ bool QZSidIntegerKind<Value, Record>::getIsMaxSpecified() const { return record(
 template<typename Value, typename Record>
 void QZSidIntegerKind<Value, Record>::setValue(Value value)
 {
+    if (!d_func()->onOwnThread(Q_FUNC_INFO))
+        return;
     const Record *r = record();
     QZSidValueSteps::storeLimited(this, d_func()->value, value, Value(r->m_minValue), Value(r->m_maxValue));
 }
@@ -90,6 +93,7 @@ quint8 QZSidIntegerKind<Value, Record>::getTypeIdentifier() const
 template<typename Value, typename Record>
 QVariant QZSidIntegerKind<Value, Record>::getValueAsQVariant() const
 {
+    d_func()->checkRead(Q_FUNC_INFO);
     if constexpr (std::is_signed_v<Value>)
         return QVariant(int(d_func()->value));
     else
@@ -108,18 +112,23 @@ void QZSidIntegerKind<Value, Record>::setValueFromQVariant(const QVariant &value
 template<typename Value, typename Record>
 void QZSidIntegerKind<Value, Record>::getValueToDataStream(QDataStream &stream) const
 {
+    d_func()->checkRead(Q_FUNC_INFO);
     QZSidValueSteps::writeInteger(this, stream, record()->m_size, quint32(d_func()->value));
 }
 
 template<typename Value, typename Record>
 bool QZSidIntegerKind<Value, Record>::setValueFromDataStream(QDataStream &stream)
 {
+    if (!d_func()->onOwnThread(Q_FUNC_INFO))
+        return false;
     return QZSidValueSteps::readInteger(this, stream, record()->m_size, d_func()->value);
 }
 
 template<typename Value, typename Record>
 bool QZSidIntegerKind<Value, Record>::setValueFromBytes(const char *data, qsizetype size)
 {
+    if (!d_func()->onOwnThread(Q_FUNC_INFO))
+        return false;
     return QZSidValueSteps::readInteger(this, data, size, record()->m_size, d_func()->value);
 }
 
@@ -132,6 +141,7 @@ void QZSidIntegerKind<Value, Record>::resetValue()
 template<typename Value, typename Record>
 QString QZSidIntegerKind<Value, Record>::toFormattedString(const QString &format) const
 {
+    d_func()->checkRead(Q_FUNC_INFO);
     const Value value = d_func()->value;
     const bool plain = format.isEmpty() || format.contains(QLatin1Char('s'));
     if constexpr (std::is_signed_v<Value>) {

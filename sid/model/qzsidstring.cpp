@@ -40,6 +40,7 @@ const QZSidStringConstData *QZSidString::record() const
 
 QString QZSidString::getValue() const
 {
+    d_func()->checkRead(Q_FUNC_INFO);
     return d_func()->value;
 }
 
@@ -72,6 +73,8 @@ void QZSidString::notifyValueChanged()
 
 void QZSidString::setValue(const QString &value)
 {
+    if (!d_func()->onOwnThread(Q_FUNC_INFO))
+        return;
     Q_D(QZSidString);
     // A null and an empty text count as equal.
     if (value == d->value)
@@ -100,6 +103,7 @@ quint8 QZSidString::getTypeIdentifier() const
 
 QVariant QZSidString::getValueAsQVariant() const
 {
+    d_func()->checkRead(Q_FUNC_INFO);
     return QVariant(d_func()->value);
 }
 
@@ -110,6 +114,7 @@ void QZSidString::setValueFromQVariant(const QVariant &value)
 
 void QZSidString::getValueToDataStream(QDataStream &stream) const
 {
+    d_func()->checkRead(Q_FUNC_INFO);
     // Latin-1 (other characters become '?'), cut at the first 0 byte, then
     // one 0 byte. setValue() keeps the value within the maximum size.
     QByteArray bytes = d_func()->value.toLatin1();
@@ -122,6 +127,8 @@ void QZSidString::getValueToDataStream(QDataStream &stream) const
 
 bool QZSidString::setValueFromDataStream(QDataStream &stream)
 {
+    if (!d_func()->onOwnThread(Q_FUNC_INFO))
+        return false;
     const int maxSize = record()->m_maxSize;
     if (stream.status() != QDataStream::Ok)
         return rejectReadValue(tr("Value cut short by the end of the reply"));
@@ -163,6 +170,7 @@ void QZSidString::resetValue()
 
 QString QZSidString::toFormattedString(const QString &) const
 {
+    d_func()->checkRead(Q_FUNC_INFO);
     if (!getValid())
         return QStringLiteral("???");
     return d_func()->value;

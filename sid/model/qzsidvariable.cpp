@@ -3,8 +3,11 @@
 #include "qzsidvariablewatcher_p.h"
 
 #include "qzdevice.h"
+#include "qzdevice_p.h"
 #include "qzdeviceconnection.h"
 #include "qzsiderror_p.h"
+
+#include <QEvent>
 
 #include <iterator>
 
@@ -50,9 +53,18 @@ QZSidVariablePrivate::~QZSidVariablePrivate() = default;
 
 QZSidVariable::~QZSidVariable()
 {
+    Q_D(QZSidVariable);
+    // It cannot be refused: the object goes, and is told gone to its watcher,
+    // whatever the thread (a debug build stops here).
+    d->affinity.checkDestroyed(this, Q_FUNC_INFO);
     // An effectively active object announces that it leaves polling before it
     // goes; receivers may only use the base operations now.
-    setActive(false);
+    if (d->active) {
+        const bool wasActive = d->effectiveActive();
+        d->active = false;
+        if (wasActive)
+            d->announceActive();
+    }
     // No call from the device or its connection may reach the kind's part,
     // which is gone once this body ends.
     d_func()->deviceLink.leave();
@@ -76,12 +88,15 @@ QExplicitlySharedDataPointer<QZSidVariableConstData> QZSidVariable::getConstData
 
 bool QZSidVariable::getActive() const
 {
+    d_func()->checkRead(Q_FUNC_INFO);
     return d_func()->effectiveActive();
 }
 
 void QZSidVariable::setActive(bool active)
 {
     Q_D(QZSidVariable);
+    if (!d->onOwnThread(Q_FUNC_INFO))
+        return;
     if (active == d->active)
         return;
     const bool wasActive = d->effectiveActive();
@@ -114,13 +129,29 @@ void QZSidVariablePrivate::announceStored()
         connection->valueChanged(q);
 }
 
-bool QZSidVariable::getReadSecurityLock() const { return d_func()->readSecurityLock; }
-bool QZSidVariable::getWriteSecurityLock() const { return d_func()->writeSecurityLock; }
-bool QZSidVariable::getWriteInProgress() const { return d_func()->writeInProgress != 0; }
+bool QZSidVariable::getReadSecurityLock() const
+{
+    d_func()->checkRead(Q_FUNC_INFO);
+    return d_func()->readSecurityLock;
+}
+
+bool QZSidVariable::getWriteSecurityLock() const
+{
+    d_func()->checkRead(Q_FUNC_INFO);
+    return d_func()->writeSecurityLock;
+}
+
+bool QZSidVariable::getWriteInProgress() const
+{
+    d_func()->checkRead(Q_FUNC_INFO);
+    return d_func()->writeInProgress != 0;
+}
 
 void QZSidVariable::setWriteInProgress(bool inProgress, bool success)
 {
     Q_D(QZSidVariable);
+    if (!d->onOwnThread(Q_FUNC_INFO))
+        return;
     if (inProgress) {
         ++d->writeInProgress;
         if (d->writeInProgress == 1)
@@ -136,7 +167,11 @@ void QZSidVariable::setWriteInProgress(bool inProgress, bool success)
     }
 }
 
-bool QZSidVariable::getValueReceived() const { return d_func()->valueReceived; }
+bool QZSidVariable::getValueReceived() const
+{
+    d_func()->checkRead(Q_FUNC_INFO);
+    return d_func()->valueReceived;
+}
 
 void QZSidVariable::noteValueReceived()
 {
@@ -155,23 +190,37 @@ void QZSidVariablePrivate::forgetValueReceived()
     Q_EMIT q_func()->valueReceivedChanged();
 }
 
-QZSidError QZSidVariable::getError() const { return d_func()->error; }
-bool QZSidVariable::hasError() const { return d_func()->error.getCode() != QZSidError::NoError; }
+QZSidError QZSidVariable::getError() const
+{
+    d_func()->checkRead(Q_FUNC_INFO);
+    return d_func()->error;
+}
+
+bool QZSidVariable::hasError() const
+{
+    d_func()->checkRead(Q_FUNC_INFO);
+    return d_func()->error.getCode() != QZSidError::NoError;
+}
 
 void QZSidVariable::setError(const QZSidError &error)
 {
+    if (!d_func()->onOwnThread(Q_FUNC_INFO))
+        return;
     d_func()->error = error;
     Q_EMIT errorChanged();
 }
 
 void QZSidVariable::clearError(QZSidError::ErrorCode code)
 {
+    if (!d_func()->onOwnThread(Q_FUNC_INFO))
+        return;
     if (clearMatchingSidError(d_func()->error, code))
         Q_EMIT errorChanged();
 }
 
 QZDevice *QZSidVariable::getDevice() const
 {
+    d_func()->checkRead(Q_FUNC_INFO);
     return d_func()->boundDevice();
 }
 
@@ -197,6 +246,12 @@ void QZSidVariablePrivate::followedObjectChanged(Change change, int from)
 void QZSidVariable::setDevice(QZDevice *device)
 {
     Q_D(QZSidVariable);
+    if (!d->onOwnThread(Q_FUNC_INFO))
+        return;
+    // The device, its connection and its variables share one thread: a device
+    // on another one would call this object from there.
+    if (device && !QZDevicePrivate::get(device)->affinity.check(device, Q_FUNC_INFO))
+        return;
     if (device == d->boundDevice())
         return;
     // The receivers of these still see the old device.
@@ -300,6 +355,7 @@ QZSidVariable::AccessType QZSidVariable::stringToAccessType(QStringView text)
 QString QZSidVariable::toString() const
 {
     Q_D(const QZSidVariable);
+    d->checkRead(Q_FUNC_INFO);
     const QZSidVariableConstData *data = d->data.data();
     return QStringLiteral("QZSidVariable (name: %1 ; description: %2 ; unit: %3 ; handle: %4 ; "
                           "readSecurityLevel: %5 ; writeSecurityLevel: %6 ; accessType: %7 ; valid: %8 ; "
@@ -316,6 +372,8 @@ void QZSidVariable::writeProgressDone(bool)
 
 bool QZSidVariable::setValueFromBytes(const char *data, qsizetype size)
 {
+    if (!d_func()->onOwnThread(Q_FUNC_INFO))
+        return false;
     const QByteArray bytes = QByteArray::fromRawData(data, size);
     QDataStream stream(bytes);
     stream.setVersion(QDataStream::Qt_6_0);
@@ -336,6 +394,29 @@ bool QZSidVariable::refuseLockedWrite()
     return true;
 }
 
-int QZSidVariable::getErrorCode() const { return int(d_func()->error.getCode()); }
-QString QZSidVariable::getErrorMessage() const { return d_func()->error.getMessage(); }
-QString QZSidVariable::getErrorSource() const { return d_func()->error.getSource(); }
+int QZSidVariable::getErrorCode() const
+{
+    d_func()->checkRead(Q_FUNC_INFO);
+    return int(d_func()->error.getCode());
+}
+
+QString QZSidVariable::getErrorMessage() const
+{
+    d_func()->checkRead(Q_FUNC_INFO);
+    return d_func()->error.getMessage();
+}
+
+QString QZSidVariable::getErrorSource() const
+{
+    d_func()->checkRead(Q_FUNC_INFO);
+    return d_func()->error.getSource();
+}
+
+bool QZSidVariable::event(QEvent *event)
+{
+    // Sent on the old thread just before the object moves: the new thread is
+    // learnt at the first call made there.
+    if (event->type() == QEvent::ThreadChange)
+        d_func()->affinity.threadChanged();
+    return QObject::event(event);
+}

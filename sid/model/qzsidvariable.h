@@ -23,9 +23,15 @@ class QZSidVariablePrivate;
  * (value in the subclass, requested polling, security locks, writes under way,
  * last error and the device it is bound to).
  *
- * Threads: a variable lives on the thread of its device and connection, and
- * is used and destroyed there only (the records it shares may be read from
- * any thread). Nothing of it locks.
+ * Threads: a connection, its devices and their variables live on one thread.
+ * A variable lives on the thread of its device and connection, and is read,
+ * changed and destroyed there only (the records it shares, the CONSTANT
+ * properties, may be read from any thread). Nothing of it locks. Each
+ * operation checks its caller before anything changes: from another thread a
+ * change asserts in a debug build and is refused with a warning otherwise
+ * (the value, activity, error and binding stay as they were; a value from the
+ * control is not taken), a read is warned of once per object, and binding to
+ * a device on another thread is refused.
  *
  * Value flow common to every kind:
  * - Local write (setValue and friends): equal value -> nothing; write-locked ->
@@ -188,6 +194,9 @@ protected:
 
     // The object's state (the kind's private); it hides QObject's own.
     const std::unique_ptr<QZSidVariablePrivate> d_ptr;
+
+    // Notes a move to another thread (QEvent::ThreadChange) for the thread check.
+    bool event(QEvent *event) override;
 
     // Records a value that could not be decoded (error code 3) and returns false.
     bool rejectReadValue(const QString &reason);

@@ -10,6 +10,9 @@
 
 #include <qzdevice.h>
 #include <qzfollower.h>
+#include <qzthreadaffinity_p.h>
+
+#include <atomic>
 
 #include <QByteArray>
 #include <QString>
@@ -60,6 +63,14 @@ public:
     // The device's and its connection's changes, through the links.
     void followedObjectChanged(Change change, int from) override;
 
+    // The one-thread rule (qzthreadaffinity_p.h), checked at the top of every
+    // operation before anything changes: false (after the debug assertion or
+    // the warning) when the caller is on another thread; the operation then
+    // returns at once.
+    bool onOwnThread(const char *operation) const { return affinity.check(q_ptr, operation); }
+    // The same for a read: warned of once per object.
+    void checkRead(const char *operation) const { affinity.checkRead(q_ptr, operation, &readWarned); }
+
     QZSidVariable *q_ptr = nullptr;
     QExplicitlySharedDataPointer<QZSidVariableConstData> data;
     QZSidError error;
@@ -77,6 +88,11 @@ public:
     bool readSecurityLock : 1;
     bool writeSecurityLock : 1;
     bool valueReceived : 1;
+    // A read from another thread was warned of.
+    mutable std::atomic<bool> readWarned{false};
+    // The thread the object lives on; with the flags before it, it fills
+    // the word after the watcher.
+    QZThreadAffinity affinity;
 };
 
 class QZSidFloatPrivate : public QZSidVariablePrivate

@@ -21,6 +21,10 @@ void QZSidVariableWatcher::watch(QZSidVariable *variable)
     if (!variable)
         return;
     QZSidVariablePrivate *d = QZSidVariablePrivate::get(variable);
+    // The watcher lives on the caller's thread: a variable of another thread
+    // would tell it gone from there.
+    if (!d->onOwnThread(Q_FUNC_INFO))
+        return;
     QZSidVariableWatcher *previous = d->watcher;
     if (previous == this)
         return;
@@ -52,6 +56,8 @@ bool QZSidVariableWatcher::watchIfUnwatched(QZSidVariable *variable)
     if (!variable)
         return false;
     QZSidVariablePrivate *d = QZSidVariablePrivate::get(variable);
+    if (!d->onOwnThread(Q_FUNC_INFO))
+        return false;
     if (!d->watcher)
         d->watcher = this;
     return d->watcher == this;

@@ -19,7 +19,10 @@ class QZSidVariable;
  * and to the lists of the other connections that poll it too, such as the
  * members of a redundant group), or a read made on its own. Its destruction
  * calls that one watcher and no other, on the thread the variable, its
- * connection and the watcher live on; nothing here locks. A watcher only forgets the pointer there: it calls
+ * connection and the watcher live on; nothing here locks. Watching a variable
+ * of another thread is refused (the variable's thread check), and a variable
+ * destroyed on another thread is reported by its destructor before it calls
+ * its watcher. A watcher only forgets the pointer there: it calls
  * nothing of the variable (only its base part is left) and starts or ends no
  * watching.
  */

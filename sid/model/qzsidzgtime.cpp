@@ -31,11 +31,13 @@ const QZSidZgTimeConstData *QZSidZgTime::record() const
 
 quint32 QZSidZgTime::getSeconds() const
 {
+    d_func()->checkRead(Q_FUNC_INFO);
     return d_func()->seconds;
 }
 
 quint32 QZSidZgTime::getUSeconds() const
 {
+    d_func()->checkRead(Q_FUNC_INFO);
     return d_func()->useconds;
 }
 
@@ -75,6 +77,7 @@ QDateTime QZSidZgTime::toDateTime(quint32 seconds, quint32 useconds)
 
 QDateTime QZSidZgTime::getValue() const
 {
+    d_func()->checkRead(Q_FUNC_INFO);
     Q_D(const QZSidZgTime);
     return toDateTime(d->seconds, d->useconds);
 }
@@ -101,6 +104,8 @@ void QZSidZgTime::storePair(quint32 seconds, quint32 useconds, bool compareSecon
 
 void QZSidZgTime::setValue(const QDateTime &value)
 {
+    if (!d_func()->onOwnThread(Q_FUNC_INFO))
+        return;
     // The inverse of getValue(): the local fields of the time are the
     // control's clock reading, taken as UTC.
     qint64 msecs = -1;
@@ -122,6 +127,8 @@ void QZSidZgTime::setValue(const QDateTime &value)
 
 void QZSidZgTime::setSeconds(quint32 seconds)
 {
+    if (!d_func()->onOwnThread(Q_FUNC_INFO))
+        return;
     Q_D(QZSidZgTime);
     if (seconds == d->seconds)
         return;
@@ -130,6 +137,8 @@ void QZSidZgTime::setSeconds(quint32 seconds)
 
 void QZSidZgTime::setUSeconds(quint32 useconds)
 {
+    if (!d_func()->onOwnThread(Q_FUNC_INFO))
+        return;
     Q_D(QZSidZgTime);
     if (useconds == d->useconds)
         return;
@@ -143,6 +152,7 @@ quint8 QZSidZgTime::getTypeIdentifier() const
 
 QVariant QZSidZgTime::getValueAsQVariant() const
 {
+    d_func()->checkRead(Q_FUNC_INFO);
     return QVariant(getValue());
 }
 
@@ -153,12 +163,15 @@ void QZSidZgTime::setValueFromQVariant(const QVariant &value)
 
 void QZSidZgTime::getValueToDataStream(QDataStream &stream) const
 {
+    d_func()->checkRead(Q_FUNC_INFO);
     Q_D(const QZSidZgTime);
     stream << d->seconds << d->useconds;
 }
 
 bool QZSidZgTime::setValueFromDataStream(QDataStream &stream)
 {
+    if (!d_func()->onOwnThread(Q_FUNC_INFO))
+        return false;
     if (stream.status() != QDataStream::Ok)
         return rejectReadValue(tr("Value cut short by the end of the reply"));
     quint32 seconds = 0;
@@ -185,6 +198,7 @@ void QZSidZgTime::resetValue()
 
 QString QZSidZgTime::toFormattedString(const QString &format) const
 {
+    d_func()->checkRead(Q_FUNC_INFO);
     if (!getValid())
         return QStringLiteral("???");
     return getValue().toString(format.isEmpty() ? QStringLiteral("hh:mm:ss d MMM yyyy") : format);
