@@ -92,8 +92,12 @@ void tst_EditorsE2E::init()
     QTRY_VERIFY_WITH_TIMEOUT(find<QZDeclarativeAIntegerEdit>("count")->getSidVariable()->getValueReceived(), wait);
     QTRY_VERIFY_WITH_TIMEOUT(find<QZDeclarativeAStringEdit>("label")->getSidVariable()->getValueReceived(), wait);
     for (const char *name : {"steps", "positive", "small", "span", "short", "open", "openReal", "openSingle", "u16",
-                             "u32", "shut"})
-        QTRY_VERIFY_WITH_TIMEOUT(variableOf(find<QQuickItem>(name))->getValueReceived(), wait);
+                             "u32", "shut"}) {
+        // An editor that refused its variable is the failure of the tests
+        // that use it, not of every test.
+        if (QZSidVariable *variable = variableOf(find<QQuickItem>(name)))
+            QTRY_VERIFY_WITH_TIMEOUT(variable->getValueReceived(), wait);
+    }
 }
 
 QZSidVariable *tst_EditorsE2E::variableOf(QQuickItem *editor)
