@@ -18,7 +18,6 @@ struct QZSidAllowedRange
     T highest;
 
     bool isEmpty() const { return lowest > highest; }
-    bool contains(T value) const { return value >= lowest && value <= highest; }
     // The value itself when it lies inside, else the nearest end; a NaN stays
     // a NaN.
     T nearest(T value) const { return value > highest ? highest : (value < lowest ? lowest : value); }
