@@ -80,6 +80,15 @@ Rectangle {
     function received(widget) {
         return widget.sidVariable !== null && widget.sidVariable.valueReceived
     }
+    // As wide as any value of an integer variable's type: its digits as
+    // zeros (digits are equally wide), after a sign where it can have one.
+    function widestInteger(variable) {
+        if (!variable)
+            return ""
+        const bits = 8 * variable.size
+        const largest = variable.isSigned ? Math.pow(2, bits - 1) : Math.pow(2, bits) - 1
+        return (variable.isSigned ? "-" : "") + "0".repeat(String(largest).length)
+    }
     // "---" in place of the value: an error, a security lock or no value yet.
     function noValue(widget) {
         return widget.error || widget.securityLock || !received(widget)
@@ -435,11 +444,37 @@ Rectangle {
                     border.width: setpoint.activeFocus || setpoint.editMode ? 2 : 1
                     border.color: setpoint.activeFocus || setpoint.editMode ? demo.focusColor : "#2c4660"
                 }
-                // Room for a five-digit setpoint with its sign and unit.
+                // The editor is as wide as the widest value the setpoint's
+                // type holds, with its sign and unit ("-2147483648 degC" for
+                // a signed 32-bit one: the control's values are not held to
+                // the limits), so no value is ever cut. It has the rows' 16 px
+                // where the row has room for that beside the label and a LOCK
+                // marker, else a font just small enough.
+                TextMetrics {
+                    id: setpointWidest
+                    font.pixelSize: 16
+                    text: demo.widestInteger(setpoint.sidVariable) + " "
+                          + (setpoint.sidVariable ? setpoint.sidVariable.unit : "")
+                }
+                TextMetrics {
+                    id: setpointLabel
+                    font.pixelSize: 13
+                    text: setpointRow.label
+                }
+                TextMetrics {
+                    id: setpointLock
+                    font.pixelSize: 10
+                    font.bold: true
+                    text: "LOCK"
+                }
+                // Beside the label (on wide displays) and the marker with its
+                // gap; the editor's own 12 px and its frame's 4 px aside.
+                readonly property real setpointTextRoom: width - (ui.narrow ? 0 : setpointLabel.advanceWidth + 8)
+                                                         - (setpointLock.advanceWidth + 8) - 8 - 16
                 TextMetrics {
                     id: setpointRoom
                     font: setpoint.font
-                    text: "-00000 " + (setpoint.sidVariable ? setpoint.sidVariable.unit : "")
+                    text: setpointWidest.text
                 }
                 AIntegerEdit {
                     id: setpoint
@@ -451,7 +486,9 @@ Rectangle {
                     rightMargin: 4
                     horizontalAlignment: Text.AlignRight
                     fontColor: demo.noValue(setpoint) && !setpoint.editMode ? "transparent" : "white"
-                    font.pixelSize: 16
+                    font.pixelSize: setpointWidest.advanceWidth > setpointRow.setpointTextRoom
+                                    ? Math.max(8, Math.floor(16 * setpointRow.setpointTextRoom / setpointWidest.advanceWidth))
+                                    : 16
                     sidVariable: dev.getInteger("Demo.Setpoint")
                     KeyNavigation.up: pump
                     KeyNavigation.left: pump

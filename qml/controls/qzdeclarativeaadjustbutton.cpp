@@ -97,13 +97,7 @@ QString QZDeclarativeAAdjustButton::getErrorMessage() const
 {
     if (!m_error || !m_up.isBound() || !m_down.isBound())
         return QString();
-    QStringList messages;
-    for (const QZSidBinding *binding : {&m_up, &m_down}) {
-        const QString message = binding->errorMessage();
-        if (!message.isEmpty())
-            messages.append(message);
-    }
-    return messages.join(QStringLiteral(";\n"));
+    return QZSidBinding::joinMessages({m_up.errorMessage(), m_down.errorMessage()});
 }
 
 bool QZDeclarativeAAdjustButton::getWriteInProgress() const

@@ -85,8 +85,11 @@ QZDeclarativeValueEditBase::InputRefusal QZDeclarativeAAnalogEdit::confirmText(c
     QZSidFloat *variable = getSidVariable();
     double value = 0;
     const bool single = variable->getPrecision() != QZSidFloat::DoublePrecision;
-    const InputRefusal refusal = refusalOf(
-        QZEditorInput::readReal(text, variable->getMinValue(), variable->getMaxValue(), single, &value));
+    // The allowed range leaves out an exclusive limit (an empty one refuses
+    // every number).
+    const QZSidAllowedRange<double> allowed = variable->getAllowedRange();
+    const InputRefusal refusal =
+        refusalOf(QZEditorInput::readReal(text, allowed.lowest, allowed.highest, single, &value));
     if (refusal != NoRefusal)
         return refusal;
     variable->setValue(value);
@@ -103,7 +106,12 @@ void QZDeclarativeAAnalogEdit::stepValue(bool up, double percent)
     QZSidFloat *variable = getSidVariable();
     const double v = variable->getValue();
     const double s = m_smallStepLimit;
-    const double limit = up ? variable->getMaxValue() : variable->getMinValue();
+    // A step stops at the last value the limits allow: an exclusive limit is
+    // never written.
+    const QZSidAllowedRange<double> allowed = variable->getAllowedRange();
+    if (allowed.isEmpty())
+        return;
+    const double limit = up ? allowed.highest : allowed.lowest;
     if (std::fabs(v) >= 0.1) {
         const double change = std::fabs(v) * percent / 100.0;
         const double n = up ? v + change : v - change;

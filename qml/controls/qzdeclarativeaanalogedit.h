@@ -10,11 +10,12 @@
  * AAnalogEdit: edits a floating-point control variable. It reads decimal
  * numbers with an optional leading sign, decimal point and exponent ("-1.5",
  * ".5", "12e2" is 1200); any other text is refused as "Invalid value", and a
- * number outside the variable's limits or beyond a single-precision float
- * (for a variable of that precision) as "Value exceeds limits": never clamped
- * nor read in part, the control only gets a value somebody typed.
- * PageUp/PageDown step the value by a percentage of itself, or by a small
- * fixed step near zero.
+ * number outside the variable's limits (an exclusive limit itself included)
+ * or beyond a single-precision float (for a variable of that precision) as
+ * "Value exceeds limits": never clamped nor read in part, the control only
+ * gets a value somebody typed. PageUp/PageDown step the value by a percentage
+ * of itself, or by a small fixed step near zero, and stop at the last value
+ * the limits allow.
  */
 class QTZARVELQML_TEST_EXPORT QZDeclarativeAAnalogEdit : public QZDeclarativeNumberEditBase
 {

@@ -271,11 +271,9 @@ QString QZDeclarativeARoundGauge::getErrorMessage() const
     for (QZSidFloat *variable : variables()) {
         if (!variable)
             continue;
-        const QString message = QZSidBinding::errorMessageOf(variable);
-        if (!message.isEmpty())
-            messages.append(message);
+        messages.append(QZSidBinding::errorMessageOf(variable));
     }
-    return messages.join(QStringLiteral(";\n"));
+    return QZSidBinding::joinMessages(messages);
 }
 
 void QZDeclarativeARoundGauge::updateSecurityLock()

@@ -193,7 +193,9 @@ QString QZDeclarativeValueEditBase::getErrorMessage() const
         return m_notWrittenMessage;
     if (!m_binding.isBound())
         return refusalText(m_refusal);
-    return QZSidBinding::errorMessageOf(m_binding.variable()) + refusalText(m_refusal);
+    // The variable's own error (a closed connection, ...) and the editor's
+    // refusal are two messages, not one sentence.
+    return QZSidBinding::joinMessages({QZSidBinding::errorMessageOf(m_binding.variable()), refusalText(m_refusal)});
 }
 
 void QZDeclarativeValueEditBase::setTopMargin(qreal margin)

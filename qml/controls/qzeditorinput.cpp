@@ -109,8 +109,10 @@ IntegerRange integerRange(int size, bool isSigned, qint64 minimum, qint64 maximu
         high = isSigned ? 32767 : 65535;
         break;
     default:
-        if (!isSigned)
+        if (!isSigned) {
             low = 0;
+            high = std::numeric_limits<quint32>::max();
+        }
         break;
     }
     return {qMax(low, minimum), qMin(high, maximum)};

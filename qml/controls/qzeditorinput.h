@@ -28,7 +28,7 @@ Outcome readInteger(QStringView text, qint64 minimum, qint64 maximum, qint64 *va
 
 // The values a write of a 32-bit integer variable can carry: its limits
 // within what its wire type holds (size bytes, 1 or 2, else 4; signed or
-// not), never beyond a signed 32-bit value.
+// not). The limits keep a signed kind within a signed 32-bit value.
 struct IntegerRange {
     qint64 minimum;
     qint64 maximum;

@@ -121,6 +121,16 @@ QString QZSidBinding::errorMessageOf(const QZSidVariable *variable)
     return QString();
 }
 
+QString QZSidBinding::joinMessages(const QStringList &messages)
+{
+    QStringList shown;
+    for (const QString &message : messages) {
+        if (!message.isEmpty())
+            shown.append(message);
+    }
+    return shown.join(QStringLiteral(";\n"));
+}
+
 bool QZSidBinding::securityLock() const
 {
     return m_variable && m_variable->getReadSecurityLock();

@@ -144,6 +144,9 @@ public:
     // The message of a variable's error; "Unknown variable NAME" for a name its
     // device's interface definition lacks.
     static QString errorMessageOf(const QZSidVariable *variable);
+    // Several messages of one widget as its errorMessage shows them: the
+    // non-empty ones in order, each ending at ";" and a line break.
+    static QString joinMessages(const QStringList &messages);
     bool securityLock() const;
     bool writeSecurityLock() const;
     bool writeInProgress() const;

@@ -100,12 +100,18 @@ void QZSidFloat::notifyValueUpdated()
     Q_EMIT floatValueUpdated();
 }
 
-void QZSidFloat::setValue(double value)
+QZSidAllowedRange<double> QZSidFloat::getAllowedRange() const
 {
     if (!d_func()->onOwnThread(Q_FUNC_INFO))
         return;
     const QZSidFloatConstData *r = record();
-    QZSidValueSteps::storeLimited(this, d_func()->value, value, r->m_minValue, r->m_maxValue);
+    return QZSidValueSteps::floatAllowedRange(r->m_minValue, r->m_isMinInclusive, r->m_maxValue,
+                                              r->m_isMaxInclusive, r->m_precision == SinglePrecision);
+}
+
+void QZSidFloat::setValue(double value)
+{
+    QZSidValueSteps::storeLimited(this, d_func()->value, value, getAllowedRange());
 }
 
 quint8 QZSidFloat::getTypeIdentifier() const

@@ -48,6 +48,11 @@ public:
     bool getIsMaxInclusive() const;
     bool getIsMinSpecified() const;
     bool getIsMaxSpecified() const;
+    // The values a write keeps: setValue() brings any other value (but a NaN)
+    // to the nearest of them, and stores nothing when the range is empty. An
+    // exclusive limit of a single-precision item gives the nearest 4-byte
+    // float inside it, so that the value sent is inside too.
+    QZSidAllowedRange<double> getAllowedRange() const;
     Precision getPrecision() const;
     uint getMaximumPercentageChange() const;
 

@@ -33,6 +33,9 @@ public:
     uint getMaximumPercentageChange() const;
     bool getIsMinSpecified() const;
     bool getIsMaxSpecified() const;
+    // The values a write keeps: setValue() brings any other value to the
+    // nearest of them, and stores nothing when the range is empty.
+    QZSidAllowedRange<Value> getAllowedRange() const;
 
     quint8 getTypeIdentifier() const override;
     QVariant getValueAsQVariant() const override;

@@ -76,12 +76,19 @@ template<typename Value, typename Record>
 bool QZSidIntegerKind<Value, Record>::getIsMaxSpecified() const { return record()->m_isMaxSpecified; }
 
 template<typename Value, typename Record>
-void QZSidIntegerKind<Value, Record>::setValue(Value value)
+QZSidAllowedRange<Value> QZSidIntegerKind<Value, Record>::getAllowedRange() const
 {
     if (!d_func()->onOwnThread(Q_FUNC_INFO))
         return;
     const Record *r = record();
-    QZSidValueSteps::storeLimited(this, d_func()->value, value, Value(r->m_minValue), Value(r->m_maxValue));
+    return QZSidValueSteps::integerAllowedRange(Value(r->m_minValue), bool(r->m_isMinInclusive),
+                                                Value(r->m_maxValue), bool(r->m_isMaxInclusive));
+}
+
+template<typename Value, typename Record>
+void QZSidIntegerKind<Value, Record>::setValue(Value value)
+{
+    QZSidValueSteps::storeLimited(this, d_func()->value, value, getAllowedRange());
 }
 
 template<typename Value, typename Record>

@@ -2,12 +2,15 @@
 #define QZSIDVALUESTEPS_P_H
 
 #include "qzsidlogging_p.h"
+#include "qzsidnumber.h"
 #include "qzsidwire_p.h"
 #include "qzsidwirelayout.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
 
+#include <cmath>
+#include <limits>
 #include <type_traits>
 
 /*
@@ -20,24 +23,76 @@
  */
 struct QZSidValueSteps
 {
-    // A local write limited to [min, max]. Nothing happens for the value kept;
-    // otherwise the write is refused under the write lock, or the limited
-    // value is stored (and announced as stored) when it differs. The changed
-    // signal follows in both cases, so a view falls back to the value kept.
-    // A NaN passes unlimited; the inclusive flags are informational.
+    // A local write kept within the allowed range (the limits, exclusive ones
+    // included). Nothing happens for the value kept; otherwise the write is
+    // refused under the write lock or when no value lies within the limits,
+    // or the nearest allowed value is stored (and announced as stored) when
+    // it differs. The changed signal follows in every case, so a view falls
+    // back to the value kept. A NaN passes unlimited.
     template <typename Kind, typename T>
-    static void storeLimited(Kind *kind, T &current, T value, T min, T max)
+    static void storeLimited(Kind *kind, T &current, T value, const QZSidAllowedRange<T> &allowed)
     {
         if (value == current)
             return;
         if (!kind->refuseLockedWrite()) {
-            const T limited = value > max ? max : (value < min ? min : value);
-            if (!(limited == current)) {
-                current = limited;
-                kind->notifyValueStored();
+            if (allowed.isEmpty()) {
+                qCWarning(lcZarvelSid).nospace().noquote() << kind->metaObject()->className() << " " << kind->getName()
+                                                 << ": no value lies within its limits, nothing written";
+            } else {
+                const T limited = allowed.nearest(value);
+                if (!(limited == current)) {
+                    current = limited;
+                    kind->notifyValueStored();
+                }
             }
         }
         kind->notifyValueChanged();
+    }
+
+    // An integer kind's limits: an exclusive one gives the next whole number
+    // inside it; an exclusive limit at the end of the type leaves nothing.
+    template <typename T>
+    static QZSidAllowedRange<T> integerAllowedRange(T min, bool minInclusive, T max, bool maxInclusive)
+    {
+        constexpr QZSidAllowedRange<T> none{T(1), T(0)};
+        if (!minInclusive) {
+            if (min == std::numeric_limits<T>::max())
+                return none;
+            ++min;
+        }
+        if (!maxInclusive) {
+            if (max == std::numeric_limits<T>::lowest())
+                return none;
+            --max;
+        }
+        return {min, max};
+    }
+
+    // A float's limits: an exclusive one gives the next value inside it that
+    // the wire precision holds (a 4-byte float for single precision, whose
+    // every value in the range then stays in it when the value is narrowed
+    // for the wire).
+    static QZSidAllowedRange<double> floatAllowedRange(double min, bool minInclusive, double max, bool maxInclusive,
+                                                       bool singlePrecision)
+    {
+        return {minInclusive ? min : nextInside(min, true, singlePrecision),
+                maxInclusive ? max : nextInside(max, false, singlePrecision)};
+    }
+
+    // The first value beyond limit, upward or downward, in double or in
+    // single precision.
+    static double nextInside(double limit, bool upward, bool singlePrecision)
+    {
+        if (std::isnan(limit))
+            return limit;
+        if (!singlePrecision)
+            return std::nextafter(limit, upward ? HUGE_VAL : -HUGE_VAL);
+        constexpr double largest = double(std::numeric_limits<float>::max());
+        constexpr float infinity = std::numeric_limits<float>::infinity();
+        float nearest = limit > largest ? infinity : (limit < -largest ? -infinity : float(limit));
+        if (upward ? double(nearest) <= limit : double(nearest) >= limit)
+            nearest = std::nextafter(nearest, upward ? infinity : -infinity);
+        return double(nearest);
     }
 
     // A value read from the control. It replaces the current one when it

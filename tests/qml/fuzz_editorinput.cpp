@@ -95,7 +95,6 @@ void checkInteger(const QString &text, quint8 parameter)
     qint64 low = isSigned ? -(qint64(1) << (8 * (size == 3 ? 4 : size) - 1)) : 0;
     qint64 high = isSigned ? (qint64(1) << (8 * (size == 3 ? 4 : size) - 1)) - 1
                            : (qint64(1) << (8 * (size == 3 ? 4 : size))) - 1;
-    high = std::min<qint64>(high, std::numeric_limits<qint32>::max());
     low = std::max(low, limits.minimum);
     high = std::min(high, limits.maximum);
     const QZEditorInput::IntegerRange range =

@@ -801,10 +801,9 @@ void tst_PanelDemo::platforms()
     QTRY_VERIFY_WITH_TIMEOUT(run.content()->property("demoSettled").toBool(), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(!run.item("setpoint")->property("error").toBool(), 10000);
 
-    // The setpoint shows its value with the unit whole: each of the editor's
-    // texts (the value, the unit) fits its field, and each field lies inside
-    // the editor.
-    run.simulator.setValue(SetpointHandle, PellexSimulator::encodeInteger(-1234, 4));
+    // The setpoint shows its value with the unit whole, the widest values its
+    // type holds too (it has no limits): each of the editor's texts (the
+    // value, the unit) fits its field, and each field lies inside the editor.
     QQuickItem *setpoint = run.item("setpoint");
     auto editorTexts = [setpoint] {
         QList<QQuickItem *> edits;
@@ -820,15 +819,18 @@ void tst_PanelDemo::platforms()
             texts.append(edit->property("text").toString());
         return texts.join(QLatin1Char(' '));
     };
-    QTRY_COMPARE_WITH_TIMEOUT(shownSetpoint(), QStringLiteral("-1234 degC"), 10000);
-    for (QQuickItem *edit : editorTexts()) {
-        const QString text = edit->property("text").toString();
-        const qreal contentWidth = edit->property("contentWidth").toReal();
-        QVERIFY2(contentWidth <= edit->width() + 0.5,
-                 qPrintable(QStringLiteral("\"%1\" is %2 wide in %3").arg(text).arg(contentWidth).arg(edit->width())));
-        const QRectF field = edit->mapRectToItem(setpoint, QRectF(0, 0, edit->width(), edit->height()));
-        QVERIFY2(field.left() >= -0.5 && field.right() <= setpoint->width() + 0.5,
-                 qPrintable(QStringLiteral("\"%1\" lies outside the editor").arg(text)));
+    for (const qint64 value : {qint64(2147483647), qint64(-2147483647) - 1, qint64(-1234)}) {
+        run.simulator.setValue(SetpointHandle, PellexSimulator::encodeInteger(value, 4));
+        QTRY_COMPARE_WITH_TIMEOUT(shownSetpoint(), QString::number(value) + QStringLiteral(" degC"), 10000);
+        for (QQuickItem *edit : editorTexts()) {
+            const QString text = edit->property("text").toString();
+            const qreal contentWidth = edit->property("contentWidth").toReal();
+            QVERIFY2(contentWidth <= edit->width() + 0.5,
+                     qPrintable(QStringLiteral("\"%1\" is %2 wide in %3").arg(text).arg(contentWidth).arg(edit->width())));
+            const QRectF field = edit->mapRectToItem(setpoint, QRectF(0, 0, edit->width(), edit->height()));
+            QVERIFY2(field.left() >= -0.5 && field.right() <= setpoint->width() + 0.5,
+                     qPrintable(QStringLiteral("\"%1\" lies outside the editor").arg(text)));
+        }
     }
 
     QQuickItem *loader = findItem(view.contentItem(), QStringLiteral("simulationLoader"));

@@ -6,6 +6,7 @@
 #include "sidvariablefixture.h"
 
 #include <qzsidstring.h>
+#include <qzsiduinteger.h>
 
 #include <QByteArray>
 #include <QQuickView>
@@ -28,6 +29,7 @@ public:
 
     QZSidFloat *real(const QString &name) { return received(SidVariableFixture::real(name)); }
     QZSidInteger *integer(const QString &name) { return received(SidVariableFixture::integer(name)); }
+    QZSidUInteger *unsignedInteger(const QString &name) { return received(bind(m_document.getUInteger(name))); }
     // Strings start with their initial value, not yet written.
     QZSidString *string(const QString &name)
     {

@@ -6,6 +6,7 @@
 #include "keypadinputtranslator.h"
 #include "qzdeclarativeaintegeredit.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -27,6 +28,9 @@ private Q_SLOTS:
     void confirmRefused();
     void refusalClearedByStepOrFocusLoss();
     void returnDuringWrite();
+    void unsignedVariable_data();
+    void unsignedVariable();
+    void floatNotBound();
     void notWrittenLastsUntilNextEditOrFocusLoss();
     void stepping_data();
     void stepping();
@@ -218,12 +222,80 @@ void tst_QZDeclarativeAIntegerEdit::returnDuringWrite()
     QCOMPARE(m_fixture->writes.size(), 1);
     QCOMPARE(m_edit->textEdit()->text(), QStringLiteral("30"));
     QCOMPARE(m_edit->getErrorMessage(), QStringLiteral("Write in progress"));
+    // The variable's own error comes first, the refusal after it: two
+    // messages, not one run-on text.
+    count->setError(QZSidError(QZSidError::WriteValueFailed,
+                               QStringLiteral("Connection closed before the write was answered"), QString()));
+    QCOMPARE(m_edit->getErrorMessage(),
+             QStringLiteral("Connection closed before the write was answered;\nWrite in progress"));
+    count->clearError(QZSidError::WriteValueFailed);
+    QCOMPARE(m_edit->getErrorMessage(), QStringLiteral("Write in progress"));
     // Stepping while the write is open does nothing either.
     typeKeys(m_view->view(), QStringLiteral("U"));
     QMetaObject::invokeMethod(m_edit, "incrementValue");
     QCOMPARE(m_fixture->writes.size(), 1);
     m_fixture->finishWrites(false);
     QCOMPARE(m_edit->textEdit()->text(), QStringLiteral("20"));
+}
+
+void tst_QZDeclarativeAIntegerEdit::unsignedVariable_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QVariant>("written"); // null: refused
+    QTest::addColumn<QString>("message");
+
+    const QString exceeds = QStringLiteral("Value exceeds limits");
+    QTest::newRow("16 bits, largest") << "Edit.U16" << "65535" << QVariant(65535u) << QString();
+    QTest::newRow("16 bits, keypad digits") << "Edit.U16" << "cd" << QVariant(23u) << QString();
+    QTest::newRow("16 bits, negative") << "Edit.U16" << "-1" << QVariant() << exceeds;
+    QTest::newRow("16 bits, plus-minus") << "Edit.U16" << "5~" << QVariant() << exceeds;
+    QTest::newRow("16 bits, beyond") << "Edit.U16" << "65536" << QVariant() << exceeds;
+    QTest::newRow("32 bits, beyond a signed value") << "Edit.U32" << "4000000000" << QVariant(4000000000u)
+                                                    << QString();
+    QTest::newRow("32 bits, exclusive maximum") << "Edit.U32" << "4294967295" << QVariant() << exceeds;
+    QTest::newRow("32 bits, below the minimum") << "Edit.U32" << "4" << QVariant() << exceeds;
+}
+
+// An unsigned variable binds like a signed one: its whole range is typed and
+// written, a negative number is refused.
+void tst_QZDeclarativeAIntegerEdit::unsignedVariable()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, keys);
+    QFETCH(QVariant, written);
+    QFETCH(QString, message);
+    QVERIFY2(load(), qPrintable(m_view->errors()));
+    QZSidUInteger *variable = m_fixture->unsignedInteger(name);
+    variable->setValue(7u);
+    QVERIFY(m_edit->setProperty("sidVariable", QVariant::fromValue<QObject *>(variable)));
+    QCOMPARE(m_edit->getSidVariable(), variable);
+    QCOMPARE(m_edit->textEdit()->text(), QStringLiteral("7"));
+    QVERIFY(!m_edit->isInputBlocked());
+    m_fixture->writes.clear();
+    startEditing();
+    typeKeys(m_view->view(), keys + QStringLiteral("R"));
+    if (written.isNull()) {
+        QVERIFY(m_fixture->writes.isEmpty());
+        QCOMPARE(variable->getValue(), 7u);
+        QCOMPARE(m_edit->getErrorMessage(), message);
+        return;
+    }
+    QCOMPARE(m_fixture->writes.size(), 1);
+    QCOMPARE(m_fixture->writes.first().second, written);
+    QCOMPARE(m_edit->textEdit()->text(), written.toString());
+    QVERIFY(!m_edit->getError());
+}
+
+// A float is no integer: the editor binds nothing and says so.
+void tst_QZDeclarativeAIntegerEdit::floatNotBound()
+{
+    QVERIFY2(load(), qPrintable(m_view->errors()));
+    QZSidFloat *level = m_fixture->real(QStringLiteral("Edit.Level"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("edits integer variables.*Edit\\.Level")));
+    m_edit->setSidVariable(level);
+    QCOMPARE(m_edit->getSidVariable(), nullptr);
+    QVERIFY(m_edit->isInputBlocked());
 }
 
 // A value the control did not take leaves the editor in error, saying so and

@@ -47,6 +47,8 @@ private Q_SLOTS:
 
     void clamp_data();
     void clamp();
+    void exclusiveLimits_data();
+    void exclusiveLimits();
     void floatNaN();
     void booleanFromDevice();
     void resetUsesInitialValue();
@@ -148,6 +150,143 @@ void tst_QZSidKinds::clamp()
     QCOMPARE(recorder.names(), value == stored ? QStringList() : list({"valueChanged"}));
     if (kind == 1)
         QCOMPARE(variable->getValueAsQVariant().metaType(), QMetaType::fromType<uint>());
+}
+
+// kind: 0 integer, 1 unsigned, 2 double float, 3 single float
+void tst_QZSidKinds::exclusiveLimits_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<double>("min");
+    QTest::addColumn<bool>("minInclusive");
+    QTest::addColumn<double>("max");
+    QTest::addColumn<bool>("maxInclusive");
+    QTest::addColumn<double>("lowest"); // the allowed range; lowest above highest: empty
+    QTest::addColumn<double>("highest");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("stored"); // NaN: nothing stored, the value stays 0
+
+    const double none = std::nan("");
+    const double intMax = 2147483647.0;
+    const double uintMax = 4294967295.0;
+    const double aboveTen = std::nextafter(10.0, 20.0);
+    const double belowTwenty = std::nextafter(20.0, 0.0);
+    const double aboveTenSingle = double(std::nextafter(10.0f, 20.0f));
+    const double belowTwentySingle = double(std::nextafter(20.0f, 0.0f));
+    // 0.1 is no float: the nearest float inside the exclusive limit is the
+    // float nearest 0.1 when that lies inside, else the next one.
+    const double belowTenthSingle = double(0.1f) < 0.1 ? double(0.1f) : double(std::nextafter(0.1f, 0.0f));
+    const double aboveTenthSingle = double(0.1f) > 0.1 ? double(0.1f) : double(std::nextafter(0.1f, 1.0f));
+
+    QTest::newRow("integer, exclusive minimum itself") << 0 << 10.0 << false << 20.0 << false << 11.0 << 19.0
+                                                       << 10.0 << 11.0;
+    QTest::newRow("integer, exclusive maximum itself") << 0 << 10.0 << false << 20.0 << false << 11.0 << 19.0
+                                                       << 20.0 << 19.0;
+    QTest::newRow("integer, below an exclusive minimum") << 0 << 10.0 << false << 20.0 << true << 11.0 << 20.0
+                                                         << -5.0 << 11.0;
+    QTest::newRow("integer, inclusive maximum kept") << 0 << 10.0 << false << 20.0 << true << 11.0 << 20.0 << 20.0
+                                                     << 20.0;
+    QTest::newRow("integer, inside") << 0 << 10.0 << false << 20.0 << false << 11.0 << 19.0 << 15.0 << 15.0;
+    QTest::newRow("integer, nothing inside") << 0 << 10.0 << false << 11.0 << false << 11.0 << 10.0 << 11.0 << none;
+    QTest::newRow("integer, exclusive minimum at the type's end") << 0 << intMax << false << intMax << true << 1.0
+                                                                  << 0.0 << 5.0 << none;
+    QTest::newRow("unsigned, exclusive maximum at the type's end") << 1 << 0.0 << true << uintMax << false << 0.0
+                                                                   << uintMax - 1 << uintMax << uintMax - 1;
+    QTest::newRow("unsigned, below an exclusive minimum") << 1 << 5.0 << false << 100.0 << true << 6.0 << 100.0
+                                                          << 2.0 << 6.0;
+    QTest::newRow("unsigned, exclusive maximum at 0") << 1 << 0.0 << true << 0.0 << false << 1.0 << 0.0 << 3.0
+                                                      << none;
+    QTest::newRow("double, exclusive minimum itself") << 2 << 10.0 << false << 20.0 << false << aboveTen
+                                                      << belowTwenty << 10.0 << aboveTen;
+    QTest::newRow("double, beyond an exclusive maximum") << 2 << 10.0 << false << 20.0 << false << aboveTen
+                                                         << belowTwenty << 1e9 << belowTwenty;
+    QTest::newRow("double, inside") << 2 << 10.0 << false << 20.0 << false << aboveTen << belowTwenty << 12.5
+                                    << 12.5;
+    QTest::newRow("single, exclusive minimum itself") << 3 << 10.0 << false << 20.0 << false << aboveTenSingle
+                                                      << belowTwentySingle << 10.0 << aboveTenSingle;
+    QTest::newRow("single, narrowing to the exclusive minimum") << 3 << 10.0 << false << 20.0 << false
+                                                                << aboveTenSingle << belowTwentySingle
+                                                                << 10.0000001 << aboveTenSingle;
+    QTest::newRow("single, exclusive maximum itself") << 3 << 10.0 << false << 20.0 << false << aboveTenSingle
+                                                      << belowTwentySingle << 20.0 << belowTwentySingle;
+    QTest::newRow("single, exclusive limits that are no floats") << 3 << -0.1 << false << 0.1 << false
+                                                                 << -belowTenthSingle << belowTenthSingle << 1.0
+                                                                 << belowTenthSingle;
+    QTest::newRow("single, exclusive minimum that is no float") << 3 << 0.1 << false << 1.0 << true
+                                                                << aboveTenthSingle << 1.0 << -1.0
+                                                                << aboveTenthSingle;
+    QTest::newRow("single, nothing inside") << 3 << 1.0 << false << double(std::nextafter(1.0f, 2.0f)) << false
+                                            << double(std::nextafter(1.0f, 2.0f)) << 1.0 << 1.0 << none;
+}
+
+// The limits as the definition declares them: an exclusive limit is never
+// stored; a value beyond it is brought to the nearest value inside (for a
+// single-precision float one that stays inside when narrowed for the wire),
+// and limits that leave no value store nothing.
+void tst_QZSidKinds::exclusiveLimits()
+{
+    QFETCH(int, kind);
+    QFETCH(double, min);
+    QFETCH(bool, minInclusive);
+    QFETCH(double, max);
+    QFETCH(bool, maxInclusive);
+    QFETCH(double, lowest);
+    QFETCH(double, highest);
+    QFETCH(double, value);
+    QFETCH(double, stored);
+
+    const QString name = QStringLiteral("ns.limited");
+    if (lowest > highest) {
+        const QByteArray kindName = kind == 0 ? "QZSidInteger" : kind == 1 ? "QZSidUInteger" : "QZSidFloat";
+        QTest::ignoreMessage(QtWarningMsg,
+                             (kindName + " ns.limited: no value lies within its limits, nothing written").constData());
+    }
+    std::unique_ptr<QZSidVariable> variable;
+    double allowedLowest = 0;
+    double allowedHighest = 0;
+    bool empty = false;
+    if (kind == 0) {
+        auto v = make<QZSidInteger>(QExplicitlySharedDataPointer<QZSidIntegerConstData>(new QZSidIntegerConstData(
+            name, QString(), QString(), handle, 0, 0, QZSidVariable::ReadWrite, true, 0, qint32(min), qint32(max), 4,
+            minInclusive, maxInclusive, true, 0, true, true)));
+        const QZSidAllowedRange<qint32> range = v->getAllowedRange();
+        allowedLowest = range.lowest;
+        allowedHighest = range.highest;
+        empty = range.isEmpty();
+        v->setValue(qint32(value));
+        variable = std::move(v);
+    } else if (kind == 1) {
+        auto v = make<QZSidUInteger>(QExplicitlySharedDataPointer<QZSidUIntegerConstData>(new QZSidUIntegerConstData(
+            name, QString(), QString(), handle, 0, 0, QZSidVariable::ReadWrite, true, 0, quint32(min), quint32(max), 4,
+            minInclusive, maxInclusive, false, 0, true, true)));
+        const QZSidAllowedRange<quint32> range = v->getAllowedRange();
+        allowedLowest = range.lowest;
+        allowedHighest = range.highest;
+        empty = range.isEmpty();
+        v->setValue(quint32(value));
+        variable = std::move(v);
+    } else {
+        auto v = make<QZSidFloat>(QExplicitlySharedDataPointer<QZSidFloatConstData>(new QZSidFloatConstData(
+            name, QString(), QString(), handle, 0, 0, QZSidVariable::ReadWrite, true, 0, min, max, minInclusive,
+            maxInclusive, kind == 2 ? QZSidFloat::DoublePrecision : QZSidFloat::SinglePrecision, 0, true, true)));
+        const QZSidAllowedRange<double> range = v->getAllowedRange();
+        allowedLowest = range.lowest;
+        allowedHighest = range.highest;
+        empty = range.isEmpty();
+        QSignalSpy storedSpy(v.get(), &QZSidVariable::valueStored);
+        v->setValue(value);
+        QCOMPARE(storedSpy.size(), std::isnan(stored) ? 0 : 1);
+        variable = std::move(v);
+    }
+    QCOMPARE(allowedLowest, lowest);
+    QCOMPARE(allowedHighest, highest);
+    QCOMPARE(empty, lowest > highest);
+    QCOMPARE(variable->getValueAsQVariant().toDouble(), std::isnan(stored) ? 0.0 : stored);
+    if (kind == 3) {
+        // What the wire carries is inside the limits too.
+        const double sent = double(float(variable->getValueAsQVariant().toDouble()));
+        QVERIFY(minInclusive ? sent >= min : sent > min || std::isnan(stored));
+        QVERIFY(maxInclusive ? sent <= max : sent < max || std::isnan(stored));
+    }
 }
 
 void tst_QZSidKinds::floatNaN()

@@ -4,7 +4,7 @@ import QtQuick 2.0
 import Zarvel 1.0
 
 Rectangle {
-    width: 440
+    width: 900
     height: 260
     color: "black"
 
@@ -31,6 +31,21 @@ Rectangle {
     AIntegerEdit { objectName: "small"; x: 230; y: 110; width: 200; height: 40; sidVariable: dev.getInteger("Edit.Small") }
     AAnalogEdit { objectName: "span"; x: 230; y: 160; width: 200; height: 40; sidVariable: dev.getFloat("Edit.Span") }
     AStringEdit { objectName: "short"; x: 10; y: 160; width: 200; height: 40; sidVariable: dev.getString("Edit.Short") }
+    // Exclusive limits (10 and 20 left out) on each number kind, limits that
+    // leave no value at all, and unsigned variables in the integer editor.
+    AIntegerEdit { id: open; objectName: "open"; x: 450; y: 10; width: 200; height: 40; sidVariable: dev.getInteger("Edit.Open") }
+    AAnalogEdit { id: openReal; objectName: "openReal"; x: 450; y: 60; width: 200; height: 40; sidVariable: dev.getFloat("Edit.OpenReal") }
+    AAnalogEdit { id: openSingle; objectName: "openSingle"; x: 450; y: 110; width: 200; height: 40; sidVariable: dev.getFloat("Edit.OpenSingle") }
+    AIntegerEdit { objectName: "u16"; x: 450; y: 160; width: 200; height: 40; sidVariable: dev.getUInteger("Edit.U16") }
+    AIntegerEdit { objectName: "u32"; x: 450; y: 210; width: 200; height: 40; sidVariable: dev.getUInteger("Edit.U32") }
+    AIntegerEdit { objectName: "shut"; x: 670; y: 210; width: 200; height: 40; sidVariable: dev.getInteger("Edit.Shut") }
+    // Step buttons as a panel makes them: a click steps the editor's value.
+    AButton { objectName: "openUp"; x: 670; y: 10; width: 40; height: 40; onClicked: open.incrementValue() }
+    AButton { objectName: "openDown"; x: 720; y: 10; width: 40; height: 40; onClicked: open.decrementValue() }
+    AButton { objectName: "openRealUp"; x: 670; y: 60; width: 40; height: 40; onClicked: openReal.incrementValue() }
+    AButton { objectName: "openRealDown"; x: 720; y: 60; width: 40; height: 40; onClicked: openReal.decrementValue() }
+    AButton { objectName: "openSingleUp"; x: 670; y: 110; width: 40; height: 40; onClicked: openSingle.incrementValue() }
+    AButton { objectName: "openSingleDown"; x: 720; y: 110; width: 40; height: 40; onClicked: openSingle.decrementValue() }
     // The masked editor is bound to nothing: the application writes what was
     // typed once the edit is finished.
     AMaskedEdit {
