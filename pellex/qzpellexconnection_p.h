@@ -81,10 +81,13 @@ public:
     // The handle of the one variable the awaited request reads, when it
     // reads one (a single read, or a batch of one).
     bool readsOneHandle(quint32 *handle) const;
-    // A batch the control answers with a reply that does not fit: its
+    // A read the control answers with a reply that does not fit: its
     // variables are read alone from now on, until each one's own reply
     // shows whether it fits.
     void splitUnfitBatch();
+    // The variable a read of one variable reads (null once it is gone, or for
+    // any other request).
+    static QZSidVariable *readVariable(Request *request);
     QZPXDataLink::DLStatus flushRequest(Request *request);
     Request::RequestSupport isSupported(quint8 opcode) const;
     bool processRequest(Request *request);

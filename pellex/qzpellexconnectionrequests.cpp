@@ -211,6 +211,20 @@ bool QZPellexConnectionPrivate::readsOneHandle(quint32 *handle) const
     return true;
 }
 
+QZSidVariable *QZPellexConnectionPrivate::readVariable(Request *request)
+{
+    switch (request->getIdentifier()) {
+    case Request::ReadValueId:
+        return static_cast<ReadValue *>(request)->getVariable();
+    case Request::ReadMultipleId:
+        return static_cast<ReadMultiple *>(request)->getCount() == 1
+                ? static_cast<ReadMultiple *>(request)->variableAt(0)
+                : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
 void QZPellexConnectionPrivate::splitUnfitBatch()
 {
     // Which of the batch's values does not fit cannot be told from a reply
@@ -276,8 +290,22 @@ void QZPellexConnectionPrivate::readPacket()
                                       << "bytes that cannot answer request" << hexOpcode(request->getIdentifier())
                                       << "(link out of step)";
         rememberUnfitAnswer(payload);
+        const bool read = request->getIdentifier() == Request::ReadMultipleId
+                || request->getIdentifier() == Request::ReadValueId;
         m_replyOutOfStep = true;
-        request->expire(); // ends as after its time-out: the link is dropped
+        if (read) {
+            // Should the frame be the control's answer, one of these variables
+            // cannot take its value: over the next link each of them is read
+            // alone, so the one at fault is found by its own reply and this
+            // is the only link it costs, whatever the batches look like then.
+            splitUnfitBatch();
+            // Nothing timed out and nothing is known against these variables:
+            // the read ends without marking them, and the link is dropped.
+            request->cancel();
+            onRequestTimeout(request);
+        } else {
+            request->expire(); // ends as after its time-out: the link is dropped
+        }
         m_replyOutOfStep = false;
         return;
     }
@@ -289,6 +317,7 @@ void QZPellexConnectionPrivate::readPacket()
         return; // closed from the handler: the reply answers nothing now
 
     bool ok = false;
+    bool variableAtFault = false;
     if (!fits && request->getIdentifier() == Request::ReadMultipleId
         && static_cast<ReadMultiple *>(request)->getCount() > 1) {
         // A batch the control answers so every time: its variables are read
@@ -305,21 +334,39 @@ void QZPellexConnectionPrivate::readPacket()
         // time: the request fails with it (nothing of it is placed) and the
         // link goes on, so the other requests' values stay live.
         const QString opcode = hexOpcode(request->getIdentifier());
+        // A read of one variable found out: the error is that variable's,
+        // named in its message, and the connection's own error is left as it
+        // is. Set on the connection, it would come and go with every pass
+        // (the next good reply clears it), and so would the device's.
+        const QZSidVariable *variable = readsOne && m_unfitHandles.contains(loneHandle) ? readVariable(request)
+                                                                                        : nullptr;
+        variableAtFault = variable != nullptr;
         UnfitAnswer &unfit = m_unfitAnswers[m_requestBytes];
         if (!unfit.announced) {
             unfit.announced = true;
-            qCWarning(lcPellex).noquote() << q->getReadableName() << "control answers request" << opcode
-                                          << "with a reply of" << payload.size() << "bytes that does not fit it";
-            announce(q->getReadableName()
-                     + QZPellexConnection::tr(": The control answers request %1 with a reply that does not fit it.")
-                               .arg(opcode));
+            if (variable) {
+                qCWarning(lcPellex).noquote()
+                        << q->getReadableName() << "control answers every read of" << variable->getName()
+                        << "with a reply of" << payload.size() << "bytes that does not fit it";
+                announce(q->getReadableName()
+                         + QZPellexConnection::tr(": The control's value of %1 does not fit it (a reply of %2 "
+                                                  "bytes); %1 is not updated.")
+                                   .arg(variable->getName())
+                                   .arg(payload.size()));
+            } else {
+                qCWarning(lcPellex).noquote() << q->getReadableName() << "control answers request" << opcode
+                                              << "with a reply of" << payload.size() << "bytes that does not fit it";
+                announce(q->getReadableName()
+                         + QZPellexConnection::tr(": The control answers request %1 with a reply that does not fit it.")
+                                   .arg(opcode));
+            }
         }
         if (m_pendingRequests.isEmpty() || m_pendingRequests.first() != request)
             return; // closed from a handler of the message
-        request->endWithError(QZPellexError(
-                QZPellexError::ResultNotKnown,
-                QZPellexConnection::tr("Reply of %1 bytes does not fit request %2").arg(payload.size()).arg(opcode),
-                QStringLiteral("")));
+        const QString message = variable
+                ? QZPellexConnection::tr("Reply of %1 bytes does not fit %2").arg(payload.size()).arg(variable->getName())
+                : QZPellexConnection::tr("Reply of %1 bytes does not fit request %2").arg(payload.size()).arg(opcode);
+        request->endWithError(QZPellexError(QZPellexError::ResultNotKnown, message, QStringLiteral("")));
     } else {
         // Unbuffered: the reply is read in place, value by value, with no copy
         // into the device's own read buffer. The connection's reply device is
@@ -348,7 +395,7 @@ void QZPellexConnectionPrivate::readPacket()
             m_protocolError = QZPellexError();
             Q_EMIT q->protocolErrorChanged();
         }
-    } else if (stillPending && error.getCode() != QZPellexError::NoError) {
+    } else if (stillPending && !variableAtFault && error.getCode() != QZPellexError::NoError) {
         q->setProtocolError(error);
         q->setError(QZDeviceConnectionError(error, QStringLiteral("")));
     }
