@@ -81,6 +81,9 @@ QZPellexConnection::QZPellexConnection(QObject *parent)
     d->m_dispatchTimer.setSingleShot(true);
     d->m_dispatchTimer.setInterval(0);
     d->m_reconnectTimer.setSingleShot(true);
+    // The reconnect delay is stated in milliseconds; a coarse timer may run
+    // it up to 5% short.
+    d->m_reconnectTimer.setTimerType(Qt::PreciseTimer);
     d->m_identifierTimer.setSingleShot(true);
     connect(&d->m_cycleTimer, &QTimer::timeout, this, [d]() { d->handleCycleTimeout(); });
     connect(&d->m_identifierTimer, &QTimer::timeout, this, [d]() { d->requestIdentifiers(); });
