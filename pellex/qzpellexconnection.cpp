@@ -331,6 +331,7 @@ void QZPellexConnection::close()
     d->m_applicationIdRequested = false;
     d->m_controlIdAccepted = false;
     d->m_requestInFlight = false;
+    d->m_linkCheck = nullptr; // released with the pending requests below
     d->m_controlId = QStringLiteral("");
     d->m_receivedApplicationId = QStringLiteral("");
     d->m_receivedControlId = QStringLiteral("");

@@ -85,6 +85,12 @@ public:
     // variables are read alone from now on, until each one's own reply
     // shows whether it fits.
     void splitUnfitBatch();
+    // A frame that cannot answer the read awaited came: the read is given up
+    // and the control identifier asked, whose reply shows whether the link is
+    // still in step. If not, the link is dropped.
+    void startLinkCheck(quint8 unanswered);
+    void onLinkCheckAnswered(Request *request);
+    void dropOutOfStep(quint8 unanswered);
     // The variable a read of one variable reads (null once it is gone, or for
     // any other request).
     static QZSidVariable *readVariable(Request *request);
@@ -185,6 +191,11 @@ public:
     // A reply that cannot answer the pending request is ending that request
     // as a time-out would.
     bool m_replyOutOfStep = false;
+    // The control-identifier request of a link check under way (pending), the
+    // opcode of the read that could not be answered, and the answer.
+    Request *m_linkCheck = nullptr;
+    quint8 m_linkCheckCause = 0;
+    QString m_linkCheckAnswer;
     // stateChanged() watched for the end of an automatic reconnection.
     QMetaObject::Connection m_restoreWatch;
 

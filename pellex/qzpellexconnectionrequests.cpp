@@ -1,6 +1,7 @@
 #include "qzpellexconnection_p.h"
 
 #include "accountsecuritylogin.h"
+#include "getidentifier.h"
 #include "queryaccountsecuritylevel.h"
 #include "qzpellexlogging_p.h"
 #include "qzsidevent.h"
@@ -225,6 +226,57 @@ QZSidVariable *QZPellexConnectionPrivate::readVariable(Request *request)
     }
 }
 
+void QZPellexConnectionPrivate::startLinkCheck(quint8 unanswered)
+{
+    Q_Q(QZPellexConnection);
+    // The control's identifier is known and its reply can only be that text:
+    // the next frame tells whether the link is in step. Out of step, the
+    // next frame is the late reply of the read given up on instead.
+    m_linkCheckCause = unanswered;
+    m_linkCheckAnswer = QString();
+    auto *check = new GetControlIdentifier(&m_linkCheckAnswer, m_requestTimeout);
+    adopt(check);
+    m_linkCheck = check;
+    QObject::connect(check, &Request::finished, q, [this](Request *r) { onLinkCheckAnswered(r); });
+    m_requestInFlight = false;
+    if (q->getState() != QZDeviceConnection::Connected || m_controlId.isEmpty() || !processRequest(check)) {
+        if (m_linkCheck == check) {
+            m_linkCheck = nullptr;
+            if (!check->signalsBlocked())
+                discardRequest(check);
+        }
+        dropOutOfStep(unanswered);
+    }
+}
+
+void QZPellexConnectionPrivate::onLinkCheckAnswered(Request *request)
+{
+    Q_Q(QZPellexConnection);
+    if (request != m_linkCheck)
+        return;
+    m_linkCheck = nullptr;
+    if (request->getResultCode() == Request::SuccessfulResult && m_linkCheckAnswer == m_controlId) {
+        qCInfo(lcPellex).noquote() << q->getReadableName() << "link in step: the reply that could not answer request"
+                                   << hexOpcode(m_linkCheckCause) << "was the control's answer";
+        return;
+    }
+    qCWarning(lcPellex).noquote() << q->getReadableName() << "dropped the link: a reply that cannot answer request"
+                                  << hexOpcode(m_linkCheckCause) << "came, and the link check was answered with"
+                                  << "another reply (link out of step)";
+    dropOutOfStep(m_linkCheckCause);
+}
+
+void QZPellexConnectionPrivate::dropOutOfStep(quint8 unanswered)
+{
+    Q_Q(QZPellexConnection);
+    q->setError(QZDeviceConnectionError(QZDeviceConnectionError::RequestTimedOut,
+                                        QZPellexConnection::tr("Reply to request %1 out of step.")
+                                                .arg(hexOpcode(unanswered)),
+                                        QStringLiteral("")));
+    m_requestInFlight = false;
+    onDisconnectDetected();
+}
+
 void QZPellexConnectionPrivate::splitUnfitBatch()
 {
     // Which of the batch's values does not fit cannot be told from a reply
@@ -253,7 +305,7 @@ void QZPellexConnectionPrivate::readPacket()
     const bool fits = request->replyFits(payload);
     // The control's usual answer to this request, unfit as it is, comes first:
     // it may well repeat the previous reply when the request repeats too.
-    bool knownUnfit = !fits && isKnownUnfitAnswer(payload);
+    bool knownUnfit = !fits && request != m_linkCheck && isKnownUnfitAnswer(payload);
     // A read of one variable under suspicion: a batch holding it was answered
     // with a reply that does not fit, over two links. Its own reply is
     // judged alone: one that fits clears the suspicion, one that does not
@@ -275,10 +327,11 @@ void QZPellexConnectionPrivate::readPacket()
     }
     if (readsOne && fits && !m_unfitHandles.contains(loneHandle))
         m_readAlone.remove(loneHandle); // its own reply fits: back into the batches
-    if (loneUnfit && !knownUnfit) {
+    if (loneUnfit) {
         // Found out: this variable's reply does not fit, whatever the others'.
         m_unfitHandles.insert(loneHandle);
-        rememberUnfitAnswer(payload);
+        if (!knownUnfit)
+            rememberUnfitAnswer(payload);
         knownUnfit = true;
     }
     if (!fits && !knownUnfit) {
@@ -288,25 +341,36 @@ void QZPellexConnectionPrivate::readPacket()
         // new link, the reply is its answer (see below).
         qCWarning(lcPellex).noquote() << q->getReadableName() << "dropped a reply frame of" << payload.size()
                                       << "bytes that cannot answer request" << hexOpcode(request->getIdentifier())
-                                      << "(link out of step)";
+                                      << "(link out of step, or the control's answer)";
+        if (request == m_linkCheck) {
+            // Not even the identifier check is answered in step.
+            m_pendingRequests.removeOne(request);
+            m_linkCheck = nullptr;
+            discardRequest(request);
+            dropOutOfStep(m_linkCheckCause);
+            return;
+        }
         rememberUnfitAnswer(payload);
-        const bool read = request->getIdentifier() == Request::ReadMultipleId
-                || request->getIdentifier() == Request::ReadValueId;
-        m_replyOutOfStep = true;
-        if (read) {
+        const quint8 opcode = request->getIdentifier();
+        if (opcode == Request::ReadMultipleId || opcode == Request::ReadValueId) {
             // Should the frame be the control's answer, one of these variables
-            // cannot take its value: over the next link each of them is read
-            // alone, so the one at fault is found by its own reply and this
-            // is the only link it costs, whatever the batches look like then.
+            // cannot take its value: from now on each of them is read alone,
+            // so the one at fault is found by its own reply, whatever the
+            // batches look like then.
             splitUnfitBatch();
             // Nothing timed out and nothing is known against these variables:
-            // the read ends without marking them, and the link is dropped.
-            request->cancel();
-            onRequestTimeout(request);
+            // the read is given up without marking them, and nothing of the
+            // frame is placed.
+            m_pendingRequests.removeOne(request);
+            discardRequest(request);
+            // Whether the link is still in step is asked of the control
+            // itself: if it is, the link and every other value go on.
+            startLinkCheck(opcode);
         } else {
+            m_replyOutOfStep = true;
             request->expire(); // ends as after its time-out: the link is dropped
+            m_replyOutOfStep = false;
         }
-        m_replyOutOfStep = false;
         return;
     }
     // Every signal below may reach a handler that closes the connection,

@@ -409,9 +409,9 @@ void tst_PellexStaleReplies::unfitVariableIsolatedAtStart_data()
     QTest::addColumn<int>("controlType");
     QTest::addColumn<QByteArray>("controlValue");
     QTest::addColumn<int>("position"); // activated after this many good variables
-    // While the first link is down, a good variable of the first batch is
-    // deactivated and activated again (a page switch), so the batches over
-    // the next link are made up otherwise.
+    // Once the first batch has been answered, a good variable of it is
+    // deactivated and activated again (a page switch), so the batches that
+    // follow are made up otherwise.
     QTest::addColumn<bool>("pageSwitch");
 
     const QByteArray text("abcdefghij"); // 10 characters and the 0 byte: 11 bytes for a size of 10
@@ -428,12 +428,13 @@ void tst_PellexStaleReplies::unfitVariableIsolatedAtStart_data()
 }
 
 // A control that answers one variable with one byte too many, from the very
-// first request, among 40 good ones. The client may spend one link finding
-// out which variable it is, no more: every good variable has its first value
-// before a second reconnection could start, no variable and no connection
-// error speaks of a time-out that never happened, and once the variable is
-// found out its error names it, one message names it, and the connection's
-// and the device's errors stay put over many passes.
+// first request, among 40 good ones. The client finds out which variable it
+// is without dropping the link (the control's identifier, asked at once,
+// shows the link in step): every good variable has its first value over the
+// first link, no variable and no connection error speaks of a time-out that
+// never happened, and once the variable is found out its error names it, one
+// message names it, and the connection's and the device's errors stay put
+// over many passes.
 void tst_PellexStaleReplies::unfitVariableIsolatedAtStart()
 {
     QFETCH(QString, clientKind);
@@ -488,23 +489,22 @@ void tst_PellexStaleReplies::unfitVariableIsolatedAtStart()
 
     if (pageSwitch) {
         QZSidInteger *first = vars.first();
-        auto switched = std::make_shared<bool>(false);
-        connect(&rig.conn, &QZDeviceConnection::stateChanged, this, [&rig, first, switched]() {
-            if (*switched || rig.conn.getState() != QZDeviceConnection::Disconnected)
+        auto batches = std::make_shared<int>(0);
+        connect(&rig.sim, &PellexSimulator::requestReceived, this, [first, batches](quint8 opcode) {
+            if (opcode != PellexSimulator::ReadMultipleId || ++*batches != 2)
                 return;
-            *switched = true;
             first->setActive(false);
             first->setActive(true);
         });
     }
 
     QVERIFY(rig.conn.open());
-    // The first good values come over the first link or the next one.
+    // The first good values come over the first link.
     const auto allValued = [&updates]() {
         return std::all_of(updates.cbegin() + 1, updates.cend(), [](int n) { return n > 0; });
     };
     QVERIFY(rig.advanceUntil(allValued, 4 * QZPellexConnection::tcpRetryTimeout));
-    QVERIFY2(links.size() <= 2, qPrintable(QStringLiteral("%1 links").arg(links.size())));
+    QVERIFY2(links.size() == 1, qPrintable(QStringLiteral("%1 links").arg(links.size())));
     QVERIFY(rig.advanceUntil([faulty]() { return faulty->hasError(); }, QZPellexConnection::tcpRetryTimeout));
     QCOMPARE(rig.conn.getState(), QZDeviceConnection::Connected);
     QCOMPARE(int(faulty->getError().getCode()), int(QZSidError::ReadMultipleValuesFailed));
@@ -534,7 +534,7 @@ void tst_PellexStaleReplies::unfitVariableIsolatedAtStart()
     QCOMPARE(rig.device.getError().getMessage(), deviceError.getMessage());
     QCOMPARE(int(links.size()), linksBefore);
     QCOMPARE(rig.conn.getState(), QZDeviceConnection::Connected);
-    QVERIFY(messages.messages.filter(QStringLiteral("Connection lost")).size() <= 1);
+    QVERIFY(messages.messages.filter(QStringLiteral("Connection lost")).isEmpty());
     QCOMPARE(messages.messages.filter(QStringLiteral("does not fit")).size(), 1);
 
     // Only the variable at fault ever had an error, and it never spoke of a
