@@ -306,10 +306,10 @@ void QZPellexConnectionPrivate::readPacket()
     // The control's usual answer to this request, unfit as it is, comes first:
     // it may well repeat the previous reply when the request repeats too.
     bool knownUnfit = !fits && request != m_linkCheck && isKnownUnfitAnswer(payload);
-    // A read of one variable under suspicion: a batch holding it was answered
-    // with a reply that does not fit, over two links. Its own reply is
-    // judged alone: one that fits clears the suspicion, one that does not
-    // is the control's answer for this variable.
+    // A read of one variable under suspicion: a read holding it was answered
+    // with a reply that does not fit, and the link proved in step (or was
+    // made anew). Its own reply is judged alone: one that fits clears the
+    // suspicion, one that does not is the control's answer for this variable.
     quint32 loneHandle = 0;
     const bool readsOne = !m_readAlone.isEmpty() && readsOneHandle(&loneHandle) && m_readAlone.contains(loneHandle);
     const bool loneUnfit = readsOne && !fits;
@@ -336,9 +336,11 @@ void QZPellexConnectionPrivate::readPacket()
     }
     if (!fits && !knownUnfit) {
         // The frame cannot be this request's reply and is none the link has
-        // seen: no reply on this link can be trusted to match its request
-        // any more. Should the control answer this request so again, over a
-        // new link, the reply is its answer (see below).
+        // seen: either the control answers this request so, or the link is
+        // out of step and no reply on it can be trusted to match its request.
+        // A read asks the control which (below); anything else drops the
+        // link. Should the control answer this request so again, the reply is
+        // its answer (see further below).
         qCWarning(lcPellex).noquote() << q->getReadableName() << "dropped a reply frame of" << payload.size()
                                       << "bytes that cannot answer request" << hexOpcode(request->getIdentifier())
                                       << "(link out of step, or the control's answer)";
@@ -404,18 +406,18 @@ void QZPellexConnectionPrivate::readPacket()
         // (the next good reply clears it), and so would the device's.
         const QZSidVariable *variable = readsOne && m_unfitHandles.contains(loneHandle) ? readVariable(request)
                                                                                         : nullptr;
+        const QString name = variable ? variable->getName() : QString();
         variableAtFault = variable != nullptr;
         UnfitAnswer &unfit = m_unfitAnswers[m_requestBytes];
         if (!unfit.announced) {
             unfit.announced = true;
-            if (variable) {
-                qCWarning(lcPellex).noquote()
-                        << q->getReadableName() << "control answers every read of" << variable->getName()
-                        << "with a reply of" << payload.size() << "bytes that does not fit it";
+            if (variableAtFault) {
+                qCWarning(lcPellex).noquote() << q->getReadableName() << "control answers every read of" << name
+                                              << "with a reply of" << payload.size() << "bytes that does not fit it";
                 announce(q->getReadableName()
                          + QZPellexConnection::tr(": The control's value of %1 does not fit it (a reply of %2 "
                                                   "bytes); %1 is not updated.")
-                                   .arg(variable->getName())
+                                   .arg(name)
                                    .arg(payload.size()));
             } else {
                 qCWarning(lcPellex).noquote() << q->getReadableName() << "control answers request" << opcode
@@ -427,8 +429,8 @@ void QZPellexConnectionPrivate::readPacket()
         }
         if (m_pendingRequests.isEmpty() || m_pendingRequests.first() != request)
             return; // closed from a handler of the message
-        const QString message = variable
-                ? QZPellexConnection::tr("Reply of %1 bytes does not fit %2").arg(payload.size()).arg(variable->getName())
+        const QString message = variableAtFault
+                ? QZPellexConnection::tr("Reply of %1 bytes does not fit %2").arg(payload.size()).arg(name)
                 : QZPellexConnection::tr("Reply of %1 bytes does not fit request %2").arg(payload.size()).arg(opcode);
         request->endWithError(QZPellexError(QZPellexError::ResultNotKnown, message, QStringLiteral("")));
     } else {
