@@ -188,9 +188,6 @@ public:
     bool m_controlIdAccepted = false;
     bool m_requestInFlight = false;
     bool m_readMultiple = true;
-    // A reply that cannot answer the pending request is ending that request
-    // as a time-out would.
-    bool m_replyOutOfStep = false;
     // The control-identifier request of a link check under way (pending), the
     // opcode of the read that could not be answered, and the answer.
     Request *m_linkCheck = nullptr;

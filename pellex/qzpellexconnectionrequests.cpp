@@ -369,9 +369,25 @@ void QZPellexConnectionPrivate::readPacket()
             // itself: if it is, the link and every other value go on.
             startLinkCheck(opcode);
         } else {
-            m_replyOutOfStep = true;
-            request->expire(); // ends as after its time-out: the link is dropped
-            m_replyOutOfStep = false;
+            // Anything else ends with what happened, not as a time-out (a
+            // write not confirmed, a login failed), and the link is dropped.
+            // An identifier check is asked again over the next link; its
+            // handler would take the unchanged text for an answer.
+            m_pendingRequests.removeOne(request);
+            // Counted as in flight while it ends: a handler that queues work
+            // (a new write) must not have it sent from inside this one.
+            m_requestInFlight = true;
+            if (opcode != Request::GetControlIdentifierId && opcode != Request::GetApplicationIdentifierId)
+                request->endWithError(QZPellexError(
+                        QZPellexError::ResultNotKnown,
+                        QZPellexConnection::tr("Reply to request %1 out of step").arg(hexOpcode(opcode)),
+                        QStringLiteral("")));
+            discardRequest(request);
+            const QZDeviceConnection::ConnectionState state = q->getState();
+            if (state == QZDeviceConnection::Pending || state == QZDeviceConnection::Connected)
+                dropOutOfStep(opcode);
+            else
+                m_requestInFlight = false; // closed from a handler of the ending
         }
         return;
     }
@@ -483,11 +499,10 @@ void QZPellexConnectionPrivate::onRequestTimeout(Request *request)
     m_pendingRequests.removeOne(request);
     if (!wasQueued && qobject_cast<WriteValue *>(request) && !m_writeQueue.isEmpty())
         m_writeQueue.removeFirst();
-    const QString message = m_replyOutOfStep
-            ? QZPellexConnection::tr("Reply to request %1 out of step.")
-            : QZPellexConnection::tr("Request %1 timed out.");
     q->setError(QZDeviceConnectionError(QZDeviceConnectionError::RequestTimedOut,
-                                        message.arg(hexOpcode(request->getIdentifier())), QStringLiteral("")));
+                                        QZPellexConnection::tr("Request %1 timed out.")
+                                                .arg(hexOpcode(request->getIdentifier())),
+                                        QStringLiteral("")));
     if (m_transport)
         m_transport->cancelMessage();
     m_requestInFlight = false;

@@ -169,6 +169,7 @@ private Q_SLOTS:
     void staleReplyOfPreviousRequestDropped();
     void unfitReplyChecksTheLink_data();
     void unfitReplyChecksTheLink();
+    void unfitWriteReplyEndsTheWrite();
     void frameWithoutRequestDropped();
     void failingResultReportedThenCleared();
     void closeFromErrorSignal_data();
@@ -859,6 +860,47 @@ void tst_QZPellexConnection::unfitReplyChecksTheLink()
         for (int value : seen)
             QVERIFY2(value == 0 || value == 7, qPrintable(QString::number(value, 16)));
     }
+}
+
+// A write answered with a frame that fits neither it nor the previous
+// request: the link is out of step (the control may have stored the value or
+// not), so the write ends not confirmed with what happened, never as a
+// time-out, and the link is made anew; the value read back is the control's.
+void tst_QZPellexConnection::unfitWriteReplyEndsTheWrite()
+{
+    FakeRig rig(20);
+    int writes = 0;
+    rig.control.setHandler([&writes](const QByteArray &request) -> QByteArray {
+        switch (quint8(request.at(0))) {
+        case PellexSimulator::GetControlIdentifierId: return hex("00 43 31 00");
+        case PellexSimulator::GetApplicationIdentifierId: return hex("00 41 31 00");
+        case PellexSimulator::QuerySupportedFunctionsId: return hex("00 23 25");
+        case PellexSimulator::ReadValueId: return hex("00 00 00 00 07");
+        case PellexSimulator::WriteValueId: return ++writes == 1 ? hex("00 00") : hex("00");
+        }
+        return hex("FF");
+    });
+    TestPellexConnection &conn = rig.conn;
+    conn.setReconnectInterval(100);
+    auto *v = qobject_cast<QZSidInteger *>(rig.v);
+    connect(v, &QZSidVariable::valueStored, &conn, &QZPellexConnection::valueChanged);
+    MessageRecorder messages;
+    QStringList errors;
+    recordErrors(this, &conn, &errors);
+    QList<int> writeEnds;
+    recordWriteEnds(this, v, &writeEnds);
+    QVERIFY(conn.open());
+    QTRY_COMPARE(v->getValue(), 7);
+    v->setValue(9);
+    QTRY_COMPARE(writeEnds.size(), 1);
+    QCOMPARE(writeEnds.first(), int(QZSidError::WriteValueFailed));
+    QCOMPARE(v->getError().getMessage(), QStringLiteral("Reply to request 25 out of step"));
+    QTRY_VERIFY(errors.contains(QStringLiteral("Reply to request 25 out of step.")));
+    QVERIFY2(errors.filter(QStringLiteral("timed out")).isEmpty(), qPrintable(errors.join(QLatin1String("; "))));
+    QTRY_COMPARE(conn.getState(), QZDeviceConnection::Connected);
+    QCOMPARE(messages.messages.filter(QStringLiteral("Connection lost")).size(), 1);
+    QTRY_COMPARE(v->getValue(), 7);
+    QCOMPARE(writes, 1);
 }
 
 // A frame that arrives while nothing is asked (here in the pause after a
