@@ -82,6 +82,9 @@ QZPellexConnection::QZPellexConnection(QObject *parent)
     d->m_dispatchTimer.setSingleShot(true);
     d->m_dispatchTimer.setInterval(0);
     d->m_reconnectTimer.setSingleShot(true);
+    // The reconnect delay is stated in milliseconds; a coarse timer may run
+    // it up to 5% short.
+    d->m_reconnectTimer.setTimerType(Qt::PreciseTimer);
     d->m_identifierTimer.setSingleShot(true);
     connect(&d->m_cycleTimer, &QTimer::timeout, this, [d]() { d->handleCycleTimeout(); });
     connect(&d->m_identifierTimer, &QTimer::timeout, this, [d]() { d->requestIdentifiers(); });
@@ -367,6 +370,7 @@ void QZPellexConnection::close()
     d->m_applicationIdRequested = false;
     d->m_controlIdAccepted = false;
     d->m_requestInFlight = false;
+    d->m_linkCheck = nullptr; // released with the pending requests below
     d->m_controlId = QStringLiteral("");
     d->m_receivedApplicationId = QStringLiteral("");
     d->m_receivedControlId = QStringLiteral("");

@@ -81,10 +81,19 @@ public:
     // The handle of the one variable the awaited request reads, when it
     // reads one (a single read, or a batch of one).
     bool readsOneHandle(quint32 *handle) const;
-    // A batch the control answers with a reply that does not fit: its
+    // A read the control answers with a reply that does not fit: its
     // variables are read alone from now on, until each one's own reply
     // shows whether it fits.
     void splitUnfitBatch();
+    // A frame that cannot answer the read awaited came: the read is given up
+    // and the control identifier asked, whose reply shows whether the link is
+    // still in step. If not, the link is dropped.
+    void startLinkCheck(quint8 unanswered);
+    void onLinkCheckAnswered(Request *request);
+    void dropOutOfStep(quint8 unanswered);
+    // The variable a read of one variable reads (null once it is gone, or for
+    // any other request).
+    static QZSidVariable *readVariable(Request *request);
     QZPXDataLink::DLStatus flushRequest(Request *request);
     Request::RequestSupport isSupported(quint8 opcode) const;
     bool processRequest(Request *request);
@@ -179,9 +188,11 @@ public:
     bool m_controlIdAccepted = false;
     bool m_requestInFlight = false;
     bool m_readMultiple = true;
-    // A reply that cannot answer the pending request is ending that request
-    // as a time-out would.
-    bool m_replyOutOfStep = false;
+    // The control-identifier request of a link check under way (pending), the
+    // opcode of the read that could not be answered, and the answer.
+    Request *m_linkCheck = nullptr;
+    quint8 m_linkCheckCause = 0;
+    QString m_linkCheckAnswer;
     // stateChanged() watched for the end of an automatic reconnection.
     QMetaObject::Connection m_restoreWatch;
 

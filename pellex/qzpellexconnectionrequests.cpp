@@ -2,6 +2,7 @@
 #include "qzthreadaffinity_p.h"
 
 #include "accountsecuritylogin.h"
+#include "getidentifier.h"
 #include "queryaccountsecuritylevel.h"
 #include "qzpellexlogging_p.h"
 #include "qzsidevent.h"
@@ -212,6 +213,71 @@ bool QZPellexConnectionPrivate::readsOneHandle(quint32 *handle) const
     return true;
 }
 
+QZSidVariable *QZPellexConnectionPrivate::readVariable(Request *request)
+{
+    switch (request->getIdentifier()) {
+    case Request::ReadValueId:
+        return static_cast<ReadValue *>(request)->getVariable();
+    case Request::ReadMultipleId:
+        return static_cast<ReadMultiple *>(request)->getCount() == 1
+                ? static_cast<ReadMultiple *>(request)->variableAt(0)
+                : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+void QZPellexConnectionPrivate::startLinkCheck(quint8 unanswered)
+{
+    Q_Q(QZPellexConnection);
+    // The control's identifier is known and its reply can only be that text:
+    // the next frame tells whether the link is in step. Out of step, the
+    // next frame is the late reply of the read given up on instead.
+    m_linkCheckCause = unanswered;
+    m_linkCheckAnswer = QString();
+    auto *check = new GetControlIdentifier(&m_linkCheckAnswer, m_requestTimeout);
+    adopt(check);
+    m_linkCheck = check;
+    QObject::connect(check, &Request::finished, q, [this](Request *r) { onLinkCheckAnswered(r); });
+    m_requestInFlight = false;
+    if (q->getState() != QZDeviceConnection::Connected || m_controlId.isEmpty() || !processRequest(check)) {
+        if (m_linkCheck == check) {
+            m_linkCheck = nullptr;
+            if (!check->signalsBlocked())
+                discardRequest(check);
+        }
+        dropOutOfStep(unanswered);
+    }
+}
+
+void QZPellexConnectionPrivate::onLinkCheckAnswered(Request *request)
+{
+    Q_Q(QZPellexConnection);
+    if (request != m_linkCheck)
+        return;
+    m_linkCheck = nullptr;
+    if (request->getResultCode() == Request::SuccessfulResult && m_linkCheckAnswer == m_controlId) {
+        qCInfo(lcPellex).noquote() << q->getReadableName() << "link in step: the reply that could not answer request"
+                                   << hexOpcode(m_linkCheckCause) << "was the control's answer";
+        return;
+    }
+    qCWarning(lcPellex).noquote() << q->getReadableName() << "dropped the link: a reply that cannot answer request"
+                                  << hexOpcode(m_linkCheckCause) << "came, and the link check was answered with"
+                                  << "another reply (link out of step)";
+    dropOutOfStep(m_linkCheckCause);
+}
+
+void QZPellexConnectionPrivate::dropOutOfStep(quint8 unanswered)
+{
+    Q_Q(QZPellexConnection);
+    q->setError(QZDeviceConnectionError(QZDeviceConnectionError::RequestTimedOut,
+                                        QZPellexConnection::tr("Reply to request %1 out of step.")
+                                                .arg(hexOpcode(unanswered)),
+                                        QStringLiteral("")));
+    m_requestInFlight = false;
+    onDisconnectDetected();
+}
+
 void QZPellexConnectionPrivate::splitUnfitBatch()
 {
     // Which of the batch's values does not fit cannot be told from a reply
@@ -240,11 +306,11 @@ void QZPellexConnectionPrivate::readPacket()
     const bool fits = request->replyFits(payload);
     // The control's usual answer to this request, unfit as it is, comes first:
     // it may well repeat the previous reply when the request repeats too.
-    bool knownUnfit = !fits && isKnownUnfitAnswer(payload);
-    // A read of one variable under suspicion: a batch holding it was answered
-    // with a reply that does not fit, over two links. Its own reply is
-    // judged alone: one that fits clears the suspicion, one that does not
-    // is the control's answer for this variable.
+    bool knownUnfit = !fits && request != m_linkCheck && isKnownUnfitAnswer(payload);
+    // A read of one variable under suspicion: a read holding it was answered
+    // with a reply that does not fit, and the link proved in step (or was
+    // made anew). Its own reply is judged alone: one that fits clears the
+    // suspicion, one that does not is the control's answer for this variable.
     quint32 loneHandle = 0;
     const bool readsOne = !m_readAlone.isEmpty() && readsOneHandle(&loneHandle) && m_readAlone.contains(loneHandle);
     const bool loneUnfit = readsOne && !fits;
@@ -262,24 +328,68 @@ void QZPellexConnectionPrivate::readPacket()
     }
     if (readsOne && fits && !m_unfitHandles.contains(loneHandle))
         m_readAlone.remove(loneHandle); // its own reply fits: back into the batches
-    if (loneUnfit && !knownUnfit) {
+    if (loneUnfit) {
         // Found out: this variable's reply does not fit, whatever the others'.
         m_unfitHandles.insert(loneHandle);
-        rememberUnfitAnswer(payload);
+        if (!knownUnfit)
+            rememberUnfitAnswer(payload);
         knownUnfit = true;
     }
     if (!fits && !knownUnfit) {
         // The frame cannot be this request's reply and is none the link has
-        // seen: no reply on this link can be trusted to match its request
-        // any more. Should the control answer this request so again, over a
-        // new link, the reply is its answer (see below).
+        // seen: either the control answers this request so, or the link is
+        // out of step and no reply on it can be trusted to match its request.
+        // A read asks the control which (below); anything else drops the
+        // link. Should the control answer this request so again, the reply is
+        // its answer (see further below).
         qCWarning(lcPellex).noquote() << q->getReadableName() << "dropped a reply frame of" << payload.size()
                                       << "bytes that cannot answer request" << hexOpcode(request->getIdentifier())
-                                      << "(link out of step)";
+                                      << "(link out of step, or the control's answer)";
+        if (request == m_linkCheck) {
+            // Not even the identifier check is answered in step.
+            m_pendingRequests.removeOne(request);
+            m_linkCheck = nullptr;
+            discardRequest(request);
+            dropOutOfStep(m_linkCheckCause);
+            return;
+        }
         rememberUnfitAnswer(payload);
-        m_replyOutOfStep = true;
-        request->expire(); // ends as after its time-out: the link is dropped
-        m_replyOutOfStep = false;
+        const quint8 opcode = request->getIdentifier();
+        if (opcode == Request::ReadMultipleId || opcode == Request::ReadValueId) {
+            // Should the frame be the control's answer, one of these variables
+            // cannot take its value: from now on each of them is read alone,
+            // so the one at fault is found by its own reply, whatever the
+            // batches look like then.
+            splitUnfitBatch();
+            // Nothing timed out and nothing is known against these variables:
+            // the read is given up without marking them, and nothing of the
+            // frame is placed.
+            m_pendingRequests.removeOne(request);
+            discardRequest(request);
+            // Whether the link is still in step is asked of the control
+            // itself: if it is, the link and every other value go on.
+            startLinkCheck(opcode);
+        } else {
+            // Anything else ends with what happened, not as a time-out (a
+            // write not confirmed, a login failed), and the link is dropped.
+            // An identifier check is asked again over the next link; its
+            // handler would take the unchanged text for an answer.
+            m_pendingRequests.removeOne(request);
+            // Counted as in flight while it ends: a handler that queues work
+            // (a new write) must not have it sent from inside this one.
+            m_requestInFlight = true;
+            if (opcode != Request::GetControlIdentifierId && opcode != Request::GetApplicationIdentifierId)
+                request->endWithError(QZPellexError(
+                        QZPellexError::ResultNotKnown,
+                        QZPellexConnection::tr("Reply to request %1 out of step").arg(hexOpcode(opcode)),
+                        QStringLiteral("")));
+            discardRequest(request);
+            const QZDeviceConnection::ConnectionState state = q->getState();
+            if (state == QZDeviceConnection::Pending || state == QZDeviceConnection::Connected)
+                dropOutOfStep(opcode);
+            else
+                m_requestInFlight = false; // closed from a handler of the ending
+        }
         return;
     }
     // Every signal below may reach a handler that closes the connection,
@@ -290,6 +400,7 @@ void QZPellexConnectionPrivate::readPacket()
         return; // closed from the handler: the reply answers nothing now
 
     bool ok = false;
+    bool variableAtFault = false;
     if (!fits && request->getIdentifier() == Request::ReadMultipleId
         && static_cast<ReadMultiple *>(request)->getCount() > 1) {
         // A batch the control answers so every time: its variables are read
@@ -306,21 +417,39 @@ void QZPellexConnectionPrivate::readPacket()
         // time: the request fails with it (nothing of it is placed) and the
         // link goes on, so the other requests' values stay live.
         const QString opcode = hexOpcode(request->getIdentifier());
+        // A read of one variable found out: the error is that variable's,
+        // named in its message, and the connection's own error is left as it
+        // is. Set on the connection, it would come and go with every pass
+        // (the next good reply clears it), and so would the device's.
+        const QZSidVariable *variable = readsOne && m_unfitHandles.contains(loneHandle) ? readVariable(request)
+                                                                                        : nullptr;
+        const QString name = variable ? variable->getName() : QString();
+        variableAtFault = variable != nullptr;
         UnfitAnswer &unfit = m_unfitAnswers[m_requestBytes];
         if (!unfit.announced) {
             unfit.announced = true;
-            qCWarning(lcPellex).noquote() << q->getReadableName() << "control answers request" << opcode
-                                          << "with a reply of" << payload.size() << "bytes that does not fit it";
-            announce(q->getReadableName()
-                     + QZPellexConnection::tr(": The control answers request %1 with a reply that does not fit it.")
-                               .arg(opcode));
+            if (variableAtFault) {
+                qCWarning(lcPellex).noquote() << q->getReadableName() << "control answers every read of" << name
+                                              << "with a reply of" << payload.size() << "bytes that does not fit it";
+                announce(q->getReadableName()
+                         + QZPellexConnection::tr(": The control's value of %1 does not fit it (a reply of %2 "
+                                                  "bytes); %1 is not updated.")
+                                   .arg(name)
+                                   .arg(payload.size()));
+            } else {
+                qCWarning(lcPellex).noquote() << q->getReadableName() << "control answers request" << opcode
+                                              << "with a reply of" << payload.size() << "bytes that does not fit it";
+                announce(q->getReadableName()
+                         + QZPellexConnection::tr(": The control answers request %1 with a reply that does not fit it.")
+                                   .arg(opcode));
+            }
         }
         if (m_pendingRequests.isEmpty() || m_pendingRequests.first() != request)
             return; // closed from a handler of the message
-        request->endWithError(QZPellexError(
-                QZPellexError::ResultNotKnown,
-                QZPellexConnection::tr("Reply of %1 bytes does not fit request %2").arg(payload.size()).arg(opcode),
-                QStringLiteral("")));
+        const QString message = variableAtFault
+                ? QZPellexConnection::tr("Reply of %1 bytes does not fit %2").arg(payload.size()).arg(name)
+                : QZPellexConnection::tr("Reply of %1 bytes does not fit request %2").arg(payload.size()).arg(opcode);
+        request->endWithError(QZPellexError(QZPellexError::ResultNotKnown, message, QStringLiteral("")));
     } else {
         // Unbuffered: the reply is read in place, value by value, with no copy
         // into the device's own read buffer. The connection's reply device is
@@ -349,7 +478,7 @@ void QZPellexConnectionPrivate::readPacket()
             m_protocolError = QZPellexError();
             Q_EMIT q->protocolErrorChanged();
         }
-    } else if (stillPending && error.getCode() != QZPellexError::NoError) {
+    } else if (stillPending && !variableAtFault && error.getCode() != QZPellexError::NoError) {
         q->setProtocolError(error);
         q->setError(QZDeviceConnectionError(error, QStringLiteral("")));
     }
@@ -371,11 +500,10 @@ void QZPellexConnectionPrivate::onRequestTimeout(Request *request)
     m_pendingRequests.removeOne(request);
     if (!wasQueued && qobject_cast<WriteValue *>(request) && !m_writeQueue.isEmpty())
         m_writeQueue.removeFirst();
-    const QString message = m_replyOutOfStep
-            ? QZPellexConnection::tr("Reply to request %1 out of step.")
-            : QZPellexConnection::tr("Request %1 timed out.");
     q->setError(QZDeviceConnectionError(QZDeviceConnectionError::RequestTimedOut,
-                                        message.arg(hexOpcode(request->getIdentifier())), QStringLiteral("")));
+                                        QZPellexConnection::tr("Request %1 timed out.")
+                                                .arg(hexOpcode(request->getIdentifier())),
+                                        QStringLiteral("")));
     if (m_transport)
         m_transport->cancelMessage();
     m_requestInFlight = false;

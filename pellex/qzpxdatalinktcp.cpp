@@ -24,6 +24,9 @@ QZPXDataLinkTCPPrivate::QZPXDataLinkTCPPrivate(QZPXDataLinkTCP *q, const QString
     , m_connectionTimeout(connectionTimeout)
 {
     m_connectionTimer.setSingleShot(true);
+    // The connection time-out is given in milliseconds and kept to them: a
+    // coarse timer may fire up to 5% early, while the peer is still in time.
+    m_connectionTimer.setTimerType(Qt::PreciseTimer);
     m_frameStream.setVersion(QDataStream::Qt_6_0);
     m_stream = &m_frameStream;
 }

@@ -39,6 +39,8 @@ public:
     void reuse(const QList<QZSidVariable *> *variables, int timeout);
     quint8 getIdentifier() const override { return ReadMultipleId; }
     int getCount() const { return m_entries.size(); }
+    // The variable of an entry; null once it is gone.
+    QZSidVariable *variableAt(int index) const { return m_entries.at(index).variable; }
 
 protected Q_SLOTS:
     void handleTimeout() override;

@@ -10,6 +10,9 @@ Request::Request(int timeout)
     , m_timeout(timeout)
 {
     m_timer.setSingleShot(true);
+    // A time-out is a promise in milliseconds: a coarse timer may fire up to
+    // 5% early and give up on a reply that is still in time.
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &Request::handleTimeout);
 }
 

@@ -119,7 +119,7 @@ bool FuzzEventDispatcher::fireDueTimers()
         QObject *object = nullptr;
         for (Timer &timer : m_timers) {
             if (timer.id == id) {
-                timer.due = m_now + qMax<qint64>(timer.interval, 1);
+                timer.due = m_now + qMax<qint64>(delayOf(timer.interval, timer.type), 1);
                 object = timer.object;
                 break;
             }
@@ -142,9 +142,23 @@ void FuzzEventDispatcher::unregisterSocketNotifier(QSocketNotifier *notifier)
     m_notifiers.removeIf([notifier](const QPointer<QSocketNotifier> &p) { return !p || p == notifier; });
 }
 
-void FuzzEventDispatcher::registerTimer(int timerId, qint64 interval, Qt::TimerType, QObject *object)
+qint64 FuzzEventDispatcher::delayOf(qint64 interval, Qt::TimerType type) const
 {
-    m_timers.append(Timer{timerId, interval, m_now + interval, object});
+    if (!m_coarseEarly || type == Qt::PreciseTimer)
+        return interval;
+    // Qt keeps a coarse timer within 5% of its interval, either way, and
+    // treats one of 20 ms or less as precise, one of 20 s or more as very
+    // coarse. A very coarse timer counts its interval in whole seconds
+    // (rounded) and fires on a whole second of the clock: up to a second
+    // less than that.
+    if (type == Qt::CoarseTimer && interval < 20000)
+        return interval > 20 ? interval - interval / 20 : interval;
+    return qMax<qint64>((interval + 500) / 1000 * 1000 - 999, 0);
+}
+
+void FuzzEventDispatcher::registerTimer(int timerId, qint64 interval, Qt::TimerType timerType, QObject *object)
+{
+    m_timers.append(Timer{timerId, interval, m_now + delayOf(interval, timerType), object, timerType});
 }
 
 bool FuzzEventDispatcher::unregisterTimer(int timerId)
@@ -162,9 +176,19 @@ QList<QAbstractEventDispatcher::TimerInfo> FuzzEventDispatcher::registeredTimers
     QList<TimerInfo> list;
     for (const Timer &timer : m_timers) {
         if (timer.object == object)
-            list.append(TimerInfo(timer.id, int(timer.interval), Qt::PreciseTimer));
+            list.append(TimerInfo(timer.id, int(timer.interval), timer.type));
     }
     return list;
+}
+
+QList<Qt::TimerType> FuzzEventDispatcher::timerTypes(qint64 interval) const
+{
+    QList<Qt::TimerType> types;
+    for (const Timer &timer : m_timers) {
+        if (timer.interval == interval)
+            types.append(timer.type);
+    }
+    return types;
 }
 
 int FuzzEventDispatcher::remainingTime(int timerId)

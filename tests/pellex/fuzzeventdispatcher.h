@@ -20,6 +20,11 @@
  *
  * Install it with QCoreApplication::setEventDispatcher() before the
  * application object is made.
+ *
+ * Timers fire on time whatever their type, unless setCoarseTimersEarly() asks
+ * for the worst that Qt's own dispatchers allow a timer that is not
+ * Qt::PreciseTimer: a coarse timer then fires 5% early, a very coarse one
+ * almost a second early, so a test can show which timers keep their promise.
  */
 class FuzzEventDispatcher : public QAbstractEventDispatcher
 {
@@ -50,6 +55,10 @@ public:
     void advance(qint64 ms);
     // Timers still registered (a teardown check).
     int timerCount() const { return int(m_timers.size()); }
+    // Timers armed after this fire as early as their type allows (see above).
+    void setCoarseTimersEarly(bool early) { m_coarseEarly = early; }
+    // The types of the timers registered now with this interval.
+    QList<Qt::TimerType> timerTypes(qint64 interval) const;
 
 private:
     struct Timer {
@@ -57,7 +66,11 @@ private:
         qint64 interval;
         qint64 due;
         QObject *object;
+        Qt::TimerType type;
     };
+
+    // How long until a timer of this interval and type fires.
+    qint64 delayOf(qint64 interval, Qt::TimerType type) const;
 
     bool pass();
     bool pollSockets();
@@ -66,6 +79,7 @@ private:
     QList<Timer> m_timers;
     QList<QPointer<QSocketNotifier>> m_notifiers;
     qint64 m_now = 0;
+    bool m_coarseEarly = false;
     std::atomic<bool> m_woken{false};
 };
 

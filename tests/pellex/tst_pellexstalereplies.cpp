@@ -5,7 +5,11 @@
 #include "qzsidinteger.h"
 #include "qzsidstring.h"
 
+#include <algorithm>
+#include <memory>
+
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QtTest>
 
 /*
@@ -47,6 +51,8 @@ private Q_SLOTS:
     void controlCutsOneBatch();
     void oneVariableNeverFits_data();
     void oneVariableNeverFits();
+    void unfitVariableIsolatedAtStart_data();
+    void unfitVariableIsolatedAtStart();
     void stringLongerThanItsSizeRefused();
 };
 
@@ -394,6 +400,152 @@ void tst_PellexStaleReplies::oneVariableNeverFits()
     QCOMPARE(messages.messages.filter(QStringLiteral("does not fit")).size(), 1);
     for (quint32 h = 1; h <= Count; ++h)
         QCOMPARE(vars.at(int(h) - 1)->getValue() % 64, qint64(h));
+}
+
+void tst_PellexStaleReplies::unfitVariableIsolatedAtStart_data()
+{
+    QTest::addColumn<QString>("clientKind");
+    QTest::addColumn<int>("clientSize");
+    QTest::addColumn<int>("controlType");
+    QTest::addColumn<QByteArray>("controlValue");
+    QTest::addColumn<int>("position"); // activated after this many good variables
+    // Once the first batch has been answered, a good variable of it is
+    // deactivated and activated again (a page switch), so the batches that
+    // follow are made up otherwise.
+    QTest::addColumn<bool>("pageSwitch");
+
+    const QByteArray text("abcdefghij"); // 10 characters and the 0 byte: 11 bytes for a size of 10
+    QTest::newRow("string one byte too long, first of all")
+            << "string" << 10 << int(PellexSimWire::String) << text << 0 << false;
+    QTest::newRow("string one byte too long, in the first batch")
+            << "string" << 10 << int(PellexSimWire::String) << text << 12 << false;
+    QTest::newRow("string one byte too long, in the second batch")
+            << "string" << 10 << int(PellexSimWire::String) << text << 35 << false;
+    QTest::newRow("string one byte too long, batches made up anew")
+            << "string" << 10 << int(PellexSimWire::String) << text << 12 << true;
+    QTest::newRow("8-bit integer answered with 16 bits, in the first batch")
+            << "integer" << 1 << int(PellexSimWire::Signed16) << QByteArray::fromHex("0102") << 12 << false;
+}
+
+// A control that answers one variable with one byte too many, from the very
+// first request, among 40 good ones. The client finds out which variable it
+// is without dropping the link (the control's identifier, asked at once,
+// shows the link in step): every good variable has its first value over the
+// first link, no variable and no connection error speaks of a time-out that
+// never happened, and once the variable is found out its error names it, one
+// message names it, and the connection's and the device's errors stay put
+// over many passes.
+void tst_PellexStaleReplies::unfitVariableIsolatedAtStart()
+{
+    QFETCH(QString, clientKind);
+    QFETCH(int, clientSize);
+    QFETCH(int, controlType);
+    QFETCH(QByteArray, controlValue);
+    QFETCH(int, position);
+    QFETCH(bool, pageSwitch);
+    constexpr int Count = 40;
+    constexpr quint32 FaultyHandle = 100;
+    PellexSoakRig rig(QStringLiteral("UNFIT"), QZPellexConnection::tcpRetryTimeout, 200);
+    QVERIFY(rig.isListening());
+    MessageRecorder messages;
+    QSignalSpy links(&rig.sim, &PellexSimulator::clientConnected);
+    for (quint32 h = 1; h <= Count; ++h)
+        rig.sim.addVariable(QStringLiteral("v%1").arg(h), h, PellexSimWire::Signed32,
+                            PellexSimulator::encodeInteger(h, 4));
+    QVERIFY(rig.sim.addVariable(QStringLiteral("Panel.Label"), FaultyHandle, quint8(controlType), controlValue));
+
+    const QString name = QStringLiteral("Panel.Label");
+    QZSidVariable *faulty = clientKind == QLatin1String("string") ? makeString(name, FaultyHandle, clientSize)
+                                                                   : makeInteger(name, FaultyHandle, clientSize);
+    QStringList variableErrors;
+    const auto recordErrors = [this, &variableErrors](QZSidVariable *v) {
+        connect(v, &QZSidVariable::errorChanged, this, [&variableErrors, v]() {
+            if (v->hasError())
+                variableErrors.append(v->getName() + QLatin1String(": ") + v->getError().getMessage());
+        });
+    };
+    QList<int> updates(Count + 1, 0);
+    QList<QZSidInteger *> vars;
+    for (quint32 h = 1; h <= Count; ++h) {
+        if (int(h) - 1 == position) {
+            bindVariable(rig, faulty);
+            recordErrors(faulty);
+            faulty->setActive(true);
+        }
+        auto *v = qobject_cast<QZSidInteger *>(makeInteger(QStringLiteral("v%1").arg(h), h));
+        rig.bind(v);
+        recordErrors(v);
+        connect(v, &QZSidVariable::valueChanged, this, [&updates, v, h]() {
+            if (v->getValue() != 0)
+                ++updates[int(h)];
+        });
+        v->setActive(true);
+        vars.append(v);
+    }
+    QStringList connectionErrors;
+    connect(&rig.conn, &QZDeviceConnection::errorChanged, this, [&connectionErrors, &rig]() {
+        connectionErrors.append(rig.conn.getError().getMessage());
+    });
+
+    if (pageSwitch) {
+        QZSidInteger *first = vars.first();
+        auto batches = std::make_shared<int>(0);
+        connect(&rig.sim, &PellexSimulator::requestReceived, this, [first, batches](quint8 opcode) {
+            if (opcode != PellexSimulator::ReadMultipleId || ++*batches != 2)
+                return;
+            first->setActive(false);
+            first->setActive(true);
+        });
+    }
+
+    QVERIFY(rig.conn.open());
+    // The first good values come over the first link.
+    const auto allValued = [&updates]() {
+        return std::all_of(updates.cbegin() + 1, updates.cend(), [](int n) { return n > 0; });
+    };
+    QVERIFY(rig.advanceUntil(allValued, 4 * QZPellexConnection::tcpRetryTimeout));
+    QVERIFY2(links.size() == 1, qPrintable(QStringLiteral("%1 links").arg(links.size())));
+    QVERIFY(rig.advanceUntil([faulty]() { return faulty->hasError(); }, QZPellexConnection::tcpRetryTimeout));
+    QCOMPARE(rig.conn.getState(), QZDeviceConnection::Connected);
+    QCOMPARE(int(faulty->getError().getCode()), int(QZSidError::ReadMultipleValuesFailed));
+    QVERIFY2(faulty->getError().getMessage().contains(QLatin1String("does not fit"))
+                     && faulty->getError().getMessage().contains(name),
+             qPrintable(faulty->getError().getMessage()));
+    const QStringList told = messages.messages.filter(QStringLiteral("does not fit"));
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().contains(name), qPrintable(told.first()));
+
+    // Many passes with the variable found out: nothing comes and goes.
+    const int linksBefore = int(links.size());
+    const QZError deviceError = rig.device.getError();
+    QSignalSpy deviceChanges(&rig.device, &QZDevice::errorChanged);
+    QSignalSpy connectionChanges(&rig.conn, &QZDeviceConnection::errorChanged);
+    const int polls = rig.sim.requestCount(PellexSimulator::ReadMultipleId);
+    std::fill(updates.begin(), updates.end(), 0);
+    for (int step = 1; step <= 100; ++step) {
+        for (quint32 h = 1; h <= Count; ++h)
+            rig.sim.setValue(h, PellexSimulator::encodeInteger(qint64(step) * 64 + h, 4));
+        rig.advance(100);
+    }
+    QVERIFY(rig.sim.requestCount(PellexSimulator::ReadMultipleId) > polls + 40);
+    QVERIFY(allValued());
+    QCOMPARE(deviceChanges.size(), 0);
+    QCOMPARE(connectionChanges.size(), 0);
+    QCOMPARE(rig.device.getError().getMessage(), deviceError.getMessage());
+    QCOMPARE(int(links.size()), linksBefore);
+    QCOMPARE(rig.conn.getState(), QZDeviceConnection::Connected);
+    QVERIFY(messages.messages.filter(QStringLiteral("Connection lost")).isEmpty());
+    QCOMPARE(messages.messages.filter(QStringLiteral("does not fit")).size(), 1);
+
+    // Only the variable at fault ever had an error, and it never spoke of a
+    // time-out; nor did the connection.
+    for (const QString &error : std::as_const(variableErrors))
+        QVERIFY2(error.startsWith(name + QLatin1String(": ")) && !error.contains(QLatin1String("timed out")),
+                 qPrintable(error));
+    for (const QString &error : std::as_const(connectionErrors))
+        QVERIFY2(!error.contains(QLatin1String("timed out")), qPrintable(error));
+    for (const QZSidInteger *v : std::as_const(vars))
+        QCOMPARE(int(v->getError().getCode()), 0);
 }
 
 // The shipped simulator refuses, as a control does, a text longer than its

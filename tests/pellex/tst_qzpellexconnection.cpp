@@ -167,8 +167,9 @@ private Q_SLOTS:
     void repliesPairedWithTheirRequests();
     void staleReplyOfPreviousRequestDropped_data();
     void staleReplyOfPreviousRequestDropped();
-    void unfitReplyResetsLinkUnlessRepeated_data();
-    void unfitReplyResetsLinkUnlessRepeated();
+    void unfitReplyChecksTheLink_data();
+    void unfitReplyChecksTheLink();
+    void unfitWriteReplyEndsTheWrite();
     void frameWithoutRequestDropped();
     void failingResultReportedThenCleared();
     void closeFromErrorSignal_data();
@@ -775,30 +776,52 @@ void tst_QZPellexConnection::staleReplyOfPreviousRequestDropped()
     Q_UNUSED(awaiting);
 }
 
-void tst_QZPellexConnection::unfitReplyResetsLinkUnlessRepeated_data()
+void tst_QZPellexConnection::unfitReplyChecksTheLink_data()
 {
-    QTest::addColumn<bool>("everyTime"); // the control cuts every reply to the read, not just one
-    QTest::newRow("cut once") << false;
-    QTest::newRow("cut every time") << true;
+    QTest::addColumn<bool>("everyTime");  // the control cuts every reply to the read, not just one
+    // The unfit frame comes on top of the read's own reply, which comes
+    // after the client's next request (the link is out of step): that reply.
+    QTest::addColumn<QByteArray>("lateReply");
+    QTest::newRow("cut once") << false << QByteArray();
+    QTest::newRow("cut every time") << true << QByteArray();
+    QTest::newRow("extra frame, then the reply late") << false << hex("00 00 00 00 08");
+    // 0x41424300 reads as the identifier text "ABC".
+    QTest::newRow("extra frame, then a reply late that reads as an identifier") << false << hex("00 41 42 43 00");
 }
 
-// A reply that fits neither the awaited request nor the previous one puts the
-// link out of step the first time: nothing of it is applied and the link is
-// made anew. When the control answers the same request so again over the new
-// link, the reply is taken for its answer: the read fails with an error that
-// names it, the link goes on, and a message says so once.
-void tst_QZPellexConnection::unfitReplyResetsLinkUnlessRepeated()
+// A reply that fits neither the awaited read nor the previous request is
+// never applied, and the read is given up without marking its variable. The
+// control identifier is then asked: answered as ever, the link is in step,
+// and the frame was the control's answer; it stays up. When the control
+// answers the read so every time, the read fails with an error that names
+// the variable and a message says so once. When the frame came on top of the
+// read's own reply, that reply answers the identifier check: the link is out
+// of step and made anew, and no value of either frame lands.
+void tst_QZPellexConnection::unfitReplyChecksTheLink()
 {
     QFETCH(bool, everyTime);
+    QFETCH(QByteArray, lateReply);
+    const bool extraFrame = !lateReply.isEmpty();
     FakeRig rig(20);
     int reads = 0;
-    rig.control.setHandler([&reads, everyTime](const QByteArray &request) -> QByteArray {
+    bool replyOwed = false;
+    FakeControl &control = rig.control;
+    rig.control.setHandler([&reads, &replyOwed, &control, everyTime, extraFrame,
+                            lateReply](const QByteArray &request) -> QByteArray {
         switch (quint8(request.at(0))) {
-        case PellexSimulator::GetControlIdentifierId: return hex("00 43 31 00");
+        case PellexSimulator::GetControlIdentifierId:
+            if (std::exchange(replyOwed, false))
+                control.raw(FakeControl::frame(lateReply));
+            return hex("00 43 31 00");
         case PellexSimulator::GetApplicationIdentifierId: return hex("00 41 31 00");
         case PellexSimulator::QuerySupportedFunctionsId: return hex("00 23");
         case PellexSimulator::ReadValueId:
             ++reads;
+            if (reads == 1 && extraFrame) {
+                control.raw(FakeControl::frame(hex("00 00 00 09")));
+                replyOwed = true;
+                return QByteArray();
+            }
             return reads == 1 || everyTime ? hex("00 00 00 07") : hex("00 00 00 00 07");
         }
         return hex("FF");
@@ -810,24 +833,74 @@ void tst_QZPellexConnection::unfitReplyResetsLinkUnlessRepeated()
     MessageRecorder messages;
     QStringList errors;
     recordErrors(this, &conn, &errors);
+    QStringList variableErrors;
+    connect(v, &QZSidVariable::errorChanged, this, [v, &variableErrors]() {
+        if (v->hasError())
+            variableErrors.append(v->getError().getMessage());
+    });
     QVERIFY(conn.open());
-    QTRY_VERIFY(errors.contains(QStringLiteral("Reply to request 23 out of step.")));
     QTRY_VERIFY(reads >= 6);
     QTRY_COMPARE(conn.getState(), QZDeviceConnection::Connected);
     const QStringList lost = messages.messages.filter(QStringLiteral("Connection lost"));
-    QCOMPARE(lost.size(), 1);
-    QCOMPARE(errors.count(QStringLiteral("Reply to request 23 out of step.")), 1);
+    QCOMPARE(lost.size(), extraFrame ? 1 : 0);
+    QCOMPARE(errors.count(QStringLiteral("Reply to request 23 out of step.")), extraFrame ? 1 : 0);
+    QVERIFY2(errors.filter(QStringLiteral("timed out")).isEmpty(), qPrintable(errors.join(QLatin1String("; "))));
     if (everyTime) {
         QCOMPARE(int(v->getError().getCode()), int(QZSidError::ReadValueFailed));
-        QVERIFY2(v->getError().getMessage().contains(QLatin1String("does not fit")),
-                 qPrintable(v->getError().getMessage()));
-        QCOMPARE(messages.messages.filter(QStringLiteral("does not fit")).size(), 1);
+        QCOMPARE(v->getError().getMessage(), QStringLiteral("Reply of 4 bytes does not fit v"));
+        const QStringList told = messages.messages.filter(QStringLiteral("does not fit"));
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(QLatin1String(" v ")), qPrintable(told.first()));
         QVERIFY(seen.isEmpty() || seen == QList<int>{0});
     } else {
         QTRY_COMPARE(v->getValueAsQVariant().toInt(), 7);
         QCOMPARE(int(v->getError().getCode()), 0);
+        QVERIFY2(variableErrors.isEmpty(), qPrintable(variableErrors.join(QLatin1String("; "))));
         QVERIFY(messages.messages.filter(QStringLiteral("does not fit")).isEmpty());
+        for (int value : seen)
+            QVERIFY2(value == 0 || value == 7, qPrintable(QString::number(value, 16)));
     }
+}
+
+// A write answered with a frame that fits neither it nor the previous
+// request: the link is out of step (the control may have stored the value or
+// not), so the write ends not confirmed with what happened, never as a
+// time-out, and the link is made anew; the value read back is the control's.
+void tst_QZPellexConnection::unfitWriteReplyEndsTheWrite()
+{
+    FakeRig rig(20);
+    int writes = 0;
+    rig.control.setHandler([&writes](const QByteArray &request) -> QByteArray {
+        switch (quint8(request.at(0))) {
+        case PellexSimulator::GetControlIdentifierId: return hex("00 43 31 00");
+        case PellexSimulator::GetApplicationIdentifierId: return hex("00 41 31 00");
+        case PellexSimulator::QuerySupportedFunctionsId: return hex("00 23 25");
+        case PellexSimulator::ReadValueId: return hex("00 00 00 00 07");
+        case PellexSimulator::WriteValueId: return ++writes == 1 ? hex("00 00") : hex("00");
+        }
+        return hex("FF");
+    });
+    TestPellexConnection &conn = rig.conn;
+    conn.setReconnectInterval(100);
+    auto *v = qobject_cast<QZSidInteger *>(rig.v);
+    connect(v, &QZSidVariable::valueStored, &conn, &QZPellexConnection::valueChanged);
+    MessageRecorder messages;
+    QStringList errors;
+    recordErrors(this, &conn, &errors);
+    QList<int> writeEnds;
+    recordWriteEnds(this, v, &writeEnds);
+    QVERIFY(conn.open());
+    QTRY_COMPARE(v->getValue(), 7);
+    v->setValue(9);
+    QTRY_COMPARE(writeEnds.size(), 1);
+    QCOMPARE(writeEnds.first(), int(QZSidError::WriteValueFailed));
+    QCOMPARE(v->getError().getMessage(), QStringLiteral("Reply to request 25 out of step"));
+    QTRY_VERIFY(errors.contains(QStringLiteral("Reply to request 25 out of step.")));
+    QVERIFY2(errors.filter(QStringLiteral("timed out")).isEmpty(), qPrintable(errors.join(QLatin1String("; "))));
+    QTRY_COMPARE(conn.getState(), QZDeviceConnection::Connected);
+    QCOMPARE(messages.messages.filter(QStringLiteral("Connection lost")).size(), 1);
+    QTRY_COMPARE(v->getValue(), 7);
+    QCOMPARE(writes, 1);
 }
 
 // A frame that arrives while nothing is asked (here in the pause after a
