@@ -316,12 +316,6 @@ QSharedPointer<RemoteControlFtpFileEngineCache> RemoteControlFtpFileEngineHandle
     return ftpClaims().cache;
 }
 
-bool RemoteControlFtpFileEngineHandler::connectToHost(const QString &user, const QString &password)
-{
-    const auto cache = this->cache();
-    return cache && cache->connectToHost(user, password);
-}
-
 QFuture<bool> RemoteControlFtpFileEngineHandler::startConnect(const QString &user, const QString &password,
                                                               const std::shared_ptr<WorkStopper> &stopper)
 {

@@ -56,8 +56,6 @@ public:
     // at that path (or it lies in or above the mirrors' folder).
     static bool isLocalPath(const QString &root);
 
-    // Connects, waiting on the calling thread.
-    virtual bool connectToHost(const QString &user, const QString &password) = 0;
     // Connects without waiting: the future ends when the work on the worker
     // thread has; finishConnect() with its result, on this object's thread,
     // completes the connection. The stopper ends the worker's wait at once.
@@ -66,7 +64,7 @@ public:
     virtual bool finishConnect(bool reached) = 0;
     virtual bool disconnectFromHost() = 0;
     virtual bool isConnected() = 0;
-    // Why the last connectToHost failed, in words; empty when unknown.
+    // Why the last connection failed, in words; empty when unknown.
     virtual QString errorString() const { return QString(); }
     virtual QString remotePath(const QString &path) = 0;
     virtual void activate() = 0;
@@ -113,7 +111,6 @@ public:
                                       int validateInterval);
     ~RemoteControlFtpFileEngineHandler() override;
 
-    bool connectToHost(const QString &user, const QString &password) override;
     QFuture<bool> startConnect(const QString &user, const QString &password,
                                const std::shared_ptr<WorkStopper> &stopper) override;
     bool finishConnect(bool reached) override;

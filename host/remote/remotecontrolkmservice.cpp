@@ -348,19 +348,21 @@ QFuture<ApplicationListing> RemoteControlKMServiceNonCyberSecure::listApplicatio
     const QString folder = remoteAppPath();
     return QtConcurrent::run([host, folder, user, password, stopper] {
         ApplicationListing listing;
-        QBlockingFtp ftp(host, user, password, 0, true);
+        QBlockingFtp ftp(host, user, password, true);
         if (!stopper->setStop([&ftp] { ftp.requestStop(); })) {
             listing.error = QObject::tr("Listing the applications was stopped");
             return listing;
         }
         const auto release = qScopeGuard([&stopper] { stopper->clear(); });
-        if (!ftp.connectToHost()) {
-            listing.error = ftp.errorString();
+        const FtpResult login = ftp.connectToHost();
+        if (!login) {
+            listing.error = login.error;
             return listing;
         }
-        const QList<FtpUrlInfo> entries = ftp.list(folder);
-        if (!ftp.errorString().isEmpty() || !ftp.isLoggedIn()) {
-            listing.error = ftp.errorString();
+        FtpResult result;
+        const QList<FtpUrlInfo> entries = ftp.list(folder, &result);
+        if (!result) {
+            listing.error = result.error;
             return listing;
         }
         for (const FtpUrlInfo &entry : entries) {

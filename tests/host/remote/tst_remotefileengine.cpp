@@ -5,6 +5,7 @@
 #include "remotecontrolfileenginehandler.h"
 #include "remotecontrolftpfileengine.h"
 #include "remotecontrolftpfileenginecache.h"
+#include "mirrortestsupport.h"
 #include "remotetestsupport.h"
 #include "testfiles.h"
 
@@ -17,14 +18,17 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 
 using namespace RemoteTest;
+using namespace MirrorTest;
 using Kind = FtpServerFixture::Kind;
 
 namespace {
 
 const QString kAddress = QStringLiteral("127.000.000.001");
+constexpr int kTestWindowWait = 120000;
 
 void fillTree(Server &server)
 {
@@ -87,6 +91,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(TestFiles::usePrivateHome());
+        // The window's bound is tested on its own: elsewhere this thread
+        // waits for what it asks, however busy the machine.
+        RemoteControlFtpFileEngineCache::setWindowWaitLimit(kTestWindowWait);
         QVERIFY(m_local.isValid());
         QVERIFY(writeFile(m_local.filePath("data/x/local.txt"), "local"));
         QVERIFY(QFile::link(m_local.filePath("data"), m_local.filePath("link")));
@@ -213,7 +220,7 @@ private Q_SLOTS:
         fillFilterFolder(m_server->path("/DSK0A/Zarvel/GUI/Other/Filters"));
         QTemporaryDir here;
         fillFilterFolder(here.filePath("Filters"));
-        QVERIFY(m_handler->connectToHost({}, {}));
+        QVERIFY(connectHandler(*m_handler));
 
         const QString control = "/" + kAddress + "/DSK0A/Zarvel/GUI/Other/Filters";
         const QString local = here.filePath("Filters");
@@ -242,7 +249,7 @@ private Q_SLOTS:
     {
         REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
         QVERIFY(setUp(FtpServerFixture::PyFtpdlib));
-        QVERIFY(m_handler->connectToHost({}, {}));
+        QVERIFY(connectHandler(*m_handler));
         m_handler->activate();
         const QString app = "/" + kAddress + "/DSK0A/Zarvel/GUI/App";
         std::atomic<bool> stop{false};
@@ -275,7 +282,7 @@ private Q_SLOTS:
             auto *handler = new RemoteControlFtpFileEngineHandler(m_control.get(), 0, 0);
             handler->addRoot(QStringLiteral("/DSK0A/Zarvel/GUI"));
             if (cycle % 2 == 0)
-                QVERIFY(handler->connectToHost({}, {}));
+                QVERIFY(connectHandler(*handler));
             if (cycle % 3 == 0)
                 handler->activate();
             // The old handler goes here, while the reader may be asking it.
@@ -288,10 +295,12 @@ private Q_SLOTS:
         QVERIFY(rounds.load() >= 60);
     }
 
-    // On the window's thread a read of a running application's file waits
-    // for the control without running any event, and gives up after the
-    // FTP time-out with its reason in the log; what the application's start
-    // brought into the mirror is read from there without asking the control.
+    // On the window's thread a read of a running application's file that
+    // the mirror does not hold waits for the control no longer than the
+    // window's bound, without running any event and without an FTP operation
+    // on this thread, and fails for that read with the control and the file
+    // in the log; what the application's start brought into the mirror is
+    // read from there without asking the control.
     void readOnWindowThread()
     {
         REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
@@ -303,13 +312,12 @@ private Q_SLOTS:
         }, options);
         QVERIFY(m_server);
         QBlockingFtp::setDefaultPort(m_server->fixture->port());
-        QBlockingFtp::setDefaultTimeout(1500);
-        const auto restore = qScopeGuard([] { QBlockingFtp::setDefaultTimeout(20000); });
+        QBlockingFtp::setDefaultTimeout(20000);
         m_control = std::make_unique<RemoteControl>(QStringLiteral("127.0.0.1"), QStringLiteral("/DSK0A/Zarvel/GUI"));
         m_handler = new RemoteControlFtpFileEngineHandler(m_control.get(), 0, 0);
         m_control->setFileEngineHandler(m_handler);
         m_handler->addRoot(QStringLiteral("/DSK0A/Zarvel/GUI"));
-        QVERIFY(m_handler->connectToHost({}, {}));
+        QVERIFY(connectHandler(*m_handler));
         // What an application's start does, on its worker.
         bool filled = false;
         std::unique_ptr<QThread> start(QThread::create([&] {
@@ -344,14 +352,24 @@ private Q_SLOTS:
         bool eventRan = false;
         QMetaObject::invokeMethod(this, [&eventRan] { eventRan = true; }, Qt::QueuedConnection);
         const qint64 mainBefore = QBlockingFtp::operationCounts().mainThreadOperations;
+        RemoteControlFtpFileEngineCache::setWindowWaitLimit(1000);
+        const auto restoreWait = qScopeGuard([] { RemoteControlFtpFileEngineCache::setWindowWaitLimit(kTestWindowWait); });
         QFile slow(QStringLiteral("/DSK0A/Zarvel/GUI/Slow/stall.qml"));
         QVERIFY(!slow.open(QIODevice::ReadOnly));
         QVERIFY(!eventRan);
-        QVERIFY(QBlockingFtp::operationCounts().mainThreadOperations > mainBefore);
-        QVERIFY2(logged.contains(QStringLiteral("Control 127.000.000.001: /DSK0A/Zarvel/GUI/Slow/stall.qml cannot be "
-                                                "read: Connection timed out")),
-                 qPrintable(logged.join(QLatin1Char('\n'))));
+        QCOMPARE(QBlockingFtp::operationCounts().mainThreadOperations, mainBefore);
+        const bool named = std::any_of(logged.cbegin(), logged.cend(), [](const QString &line) {
+            return line.startsWith(QStringLiteral("Control 127.000.000.001: /DSK0A/Zarvel/GUI/Slow/stall.qml is not in "
+                                                  "the mirror yet"));
+        });
+        QVERIFY2(named, qPrintable(logged.join(QLatin1Char('\n'))));
         QTRY_VERIFY(eventRan);
+        // The other files still come while that one's transfer hangs.
+        QFile other(QStringLiteral("/DSK0A/Zarvel/GUI/Other/Other.zgui"));
+        RemoteControlFtpFileEngineCache::setWindowWaitLimit(kTestWindowWait);
+        QVERIFY(other.open(QIODevice::ReadOnly));
+        QCOMPARE(other.readAll(), QByteArray("zgui"));
+        QCOMPARE(QBlockingFtp::operationCounts().mainThreadOperations, mainBefore);
     }
 
     void serveFiles_data() { addServerRows(); }
@@ -362,7 +380,7 @@ private Q_SLOTS:
         QVERIFY(setUp(kind));
         const QString app = "/" + kAddress + "/DSK0A/Zarvel/GUI/App";
         QVERIFY(!QFileInfo::exists(app + "/main.qml")); // not connected yet
-        QVERIFY(m_handler->connectToHost({}, {}));
+        QVERIFY(connectHandler(*m_handler));
 
         QFile file(app + "/main.qml");
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -428,7 +446,7 @@ private Q_SLOTS:
         QFETCH(Kind, kind);
         REMOTE_SKIP_UNLESS(kind);
         QVERIFY(setUp(kind));
-        QVERIFY(m_handler->connectToHost({}, {}));
+        QVERIFY(connectHandler(*m_handler));
         QQmlEngine engine;
         QQmlComponent component(&engine, QUrl::fromLocalFile("/" + kAddress + "/DSK0A/Zarvel/GUI/App/main.qml"));
         QTRY_VERIFY_WITH_TIMEOUT(!component.isLoading(), 20000);
@@ -448,7 +466,7 @@ private Q_SLOTS:
     {
         REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
         QVERIFY(setUp(FtpServerFixture::PyFtpdlib));
-        QVERIFY(m_handler->connectToHost({}, {}));
+        QVERIFY(connectHandler(*m_handler));
         const QString app = "/" + kAddress + "/DSK0A/Zarvel/GUI/App";
         std::atomic<bool> stop{false};
         std::atomic<int> rounds{0};
@@ -482,13 +500,17 @@ private Q_SLOTS:
             const int before = rounds.load();
             QTRY_VERIFY_WITH_TIMEOUT(rounds.load() > before, 20000);
             QVERIFY(m_handler->disconnectFromHost());
-            QVERIFY(m_handler->connectToHost({}, {}));
+            QVERIFY(connectHandler(*m_handler));
         }
         const int before = served.load();
         QTRY_VERIFY_WITH_TIMEOUT(served.load() > before, 20000);
         stop = true;
         QVERIFY(reader->wait(30000));
         QCOMPARE(wrong.load(), 0);
+        // The reader's clients went with its thread, on it; the session's
+        // own connection stays.
+        QTRY_COMPARE(m_handler->cache()->threadClientCount(), 1);
+        QVERIFY(m_handler->disconnectFromHost());
         QCOMPARE(m_handler->cache()->threadClientCount(), 0);
     }
 
@@ -503,7 +525,7 @@ private Q_SLOTS:
         for (int cycle = 0; cycle < 15; ++cycle) {
             // An empty mirror: the loader has to fetch every file.
             QVERIFY(m_handler->cache()->clear());
-            QVERIFY(m_handler->connectToHost({}, {}));
+            QVERIFY(connectHandler(*m_handler));
             QQmlEngine engine;
             QQmlComponent component(&engine);
             const qint64 before = QBlockingFtp::operationCounts().total();
@@ -517,7 +539,7 @@ private Q_SLOTS:
             QVERIFY(m_handler->disconnectFromHost());
             QTRY_VERIFY_WITH_TIMEOUT(!component.isLoading(), 20000);
         }
-        QVERIFY(m_handler->connectToHost({}, {}));
+        QVERIFY(connectHandler(*m_handler));
         QQmlEngine engine;
         QQmlComponent component(&engine);
         component.loadUrl(url, QQmlComponent::Asynchronous);
