@@ -493,7 +493,10 @@ QFuture<ApplicationStart> RemoteControlKMServiceNonCyberSecure::prepareApplicati
     // lets go of the mirror before it returns, so the mirror always goes on
     // this thread, with its handler.
     QSharedPointer<RemoteControlFtpFileEngineCache> cache = handler->cache();
-    return QtConcurrent::run([cache, host = ip(), remote, extraFiles = m_extraFiles, stopper]() mutable {
+    // A MirrorTask, not QtConcurrent::run: a start job that goes waits for
+    // its worker, and must never run it on its own thread instead.
+    return MirrorTask<ApplicationStart>::start([cache, host = ip(), remote, extraFiles = m_extraFiles,
+                                                stopper]() mutable {
         const auto release = qScopeGuard([&cache] { cache.reset(); });
         ApplicationStart result;
         if (!cache->beginJob(stopper)) {
@@ -503,5 +506,5 @@ QFuture<ApplicationStart> RemoteControlKMServiceNonCyberSecure::prepareApplicati
         }
         const auto end = qScopeGuard([&cache, &stopper] { cache->endJob(stopper); });
         return downloadApplication(*cache, host, remote, extraFiles, stopper.get());
-    });
+    }).future();
 }
