@@ -70,6 +70,8 @@ struct RemoteControlFtpFileEngineCache::PendingRead
     std::condition_variable ended;
     bool finished = false;
     bool ok = false;
+    // Read and written on the window's thread only: it stopped waiting.
+    bool abandoned = false;
 
     void finish(bool result)
     {
@@ -420,10 +422,13 @@ FtpUrlInfo RemoteControlFtpFileEngineCache::urlInfo(const QString &remotePathIn)
     }
     if (!onOwnThread())
         return urlInfoHere(path);
-    FtpUrlInfo info;
-    if (!waitForReader<FtpUrlInfo>([this, path] { return urlInfoHere(path); }, &info))
-        windowReadPending(path);
-    return info;
+    bool probed = false;
+    if (!windowRead(QStringLiteral("probe:") + path, path, [this, path] { return urlInfoHere(path).isValid(); },
+                    &probed)
+        || !probed)
+        return {};
+    QMutexLocker lock(&m_mutex);
+    return m_infos.value(path.toLower());
 }
 
 FtpUrlInfo RemoteControlFtpFileEngineCache::urlInfoHere(const QString &path)
@@ -631,42 +636,60 @@ bool RemoteControlFtpFileEngineCache::fetch(const QString &remotePathIn, bool re
         return true;
     if (!onOwnThread())
         return fetchHere(path, revalidate);
-    // The window's thread: a reader fetches, and a read of the same path
-    // already under way is waited for instead of fetching twice.
+    bool ok = false;
+    if (!windowRead(path, path, [this, path, revalidate] {
+            const bool fetched = fetchHere(path, revalidate);
+            // The window asked: the operator learns why the file did not
+            // come, whether or not the window still waited for it.
+            if (!fetched) {
+                MessageLog::logGlobalMessage(tr("Control %1: %2").arg(m_key, m_clients->threadError()),
+                                             MessageLog::Error);
+            }
+            return fetched;
+        }, &ok))
+        return false;
+    return ok;
+}
+
+bool RemoteControlFtpFileEngineCache::windowRead(const QString &key, const QString &path,
+                                                 const std::function<bool()> &work, bool *result)
+{
+    // A reader does the work; a read of the same key already under way is
+    // waited for instead of starting it twice.
     std::shared_ptr<PendingRead> pending;
     bool start = false;
     {
         QMutexLocker lock(&m_mutex);
-        pending = m_pendingReads.value(path);
+        pending = m_pendingReads.value(key);
         if (!pending) {
             pending = std::make_shared<PendingRead>();
-            m_pendingReads.insert(path, pending);
+            m_pendingReads.insert(key, pending);
             start = true;
         }
     }
+    // One the window gave up on already is not waited for again: a load
+    // that asks several times would otherwise wait its bound each time.
+    if (pending->abandoned) {
+        qCDebug(lcCache).noquote() << "Control" << m_key << path << "still on its way";
+        return false;
+    }
     if (start) {
-        m_readers.start([this, path, revalidate, pending] {
-            const bool ok = fetchHere(path, revalidate);
-            // The window asked: the operator learns why the file did not
-            // come, whether or not the window still waited for it.
-            if (!ok) {
-                MessageLog::logGlobalMessage(tr("Control %1: %2").arg(m_key, m_clients->threadError()),
-                                             MessageLog::Error);
-            }
+        m_readers.start([this, key, work, pending] {
+            const bool ok = work();
             {
                 QMutexLocker lock(&m_mutex);
-                if (m_pendingReads.value(path) == pending)
-                    m_pendingReads.remove(path);
+                if (m_pendingReads.value(key) == pending)
+                    m_pendingReads.remove(key);
             }
             pending->finish(ok);
         });
     }
-    bool ok = false;
-    if (!pending->waitFor(windowWaitLimit(), &ok)) {
+    if (!pending->waitFor(windowWaitLimit(), result)) {
+        pending->abandoned = true;
         windowReadPending(path);
         return false;
     }
-    return ok;
+    return true;
 }
 
 bool RemoteControlFtpFileEngineCache::fetchHere(const QString &path, bool revalidate)

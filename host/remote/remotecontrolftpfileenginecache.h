@@ -148,6 +148,11 @@ private:
     // most windowWaitLimit(); false when it did not end in time (it goes on).
     template <typename T>
     bool waitForReader(const std::function<T()> &work, T *value);
+    // On the mirror's own thread: runs work on a reader, or joins the one
+    // under way for the same key, and waits for it at most
+    // windowWaitLimit(); false, with the read going on, when it did not end
+    // in time or the window gave up on it before.
+    bool windowRead(const QString &key, const QString &path, const std::function<bool()> &work, bool *result);
     // Logs that a read on the window's thread gave up waiting.
     void windowReadPending(const QString &path) const;
     bool onOwnThread() const;
