@@ -11,6 +11,7 @@
 
 #include <QDirIterator>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -455,6 +456,98 @@ private Q_SLOTS:
         QVERIFY(root);
         QCOMPARE(root->property("siblingText").toString(), QStringLiteral("from the control"));
         QTRY_COMPARE_WITH_TIMEOUT(root->property("imageStatus").toInt(), 1 /* Image.Ready */, 20000);
+    }
+
+    // A picture outside the application's folder, loaded synchronously by a
+    // QML Image on the window's thread from a control that sends it slowly
+    // or never: the load fails after the window's bound, a QML timer on the
+    // window's thread keeps firing while the transfer goes on, and once the
+    // file is in the mirror a reload shows it. Other files come meanwhile,
+    // and the control stays connected.
+    void synchronousImageNeverHoldsTheWindow_data()
+    {
+        QTest::addColumn<bool>("stalls");
+        QTest::newRow("dripping") << false;
+        QTest::newRow("stalled") << true;
+    }
+    void synchronousImageNeverHoldsTheWindow()
+    {
+        QFETCH(bool, stalls);
+        REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
+        FtpServerFixture::Options options;
+        if (stalls)
+            options.stall = QStringLiteral("slow.png");
+        else
+            options.rate = 10240;
+        m_server = startServer(FtpServerFixture::PyFtpdlib, [](Server &s) {
+            fillTree(s);
+            // A PNG the decoder reads whole, padded to take a few seconds.
+            writeFile(s.path("/DSK0A/Data/img/slow.png"),
+                      QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==")
+                          + QByteArray(40000, '\0'));
+        }, options);
+        QVERIFY(m_server);
+        QBlockingFtp::setDefaultPort(m_server->fixture->port());
+        QBlockingFtp::setDefaultTimeout(3000);
+        RemoteControlFtpFileEngineCache::setWindowWaitLimit(1000);
+        const auto restore = qScopeGuard([] {
+            QBlockingFtp::setDefaultTimeout(20000);
+            RemoteControlFtpFileEngineCache::setWindowWaitLimit(kTestWindowWait);
+        });
+        m_control = std::make_unique<RemoteControl>(QStringLiteral("127.0.0.1"), QStringLiteral("/DSK0A/Zarvel/GUI"));
+        m_handler = new RemoteControlFtpFileEngineHandler(m_control.get(), 0, 0);
+        m_control->setFileEngineHandler(m_handler);
+        m_handler->addRoot(QStringLiteral("/DSK0A"));
+        QVERIFY(connectHandler(*m_handler));
+        m_handler->activate();
+        QSignalSpy connection(m_handler, &RemoteControlFileEngineHandler::connectionStateChanged);
+        const QString local = m_handler->cache()->localPath(QStringLiteral("/DSK0A/Data/img/slow.png"));
+        const qint64 mainBefore = QBlockingFtp::operationCounts().mainThreadOperations;
+
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick 2.0\n"
+                          "Item {\n"
+                          "    property int ticks: 0\n"
+                          "    property alias picture: picture\n"
+                          "    Timer { interval: 1; repeat: true; running: true; onTriggered: ticks++ }\n"
+                          "    Image { id: picture; cache: false }\n"
+                          "}\n",
+                          QUrl());
+        std::unique_ptr<QObject> root(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        QObject *picture = root->property("picture").value<QObject *>();
+        QVERIFY(picture);
+        const QUrl source(QStringLiteral("file:///") + kAddress + QStringLiteral("/DSK0A/Data/img/slow.png"));
+        QVERIFY(!picture->property("asynchronous").toBool());
+        picture->setProperty("source", source);
+        // Status 3 is Image.Error: the window did not wait for the file.
+        QCOMPARE(picture->property("status").toInt(), 3);
+        QVERIFY(messageLogged(QStringLiteral("Control 127.000.000.001: /DSK0A/Data/img/slow.png is not in the "
+                                             "mirror yet")));
+        const int ticks = root->property("ticks").toInt();
+        QTRY_VERIFY(root->property("ticks").toInt() > ticks + 20);
+        // Meanwhile the application's other files are served.
+        RemoteControlFtpFileEngineCache::setWindowWaitLimit(kTestWindowWait);
+        QFile other(QStringLiteral("/DSK0A/Zarvel/GUI/App/Sibling.qml"));
+        QVERIFY(other.open(QIODevice::ReadOnly));
+        RemoteControlFtpFileEngineCache::setWindowWaitLimit(1000);
+        if (stalls) {
+            QTRY_VERIFY_WITH_TIMEOUT(messageLogged(QStringLiteral(
+                                         "Control 127.000.000.001: /DSK0A/Data/img/slow.png: Connection timed out")),
+                                     30000);
+            QVERIFY(!QFileInfo::exists(local));
+        } else {
+            QVERIFY(!QFileInfo::exists(local));
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(local), 60000);
+            // A reload finds the picture in the mirror.
+            picture->setProperty("source", QUrl());
+            picture->setProperty("source", source);
+            QTRY_COMPARE(picture->property("status").toInt(), 1 /* Image.Ready */);
+        }
+        QVERIFY(m_handler->isConnected());
+        QCOMPARE(connection.count(), 0);
+        QCOMPARE(QBlockingFtp::operationCounts().mainThreadOperations, mainBefore);
     }
 
     // A thread reads a control's files through the file engine, as the QML
