@@ -1,5 +1,6 @@
 #include "ftpthreadclients.h"
 
+#include <mutex>
 #include <QAtomicInteger>
 #include <QThread>
 
@@ -76,19 +77,19 @@ FtpThreadClients::~FtpThreadClients()
 
 quint64 FtpThreadClients::generation() const
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     return m_generation;
 }
 
 void FtpThreadClients::registerClient(const void *entry, QThread *thread, const QBlockingFtp::StopFlag &stop)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     m_clients[entry] = Registered{thread, stop};
 }
 
 void FtpThreadClients::unregisterClient(const void *entry)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     m_clients.erase(entry);
 }
 
@@ -109,7 +110,7 @@ QBlockingFtp *FtpThreadClients::forThisThread(const Login &login, FtpResult *fai
     quint64 generation;
     bool progress;
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::mutex> lock(m_mutex);
         if (m_stoppedJobs.count(current)) {
             why->error = QBlockingFtp::tr("The operation was stopped");
             why->stopped = true;
@@ -128,7 +129,7 @@ QBlockingFtp *FtpThreadClients::forThisThread(const Login &login, FtpResult *fai
         entry.progress = progress;
         // Listed before it logs in, so that stopAll() reaches the login too.
         registerClient(&entry, current, entry.client->stopFlag());
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::mutex> lock(m_mutex);
         if (generation != m_generation)
             entry.client->requestStop();
     }
@@ -140,7 +141,7 @@ QBlockingFtp *FtpThreadClients::forThisThread(const Login &login, FtpResult *fai
         if (!why->ok)
             return nullptr;
     }
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     if (generation != m_generation || m_stoppedJobs.count(current)) {
         why->ok = false;
         why->error = QBlockingFtp::tr("The operation was stopped");
@@ -154,7 +155,7 @@ bool FtpThreadClients::watch(const QBlockingFtp::StopFlag &stop, quint64 generat
 {
     if (!stop)
         return false;
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     if (generation != m_generation) {
         stop->store(true);
         return false;
@@ -168,7 +169,7 @@ bool FtpThreadClients::watch(const QBlockingFtp::StopFlag &stop, quint64 generat
 
 void FtpThreadClients::stopAll()
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     ++m_generation;
     for (const auto &entry : m_clients)
         entry.second.stop->store(true);
@@ -183,7 +184,7 @@ void FtpThreadClients::stopAll()
 
 int FtpThreadClients::threadClientCount() const
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     return int(std::count_if(m_clients.begin(), m_clients.end(),
                              [](const auto &entry) { return !entry.second.stop->load(); }));
 }
@@ -191,7 +192,7 @@ int FtpThreadClients::threadClientCount() const
 void FtpThreadClients::beginJob(bool showProgress)
 {
     QThread *const current = QThread::currentThread();
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     m_stoppedJobs.erase(current);
     // The thread's client follows on its next use: one of the thread's
     // earlier work would not show the job's progress.
@@ -203,7 +204,7 @@ void FtpThreadClients::beginJob(bool showProgress)
 
 void FtpThreadClients::stopJob(QThread *thread)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     m_stoppedJobs.insert(thread);
     for (const auto &entry : m_clients) {
         if (entry.second.thread == thread)
@@ -214,7 +215,7 @@ void FtpThreadClients::stopJob(QThread *thread)
 void FtpThreadClients::endJob()
 {
     QThread *const current = QThread::currentThread();
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     m_stoppedJobs.erase(current);
     // Later work of this thread is quiet again.
     m_progressJobs.erase(current);

@@ -2,7 +2,7 @@
 
 #include "qblockingftp.h"
 
-#include <QMutex>
+#include <mutex>
 #include <QString>
 
 #include <map>
@@ -86,7 +86,7 @@ private:
     };
 
     const quint64 m_id;
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
     std::map<const void *, Registered> m_clients;
     std::vector<std::weak_ptr<std::atomic<bool>>> m_watched;
     quint64 m_generation = 0;

@@ -6,8 +6,8 @@
 #include <QObject>
 
 #include <memory>
+#include <shared_mutex>
 #include <QPointer>
-#include <QReadWriteLock>
 #include <QSharedPointer>
 #include <QStringList>
 
@@ -81,7 +81,7 @@ public:
         virtual ~Claims();
         virtual FileEnginePointer create(const QString &fileName) const = 0;
 
-        mutable QReadWriteLock lock;
+        mutable std::shared_mutex lock;
         QStringList roots;
     };
 

@@ -122,7 +122,7 @@ RemoteControlFtpFileEngineCache::~RemoteControlFtpFileEngineCache()
     m_readers.waitForDone();
     m_sessionPool.waitForDone();
     // The folder's files go with the last mirror of this control.
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_validated.clear();
     m_infos.clear();
 }
@@ -139,7 +139,7 @@ void RemoteControlFtpFileEngineCache::setWindowWaitLimit(int milliseconds)
 
 bool RemoteControlFtpFileEngineCache::isConnected() const
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return m_enabled;
 }
 
@@ -150,7 +150,7 @@ int RemoteControlFtpFileEngineCache::threadClientCount() const
 
 bool RemoteControlFtpFileEngineCache::isValidated(const QString &remotePath) const
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return m_validated.contains(cleanRemotePath(remotePath));
 }
 
@@ -158,7 +158,7 @@ void RemoteControlFtpFileEngineCache::setConnected(bool connected)
 {
     bool before;
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
         before = m_enabled;
         m_enabled = connected;
     }
@@ -168,7 +168,7 @@ void RemoteControlFtpFileEngineCache::setConnected(bool connected)
 
 QString RemoteControlFtpFileEngineCache::errorString() const
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return m_errorString;
 }
 
@@ -185,7 +185,7 @@ QFuture<bool> RemoteControlFtpFileEngineCache::startConnect(const QString &user,
     if (root().isEmpty())
         return QtFuture::makeReadyFuture(false);
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
         m_user = user;
         m_password = password;
         m_errorString.clear();
@@ -243,7 +243,7 @@ bool RemoteControlFtpFileEngineCache::logInAndSynchronize()
     FtpResult login;
     QBlockingFtp *const ftp = clientForThisThread(&login);
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
         m_errorString = ftp ? QString() : login.error;
     }
     if (!ftp)
@@ -260,7 +260,7 @@ bool RemoteControlFtpFileEngineCache::logInAndSynchronize()
     MessageLog::logGlobalMessage(text, MessageLog::Error);
     if (ftp->isLoggedIn())
         return true;
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_errorString = tr("The check of the mirrored files stopped at %1").arg(failure);
     return false;
 }
@@ -316,7 +316,7 @@ QBlockingFtp *RemoteControlFtpFileEngineCache::clientForThisThread(FtpResult *fa
     }
     FtpThreadClients::Login login;
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
         login = {m_key, m_user, m_password};
     }
     return m_clients->forThisThread(login, failure);
@@ -335,7 +335,7 @@ bool RemoteControlFtpFileEngineCache::disconnectFromHost()
     }
     m_connectPending = false;
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
         m_enabled = false;
     }
     // After the state: a thread whose operation is stopped finds the mirror
@@ -348,7 +348,7 @@ bool RemoteControlFtpFileEngineCache::disconnectFromHost()
 
 void RemoteControlFtpFileEngineCache::storeInfo(const QString &remotePath, const FtpUrlInfo &info)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
     FtpUrlInfo stored = info;
     stored.setName(remotePath);
     m_infos.insert(remotePath.toLower(), stored);
@@ -360,14 +360,14 @@ void RemoteControlFtpFileEngineCache::storeInfo(const QString &remotePath, const
 
 void RemoteControlFtpFileEngineCache::validate(const QString &remotePath)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (!m_validated.contains(remotePath))
         m_validated.append(remotePath);
 }
 
 void RemoteControlFtpFileEngineCache::unvalidate(const QString &remotePath)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_validated.removeAll(remotePath);
 }
 
@@ -415,7 +415,7 @@ FtpUrlInfo RemoteControlFtpFileEngineCache::urlInfo(const QString &remotePathIn)
     if (path.isNull() || !isConnected())
         return {};
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
         const auto it = m_infos.constFind(path.toLower());
         if (it != m_infos.constEnd())
             return it.value();
@@ -427,7 +427,7 @@ FtpUrlInfo RemoteControlFtpFileEngineCache::urlInfo(const QString &remotePathIn)
                     &probed)
         || !probed)
         return {};
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return m_infos.value(path.toLower());
 }
 
@@ -480,7 +480,7 @@ QStringList RemoteControlFtpFileEngineCache::entryListHere(const QString &path, 
         // The listing is as good as a probe of each entry.
         const QString child = path == QLatin1String("/") ? QLatin1Char('/') + entry.name()
                                                          : path + QLatin1Char('/') + entry.name();
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
         if (!m_infos.contains(child.toLower()))
             storeInfo(child, entry);
     }
@@ -528,7 +528,7 @@ bool RemoteControlFtpFileEngineCache::download(QBlockingFtp *ftp, const QString 
     // stores it first) spares the download its own size query.
     qint64 listedSize = -1;
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
         const FtpUrlInfo info = m_infos.value(remotePath.toLower());
         if (info.isValid() && info.isFile())
             listedSize = info.size();
@@ -549,7 +549,7 @@ bool RemoteControlFtpFileEngineCache::download(QBlockingFtp *ftp, const QString 
     const qint64 room = m_folder.room(oldSize);
     QString key;
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
         key = m_key;
     }
     const auto refuse = [&](bool fileLimit) {
@@ -608,7 +608,7 @@ bool RemoteControlFtpFileEngineCache::servedFromMirror(const QString &path, bool
     bool validated;
     qint64 absentSince = -1;
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
         cachedParent = m_infos.value(parent.toLower());
         cached = m_infos.value(path.toLower());
         validated = m_validated.contains(path);
@@ -659,7 +659,7 @@ bool RemoteControlFtpFileEngineCache::windowRead(const QString &key, const QStri
     std::shared_ptr<PendingRead> pending;
     bool start = false;
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
         pending = m_pendingReads.value(key);
         if (!pending) {
             pending = std::make_shared<PendingRead>();
@@ -677,7 +677,7 @@ bool RemoteControlFtpFileEngineCache::windowRead(const QString &key, const QStri
         m_readers.start([this, key, work, pending] {
             const bool ok = work();
             {
-                QMutexLocker lock(&m_mutex);
+                const std::lock_guard<std::recursive_mutex> lock(m_mutex);
                 if (m_pendingReads.value(key) == pending)
                     m_pendingReads.remove(key);
             }
@@ -702,7 +702,7 @@ bool RemoteControlFtpFileEngineCache::fetchHere(const QString &path, bool revali
     FtpUrlInfo cached;
     bool validated;
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
         cached = m_infos.value(path.toLower());
         validated = m_validated.contains(path);
     }
@@ -784,7 +784,7 @@ bool RemoteControlFtpFileEngineCache::fetchTreeHere(const QString &path, const Q
         return false;
     FtpUrlInfo info;
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
         info = m_infos.value(path.toLower());
     }
     if (!info.isValid() || info.size() < 0)
@@ -840,7 +840,7 @@ bool RemoteControlFtpFileEngineCache::fetchTreeHere(const QString &path, const Q
             FtpUrlInfo cached;
             bool validated;
             {
-                QMutexLocker lock(&m_mutex);
+                const std::lock_guard<std::recursive_mutex> lock(m_mutex);
                 cached = m_infos.value(child.toLower());
                 validated = m_validated.contains(child);
             }
@@ -889,7 +889,7 @@ bool RemoteControlFtpFileEngineCache::uploadHere(const QString &path)
         storeInfo(path, probe);
         validate(path);
     } else {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
         QFile::remove(localPath(path));
         m_infos.remove(path.toLower());
         m_validated.removeAll(path);
@@ -901,7 +901,7 @@ bool RemoteControlFtpFileEngineCache::uploadHere(const QString &path)
 
 bool RemoteControlFtpFileEngineCache::clear()
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_validated.clear();
     m_infos.clear();
     return m_folder.clear();
@@ -932,7 +932,7 @@ void RemoteControlFtpFileEngineCache::applyProbe(QBlockingFtp *ftp, const QStrin
     bool validated;
     bool unchecked;
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
         unchecked = m_unchecked.remove(path);
         validated = unchecked || m_validated.contains(path);
     }
@@ -991,7 +991,7 @@ bool RemoteControlFtpFileEngineCache::refreshEntry(QBlockingFtp *ftp, const QStr
         return fail(result.error);
     FtpUrlInfo cached;
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
         cached = m_infos.value(path.toLower());
     }
     bool ok = true;
@@ -1015,7 +1015,7 @@ bool RemoteControlFtpFileEngineCache::refreshFolders(QBlockingFtp *ftp,
     }
     QString key;
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
         key = m_key;
     }
     for (auto it = byFolder.cbegin(); it != byFolder.cend(); ++it) {
@@ -1061,7 +1061,7 @@ bool RemoteControlFtpFileEngineCache::synchronize(QBlockingFtp *ftp, QString *fa
     QStringList onDisk;
     QHash<QString, FtpUrlInfo> infos;
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
         infos = m_infos;
         const QString mirror = root();
         if (!mirror.isEmpty() && QFileInfo(mirror).isDir()) {
@@ -1087,7 +1087,7 @@ bool RemoteControlFtpFileEngineCache::synchronize(QBlockingFtp *ftp, QString *fa
         m_unchecked = QSet<QString>(onDisk.cbegin(), onDisk.cend());
     }
     const auto done = qScopeGuard([this] {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
         m_unchecked.clear();
     });
     for (const QString &path : std::as_const(onDisk)) {
@@ -1097,7 +1097,7 @@ bool RemoteControlFtpFileEngineCache::synchronize(QBlockingFtp *ftp, QString *fa
         }
     }
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
         infos = m_infos;
     }
     return refreshFolders(ftp, infos, true, false, failure);
@@ -1131,7 +1131,7 @@ void RemoteControlFtpFileEngineCache::runRefresh()
     const bool completed = refreshCache();
     int pass;
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
         pass = m_passCount;
     }
     Q_EMIT refreshFinished(pass, completed);
@@ -1145,7 +1145,7 @@ bool RemoteControlFtpFileEngineCache::refreshCache()
     QString password;
     int pass;
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
         infos = m_infos;
         key = m_key;
         user = m_user;

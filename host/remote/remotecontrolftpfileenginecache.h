@@ -8,7 +8,7 @@
 #include <QFuture>
 #include <QHash>
 #include <QObject>
-#include <QRecursiveMutex>
+#include <mutex>
 #include <QSet>
 #include <QStringList>
 #include <QThreadPool>
@@ -193,7 +193,7 @@ private:
     // When each path last probed missing was found so.
     QHash<QString, qint64> m_absentSince;
     QStringList m_validated;
-    mutable QRecursiveMutex m_mutex;
+    mutable std::recursive_mutex m_mutex;
     int m_keepAliveInterval;
     int m_keepAliveTimer = 0;
     int m_validateTimer = 0;
