@@ -122,9 +122,7 @@ RemoteControlFtpFileEngineCache::~RemoteControlFtpFileEngineCache()
     m_readers.waitForDone();
     m_sessionPool.waitForDone();
     // The folder's files go with the last mirror of this control.
-    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_validated.clear();
-    m_infos.clear();
+    m_entries.clear();
 }
 
 int RemoteControlFtpFileEngineCache::windowWaitLimit()
@@ -150,8 +148,7 @@ int RemoteControlFtpFileEngineCache::threadClientCount() const
 
 bool RemoteControlFtpFileEngineCache::isValidated(const QString &remotePath) const
 {
-    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return m_validated.contains(cleanRemotePath(remotePath));
+    return m_entries.isValidated(cleanRemotePath(remotePath));
 }
 
 void RemoteControlFtpFileEngineCache::setConnected(bool connected)
@@ -348,27 +345,17 @@ bool RemoteControlFtpFileEngineCache::disconnectFromHost()
 
 void RemoteControlFtpFileEngineCache::storeInfo(const QString &remotePath, const FtpUrlInfo &info)
 {
-    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    FtpUrlInfo stored = info;
-    stored.setName(remotePath);
-    m_infos.insert(remotePath.toLower(), stored);
-    if (info.size() < 0)
-        m_absentSince.insert(remotePath.toLower(), QDateTime::currentMSecsSinceEpoch());
-    else
-        m_absentSince.remove(remotePath.toLower());
+    m_entries.store(remotePath, info);
 }
 
 void RemoteControlFtpFileEngineCache::validate(const QString &remotePath)
 {
-    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    if (!m_validated.contains(remotePath))
-        m_validated.append(remotePath);
+    m_entries.validate(remotePath);
 }
 
 void RemoteControlFtpFileEngineCache::unvalidate(const QString &remotePath)
 {
-    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_validated.removeAll(remotePath);
+    m_entries.unvalidate(remotePath);
 }
 
 template <typename T>
@@ -415,10 +402,9 @@ FtpUrlInfo RemoteControlFtpFileEngineCache::urlInfo(const QString &remotePathIn)
     if (path.isNull() || !isConnected())
         return {};
     {
-        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        const auto it = m_infos.constFind(path.toLower());
-        if (it != m_infos.constEnd())
-            return it.value();
+        const FtpUrlInfo known = m_entries.info(path);
+        if (known.isValid())
+            return known;
     }
     if (!onOwnThread())
         return urlInfoHere(path);
@@ -427,8 +413,7 @@ FtpUrlInfo RemoteControlFtpFileEngineCache::urlInfo(const QString &remotePathIn)
                     &probed)
         || !probed)
         return {};
-    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return m_infos.value(path.toLower());
+    return m_entries.info(path);
 }
 
 FtpUrlInfo RemoteControlFtpFileEngineCache::urlInfoHere(const QString &path)
@@ -480,9 +465,7 @@ QStringList RemoteControlFtpFileEngineCache::entryListHere(const QString &path, 
         // The listing is as good as a probe of each entry.
         const QString child = path == QLatin1String("/") ? QLatin1Char('/') + entry.name()
                                                          : path + QLatin1Char('/') + entry.name();
-        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        if (!m_infos.contains(child.toLower()))
-            storeInfo(child, entry);
+        m_entries.storeIfUnknown(child, entry);
     }
     return names;
 }
@@ -528,8 +511,7 @@ bool RemoteControlFtpFileEngineCache::download(QBlockingFtp *ftp, const QString 
     // stores it first) spares the download its own size query.
     qint64 listedSize = -1;
     {
-        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        const FtpUrlInfo info = m_infos.value(remotePath.toLower());
+        const FtpUrlInfo info = m_entries.info(remotePath);
         if (info.isValid() && info.isFile())
             listedSize = info.size();
     }
@@ -602,26 +584,14 @@ bool RemoteControlFtpFileEngineCache::servedFromMirror(const QString &path, bool
 {
     if (revalidate)
         return false;
-    const QString parent = FtpMirrorFolder::parentOf(path);
-    FtpUrlInfo cachedParent;
-    FtpUrlInfo cached;
-    bool validated;
-    qint64 absentSince = -1;
-    {
-        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        cachedParent = m_infos.value(parent.toLower());
-        cached = m_infos.value(path.toLower());
-        validated = m_validated.contains(path);
-        absentSince = m_absentSince.value(path.toLower(), -1);
-    }
     // A path the control reported missing stays missing for a while (or
     // until a refresh pass finds it): a panel that asks for it again and
     // again does not ask the control each time.
-    if (cached.isValid() && cached.size() < 0 && absentSince >= 0
-        && QDateTime::currentMSecsSinceEpoch() - absentSince < AbsenceMemoryMs)
+    if (m_entries.recentlyAbsent(path, AbsenceMemoryMs))
         return true;
     const QString local = localPath(path);
-    return cachedParent.isValid() && cached.isValid() && validated
+    return m_entries.info(FtpMirrorFolder::parentOf(path)).isValid() && m_entries.info(path).isValid()
+        && m_entries.isValidated(path)
         && (QFileInfo::exists(local) || QFileInfo(local).isSymLink());
 }
 
@@ -699,13 +669,8 @@ bool RemoteControlFtpFileEngineCache::fetchHere(const QString &path, bool revali
     if (servedFromMirror(path, revalidate))
         return true;
     const QString parent = FtpMirrorFolder::parentOf(path);
-    FtpUrlInfo cached;
-    bool validated;
-    {
-        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        cached = m_infos.value(path.toLower());
-        validated = m_validated.contains(path);
-    }
+    const FtpUrlInfo cached = m_entries.info(path);
+    const bool validated = m_entries.isValidated(path);
     const QString local = localPath(path);
     FtpResult result;
     QBlockingFtp *const ftp = clientForThisThread(&result);
@@ -782,11 +747,7 @@ bool RemoteControlFtpFileEngineCache::fetchTreeHere(const QString &path, const Q
 {
     if (!fetchHere(path, revalidate))
         return false;
-    FtpUrlInfo info;
-    {
-        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        info = m_infos.value(path.toLower());
-    }
+    const FtpUrlInfo info = m_entries.info(path);
     if (!info.isValid() || info.size() < 0)
         return false;
     if (!info.isDir())
@@ -837,13 +798,8 @@ bool RemoteControlFtpFileEngineCache::fetchTreeHere(const QString &path, const Q
                 folders.append({child, folder.depth + 1});
                 continue;
             }
-            FtpUrlInfo cached;
-            bool validated;
-            {
-                const std::lock_guard<std::recursive_mutex> lock(m_mutex);
-                cached = m_infos.value(child.toLower());
-                validated = m_validated.contains(child);
-            }
+            const FtpUrlInfo cached = m_entries.info(child);
+            const bool validated = m_entries.isValidated(child);
             const bool changed = !validated || !QFileInfo::exists(local) || isChanged(entry, cached);
             storeInfo(child, entry);
             if (changed && !download(ftp, child, &result)) {
@@ -889,10 +845,8 @@ bool RemoteControlFtpFileEngineCache::uploadHere(const QString &path)
         storeInfo(path, probe);
         validate(path);
     } else {
-        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
         QFile::remove(localPath(path));
-        m_infos.remove(path.toLower());
-        m_validated.removeAll(path);
+        m_entries.remove(path);
     }
     // The local copy was written through an engine, outside the count.
     m_folder.forgetBytes();
@@ -901,9 +855,7 @@ bool RemoteControlFtpFileEngineCache::uploadHere(const QString &path)
 
 bool RemoteControlFtpFileEngineCache::clear()
 {
-    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_validated.clear();
-    m_infos.clear();
+    m_entries.clear();
     return m_folder.clear();
 }
 
@@ -929,13 +881,8 @@ void RemoteControlFtpFileEngineCache::applyProbe(QBlockingFtp *ftp, const QStrin
                                                  bool *ok, FtpResult *result)
 {
     *ok = true;
-    bool validated;
-    bool unchecked;
-    {
-        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        unchecked = m_unchecked.remove(path);
-        validated = unchecked || m_validated.contains(path);
-    }
+    const bool unchecked = m_entries.takeUnchecked(path);
+    const bool validated = unchecked || m_entries.isValidated(path);
     if (probe.size() < 0 || !(probe.isFile() || probe.isDir())) {
         storeInfo(path, absentInfo(path));
         if (validated) {
@@ -989,11 +936,7 @@ bool RemoteControlFtpFileEngineCache::refreshEntry(QBlockingFtp *ftp, const QStr
     const FtpUrlInfo probe = ftp->statRemotePath(path, &result);
     if (!probe.isValid())
         return fail(result.error);
-    FtpUrlInfo cached;
-    {
-        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        cached = m_infos.value(path.toLower());
-    }
+    const FtpUrlInfo cached = m_entries.info(path);
     bool ok = true;
     applyProbe(ftp, path, cached, probe, &ok, &result);
     return ok || fail(result.error);
@@ -1059,10 +1002,8 @@ bool RemoteControlFtpFileEngineCache::refreshFolders(QBlockingFtp *ftp,
 bool RemoteControlFtpFileEngineCache::synchronize(QBlockingFtp *ftp, QString *failure)
 {
     QStringList onDisk;
-    QHash<QString, FtpUrlInfo> infos;
+    QHash<QString, FtpUrlInfo> infos = m_entries.snapshot();
     {
-        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        infos = m_infos;
         const QString mirror = root();
         if (!mirror.isEmpty() && QFileInfo(mirror).isDir()) {
             QDirIterator it(mirror, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Readable
@@ -1083,23 +1024,16 @@ bool RemoteControlFtpFileEngineCache::synchronize(QBlockingFtp *ftp, QString *fa
         // What lies in the mirror is current only once the check below has
         // found it so: a check that stops early leaves the rest to be
         // fetched again.
-        m_validated.clear();
-        m_unchecked = QSet<QString>(onDisk.cbegin(), onDisk.cend());
+        m_entries.beginCheck(onDisk);
     }
-    const auto done = qScopeGuard([this] {
-        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        m_unchecked.clear();
-    });
+    const auto done = qScopeGuard([this] { m_entries.endCheck(); });
     for (const QString &path : std::as_const(onDisk)) {
         if (!infos.contains(path.toLower())) {
             if (!refreshEntry(ftp, path, failure))
                 return false;
         }
     }
-    {
-        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        infos = m_infos;
-    }
+    infos = m_entries.snapshot();
     return refreshFolders(ftp, infos, true, false, failure);
 }
 
@@ -1146,7 +1080,7 @@ bool RemoteControlFtpFileEngineCache::refreshCache()
     int pass;
     {
         const std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        infos = m_infos;
+        infos = m_entries.snapshot();
         key = m_key;
         user = m_user;
         password = m_password;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ftpmirrorentries.h"
 #include "ftpmirrorfolder.h"
 #include "ftpurlinfo.h"
 #include "mirrortask.h"
@@ -189,10 +190,8 @@ private:
     FtpMirrorFolder m_folder;
     // Every thread's FTP client of this mirror, one per thread.
     const std::shared_ptr<FtpThreadClients> m_clients;
-    QHash<QString, FtpUrlInfo> m_infos;
-    // When each path last probed missing was found so.
-    QHash<QString, qint64> m_absentSince;
-    QStringList m_validated;
+    FtpMirrorEntries m_entries;
+    // Guards the login, the state and the window's reads under way.
     mutable std::recursive_mutex m_mutex;
     int m_keepAliveInterval;
     int m_keepAliveTimer = 0;
@@ -214,8 +213,5 @@ private:
     // Reads the window's thread stopped waiting for, by path: a new read of
     // the same path waits for the one under way instead of fetching again.
     QHash<QString, std::shared_ptr<PendingRead>> m_pendingReads;
-    // Copies found in the mirror when a connection began whose check has not
-    // reached them yet: they count as current only once checked.
-    QSet<QString> m_unchecked;
     bool m_enabled = false;
 };
