@@ -800,6 +800,30 @@ private Q_SLOTS:
         QCOMPARE(readFile(cache.localPath("/apps/zstall/b.txt")), QByteArray("after the stall"));
     }
 
+    // A copy in the mirror that the mirror has no entry for is probed on its
+    // own when the check begins; a probe the control never answers stops the
+    // check, and the message names the path once.
+    void checkNamesItsPathOnce()
+    {
+        REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
+        FtpServerFixture::Options options;
+        options.stall = QStringLiteral("lonely");
+        auto server = startServer(
+            FtpServerFixture::PyFtpdlib, [](Server &s) { writeFile(s.path("/apps/lonely.txt"), "l"); }, options);
+        QVERIFY(server);
+        QBlockingFtp::setDefaultPort(server->fixture->port());
+        QBlockingFtp::setDefaultTimeout(1500);
+        const auto restore = qScopeGuard([] { QBlockingFtp::setDefaultTimeout(20000); });
+        RemoteControlFtpFileEngineCache cache(kKey, 0, 0);
+        QVERIFY(writeFile(cache.localPath("/apps/lonely.txt"), "left from before"));
+        QVERIFY(!connectMirror(cache));
+        QCOMPARE(cache.errorString(),
+                 QStringLiteral("The check of the mirrored files stopped at /apps/lonely.txt: Connection timed out"));
+        QTRY_VERIFY(messageLogged(QStringLiteral("Control 127.000.000.001: the check of the files mirrored from it "
+                                                 "stopped at /apps/lonely.txt: Connection timed out")));
+        QVERIFY(!messageLogged(QStringLiteral("/apps/lonely.txt: /apps/lonely.txt")));
+    }
+
     // A check that stops at a file it cannot bring (here: one that grew past
     // the mirror's per-file limit) while the control still answers: the
     // connection holds, a message says where the check stopped, and a file
