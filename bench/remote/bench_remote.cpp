@@ -29,6 +29,7 @@
 #include "remotecontrolftpfileenginecache.h"
 #include "roundstats.h"
 #include "testfiles.h"
+#include "workstopper.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -36,6 +37,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSemaphore>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -195,7 +197,7 @@ LoopResult clientLoop(const QStringList &files, const QString &target)
     const qint64 waitsBefore = QBlockingFtp::operationCounts().fullWaits;
     QElapsedTimer timer;
     timer.start();
-    QBlockingFtp client(QStringLiteral("127.000.000.001"), QString(), QString(), 0, false);
+    QBlockingFtp client(QStringLiteral("127.000.000.001"), QString(), QString(), false);
     if (!client.connectToHost())
         qFatal("client cannot connect");
     for (const QString &path : files) {
@@ -211,6 +213,34 @@ LoopResult clientLoop(const QStringList &files, const QString &target)
     return result;
 }
 
+// Connects a mirror and waits for the session thread's work to end (its
+// future never runs the work on this thread).
+bool connectMirror(RemoteControlFtpFileEngineCache &cache)
+{
+    QFuture<bool> future = cache.startConnect({}, {}, std::make_shared<WorkStopper>());
+    future.waitForFinished();
+    return cache.finishConnect(future.result());
+}
+
+// One refresh pass on its pool thread, waited for; whether it completed.
+bool refreshMirror(RemoteControlFtpFileEngineCache &cache)
+{
+    QSemaphore ended;
+    std::atomic<bool> completed{false};
+    const auto connection = QObject::connect(
+        &cache, &RemoteControlFtpFileEngineCache::refreshFinished, &cache,
+        [&](int, bool done) {
+            completed = done;
+            ended.release();
+        },
+        Qt::DirectConnection);
+    const bool started = cache.startRefresh();
+    if (started)
+        ended.acquire();
+    QObject::disconnect(connection);
+    return started && completed;
+}
+
 // The whole tree into a fresh mirror, the connection included.
 LoopResult mirrorTree()
 {
@@ -219,7 +249,7 @@ LoopResult mirrorTree()
     RemoteControlFtpFileEngineCache cache(QStringLiteral("127.000.000.001"), 0, 0);
     QElapsedTimer timer;
     timer.start();
-    if (!cache.connectToHost({}, {}) || !cache.fetchTree(QStringLiteral("/GUI/App"), {}, true))
+    if (!connectMirror(cache) || !cache.fetchTree(QStringLiteral("/GUI/App"), {}, true))
         qFatal("mirroring failed");
     result.ms = double(timer.nsecsElapsed()) / 1e6;
     result.stalls = int(QBlockingFtp::operationCounts().fullWaits - waitsBefore);
@@ -312,6 +342,8 @@ int main(int argc, char *argv[])
         QStringLiteral("Stay in the system's network instead of a private namespace."));
     parser.addOptions({roundsOption, easyOption, sharedOption});
     parser.process(app);
+    // The mirror's own thread here is no window: it waits for whole trees.
+    RemoteControlFtpFileEngineCache::setWindowWaitLimit(600000);
     const bool inOwnNetwork = qEnvironmentVariableIsSet(kNetnsVariable);
     if (!inOwnNetwork && !parser.isSet(sharedOption)) {
         const int code = runInOwnNetwork(app.arguments());
@@ -434,7 +466,7 @@ int main(int argc, char *argv[])
     auto *handler = new RemoteControlFtpFileEngineHandler(&control, 0, 0);
     control.setFileEngineHandler(handler);
     handler->addRoot(QStringLiteral("/GUI"));
-    if (!handler->connectToHost({}, {})
+    if (!connectMirror(*handler->cache())
         || !handler->cache()->fetchTree(QStringLiteral("/GUI/App"), {}, true))
         qFatal("mirroring failed");
     // Files are re-checked on every pass; every third pass also re-checks the
@@ -448,7 +480,7 @@ int main(int argc, char *argv[])
         const QBlockingFtp::Counts before = QBlockingFtp::operationCounts();
         QElapsedTimer refreshTimer;
         refreshTimer.start();
-        if (!handler->cache()->refreshCache())
+        if (!refreshMirror(*handler->cache()))
             qFatal("refresh failed");
         refreshMs << double(refreshTimer.nsecsElapsed()) / 1e6;
         const QBlockingFtp::Counts after = QBlockingFtp::operationCounts();

@@ -3,6 +3,7 @@
 #include "hostlogging.h"
 #include "hostpaths.h"
 #include "hosttranslation.h"
+#include "quitonsignals.h"
 #include "settingsmanager.h"
 #include "simulatorapplication.h"
 #include "startup.h"
@@ -104,6 +105,8 @@ int main(int argc, char *argv[])
     if (parseStartup(QCoreApplication::arguments(), &plan) != 0)
         return -1;
 
+    // SIGTERM and SIGINT end the program as closing its window does.
+    QuitOnSignals quitOnSignals;
     int result = 0;
     {
         ApplicationView panel;

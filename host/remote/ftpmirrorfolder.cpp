@@ -9,13 +9,15 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <mutex>
+
 namespace {
 
 QAtomicInt s_downloadNumber;
 
 // Mirrors alive in this process, by folder: a mirror folder is deleted only
 // by the last mirror that uses it, so one control's mirror never wipes another's.
-QMutex s_rootsMutex;
+std::mutex s_rootsMutex;
 QHash<QString, int> &liveRoots()
 {
     static QHash<QString, int> roots;
@@ -60,7 +62,7 @@ FtpMirrorFolder::FtpMirrorFolder(const QString &key)
     m_maxMirrorBytes = byteLimit(settings, QStringLiteral("Mirror/MaxSize"), DefaultMaxMirrorBytes);
     bool first = false;
     if (!m_root.isEmpty()) {
-        QMutexLocker lock(&s_rootsMutex);
+        const std::lock_guard<std::mutex> lock(s_rootsMutex);
         first = liveRoots()[m_root]++ == 0;
     }
     // A mirror left by an earlier run is stale.
@@ -72,7 +74,7 @@ FtpMirrorFolder::~FtpMirrorFolder()
 {
     bool last = false;
     if (!m_root.isEmpty()) {
-        QMutexLocker lock(&s_rootsMutex);
+        const std::lock_guard<std::mutex> lock(s_rootsMutex);
         last = --liveRoots()[m_root] == 0;
         if (last)
             liveRoots().remove(m_root);
@@ -171,7 +173,7 @@ bool FtpMirrorFolder::clear()
 qint64 FtpMirrorFolder::bytes()
 {
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::mutex> lock(m_mutex);
         if (m_bytes >= 0 || m_root.isEmpty())
             return qMax<qint64>(0, m_bytes);
     }
@@ -182,20 +184,20 @@ qint64 FtpMirrorFolder::bytes()
         it.next();
         bytes += it.fileInfo().size();
     }
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     m_bytes = bytes;
     return bytes;
 }
 
 void FtpMirrorFolder::forgetBytes()
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     m_bytes = -1;
 }
 
 void FtpMirrorFolder::noteReplaced(qint64 oldSize, qint64 newSize)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     if (m_bytes >= 0)
         m_bytes += newSize - oldSize;
 }
@@ -203,18 +205,18 @@ void FtpMirrorFolder::noteReplaced(qint64 oldSize, qint64 newSize)
 qint64 FtpMirrorFolder::room(qint64 replacedBytes)
 {
     const qint64 used = bytes();
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     return qMax<qint64>(0, m_maxMirrorBytes - used - m_reservedBytes + replacedBytes);
 }
 
 void FtpMirrorFolder::reserve(qint64 bytes)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     m_reservedBytes += bytes;
 }
 
 void FtpMirrorFolder::release(qint64 bytes)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     m_reservedBytes -= bytes;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QMutex>
+#include <mutex>
 #include <QString>
 
 // The folder of this machine that mirrors one control's files: where a
@@ -69,7 +69,7 @@ private:
     QString m_root;
     qint64 m_maxFileBytes = DefaultMaxFileBytes;
     qint64 m_maxMirrorBytes = DefaultMaxMirrorBytes;
-    mutable QMutex m_mutex; // guards the byte counts
+    mutable std::mutex m_mutex; // guards the byte counts
     qint64 m_bytes = -1;    // -1: to be counted again
     qint64 m_reservedBytes = 0;
 };

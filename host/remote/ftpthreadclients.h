@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QMutex>
+#include "qblockingftp.h"
+
+#include <mutex>
 #include <QString>
 
 #include <map>
@@ -8,25 +10,21 @@
 #include <set>
 #include <vector>
 
-class QBlockingFtp;
 class QThread;
 
-// The FTP clients of one control's mirror: an FTP client serves one thread, so
-// every thread that works with the mirror has its own. The foreground client
-// belongs to the thread that made the mirror (the GUI thread) and reports the
-// connection's state; every other thread (the QML engine's type loader) gets
-// a quiet client of its own on first use, and loses it when it finishes.
+// The FTP clients of one control's mirror. An FTP connection belongs to one
+// thread for its whole life, as a socket does: every thread that works with
+// the mirror (a connection's worker, the QML engine's type loader, a job's
+// worker, the mirror's readers) makes its own client on first use, keeps it in
+// that thread's own storage, and lets go of it there (when it is replaced,
+// when the thread next finds it stopped, or when the thread ends).
 //
-// A thread holds a share of its client for as long as an operation runs, so
-// no client is ever deleted under its user: stopAll() asks every client to
-// stop, on whatever thread it works, and lets go of them; each goes when its
-// last operation has returned. A thread that asks for its client after that
-// gets a new one.
+// What other threads may touch is only a client's stop flag: stopAll() and
+// stopJob() set flags, never reach a client, so no client is ever used,
+// closed or deleted by a thread it does not belong to.
 class FtpThreadClients : public std::enable_shared_from_this<FtpThreadClients>
 {
 public:
-    using Client = std::shared_ptr<QBlockingFtp>;
-
     struct Login
     {
         QString host;
@@ -34,21 +32,17 @@ public:
         QString password;
     };
 
-    explicit FtpThreadClients(QThread *foregroundThread);
+    FtpThreadClients();
     ~FtpThreadClients();
     FtpThreadClients(const FtpThreadClients &) = delete;
     FtpThreadClients &operator=(const FtpThreadClients &) = delete;
 
-    // The foreground client; setting one lets go of the one before (which is
-    // stopped).
-    Client foreground() const;
-    void setForeground(Client client);
-
-    // The calling thread's client: the foreground one on the foreground
-    // thread; on any other thread its own, made and logged in with login when
-    // it has none or its last one is stopped or logged out. Null when it
-    // cannot log in, or when stopAll() came while it did.
-    Client forThisThread(const Login &login);
+    // The calling thread's client, logged in with login: made when the
+    // thread has none, logged in again when its connection went, made anew
+    // when the last one was stopped. Null, with why in failure, when it
+    // cannot log in, when stopAll() came meanwhile, or while the thread's
+    // job is stopped. Valid on the calling thread until its next call.
+    QBlockingFtp *forThisThread(const Login &login, FtpResult *failure = nullptr);
 
     // Changes with every stopAll(); a client a thread makes for itself
     // outside forThisThread() is watched from the count read before it was
@@ -56,37 +50,45 @@ public:
     quint64 generation() const;
     // Makes stopAll() reach a client its thread made for itself. False, with
     // the client stopped at once, when stopAll() came after generation.
-    bool watch(const Client &client, quint64 generation);
+    bool watch(const QBlockingFtp::StopFlag &stop, quint64 generation);
 
-    // Stops every client's operation, on every thread, and lets go of all of
-    // them (the foreground one too). Called on the foreground thread; the
-    // other threads may be in the middle of operations meanwhile.
+    // Stops every client's operation, on every thread, and makes each
+    // thread log in anew on its next use. Any thread may call it; the other
+    // threads may be in the middle of operations meanwhile.
     void stopAll();
 
+    // Clients alive now, on any thread.
     int threadClientCount() const;
 
     // A job on the calling (worker) thread, from beginJob() to endJob() on
-    // it: the thread starts with a client of its own, which shows its
-    // transfers' progress when showProgress says so, and stopJob() of that
-    // thread, from any thread, stops its operation under way and refuses it
-    // any client until endJob().
+    // it: its client shows its transfers' progress when showProgress says
+    // so, and stopJob() of that thread, from any thread, stops its operation
+    // under way and refuses it any client until endJob().
     void beginJob(bool showProgress);
     void stopJob(QThread *thread);
     void endJob();
-    // Why the calling thread's last FTP operation failed; empty when it has
-    // no client or the operation succeeded.
-    QString errorStringForThisThread() const;
+
+    // Why the calling thread's last failed work on the mirror failed; the
+    // mirror notes it, the thread reads it back.
+    void setThreadError(const QString &error);
+    QString threadError() const;
+
+    // Private to the thread storage: a client's registration, by the
+    // storage entry that holds it.
+    void registerClient(const void *entry, QThread *thread, const QBlockingFtp::StopFlag &stop);
+    void unregisterClient(const void *entry);
 
 private:
-    void forgetThread(QThread *thread);
+    struct Registered
+    {
+        QThread *thread = nullptr;
+        QBlockingFtp::StopFlag stop;
+    };
 
-    QThread *const m_foregroundThread;
-    mutable QMutex m_mutex;
-    Client m_foreground;
-    // A thread stays listed (its client may be null) until it finishes: its
-    // end is watched once.
-    std::map<QThread *, Client> m_threads;
-    std::vector<std::weak_ptr<QBlockingFtp>> m_watched;
+    const quint64 m_id;
+    mutable std::mutex m_mutex;
+    std::map<const void *, Registered> m_clients;
+    std::vector<std::weak_ptr<std::atomic<bool>>> m_watched;
     quint64 m_generation = 0;
     // Threads whose job was stopped, and threads whose job shows progress.
     std::set<QThread *> m_stoppedJobs;

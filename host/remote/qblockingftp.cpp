@@ -6,6 +6,7 @@
 #include <qzipaddress.h>
 
 #include <QAtomicInt>
+#include <QLoggingCategory>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -13,8 +14,6 @@
 #include <QHostAddress>
 #include <QIODevice>
 #include <QThread>
-#include <QThreadPool>
-#include <QTimer>
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -178,34 +177,23 @@ struct QBlockingFtpCallbacks
     }
 };
 
-QBlockingFtp::QBlockingFtp(const QString &host, const QString &user, const QString &password,
-                           int keepAliveInterval, bool quiet, QObject *parent)
-    : QObject(parent), m_host(host), m_user(user), m_password(password),
-      m_timeout(s_defaultTimeout.loadRelaxed()), m_keepAliveInterval(keepAliveInterval),
-      m_port(quint16(s_defaultPort.loadRelaxed())), m_quiet(quiet)
+QBlockingFtp::QBlockingFtp(const QString &host, const QString &user, const QString &password, bool quiet)
+    : m_host(host), m_user(user), m_password(password), m_thread(QThread::currentThread()),
+      m_timeout(s_defaultTimeout.loadRelaxed()), m_port(quint16(s_defaultPort.loadRelaxed())), m_quiet(quiet)
 {
     globalCurlInit();
 }
 
-struct QBlockingFtp::KeepAliveTask
-{
-    QMutex mutex;
-    QBlockingFtp *client = nullptr; // under mutex; null once the client goes
-    std::atomic<bool> pending{false};
-};
-
 QBlockingFtp::~QBlockingFtp()
 {
-    // A keep-alive under way on a pool thread ends within one wait step on
-    // the stop; one not yet started finds no client.
-    if (m_keepAliveTask) {
-        requestStop();
-        QMutexLocker lock(&m_keepAliveTask->mutex);
-        m_keepAliveTask->client = nullptr;
-    }
     // Closing the handles closes the control connection without a QUIT round
     // trip, so a vanished server cannot hold up the destruction.
     m_curl.reset();
+}
+
+bool QBlockingFtp::isOwnThread() const
+{
+    return QThread::currentThread() == m_thread;
 }
 
 QBlockingFtp::Counts QBlockingFtp::operationCounts()
@@ -283,7 +271,8 @@ void QBlockingFtp::removeQuietly(const QString &path)
     m_ignoreErrors = true;
     Request remove = commandRequest({QStringLiteral("*DELE ") + path});
     remove.subject = path;
-    perform(remove);
+    FtpResult ignored;
+    perform(remove, &ignored);
 }
 
 QString QBlockingFtp::urlFor(const QString &path) const
@@ -338,121 +327,58 @@ QString QBlockingFtp::causeOf(int code, const QString &detail)
     }
 }
 
-void QBlockingFtp::setError(const QString &subject, const QString &cause)
+void QBlockingFtp::setError(FtpResult *result, const QString &subject, const QString &cause) const
 {
-    m_errorSubject = subject;
-    m_errorString = subject.isEmpty() ? cause : tr("%1: %2").arg(subject, cause);
+    result->ok = false;
+    result->subject = subject;
+    result->error = subject.isEmpty() ? cause : tr("%1: %2").arg(subject, cause);
+    result->described = tr("Control %1: %2").arg(m_host, result->error);
 }
 
-QString QBlockingFtp::describedError() const
+bool QBlockingFtp::beginCommand(FtpResult *result, const QString &subject, bool quietly)
 {
-    return m_errorString.isEmpty() ? QString() : tr("Control %1: %2").arg(m_host, m_errorString);
-}
-
-void QBlockingFtp::requestStop()
-{
-    m_stopRequested.store(true);
-}
-
-bool QBlockingFtp::beginCommand(bool quietly)
-{
-    if (stopped())
+    // A connection belongs to one thread: another thread's operation would
+    // interleave its commands with this one's, or run on handles this
+    // thread is closing.
+    if (!isOwnThread()) {
+        qCWarning(lcFtp).noquote() << "FTP client of" << m_host << "used from another thread; refused";
+        setError(result, subject, tr("the FTP connection belongs to another thread"));
         return false;
-    // Operations exclude each other at once (one client, one operation); only
-    // a keep-alive, which the client started on its own, is waited for.
-    if (!m_commandLock.tryLock()) {
-        if (quietly || !m_keepAliveHoldsLock.load() || !m_commandLock.tryLock(m_timeout))
-            return false;
-        if (stopped()) {
-            m_commandLock.unlock();
-            return false;
-        }
     }
-    m_keepAliveHoldsLock = quietly;
+    if (stopped()) {
+        setError(result, subject, tr("The operation was stopped"));
+        result->stopped = true;
+        return false;
+    }
+    // One operation at a time: a progress callback cannot start another.
+    if (m_busy) {
+        setError(result, subject, tr("another FTP operation is under way"));
+        return false;
+    }
+    m_busy = true;
     m_quietBeforeCommand = m_quiet;
     m_quiet = m_quiet || quietly;
     if (!m_quiet) {
-        MessageLog::beginLogGlobalProgress(this, false);
-        MessageLog::logGlobalProgress(MessageLog::Busy, QString(), this);
+        MessageLog::beginLogGlobalProgress(&m_progressOwner, false);
+        MessageLog::logGlobalProgress(MessageLog::Busy, QString(), &m_progressOwner);
     }
     return true;
 }
 
 void QBlockingFtp::endCommand()
 {
-    m_status = Idle;
     m_ignoreErrors = false;
     if (!m_quiet) {
-        MessageLog::logGlobalProgress(MessageLog::Done, QString(), this);
-        MessageLog::endLogGlobalProgress(this);
+        MessageLog::logGlobalProgress(MessageLog::Done, QString(), &m_progressOwner);
+        MessageLog::endLogGlobalProgress(&m_progressOwner);
     }
     m_quiet = m_quietBeforeCommand;
-    m_keepAliveHoldsLock = false;
-    m_commandLock.unlock();
+    m_busy = false;
 }
 
 void QBlockingFtp::resetConnection()
 {
     m_curl.reset();
-}
-
-void QBlockingFtp::setLoggedIn(bool loggedIn)
-{
-    onStateChanged(loggedIn ? 4 : 0);
-}
-
-void QBlockingFtp::onStateChanged(int state)
-{
-    const bool loggedIn = state == 4;
-    if (m_loggedIn == loggedIn)
-        return;
-    m_loggedIn = loggedIn;
-    if (!loggedIn)
-        resetConnection();
-    // The timer is this object's and runs on its thread: a login on another
-    // thread (a connection's worker) has it started there once control
-    // returns to that thread's events.
-    if (QThread::currentThread() == thread())
-        updateKeepAliveTimer();
-    else
-        QMetaObject::invokeMethod(this, &QBlockingFtp::updateKeepAliveTimer, Qt::QueuedConnection);
-    Q_EMIT connectionStateChanged(loggedIn);
-}
-
-void QBlockingFtp::updateKeepAliveTimer()
-{
-    if (!m_loggedIn || m_keepAliveInterval <= 0) {
-        if (m_keepAliveTimer)
-            m_keepAliveTimer->stop();
-        return;
-    }
-    if (!m_keepAliveTimer) {
-        m_keepAliveTimer = new QTimer(this);
-        connect(m_keepAliveTimer, &QTimer::timeout, this, &QBlockingFtp::onKeepAliveTimer);
-    }
-    if (!m_keepAliveTimer->isActive())
-        m_keepAliveTimer->start(m_keepAliveInterval);
-}
-
-void QBlockingFtp::onKeepAliveTimer()
-{
-    // The NOOP waits on the control, which may not answer: it runs on a pool
-    // thread, so that the client's own (the window's) thread never waits for
-    // it. The command lock keeps it apart from this thread's operations.
-    if (!m_keepAliveTask) {
-        m_keepAliveTask = std::make_shared<KeepAliveTask>();
-        m_keepAliveTask->client = this;
-    }
-    if (m_keepAliveTask->pending.exchange(true))
-        return;
-    QThreadPool::globalInstance()->start([task = m_keepAliveTask] {
-        {
-            QMutexLocker lock(&task->mutex);
-            if (task->client)
-                task->client->sendKeepAlive(true);
-        }
-        task->pending = false;
-    });
 }
 
 void QBlockingFtp::onDataTransferProgress(qint64 done, qint64 total)
@@ -468,10 +394,10 @@ void QBlockingFtp::onDataTransferProgress(qint64 done, qint64 total)
     m_progressShown.start();
     float value = 0;
     const QString text = progressText(done, total, &value);
-    MessageLog::logGlobalProgress(value, text, this);
+    MessageLog::logGlobalProgress(value, text, &m_progressOwner);
 }
 
-bool QBlockingFtp::perform(Request &request)
+bool QBlockingFtp::perform(Request &request, FtpResult *result)
 {
     if (!m_curl) {
         m_curl = std::make_unique<CurlHandles>();
@@ -479,7 +405,10 @@ bool QBlockingFtp::perform(Request &request)
         m_curl->easy = curl_easy_init();
     }
     if (!m_curl->multi || !m_curl->easy || stopped()) {
-        m_status = stopped() ? Aborted : Failed;
+        result->stopped = stopped();
+        result->connectionLost = true;
+        setError(result, request.subject,
+                 stopped() ? tr("The operation was stopped") : tr("libcurl cannot be set up"));
         return false;
     }
     CURL *easy = m_curl->easy;
@@ -529,9 +458,7 @@ bool QBlockingFtp::perform(Request &request)
                              curl_off_t(request.upload->size() - request.upload->pos()));
     }
 
-    m_status = Running;
-    m_errorString.clear();
-    m_errorSubject.clear();
+    *result = FtpResult();
     m_lastDone = -1;
     m_progressShown.invalidate();
     m_lastActivity.start();
@@ -540,8 +467,8 @@ bool QBlockingFtp::perform(Request &request)
     // whichever thread it is: an event handler run inside this call could
     // delete what the call stands on, or start another load in the middle of
     // this one. What still waits here on the application's main thread (a
-    // file read through the file engines, a keep-alive) blocks it for at most
-    // the inactivity time-out, and is counted.
+    // client a test made there) blocks it for at most the inactivity
+    // time-out, and is counted; the mirror never runs one there.
     const QCoreApplication *application = QCoreApplication::instance();
     if (application && QThread::currentThread() == application->thread())
         s_mainThreadOperations.fetchAndAddRelaxed(1);
@@ -578,94 +505,89 @@ bool QBlockingFtp::perform(Request &request)
         // The connection is left as it is, in the middle of a command: it
         // goes, and this client serves nothing more.
         curl_multi_remove_handle(m_curl->multi, easy);
-        setError(request.subject, tr("The operation was stopped"));
+        setError(result, request.subject, tr("The operation was stopped"));
+        result->stopped = true;
+        result->connectionLost = true;
         qCDebug(lcFtp).noquote() << "FTP operation on" << m_host << request.subject << "stopped";
-        m_status = Aborted;
         setLoggedIn(false);
-        resetConnection();
         return false;
     }
-    CURLcode result = CURLE_OK;
+    CURLcode code = CURLE_OK;
     if (!timedOut) {
         int queued = 0;
         while (CURLMsg *message = curl_multi_info_read(m_curl->multi, &queued)) {
             if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
-                result = message->data.result;
+                code = message->data.result;
         }
     }
     curl_multi_remove_handle(m_curl->multi, easy);
 
     if (timedOut) {
-        setError(request.subject, tr("Connection timed out"));
+        setError(result, request.subject, tr("Connection timed out"));
+        result->connectionLost = true;
         if (!m_quiet)
-            MessageLog::logGlobalMessage(describedError(), MessageLog::Error);
+            MessageLog::logGlobalMessage(result->described, MessageLog::Error);
         qCInfo(lcFtp).noquote() << "FTP operation on" << m_host << request.subject << "timed out";
-        m_status = Aborted;
         setLoggedIn(false);
-        resetConnection();
         return false;
     }
-    if (result != CURLE_OK) {
+    if (code != CURLE_OK) {
         const QString detail = request.errorBuffer[0]
             ? QString::fromUtf8(request.errorBuffer)
-            : QString::fromUtf8(curl_easy_strerror(result));
-        setError(request.subject, causeOf(int(result), detail));
-        logError(describedError());
-        qCDebug(lcFtp).noquote() << "FTP" << m_host << request.subject << "error" << int(result) << detail;
-        if (isConnectionLost(result)) {
-            m_status = Aborted;
+            : QString::fromUtf8(curl_easy_strerror(code));
+        setError(result, request.subject, causeOf(int(code), detail));
+        logError(result->described);
+        qCDebug(lcFtp).noquote() << "FTP" << m_host << request.subject << "error" << int(code) << detail;
+        if (isConnectionLost(code)) {
+            result->connectionLost = true;
             setLoggedIn(false);
-            return false;
         }
-        m_status = Failed;
         return false;
     }
-    m_status = Idle;
+    result->ok = true;
     return true;
 }
 
-bool QBlockingFtp::connectToHost()
+FtpResult QBlockingFtp::connectToHost()
 {
-    if (isLoggedIn())
-        return true;
+    FtpResult result;
+    if (isLoggedIn() && isOwnThread()) {
+        result.ok = true;
+        return result;
+    }
+    if (!beginCommand(&result, QString()))
+        return result;
     resetConnection();
-    if (!beginCommand())
-        return false;
     if (!m_quiet)
-        MessageLog::logGlobalProgress(MessageLog::Busy, tr("Connecting to %1").arg(m_host), this);
+        MessageLog::logGlobalProgress(MessageLog::Busy, tr("Connecting to %1").arg(m_host), &m_progressOwner);
     Request request = commandRequest({QStringLiteral("NOOP")});
     s_connects.fetchAndAddRelaxed(1);
-    const bool ok = perform(request);
-    if (ok) {
+    if (perform(request, &result)) {
         char *entry = nullptr;
         if (curl_easy_getinfo(m_curl->easy, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry)
             m_entryPath = QString::fromUtf8(entry);
         setLoggedIn(true);
     } else {
-        resetConnection();
+        setLoggedIn(false);
     }
     endCommand();
-    return ok;
+    return result;
 }
 
-bool QBlockingFtp::keepAlive()
+FtpResult QBlockingFtp::keepAlive()
 {
-    return sendKeepAlive(false);
-}
-
-bool QBlockingFtp::sendKeepAlive(bool quietly)
-{
-    if (!m_loggedIn || !beginCommand(quietly))
-        return false;
-    if (!m_curl) {
-        endCommand();
-        return false;
+    FtpResult result;
+    if (!m_loggedIn) {
+        setError(&result, QString(), tr("not logged in"));
+        return result;
     }
+    if (!beginCommand(&result, QString(), true))
+        return result;
     m_ignoreErrors = true;
     Request request = commandRequest({QStringLiteral("NOOP")});
-    perform(request);
+    perform(request, &result);
     endCommand();
-    return true;
+    return result;
 }
 
 namespace {
@@ -685,12 +607,20 @@ bool rewindDownload(QIODevice *device, qint64 start)
 
 } // namespace
 
-bool QBlockingFtp::get(const QString &remoteFile, QIODevice *device, qint64 expectedSize, qint64 maxBytes)
+FtpResult QBlockingFtp::get(const QString &remoteFile, QIODevice *device, qint64 expectedSize, qint64 maxBytes)
 {
-    m_sizeLimitExceeded = false;
-    if (!isSafeRemotePath(remoteFile) || !device || !device->isWritable() || !m_loggedIn
-        || !beginCommand())
-        return false;
+    FtpResult result;
+    const QString subject = QDir::cleanPath(remoteFile);
+    if (!isSafeRemotePath(remoteFile) || !device || !device->isWritable()) {
+        setError(&result, subject, tr("not a file that can be fetched"));
+        return result;
+    }
+    if (!m_loggedIn) {
+        setError(&result, subject, tr("not logged in"));
+        return result;
+    }
+    if (!beginCommand(&result, subject))
+        return result;
     // Only a device that can go back takes the short way: it may have to
     // take the download a second time.
     const qint64 start = device->isSequential() ? -1 : device->pos();
@@ -700,15 +630,14 @@ bool QBlockingFtp::get(const QString &remoteFile, QIODevice *device, qint64 expe
     request.url = urlFor(remoteFile);
     request.download = device;
     request.expectedSize = rewindable ? expectedSize : -1;
-    request.subject = QDir::cleanPath(remoteFile);
+    request.subject = subject;
     request.maxBytes = maxBytes;
     s_gets.fetchAndAddRelaxed(1);
-    bool ok = perform(request);
-    m_sizeLimitExceeded = request.overLimit;
-    if (ok && request.expectedSize >= 0 && request.received != request.expectedSize) {
+    perform(request, &result);
+    result.sizeLimitExceeded = request.overLimit;
+    if (result.ok && request.expectedSize >= 0 && request.received != request.expectedSize) {
         qCDebug(lcFtp) << "FTP" << m_host << remoteFile << "came with" << request.received
                        << "bytes, listed with" << request.expectedSize << "- fetching it again";
-        ok = false;
         if (rewindDownload(device, start)) {
             Request again;
             again.url = request.url;
@@ -716,68 +645,98 @@ bool QBlockingFtp::get(const QString &remoteFile, QIODevice *device, qint64 expe
             again.download = device;
             again.maxBytes = maxBytes;
             s_gets.fetchAndAddRelaxed(1);
-            ok = perform(again);
-            m_sizeLimitExceeded = again.overLimit;
+            perform(again, &result);
+            result.sizeLimitExceeded = again.overLimit;
         } else {
-            m_status = Failed;
+            setError(&result, subject, tr("the file changed while it came"));
         }
     }
     endCommand();
-    return ok;
+    return result;
 }
 
-bool QBlockingFtp::put(const QString &remoteFile, QIODevice *device)
+FtpResult QBlockingFtp::put(const QString &remoteFile, QIODevice *device)
 {
-    if (!isSafeRemotePath(remoteFile) || !device || !device->isReadable() || !m_loggedIn
-        || !beginCommand())
-        return false;
+    FtpResult result;
     // Store under a temporary name, then rename over the old file: a failed
     // transfer or rename leaves the old file as it was.
     const QString target = QDir::cleanPath(QLatin1Char('/') + remoteFile);
+    if (!isSafeRemotePath(remoteFile) || !device || !device->isReadable()) {
+        setError(&result, target, tr("not a file that can be stored"));
+        return result;
+    }
+    if (!m_loggedIn) {
+        setError(&result, target, tr("not logged in"));
+        return result;
+    }
+    if (!beginCommand(&result, target))
+        return result;
     const QString temporary = target + QStringLiteral(".ftptmp");
     Request store;
     store.url = urlFor(temporary);
     store.upload = device;
     store.subject = target;
     s_puts.fetchAndAddRelaxed(1);
-    if (!perform(store)) {
-        if (m_status == Failed)
+    if (!perform(store, &result)) {
+        if (!result.connectionLost)
             removeQuietly(temporary);
         endCommand();
-        return false;
+        return result;
     }
     Request rename = commandRequest({QStringLiteral("RNFR ") + temporary, QStringLiteral("RNTO ") + target});
     rename.subject = target;
-    const bool ok = perform(rename);
-    if (!ok && m_status == Failed)
+    if (!perform(rename, &result) && !result.connectionLost)
         removeQuietly(temporary);
     endCommand();
-    return ok;
+    return result;
 }
 
-QList<FtpUrlInfo> QBlockingFtp::list(const QString &directory)
+QList<FtpUrlInfo> QBlockingFtp::list(const QString &directory, FtpResult *resultOut)
 {
-    if (!isSafeRemotePath(directory) || !m_loggedIn || !beginCommand())
+    FtpResult own;
+    FtpResult *result = resultOut ? resultOut : &own;
+    *result = FtpResult();
+    const QString subject = QDir::cleanPath(directory);
+    if (!isSafeRemotePath(directory)) {
+        setError(result, subject, tr("not a folder that can be listed"));
+        return {};
+    }
+    if (!m_loggedIn) {
+        setError(result, subject, tr("not logged in"));
+        return {};
+    }
+    if (!beginCommand(result, subject))
         return {};
     QByteArray listing;
     Request request;
     request.url = serverUrl();
-    request.customRequest = QStringLiteral("LIST ") + QDir::cleanPath(directory);
-    request.subject = QDir::cleanPath(directory);
+    request.customRequest = QStringLiteral("LIST ") + subject;
+    request.subject = subject;
     request.listing = &listing;
     s_lists.fetchAndAddRelaxed(1);
-    const bool ok = perform(request);
+    const bool ok = perform(request, result);
     endCommand();
     return ok ? FtpUrlInfo::parseListing(listing) : QList<FtpUrlInfo>();
 }
 
-FtpUrlInfo QBlockingFtp::statRemotePath(const QString &pathIn)
+FtpUrlInfo QBlockingFtp::statRemotePath(const QString &pathIn, FtpResult *resultOut)
 {
-    if (!isSafeRemotePath(pathIn) || !m_loggedIn || !beginCommand())
-        return {};
+    FtpResult own;
+    FtpResult *result = resultOut ? resultOut : &own;
+    *result = FtpResult();
     const QString path = QDir::cleanPath(pathIn);
+    if (!isSafeRemotePath(pathIn)) {
+        setError(result, path, tr("not a path of the control"));
+        return {};
+    }
+    if (!m_loggedIn) {
+        setError(result, path, tr("not logged in"));
+        return {};
+    }
+    if (!beginCommand(result, path))
+        return {};
     m_ignoreErrors = true;
-    FtpUrlInfo result;
+    FtpUrlInfo info;
 
     // A folder is a path the server can change into; "*" keeps a refused CWD
     // from ending the operation (and the connection). The second CWD puts the
@@ -787,14 +746,14 @@ FtpUrlInfo QBlockingFtp::statRemotePath(const QString &pathIn)
     if (!m_entryPath.isEmpty() && isSafeRemotePath(m_entryPath))
         probe.quote << QStringLiteral("*CWD ") + m_entryPath;
     s_stats.fetchAndAddRelaxed(1);
-    bool ok = perform(probe);
+    bool ok = perform(probe, result);
     if (ok) {
         const int count = probe.quote.size();
         const int index = probe.replies.size() - count;
         const QString cwdReply = index >= 0 ? probe.replies.at(index) : QString();
         if (cwdReply.startsWith(QLatin1Char('2'))) {
-            result = FtpUrlInfo(path, 0666, QString(), QString(), 4096, QDateTime(), QDateTime(),
-                                true, false, false, true, true, false);
+            info = FtpUrlInfo(path, 0666, QString(), QString(), 4096, QDateTime(), QDateTime(),
+                              true, false, false, true, true, false);
         } else {
             // Not a folder: list the path itself. A file answers with its own
             // line; a missing path answers with an error or (some servers)
@@ -805,8 +764,8 @@ FtpUrlInfo QBlockingFtp::statRemotePath(const QString &pathIn)
             request.customRequest = QStringLiteral("LIST ") + path;
             request.listing = &listing;
             request.subject = path;
-            ok = perform(request);
-            if (ok || m_status == Failed) {
+            ok = perform(request, result);
+            if (ok || !result->connectionLost) {
                 const QString baseName = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
                 FtpUrlInfo found;
                 int lines = 0;
@@ -821,14 +780,17 @@ FtpUrlInfo QBlockingFtp::statRemotePath(const QString &pathIn)
                 if (ok && lines == 1 && found.isValid() && !found.isDir()
                     && (found.name() == baseName || found.name() == path)) {
                     found.setName(path);
-                    result = found;
+                    info = found;
                 } else {
-                    result = FtpUrlInfo(path, 0, QString(), QString(), -1, QDateTime(),
-                                        QDateTime(), false, false, false, false, false, false);
+                    info = FtpUrlInfo(path, 0, QString(), QString(), -1, QDateTime(),
+                                      QDateTime(), false, false, false, false, false, false);
                 }
+                // A missing path is an answer, not a failure.
+                *result = FtpResult();
+                result->ok = true;
             }
         }
     }
     endCommand();
-    return result;
+    return info;
 }

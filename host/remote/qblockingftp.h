@@ -4,7 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QList>
-#include <QMutex>
+#include <QCoreApplication>
 #include <QObject>
 #include <QStringList>
 
@@ -12,58 +12,81 @@
 #include <memory>
 
 class QIODevice;
-class QTimer;
+class QThread;
 
-// Synchronous FTP operations for the file-engine layer: each call returns only
-// when its commands have completed, failed, been stopped, or stalled for longer
-// than the inactivity time-out. While it waits, the calling thread sleeps in
-// libcurl's own poll in short steps and runs none of its events, whichever
-// thread it is. One instance serves one thread, one
-// operation at a time; it keeps its control connection between operations and
-// can keep it alive with NOOPs. Any thread may ask it to stop.
-class QBlockingFtp : public QObject
+// What one FTP operation gave: whether it succeeded and, when not, why, in
+// words for the user. Each call returns its own, so no other thread ever
+// reads a text an operation is still writing.
+struct FtpResult
 {
-    Q_OBJECT
+    bool ok = false;
+    // The file or folder the operation concerned (none for a log-in), then
+    // the cause; empty after a success.
+    QString error;
+    // The same, led by the control: what the message log shows.
+    QString described;
+    // The file or folder it concerned.
+    QString subject;
+    // The control connection went with the failure (a time-out, a cut
+    // connection, a stop); the next operation logs in again.
+    bool connectionLost = false;
+    // A download stopped at its byte limit.
+    bool sizeLimitExceeded = false;
+    // Ended by requestStop().
+    bool stopped = false;
+
+    explicit operator bool() const { return ok; }
+};
+
+// Synchronous FTP operations for the mirror: each call returns only when its
+// commands have completed, failed, been stopped, or stalled for longer than
+// the inactivity time-out. While it waits, the calling thread sleeps in
+// libcurl's own poll in short steps and runs none of its events.
+//
+// A client belongs to the thread that made it, for its whole life, as a
+// socket does: only that thread runs its operations (one from any other
+// thread is refused at once) and lets it go. It keeps its control connection
+// between operations; keepAlive() sends a NOOP when its thread has nothing
+// else to do. Any thread may ask it to stop.
+class QBlockingFtp
+{
+    Q_DECLARE_TR_FUNCTIONS(QBlockingFtp)
 public:
-    enum Status { Idle = 0, Running = 1, Failed = 2, Aborted = 3 };
+    QBlockingFtp(const QString &host, const QString &user, const QString &password, bool quiet);
+    ~QBlockingFtp();
+    QBlockingFtp(const QBlockingFtp &) = delete;
+    QBlockingFtp &operator=(const QBlockingFtp &) = delete;
 
-    QBlockingFtp(const QString &host, const QString &user, const QString &password,
-                 int keepAliveInterval, bool quiet, QObject *parent = nullptr);
-    ~QBlockingFtp() override;
-
-    bool connectToHost();
+    FtpResult connectToHost();
     // expectedSize: the file's size as a listing just reported it, or -1.
     // Given, the download goes without the SIZE round trip and shows it as
     // the total; should the length differ (the file changed since it was
     // listed, or the transfer was cut short), the file is fetched once more
     // the ordinary way, which checks the length against SIZE.
     // maxBytes: the most the download may write (-1: no limit); a longer
-    // file stops the transfer and the call fails with sizeLimitExceeded().
-    bool get(const QString &remoteFile, QIODevice *device, qint64 expectedSize = -1, qint64 maxBytes = -1);
-    // Whether the last get() stopped at its byte limit.
-    bool sizeLimitExceeded() const { return m_sizeLimitExceeded; }
-    bool put(const QString &remoteFile, QIODevice *device);
-    QList<FtpUrlInfo> list(const QString &directory);
-    FtpUrlInfo statRemotePath(const QString &path);
-    bool keepAlive();
+    // file stops the transfer and the result says sizeLimitExceeded.
+    FtpResult get(const QString &remoteFile, QIODevice *device, qint64 expectedSize = -1, qint64 maxBytes = -1);
+    FtpResult put(const QString &remoteFile, QIODevice *device);
+    QList<FtpUrlInfo> list(const QString &directory, FtpResult *result = nullptr);
+    FtpUrlInfo statRemotePath(const QString &path, FtpResult *result = nullptr);
+    FtpResult keepAlive();
 
     // Ends the operation under way within one wait step, on whatever thread it
     // runs, and makes every later one fail at once: a stopped client is done
-    // with. Safe to call from any thread while the client's own thread uses
-    // it.
-    void requestStop();
-    bool stopped() const { return m_stopRequested.load(); }
+    // with. Safe to call from any thread.
+    void requestStop() { m_stop->store(true); }
+    bool stopped() const { return m_stop->load(); }
+    // The flag requestStop() sets: whoever keeps it can stop this client
+    // from any thread without reaching the client itself, which may be gone.
+    using StopFlag = std::shared_ptr<std::atomic<bool>>;
+    StopFlag stopFlag() const { return m_stop; }
 
-    bool isLoggedIn() const { return m_loggedIn && !stopped(); }
-    int status() const { return m_status; }
-    // Why the last operation failed, in words for the user: the file or
-    // folder it concerned (none for a log-in), then the cause; empty after a
-    // success.
-    QString errorString() const { return m_errorString; }
-    // The same, led by the control: what the message log shows.
-    QString describedError() const;
-    // The file or folder the last failed operation concerned.
-    QString errorSubject() const { return m_errorSubject; }
+    bool isLoggedIn() const { return m_loggedIn.load() && !stopped(); }
+    // Whether the calling thread is the one this client belongs to.
+    bool isOwnThread() const;
+    QString host() const { return m_host; }
+    void setQuiet(bool quiet) { m_quiet = quiet; }
+
     // A failure's cause in words, from libcurl's code and its own text.
     static QString causeOf(int curlCode, const QString &detail);
 
@@ -96,35 +119,21 @@ public:
         // socket activity.
         qint64 fullWaits = 0;
         // Operations that waited on the application's main thread, blocking
-        // it without running its events (the window's thread: a file read
-        // through the file engines, a keep-alive).
+        // it without running its events. The mirror never runs one there.
         qint64 mainThreadOperations = 0;
         qint64 total() const { return connects + gets + puts + lists + stats; }
     };
     static Counts operationCounts();
 
-Q_SIGNALS:
-    void connectionStateChanged(bool connected);
-
-protected Q_SLOTS:
-    void onDataTransferProgress(qint64 done, qint64 total);
-    void onStateChanged(int state);
-
 private:
     struct Request;
-    struct KeepAliveTask;
-    // Takes the command lock (false when another operation holds it or the
-    // client is stopped); quietly: nothing of this command reaches the
-    // message log.
-    bool beginCommand(bool quietly = false);
+    // Whether an operation may start: on the client's own thread, not
+    // stopped, not inside another.
+    bool beginCommand(FtpResult *result, const QString &subject, bool quietly = false);
     void endCommand();
-    bool sendKeepAlive(bool quietly);
-    bool perform(Request &request);
+    bool perform(Request &request, FtpResult *result);
     void resetConnection();
-    void setLoggedIn(bool loggedIn);
-    // Starts or stops the keep-alive timer as the login state says; on this
-    // object's own thread only.
-    void updateKeepAliveTimer();
+    void setLoggedIn(bool loggedIn) { m_loggedIn = loggedIn; if (!loggedIn) resetConnection(); }
     // The server's own URL; requests name their paths absolute in it.
     QString serverUrl() const;
     // The URL of a path on the server.
@@ -134,8 +143,8 @@ private:
     // Deletes a file a failed operation left, errors unreported.
     void removeQuietly(const QString &path);
     void logError(const QString &text);
-    void setError(const QString &subject, const QString &cause);
-    void onKeepAliveTimer();
+    void setError(FtpResult *result, const QString &subject, const QString &cause) const;
+    void onDataTransferProgress(qint64 done, qint64 total);
     void noteActivity()
     {
         m_lastActivity.restart();
@@ -143,35 +152,25 @@ private:
     }
 
     QString m_host;
-    QString m_errorString;
-    QString m_errorSubject;
     QString m_user;
     QString m_password;
-    QMutex m_commandLock;
-    // Set while a keep-alive holds the command lock: an operation that comes
-    // meanwhile waits for it instead of failing.
-    std::atomic<bool> m_keepAliveHoldsLock{false};
-    // The keep-alive's NOOP runs on a pool thread; the task reaches this
-    // client through it, and the destructor cuts it off.
-    std::shared_ptr<KeepAliveTask> m_keepAliveTask;
-    int m_status = Idle;
+    QThread *const m_thread;
+    // Only identifies this client's progress in the message log; made and
+    // deleted with the client, on its thread.
+    QObject m_progressOwner;
+    bool m_busy = false;
     int m_timeout;
-    int m_keepAliveInterval;
     quint16 m_port;
     bool m_quiet;
     bool m_quietBeforeCommand = false;
     bool m_ignoreErrors = false;
-    // Written by whichever thread runs an operation (a connection's worker
-    // logs in a client that lives on the GUI thread), read by any.
     std::atomic<bool> m_loggedIn{false};
     QString m_entryPath;
-    QTimer *m_keepAliveTimer = nullptr;
     QElapsedTimer m_lastActivity;
     quint64 m_callbacks = 0; // data and reply callbacks, for the wait loop
     QElapsedTimer m_progressShown;
     qint64 m_lastDone = -1;
-    bool m_sizeLimitExceeded = false;
-    std::atomic<bool> m_stopRequested{false};
+    const StopFlag m_stop = std::make_shared<std::atomic<bool>>(false);
 
     struct CurlHandles;
     std::unique_ptr<CurlHandles> m_curl;

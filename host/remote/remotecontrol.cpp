@@ -61,7 +61,10 @@ struct RemoteControl::StartJob
         stopper->stop();
         // Only when the control goes with the job still under way (the
         // program ends): the stopped worker returns within one wait step,
-        // and the mirror it works on must outlive it.
+        // and the mirror it works on must outlive it. The worker is a
+        // MirrorTask (prepareApplication), whose future has no task for
+        // this wait to take over: it is never run here, on the window's
+        // thread.
         if (watcher)
             watcher->future().waitForFinished();
     }

@@ -94,13 +94,13 @@ public:
 
     void add(const std::shared_ptr<const Claims> &claims)
     {
-        QWriteLocker lock(&m_lock);
+        const std::unique_lock<std::shared_mutex> lock(m_lock);
         m_claims.insert(m_claims.begin(), claims);
     }
 
     void remove(const Claims *claims)
     {
-        QWriteLocker lock(&m_lock);
+        const std::unique_lock<std::shared_mutex> lock(m_lock);
         m_claims.erase(std::remove_if(m_claims.begin(), m_claims.end(),
                                       [claims](const std::shared_ptr<const Claims> &held) {
                                           return held.get() == claims;
@@ -112,7 +112,7 @@ public:
     {
         std::vector<std::shared_ptr<const Claims>> claims;
         {
-            QReadLocker lock(&m_lock);
+            const std::shared_lock<std::shared_mutex> lock(m_lock);
             claims = m_claims;
         }
         for (const auto &claim : claims) {
@@ -135,7 +135,7 @@ private:
 
     ControlFileEngines() = default;
 
-    mutable QReadWriteLock m_lock;
+    mutable std::shared_mutex m_lock;
     std::vector<std::shared_ptr<const Claims>> m_claims; // newest first
 };
 
@@ -193,20 +193,20 @@ bool RemoteControlFileEngineHandler::addRoot(const QString &root)
             MessageLog::Error);
         return false;
     }
-    QWriteLocker lock(&m_claims->lock);
+    const std::unique_lock<std::shared_mutex> lock(m_claims->lock);
     m_claims->roots.append(root);
     return true;
 }
 
 void RemoteControlFileEngineHandler::removeRoot(const QString &root)
 {
-    QWriteLocker lock(&m_claims->lock);
+    const std::unique_lock<std::shared_mutex> lock(m_claims->lock);
     m_claims->roots.removeAll(root);
 }
 
 QStringList RemoteControlFileEngineHandler::roots() const
 {
-    QReadLocker lock(&m_claims->lock);
+    const std::shared_lock<std::shared_mutex> lock(m_claims->lock);
     return m_claims->roots;
 }
 
@@ -257,7 +257,7 @@ public:
         QString prefix;
         QString root;
         {
-            QReadLocker locker(&lock);
+            const std::shared_lock<std::shared_mutex> locker(lock);
             if (!cache || !match(fileName, &prefix, &root))
                 return nullptr;
             claimed = cache;
@@ -284,7 +284,7 @@ RemoteControlFtpFileEngineHandler::RemoteControlFtpFileEngineHandler(RemoteContr
     connect(cache.data(), &RemoteControlFtpFileEngineCache::connectedChanged, this,
             &RemoteControlFileEngineHandler::connectionStateChanged);
     {
-        QWriteLocker lock(&m_claims->lock);
+        const std::unique_lock<std::shared_mutex> lock(m_claims->lock);
         ftpClaims().cache = cache;
     }
     deactivate();
@@ -296,7 +296,7 @@ RemoteControlFtpFileEngineHandler::~RemoteControlFtpFileEngineHandler()
     unregisterClaims();
     QSharedPointer<RemoteControlFtpFileEngineCache> cache;
     {
-        QWriteLocker lock(&m_claims->lock);
+        const std::unique_lock<std::shared_mutex> lock(m_claims->lock);
         cache = std::exchange(ftpClaims().cache, nullptr);
         ftpClaims().prefixes.clear();
     }
@@ -312,14 +312,8 @@ RemoteControlFtpFileEngineHandler::FtpClaims &RemoteControlFtpFileEngineHandler:
 
 QSharedPointer<RemoteControlFtpFileEngineCache> RemoteControlFtpFileEngineHandler::cache() const
 {
-    QReadLocker lock(&m_claims->lock);
+    const std::shared_lock<std::shared_mutex> lock(m_claims->lock);
     return ftpClaims().cache;
-}
-
-bool RemoteControlFtpFileEngineHandler::connectToHost(const QString &user, const QString &password)
-{
-    const auto cache = this->cache();
-    return cache && cache->connectToHost(user, password);
 }
 
 QFuture<bool> RemoteControlFtpFileEngineHandler::startConnect(const QString &user, const QString &password,
@@ -358,7 +352,7 @@ void RemoteControlFtpFileEngineHandler::activate()
     if (!m_control)
         return;
     const QString address = m_control->ip();
-    QWriteLocker lock(&m_claims->lock);
+    const std::unique_lock<std::shared_mutex> lock(m_claims->lock);
     ftpClaims().prefixes = QStringList{QString(), QStringLiteral("file://"), QLatin1Char('/') + address,
                                        QStringLiteral("file://") + address, QStringLiteral("ftp://") + address};
     ftpClaims().active = true;
@@ -369,7 +363,7 @@ void RemoteControlFtpFileEngineHandler::deactivate()
     if (!m_control)
         return;
     const QString address = m_control->ip();
-    QWriteLocker lock(&m_claims->lock);
+    const std::unique_lock<std::shared_mutex> lock(m_claims->lock);
     ftpClaims().prefixes = QStringList{QLatin1Char('/') + address, QStringLiteral("file://") + address,
                                        QStringLiteral("ftp://") + address};
     ftpClaims().active = false;
@@ -377,13 +371,13 @@ void RemoteControlFtpFileEngineHandler::deactivate()
 
 QStringList RemoteControlFtpFileEngineHandler::prefixes() const
 {
-    QReadLocker lock(&m_claims->lock);
+    const std::shared_lock<std::shared_mutex> lock(m_claims->lock);
     return ftpClaims().prefixes;
 }
 
 bool RemoteControlFtpFileEngineHandler::isActive() const
 {
-    QReadLocker lock(&m_claims->lock);
+    const std::shared_lock<std::shared_mutex> lock(m_claims->lock);
     return ftpClaims().active;
 }
 
@@ -391,7 +385,7 @@ QString RemoteControlFtpFileEngineHandler::remotePath(const QString &path)
 {
     QString prefix;
     QString root;
-    QReadLocker lock(&m_claims->lock);
+    const std::shared_lock<std::shared_mutex> lock(m_claims->lock);
     if (!ftpClaims().match(path, &prefix, &root))
         return QString();
     return path.mid(prefix.size());

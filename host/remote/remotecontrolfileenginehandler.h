@@ -4,8 +4,8 @@
 #include <QObject>
 
 #include <memory>
+#include <shared_mutex>
 #include <QPointer>
-#include <QReadWriteLock>
 #include <QSharedPointer>
 #include <QStringList>
 
@@ -55,8 +55,6 @@ public:
     // at that path (or it lies in or above the mirrors' folder).
     static bool isLocalPath(const QString &root);
 
-    // Connects, waiting on the calling thread.
-    virtual bool connectToHost(const QString &user, const QString &password) = 0;
     // Connects without waiting: the future ends when the work on the worker
     // thread has; finishConnect() with its result, on this object's thread,
     // completes the connection. The stopper ends the worker's wait at once.
@@ -65,7 +63,7 @@ public:
     virtual bool finishConnect(bool reached) = 0;
     virtual bool disconnectFromHost() = 0;
     virtual bool isConnected() = 0;
-    // Why the last connectToHost failed, in words; empty when unknown.
+    // Why the last connection failed, in words; empty when unknown.
     virtual QString errorString() const { return QString(); }
     virtual QString remotePath(const QString &path) = 0;
     virtual void activate() = 0;
@@ -82,7 +80,7 @@ public:
         virtual ~Claims();
         virtual FileEnginePointer create(const QString &fileName) const = 0;
 
-        mutable QReadWriteLock lock;
+        mutable std::shared_mutex lock;
         QStringList roots;
     };
 
@@ -112,7 +110,6 @@ public:
                                       int validateInterval);
     ~RemoteControlFtpFileEngineHandler() override;
 
-    bool connectToHost(const QString &user, const QString &password) override;
     QFuture<bool> startConnect(const QString &user, const QString &password,
                                const std::shared_ptr<WorkStopper> &stopper) override;
     bool finishConnect(bool reached) override;

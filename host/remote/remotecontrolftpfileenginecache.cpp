@@ -6,6 +6,8 @@
 #include "qblockingftp.h"
 #include "workstopper.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -16,7 +18,10 @@
 #include <QTimerEvent>
 #include <QScopeGuard>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 
 
 namespace {
@@ -44,38 +49,96 @@ bool matchesFilters(const QString &name, const QStringList &filters, bool caseSe
 
 constexpr int kMaxTreeDepth = 64;
 
+QAtomicInt s_windowWaitLimit = 1000;
+
+// A failure's text led by the path, once: an FTP client's own text may begin
+// with the path already.
+QString failureAt(const QString &path, const QString &reason)
+{
+    if (reason.isEmpty())
+        return path;
+    if (reason.startsWith(path + QLatin1String(": ")))
+        return reason;
+    return QCoreApplication::translate("RemoteControlFtpFileEngineCache", "%1: %2").arg(path, reason);
+}
+
 } // namespace
+
+struct RemoteControlFtpFileEngineCache::PendingRead
+{
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool finished = false;
+    bool ok = false;
+    // Read and written on the window's thread only: it stopped waiting.
+    bool abandoned = false;
+
+    void finish(bool result)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ok = result;
+            finished = true;
+        }
+        ended.notify_all();
+    }
+    // False when the read has not ended within the time.
+    bool waitFor(int milliseconds, bool *result)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!ended.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return finished; }))
+            return false;
+        *result = ok;
+        return true;
+    }
+};
 
 RemoteControlFtpFileEngineCache::RemoteControlFtpFileEngineCache(const QString &key,
                                                                  int keepAliveInterval,
                                                                  int validateInterval,
                                                                  QObject *parent)
-    : QObject(parent), m_key(key), m_folder(key),
-      m_clients(std::make_shared<FtpThreadClients>(thread())),
+    : QObject(parent), m_key(key), m_folder(key), m_clients(std::make_shared<FtpThreadClients>()),
       m_keepAliveInterval(keepAliveInterval), m_validateInterval(validateInterval)
 {
+    // One session thread, kept for the mirror's life: its client is the
+    // connection the keep-alive keeps.
+    m_sessionPool.setMaxThreadCount(1);
+    m_sessionPool.setExpiryTimeout(-1);
+    m_readers.setMaxThreadCount(4);
 }
 
 RemoteControlFtpFileEngineCache::~RemoteControlFtpFileEngineCache()
 {
-    // Every client stops (a pass or a connection under way ends within a
-    // step); work still in the pool's queue is called off, and work already
+    // Every client stops (a pass, a read or a connection under way ends
+    // within a step); work still in a queue is called off, and work already
     // running is waited for on its own thread, never run here.
     disconnectFromHost();
     m_refresh.cancel();
     m_connect.cancel();
+    m_keepAlive.cancel();
     m_refresh.wait();
     m_connect.wait();
+    m_keepAlive.wait();
+    m_readers.waitForDone();
+    m_sessionPool.waitForDone();
     // The folder's files go with the last mirror of this control.
-    QMutexLocker lock(&m_mutex);
-    m_validated.clear();
-    m_infos.clear();
+    m_entries.clear();
+}
+
+int RemoteControlFtpFileEngineCache::windowWaitLimit()
+{
+    return s_windowWaitLimit.loadRelaxed();
+}
+
+void RemoteControlFtpFileEngineCache::setWindowWaitLimit(int milliseconds)
+{
+    s_windowWaitLimit.storeRelaxed(milliseconds);
 }
 
 bool RemoteControlFtpFileEngineCache::isConnected() const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_enabled && m_ftpConnected;
+    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_enabled;
 }
 
 int RemoteControlFtpFileEngineCache::threadClientCount() const
@@ -85,47 +148,30 @@ int RemoteControlFtpFileEngineCache::threadClientCount() const
 
 bool RemoteControlFtpFileEngineCache::isValidated(const QString &remotePath) const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_validated.contains(cleanRemotePath(remotePath));
+    return m_entries.isValidated(cleanRemotePath(remotePath));
 }
 
-void RemoteControlFtpFileEngineCache::setCombinedState(bool enabled, bool ftpConnected)
+void RemoteControlFtpFileEngineCache::setConnected(bool connected)
 {
     bool before;
-    bool after;
     {
-        QMutexLocker lock(&m_mutex);
-        before = m_enabled && m_ftpConnected;
-        m_enabled = enabled;
-        m_ftpConnected = ftpConnected;
-        after = m_enabled && m_ftpConnected;
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        before = m_enabled;
+        m_enabled = connected;
     }
-    if (before != after)
-        Q_EMIT connectedChanged(after);
-}
-
-void RemoteControlFtpFileEngineCache::onConnectionStateChanged(bool connected)
-{
-    bool enabled;
-    {
-        QMutexLocker lock(&m_mutex);
-        enabled = m_enabled;
-    }
-    setCombinedState(enabled, connected);
+    if (before != connected)
+        Q_EMIT connectedChanged(connected);
 }
 
 QString RemoteControlFtpFileEngineCache::errorString() const
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return m_errorString;
 }
 
-bool RemoteControlFtpFileEngineCache::connectToHost(const QString &user, const QString &password)
+bool RemoteControlFtpFileEngineCache::onOwnThread() const
 {
-    if (isConnected())
-        return true;
-    const auto ftp = beginConnect(user, password);
-    return ftp && endConnect(ftp, logInAndSynchronize(ftp));
+    return QThread::currentThread() == thread();
 }
 
 QFuture<bool> RemoteControlFtpFileEngineCache::startConnect(const QString &user, const QString &password,
@@ -133,71 +179,74 @@ QFuture<bool> RemoteControlFtpFileEngineCache::startConnect(const QString &user,
 {
     if (isConnected())
         return QtFuture::makeReadyFuture(true);
-    const auto ftp = beginConnect(user, password);
-    if (!ftp)
+    if (root().isEmpty())
         return QtFuture::makeReadyFuture(false);
-    m_connecting = ftp;
-    // The worker holds the client and this object: the destructor waits for
-    // it, and a stop (the stopper, or a disconnect, which stops every client)
-    // ends its wait within one step.
-    m_connect = MirrorTask<bool>::start([this, ftp, stopper] {
-        if (!stopper->setStop([ftp] { ftp->requestStop(); }))
-            return false;
-        const auto release = qScopeGuard([&stopper] { stopper->clear(); });
-        return logInAndSynchronize(ftp);
-    });
+    {
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        m_user = user;
+        m_password = password;
+        m_errorString.clear();
+    }
+    // A new session: the clients of the last one (which may have logged in
+    // with other credentials) are done with, and so is a connection still
+    // under way, which the stop ends at once.
+    m_clients->stopAll();
+    m_connect.cancel();
+    m_connect.wait();
+    m_connectGeneration = m_clients->generation();
+    m_connectPending = true;
+    // The session thread logs in with a client of its own; the stopper stops
+    // that thread's work only.
+    m_connect = MirrorTask<bool>::start(
+        [this, stopper] {
+            QThread *const thread = QThread::currentThread();
+            m_clients->beginJob(true);
+            const std::weak_ptr<FtpThreadClients> clients = m_clients;
+            const auto end = qScopeGuard([this, &stopper] {
+                stopper->clear();
+                m_clients->endJob();
+            });
+            if (!stopper->setStop([clients, thread] {
+                    if (const auto alive = clients.lock())
+                        alive->stopJob(thread);
+                })) {
+                return false;
+            }
+            return logInAndSynchronize();
+        },
+        &m_sessionPool);
     return m_connect.future();
 }
 
 bool RemoteControlFtpFileEngineCache::finishConnect(bool reached)
 {
-    const auto ftp = std::exchange(m_connecting, nullptr);
-    return ftp && endConnect(ftp, reached);
+    if (!std::exchange(m_connectPending, false))
+        return false;
+    // A disconnect or another connection since makes this one stale.
+    if (reached && m_clients->generation() == m_connectGeneration) {
+        if (!m_validateTimer && m_validateInterval > 0)
+            m_validateTimer = startTimer(m_validateInterval);
+        if (!m_keepAliveTimer && m_keepAliveInterval > 0)
+            m_keepAliveTimer = startTimer(m_keepAliveInterval);
+        setConnected(true);
+        return true;
+    }
+    setConnected(false);
+    return false;
 }
 
-std::shared_ptr<QBlockingFtp> RemoteControlFtpFileEngineCache::beginConnect(const QString &user,
-                                                                           const QString &password)
+bool RemoteControlFtpFileEngineCache::logInAndSynchronize()
 {
-    int keepAlive;
-    QString key;
+    FtpResult login;
+    QBlockingFtp *const ftp = clientForThisThread(&login);
     {
-        QMutexLocker lock(&m_mutex);
-        keepAlive = m_keepAliveInterval;
-        m_user = user;
-        m_password = password;
-        key = m_key;
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        m_errorString = ftp ? QString() : login.error;
     }
-    if (root().isEmpty())
-        return nullptr;
-    // A new session: the clients of the last one (which may have logged in
-    // with other credentials) are done with, and so is a connection still
-    // under way, which the stop ends at once.
-    if (const auto old = m_clients->foreground())
-        old->disconnect(this);
-    m_clients->stopAll();
-    m_connect.cancel();
-    m_connect.wait();
-    m_connecting.reset();
-    // The client lives on this thread (its keep-alive timer runs here); a
-    // worker may log it in.
-    const auto ftp = std::make_shared<QBlockingFtp>(key, user, password, keepAlive, false);
-    m_clients->setForeground(ftp);
-    return ftp;
-}
-
-bool RemoteControlFtpFileEngineCache::logInAndSynchronize(const std::shared_ptr<QBlockingFtp> &ftp)
-{
-    const bool reached = ftp->connectToHost();
-    {
-        QMutexLocker lock(&m_mutex);
-        m_errorString = ftp->errorString();
-    }
-    // A disconnect may have come meanwhile, which replaced or dropped this
-    // client.
-    if (!reached || m_clients->foreground() != ftp)
+    if (!ftp)
         return false;
     QString failure;
-    if (synchronize(ftp.get(), &failure))
+    if (synchronize(ftp, &failure))
         return true;
     // The copies the check did not reach are not served until checked; a
     // control that still answers goes on serving the rest, one that stopped
@@ -208,25 +257,20 @@ bool RemoteControlFtpFileEngineCache::logInAndSynchronize(const std::shared_ptr<
     MessageLog::logGlobalMessage(text, MessageLog::Error);
     if (ftp->isLoggedIn())
         return true;
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_errorString = tr("The check of the mirrored files stopped at %1").arg(failure);
     return false;
 }
 
-bool RemoteControlFtpFileEngineCache::endConnect(const std::shared_ptr<QBlockingFtp> &ftp, bool reached)
+void RemoteControlFtpFileEngineCache::sendKeepAlive()
 {
-    if (reached && ftp->isLoggedIn() && m_clients->foreground() == ftp) {
-        connect(ftp.get(), &QBlockingFtp::connectionStateChanged, this,
-                &RemoteControlFtpFileEngineCache::onConnectionStateChanged, Qt::UniqueConnection);
-        if (!m_validateTimer && m_validateInterval > 0)
-            m_validateTimer = startTimer(m_validateInterval);
-        setCombinedState(true, true);
-        return true;
-    }
-    if (m_clients->foreground() == ftp)
-        m_clients->setForeground(nullptr);
-    setCombinedState(false, false);
-    return false;
+    // The session thread's own connection; one that went logs in again.
+    m_clients->beginJob(true);
+    const auto end = qScopeGuard([this] { m_clients->endJob(); });
+    if (!isConnected())
+        return;
+    if (QBlockingFtp *const ftp = clientForThisThread())
+        ftp->keepAlive();
 }
 
 bool RemoteControlFtpFileEngineCache::beginJob(const std::shared_ptr<WorkStopper> &stopper)
@@ -254,17 +298,25 @@ void RemoteControlFtpFileEngineCache::endJob(const std::shared_ptr<WorkStopper> 
 
 QString RemoteControlFtpFileEngineCache::threadErrorString() const
 {
-    return m_clients->errorStringForThisThread();
+    return m_clients->threadError();
 }
 
-std::shared_ptr<QBlockingFtp> RemoteControlFtpFileEngineCache::clientForThisThread()
+QBlockingFtp *RemoteControlFtpFileEngineCache::clientForThisThread(FtpResult *failure)
 {
+    // The window's thread never waits on the control: its reads go to the
+    // readers before they come here.
+    if (onOwnThread()) {
+        qCWarning(lcCache) << "FTP work asked of the mirror's own thread; refused";
+        if (failure)
+            failure->error = tr("the window's thread does not wait on the control");
+        return nullptr;
+    }
     FtpThreadClients::Login login;
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
         login = {m_key, m_user, m_password};
     }
-    return m_clients->forThisThread(login);
+    return m_clients->forThisThread(login, failure);
 }
 
 bool RemoteControlFtpFileEngineCache::disconnectFromHost()
@@ -274,11 +326,13 @@ bool RemoteControlFtpFileEngineCache::disconnectFromHost()
         killTimer(m_validateTimer);
         m_validateTimer = 0;
     }
-    if (const auto foreground = m_clients->foreground())
-        foreground->disconnect(this);
+    if (m_keepAliveTimer) {
+        killTimer(m_keepAliveTimer);
+        m_keepAliveTimer = 0;
+    }
+    m_connectPending = false;
     {
-        QMutexLocker lock(&m_mutex);
-        m_ftpConnected = false;
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
         m_enabled = false;
     }
     // After the state: a thread whose operation is stopped finds the mirror
@@ -291,23 +345,55 @@ bool RemoteControlFtpFileEngineCache::disconnectFromHost()
 
 void RemoteControlFtpFileEngineCache::storeInfo(const QString &remotePath, const FtpUrlInfo &info)
 {
-    QMutexLocker lock(&m_mutex);
-    FtpUrlInfo stored = info;
-    stored.setName(remotePath);
-    m_infos.insert(remotePath.toLower(), stored);
+    m_entries.store(remotePath, info);
 }
 
 void RemoteControlFtpFileEngineCache::validate(const QString &remotePath)
 {
-    QMutexLocker lock(&m_mutex);
-    if (!m_validated.contains(remotePath))
-        m_validated.append(remotePath);
+    m_entries.validate(remotePath);
 }
 
 void RemoteControlFtpFileEngineCache::unvalidate(const QString &remotePath)
 {
-    QMutexLocker lock(&m_mutex);
-    m_validated.removeAll(remotePath);
+    m_entries.unvalidate(remotePath);
+}
+
+template <typename T>
+bool RemoteControlFtpFileEngineCache::waitForReader(const std::function<T()> &work, T *value)
+{
+    struct Shared
+    {
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool finished = false;
+        T value{};
+    };
+    const auto shared = std::make_shared<Shared>();
+    m_readers.start([shared, work] {
+        T result = work();
+        {
+            std::lock_guard<std::mutex> lock(shared->mutex);
+            shared->value = std::move(result);
+            shared->finished = true;
+        }
+        shared->ended.notify_all();
+    });
+    std::unique_lock<std::mutex> lock(shared->mutex);
+    if (!shared->ended.wait_for(lock, std::chrono::milliseconds(windowWaitLimit()),
+                                [&shared] { return shared->finished; }))
+        return false;
+    *value = std::move(shared->value);
+    return true;
+}
+
+void RemoteControlFtpFileEngineCache::windowReadPending(const QString &path) const
+{
+    const QString text = tr("Control %1: %2 is not in the mirror yet and the window does not wait for it; "
+                            "it is still being fetched, a later read finds it")
+                             .arg(m_key, path);
+    qCInfo(lcCache).noquote() << text;
+    MessageLog::logGlobalMessage(text, MessageLog::Information);
+    m_clients->setThreadError(text);
 }
 
 FtpUrlInfo RemoteControlFtpFileEngineCache::urlInfo(const QString &remotePathIn)
@@ -316,12 +402,23 @@ FtpUrlInfo RemoteControlFtpFileEngineCache::urlInfo(const QString &remotePathIn)
     if (path.isNull() || !isConnected())
         return {};
     {
-        QMutexLocker lock(&m_mutex);
-        const auto it = m_infos.constFind(path.toLower());
-        if (it != m_infos.constEnd())
-            return it.value();
+        const FtpUrlInfo known = m_entries.info(path);
+        if (known.isValid())
+            return known;
     }
-    const auto ftp = clientForThisThread();
+    if (!onOwnThread())
+        return urlInfoHere(path);
+    bool probed = false;
+    if (!windowRead(QStringLiteral("probe:") + path, path, [this, path] { return urlInfoHere(path).isValid(); },
+                    &probed)
+        || !probed)
+        return {};
+    return m_entries.info(path);
+}
+
+FtpUrlInfo RemoteControlFtpFileEngineCache::urlInfoHere(const QString &path)
+{
+    QBlockingFtp *const ftp = clientForThisThread();
     if (!ftp)
         return {};
     const FtpUrlInfo probe = ftp->statRemotePath(path);
@@ -337,7 +434,20 @@ QStringList RemoteControlFtpFileEngineCache::entryList(const QString &remotePath
     const QString path = cleanRemotePath(remotePathIn);
     if (path.isNull() || !isConnected())
         return {};
-    const auto ftp = clientForThisThread();
+    if (!onOwnThread())
+        return entryListHere(path, filters, nameFilters);
+    QStringList names;
+    if (!waitForReader<QStringList>([this, path, filters, nameFilters] {
+            return entryListHere(path, filters, nameFilters);
+        }, &names))
+        windowReadPending(path);
+    return names;
+}
+
+QStringList RemoteControlFtpFileEngineCache::entryListHere(const QString &path, QDir::Filters filters,
+                                                           const QStringList &nameFilters)
+{
+    QBlockingFtp *const ftp = clientForThisThread();
     if (!ftp)
         return {};
     const QList<FtpUrlInfo> entries = ftp->list(path);
@@ -355,9 +465,7 @@ QStringList RemoteControlFtpFileEngineCache::entryList(const QString &remotePath
         // The listing is as good as a probe of each entry.
         const QString child = path == QLatin1String("/") ? QLatin1Char('/') + entry.name()
                                                          : path + QLatin1Char('/') + entry.name();
-        QMutexLocker lock(&m_mutex);
-        if (!m_infos.contains(child.toLower()))
-            storeInfo(child, entry);
+        m_entries.storeIfUnknown(child, entry);
     }
     return names;
 }
@@ -382,8 +490,9 @@ bool RemoteControlFtpFileEngineCache::isChanged(const FtpUrlInfo &probe, const F
         || probe.lastModified() != cached.lastModified();
 }
 
-bool RemoteControlFtpFileEngineCache::download(QBlockingFtp *ftp, const QString &remotePath)
+bool RemoteControlFtpFileEngineCache::download(QBlockingFtp *ftp, const QString &remotePath, FtpResult *result)
 {
+    *result = FtpResult();
     const QString local = localPath(remotePath);
     const QString temporary = temporaryPath(remotePath);
     if (local.isEmpty() || temporary.isEmpty())
@@ -394,6 +503,7 @@ bool RemoteControlFtpFileEngineCache::download(QBlockingFtp *ftp, const QString 
         // Nothing was downloaded: the local copy (if any) no longer counts as
         // current, so the next fetch tries again.
         qCWarning(lcCache) << "cannot write" << temporary << file.errorString();
+        result->error = failureAt(remotePath, tr("the mirror's copy cannot be written"));
         unvalidate(remotePath);
         return false;
     }
@@ -401,8 +511,7 @@ bool RemoteControlFtpFileEngineCache::download(QBlockingFtp *ftp, const QString 
     // stores it first) spares the download its own size query.
     qint64 listedSize = -1;
     {
-        QMutexLocker lock(&m_mutex);
-        const FtpUrlInfo info = m_infos.value(remotePath.toLower());
+        const FtpUrlInfo info = m_entries.info(remotePath);
         if (info.isValid() && info.isFile())
             listedSize = info.size();
     }
@@ -422,7 +531,7 @@ bool RemoteControlFtpFileEngineCache::download(QBlockingFtp *ftp, const QString 
     const qint64 room = m_folder.room(oldSize);
     QString key;
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
         key = m_key;
     }
     const auto refuse = [&](bool fileLimit) {
@@ -432,6 +541,9 @@ bool RemoteControlFtpFileEngineCache::download(QBlockingFtp *ftp, const QString 
                       : QObject::tr("Download of %1 from %2 stopped: the control's mirror would grow past its limit of %3")
                             .arg(remotePath, key, QLocale().formattedDataSize(maxMirrorBytes())),
             MessageLog::Error);
+        result->ok = false;
+        result->error = failureAt(remotePath, fileLimit ? tr("the file is larger than the limit per file")
+                                                        : tr("the mirror would grow past its limit"));
         return fail();
     };
     if (listedSize > maxFile)
@@ -440,8 +552,9 @@ bool RemoteControlFtpFileEngineCache::download(QBlockingFtp *ftp, const QString 
         return refuse(false);
     const qint64 cap = qMin(maxFile, room);
     m_folder.reserve(cap);
-    const bool got = ftp->get(remotePath, &file, listedSize, cap);
-    const bool overLimit = !got && ftp->sizeLimitExceeded();
+    *result = ftp->get(remotePath, &file, listedSize, cap);
+    const bool got = result->ok;
+    const bool overLimit = !got && result->sizeLimitExceeded;
     m_folder.release(cap);
     if (overLimit)
         return refuse(cap == maxFile);
@@ -458,11 +571,28 @@ bool RemoteControlFtpFileEngineCache::download(QBlockingFtp *ftp, const QString 
         unvalidate(remotePath);
         QFile::remove(temporary);
         m_folder.forgetBytes();
+        result->ok = false;
+        result->error = failureAt(remotePath, tr("the mirror's copy cannot be put in place"));
         return false;
     }
     m_folder.noteReplaced(oldSize, newSize);
     validate(remotePath);
     return true;
+}
+
+bool RemoteControlFtpFileEngineCache::servedFromMirror(const QString &path, bool revalidate) const
+{
+    if (revalidate)
+        return false;
+    // A path the control reported missing stays missing for a while (or
+    // until a refresh pass finds it): a panel that asks for it again and
+    // again does not ask the control each time.
+    if (m_entries.recentlyAbsent(path, AbsenceMemoryMs))
+        return true;
+    const QString local = localPath(path);
+    return m_entries.info(FtpMirrorFolder::parentOf(path)).isValid() && m_entries.info(path).isValid()
+        && m_entries.isValidated(path)
+        && (QFileInfo::exists(local) || QFileInfo(local).isSymLink());
 }
 
 bool RemoteControlFtpFileEngineCache::fetch(const QString &remotePathIn, bool revalidate)
@@ -472,27 +602,83 @@ bool RemoteControlFtpFileEngineCache::fetch(const QString &remotePathIn, bool re
         return fetchFailed(remotePathIn, tr("not a path of the control"));
     if (!isConnected())
         return fetchFailed(path, tr("not connected"));
-    const QString parent = FtpMirrorFolder::parentOf(path);
-    FtpUrlInfo cachedParent;
-    FtpUrlInfo cached;
-    bool validated;
-    {
-        QMutexLocker lock(&m_mutex);
-        cachedParent = m_infos.value(parent.toLower());
-        cached = m_infos.value(path.toLower());
-        validated = m_validated.contains(path);
-    }
-    const QString local = localPath(path);
-    if (cachedParent.isValid() && cached.isValid() && validated && !revalidate
-        && (QFileInfo::exists(local) || QFileInfo(local).isSymLink())) {
+    if (servedFromMirror(path, revalidate))
         return true;
+    if (!onOwnThread())
+        return fetchHere(path, revalidate);
+    bool ok = false;
+    if (!windowRead(path, path, [this, path, revalidate] {
+            const bool fetched = fetchHere(path, revalidate);
+            // The window asked: the operator learns why the file did not
+            // come, whether or not the window still waited for it.
+            if (!fetched) {
+                MessageLog::logGlobalMessage(tr("Control %1: %2").arg(m_key, m_clients->threadError()),
+                                             MessageLog::Error);
+            }
+            return fetched;
+        }, &ok))
+        return false;
+    return ok;
+}
+
+bool RemoteControlFtpFileEngineCache::windowRead(const QString &key, const QString &path,
+                                                 const std::function<bool()> &work, bool *result)
+{
+    // A reader does the work; a read of the same key already under way is
+    // waited for instead of starting it twice.
+    std::shared_ptr<PendingRead> pending;
+    bool start = false;
+    {
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        pending = m_pendingReads.value(key);
+        if (!pending) {
+            pending = std::make_shared<PendingRead>();
+            m_pendingReads.insert(key, pending);
+            start = true;
+        }
     }
-    const auto ftp = clientForThisThread();
+    // One the window gave up on already is not waited for again: a load
+    // that asks several times would otherwise wait its bound each time.
+    if (pending->abandoned) {
+        qCDebug(lcCache).noquote() << "Control" << m_key << path << "still on its way";
+        return false;
+    }
+    if (start) {
+        m_readers.start([this, key, work, pending] {
+            const bool ok = work();
+            {
+                const std::lock_guard<std::recursive_mutex> lock(m_mutex);
+                if (m_pendingReads.value(key) == pending)
+                    m_pendingReads.remove(key);
+            }
+            pending->finish(ok);
+        });
+    }
+    if (!pending->waitFor(windowWaitLimit(), result)) {
+        pending->abandoned = true;
+        windowReadPending(path);
+        return false;
+    }
+    return true;
+}
+
+bool RemoteControlFtpFileEngineCache::fetchHere(const QString &path, bool revalidate)
+{
+    if (!isConnected())
+        return fetchFailed(path, tr("not connected"));
+    if (servedFromMirror(path, revalidate))
+        return true;
+    const QString parent = FtpMirrorFolder::parentOf(path);
+    const FtpUrlInfo cached = m_entries.info(path);
+    const bool validated = m_entries.isValidated(path);
+    const QString local = localPath(path);
+    FtpResult result;
+    QBlockingFtp *const ftp = clientForThisThread(&result);
     if (!ftp)
-        return fetchFailed(path, tr("the control cannot be reached"));
-    const FtpUrlInfo parentProbe = ftp->statRemotePath(parent);
+        return fetchFailed(path, result.error.isEmpty() ? tr("the control cannot be reached") : result.error);
+    const FtpUrlInfo parentProbe = ftp->statRemotePath(parent, &result);
     if (!parentProbe.isValid())
-        return fetchFailed(path, ftp->errorString());
+        return fetchFailed(path, result.error);
     if (!parentProbe.isDir())
         return fetchFailed(path, tr("%1 is not a folder on the control").arg(parent));
     storeInfo(parent, parentProbe);
@@ -500,16 +686,16 @@ bool RemoteControlFtpFileEngineCache::fetch(const QString &remotePathIn, bool re
         return fetchFailed(path, tr("the mirror's folder cannot be made"));
     validate(parent);
 
-    const FtpUrlInfo probe = ftp->statRemotePath(path);
+    const FtpUrlInfo probe = ftp->statRemotePath(path, &result);
     if (!probe.isValid())
-        return fetchFailed(path, ftp->errorString());
+        return fetchFailed(path, result.error);
     if (probe.isFile()) {
         // A copy no check has found current is fetched again.
         const bool changed = !validated || !QFileInfo::exists(local) || isChanged(probe, cached);
         if (!changed)
             return true;
         storeInfo(path, probe);
-        return download(ftp.get(), path) || fetchFailed(path, ftp->errorString());
+        return download(ftp, path, &result) || fetchFailed(path, result.error);
     }
     if (probe.isDir()) {
         storeInfo(path, probe);
@@ -518,7 +704,10 @@ bool RemoteControlFtpFileEngineCache::fetch(const QString &remotePathIn, bool re
         validate(path);
         return true;
     }
-    // Absent (or a link): nothing stored, so that a file may be created here.
+    // Absent (or a link): noted as missing, so that the next reads do not ask
+    // again for a while, and nothing else stored, so that a file may be
+    // created here.
+    storeInfo(path, absentInfo(path));
     return true;
 }
 
@@ -528,8 +717,10 @@ bool RemoteControlFtpFileEngineCache::fetchFailed(const QString &remotePath, con
     QString cause = reason;
     if (cause.startsWith(remotePath + QLatin1String(": ")))
         cause.remove(0, remotePath.size() + 2);
-    qCInfo(lcCache).noquote() << tr("Control %1: %2 cannot be read: %3")
-                                     .arg(key(), remotePath, cause.isEmpty() ? tr("unknown cause") : cause);
+    const QString text = tr("Control %1: %2 cannot be read: %3")
+                             .arg(key(), remotePath, cause.isEmpty() ? tr("unknown cause") : cause);
+    qCInfo(lcCache).noquote() << text;
+    m_clients->setThreadError(failureAt(remotePath, cause));
     return false;
 }
 
@@ -537,13 +728,26 @@ bool RemoteControlFtpFileEngineCache::fetchTree(const QString &remotePathIn,
                                                 const QStringList &nameFilters, bool revalidate)
 {
     const QString path = cleanRemotePath(remotePathIn);
-    if (path.isNull() || !fetch(path, revalidate))
+    if (path.isNull())
         return false;
-    FtpUrlInfo info;
-    {
-        QMutexLocker lock(&m_mutex);
-        info = m_infos.value(path.toLower());
+    if (!onOwnThread())
+        return fetchTreeHere(path, nameFilters, revalidate);
+    bool ok = false;
+    if (!waitForReader<bool>([this, path, nameFilters, revalidate] {
+            return fetchTreeHere(path, nameFilters, revalidate);
+        }, &ok)) {
+        windowReadPending(path);
+        return false;
     }
+    return ok;
+}
+
+bool RemoteControlFtpFileEngineCache::fetchTreeHere(const QString &path, const QStringList &nameFilters,
+                                                    bool revalidate)
+{
+    if (!fetchHere(path, revalidate))
+        return false;
+    const FtpUrlInfo info = m_entries.info(path);
     if (!info.isValid() || info.size() < 0)
         return false;
     if (!info.isDir())
@@ -559,12 +763,19 @@ bool RemoteControlFtpFileEngineCache::fetchTree(const QString &remotePathIn,
     QList<Folder> folders{{path, 0}};
     while (!folders.isEmpty()) {
         const Folder folder = folders.takeFirst();
-        const auto ftp = clientForThisThread();
-        if (!ftp || !isConnected())
+        if (!isConnected())
             return false;
-        const QList<FtpUrlInfo> entries = ftp->list(folder.path);
-        if (!ftp->isLoggedIn())
+        FtpResult result;
+        QBlockingFtp *const ftp = clientForThisThread(&result);
+        if (!ftp) {
+            m_clients->setThreadError(result.error);
             return false;
+        }
+        const QList<FtpUrlInfo> entries = ftp->list(folder.path, &result);
+        if (!ftp->isLoggedIn()) {
+            m_clients->setThreadError(failureAt(folder.path, result.error));
+            return false;
+        }
         for (const FtpUrlInfo &entry : entries) {
             if (!(entry.isDir() || entry.isFile()) || !matchesFilters(entry.name(), nameFilters, false))
                 continue;
@@ -587,17 +798,14 @@ bool RemoteControlFtpFileEngineCache::fetchTree(const QString &remotePathIn,
                 folders.append({child, folder.depth + 1});
                 continue;
             }
-            FtpUrlInfo cached;
-            bool validated;
-            {
-                QMutexLocker lock(&m_mutex);
-                cached = m_infos.value(child.toLower());
-                validated = m_validated.contains(child);
-            }
+            const FtpUrlInfo cached = m_entries.info(child);
+            const bool validated = m_entries.isValidated(child);
             const bool changed = !validated || !QFileInfo::exists(local) || isChanged(entry, cached);
             storeInfo(child, entry);
-            if (changed && !download(ftp.get(), child))
+            if (changed && !download(ftp, child, &result)) {
+                m_clients->setThreadError(failureAt(child, result.error));
                 return false;
+            }
         }
     }
     return true;
@@ -608,10 +816,27 @@ bool RemoteControlFtpFileEngineCache::upload(const QString &remotePathIn)
     const QString path = cleanRemotePath(remotePathIn);
     if (path.isNull() || !isConnected())
         return false;
+    if (!onOwnThread())
+        return uploadHere(path);
+    // The window's thread does not wait for the control: a write that takes
+    // longer goes on in the background, and this close reports it unfinished.
+    bool ok = false;
+    if (!waitForReader<bool>([this, path] { return uploadHere(path); }, &ok)) {
+        const QString text = tr("Control %1: %2 is still being written back; the window does not wait for it")
+                                 .arg(m_key, path);
+        qCInfo(lcCache).noquote() << text;
+        MessageLog::logGlobalMessage(text, MessageLog::Information);
+        return false;
+    }
+    return ok;
+}
+
+bool RemoteControlFtpFileEngineCache::uploadHere(const QString &path)
+{
     QFile file(localPath(path));
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return false;
-    const auto ftp = clientForThisThread();
+    QBlockingFtp *const ftp = clientForThisThread();
     if (!ftp || !ftp->put(path, &file))
         return false;
     file.close();
@@ -620,10 +845,8 @@ bool RemoteControlFtpFileEngineCache::upload(const QString &remotePathIn)
         storeInfo(path, probe);
         validate(path);
     } else {
-        QMutexLocker lock(&m_mutex);
         QFile::remove(localPath(path));
-        m_infos.remove(path.toLower());
-        m_validated.removeAll(path);
+        m_entries.remove(path);
     }
     // The local copy was written through an engine, outside the count.
     m_folder.forgetBytes();
@@ -632,9 +855,7 @@ bool RemoteControlFtpFileEngineCache::upload(const QString &remotePathIn)
 
 bool RemoteControlFtpFileEngineCache::clear()
 {
-    QMutexLocker lock(&m_mutex);
-    m_validated.clear();
-    m_infos.clear();
+    m_entries.clear();
     return m_folder.clear();
 }
 
@@ -657,16 +878,11 @@ void RemoteControlFtpFileEngineCache::removeLocalCopy(const QString &remotePath,
 
 void RemoteControlFtpFileEngineCache::applyProbe(QBlockingFtp *ftp, const QString &path,
                                                  const FtpUrlInfo &cached, const FtpUrlInfo &probe,
-                                                 bool *ok)
+                                                 bool *ok, FtpResult *result)
 {
     *ok = true;
-    bool validated;
-    bool unchecked;
-    {
-        QMutexLocker lock(&m_mutex);
-        unchecked = m_unchecked.remove(path);
-        validated = unchecked || m_validated.contains(path);
-    }
+    const bool unchecked = m_entries.takeUnchecked(path);
+    const bool validated = unchecked || m_entries.isValidated(path);
     if (probe.size() < 0 || !(probe.isFile() || probe.isDir())) {
         storeInfo(path, absentInfo(path));
         if (validated) {
@@ -691,7 +907,7 @@ void RemoteControlFtpFileEngineCache::applyProbe(QBlockingFtp *ftp, const QStrin
     if (validated) {
         if (!QFileInfo::exists(local) || isChanged(probe, cached)) {
             storeInfo(path, probe);
-            *ok = download(ftp, path);
+            *ok = download(ftp, path, result);
         } else if (unchecked) {
             validate(path);
         }
@@ -709,24 +925,21 @@ bool RemoteControlFtpFileEngineCache::refreshEntry(QBlockingFtp *ftp, const QStr
     const QString path = cleanRemotePath(remotePathIn);
     const auto fail = [&](const QString &reason) {
         if (failure)
-            *failure = tr("%1: %2").arg(path.isNull() ? remotePathIn : path, reason);
+            *failure = failureAt(path.isNull() ? remotePathIn : path, reason);
         return false;
     };
     if (!ftp || !ftp->isLoggedIn())
         return fail(tr("not connected"));
     if (path.isNull())
         return fail(tr("not a path of the control"));
-    const FtpUrlInfo probe = ftp->statRemotePath(path);
+    FtpResult result;
+    const FtpUrlInfo probe = ftp->statRemotePath(path, &result);
     if (!probe.isValid())
-        return fail(ftp->errorString());
-    FtpUrlInfo cached;
-    {
-        QMutexLocker lock(&m_mutex);
-        cached = m_infos.value(path.toLower());
-    }
+        return fail(result.error);
+    const FtpUrlInfo cached = m_entries.info(path);
     bool ok = true;
-    applyProbe(ftp, path, cached, probe, &ok);
-    return ok || fail(ftp->errorString());
+    applyProbe(ftp, path, cached, probe, &ok, &result);
+    return ok || fail(result.error);
 }
 
 bool RemoteControlFtpFileEngineCache::refreshFolders(QBlockingFtp *ftp,
@@ -745,19 +958,20 @@ bool RemoteControlFtpFileEngineCache::refreshFolders(QBlockingFtp *ftp,
     }
     QString key;
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
         key = m_key;
     }
     for (auto it = byFolder.cbegin(); it != byFolder.cend(); ++it) {
         // A background pass stops once the cache has disconnected.
         if (stopWhenDisconnected && !isConnected())
             return true;
-        const QList<FtpUrlInfo> listing = ftp->list(it.key());
+        FtpResult result;
+        const QList<FtpUrlInfo> listing = ftp->list(it.key(), &result);
         if (!ftp->isLoggedIn()) {
             MessageLog::logGlobalMessage(QObject::tr("Cache (%1): failed to validate %2").arg(key, it.key()),
                                          MessageLog::Debug);
             if (failure)
-                *failure = ftp->errorString().isEmpty() ? it.key() : ftp->errorString();
+                *failure = failureAt(it.key(), result.error);
             return false;
         }
         QHash<QString, FtpUrlInfo> listed;
@@ -772,12 +986,12 @@ bool RemoteControlFtpFileEngineCache::refreshFolders(QBlockingFtp *ftp,
             else
                 probe = absentInfo(path);
             bool ok = true;
-            applyProbe(ftp, path, cached, probe, &ok);
+            applyProbe(ftp, path, cached, probe, &ok, &result);
             if (!ok) {
                 MessageLog::logGlobalMessage(QObject::tr("Cache (%1): failed to validate %2").arg(key, path),
                                              MessageLog::Debug);
                 if (failure)
-                    *failure = ftp->errorString().isEmpty() ? path : ftp->errorString();
+                    *failure = failureAt(path, result.error);
                 return false;
             }
         }
@@ -788,10 +1002,8 @@ bool RemoteControlFtpFileEngineCache::refreshFolders(QBlockingFtp *ftp,
 bool RemoteControlFtpFileEngineCache::synchronize(QBlockingFtp *ftp, QString *failure)
 {
     QStringList onDisk;
-    QHash<QString, FtpUrlInfo> infos;
+    QHash<QString, FtpUrlInfo> infos = m_entries.snapshot();
     {
-        QMutexLocker lock(&m_mutex);
-        infos = m_infos;
         const QString mirror = root();
         if (!mirror.isEmpty() && QFileInfo(mirror).isDir()) {
             QDirIterator it(mirror, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Readable
@@ -812,28 +1024,27 @@ bool RemoteControlFtpFileEngineCache::synchronize(QBlockingFtp *ftp, QString *fa
         // What lies in the mirror is current only once the check below has
         // found it so: a check that stops early leaves the rest to be
         // fetched again.
-        m_validated.clear();
-        m_unchecked = QSet<QString>(onDisk.cbegin(), onDisk.cend());
+        m_entries.beginCheck(onDisk);
     }
-    const auto done = qScopeGuard([this] {
-        QMutexLocker lock(&m_mutex);
-        m_unchecked.clear();
-    });
+    const auto done = qScopeGuard([this] { m_entries.endCheck(); });
     for (const QString &path : std::as_const(onDisk)) {
         if (!infos.contains(path.toLower())) {
             if (!refreshEntry(ftp, path, failure))
                 return false;
         }
     }
-    {
-        QMutexLocker lock(&m_mutex);
-        infos = m_infos;
-    }
+    infos = m_entries.snapshot();
     return refreshFolders(ftp, infos, true, false, failure);
 }
 
 void RemoteControlFtpFileEngineCache::timerEvent(QTimerEvent *event)
 {
+    if (event->timerId() == m_keepAliveTimer) {
+        // The session thread's NOOP: the window's thread never waits for it.
+        if (isConnected() && !m_keepAlive.isActive())
+            m_keepAlive = MirrorTask<void>::start([this] { sendKeepAlive(); }, &m_sessionPool);
+        return;
+    }
     if (event->timerId() != m_validateTimer) {
         QObject::timerEvent(event);
         return;
@@ -854,7 +1065,7 @@ void RemoteControlFtpFileEngineCache::runRefresh()
     const bool completed = refreshCache();
     int pass;
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
         pass = m_passCount;
     }
     Q_EMIT refreshFinished(pass, completed);
@@ -868,8 +1079,8 @@ bool RemoteControlFtpFileEngineCache::refreshCache()
     QString password;
     int pass;
     {
-        QMutexLocker lock(&m_mutex);
-        infos = m_infos;
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        infos = m_entries.snapshot();
         key = m_key;
         user = m_user;
         password = m_password;
@@ -877,13 +1088,13 @@ bool RemoteControlFtpFileEngineCache::refreshCache()
     }
     // A pass has a client of its own, which a disconnect stops as well.
     const quint64 generation = m_clients->generation();
-    const auto client = std::make_shared<QBlockingFtp>(key, user, password, 0, true);
-    if (!m_clients->watch(client, generation) || !client->connectToHost()) {
+    QBlockingFtp client(key, user, password, true);
+    if (!m_clients->watch(client.stopFlag(), generation) || !client.connectToHost()) {
         MessageLog::logGlobalMessage(QObject::tr("Cache (%1): could not connect to control").arg(key),
                                      MessageLog::Debug);
         return false;
     }
     // Files are checked on every pass, folders and absent entries on every
     // third.
-    return refreshFolders(client.get(), infos, pass % 3 == 0, true);
+    return refreshFolders(&client, infos, pass % 3 == 0, true);
 }

@@ -348,19 +348,21 @@ QFuture<ApplicationListing> RemoteControlKMServiceNonCyberSecure::listApplicatio
     const QString folder = remoteAppPath();
     return QtConcurrent::run([host, folder, user, password, stopper] {
         ApplicationListing listing;
-        QBlockingFtp ftp(host, user, password, 0, true);
+        QBlockingFtp ftp(host, user, password, true);
         if (!stopper->setStop([&ftp] { ftp.requestStop(); })) {
             listing.error = QObject::tr("Listing the applications was stopped");
             return listing;
         }
         const auto release = qScopeGuard([&stopper] { stopper->clear(); });
-        if (!ftp.connectToHost()) {
-            listing.error = ftp.errorString();
+        const FtpResult login = ftp.connectToHost();
+        if (!login) {
+            listing.error = login.error;
             return listing;
         }
-        const QList<FtpUrlInfo> entries = ftp.list(folder);
-        if (!ftp.errorString().isEmpty() || !ftp.isLoggedIn()) {
-            listing.error = ftp.errorString();
+        FtpResult result;
+        const QList<FtpUrlInfo> entries = ftp.list(folder, &result);
+        if (!result) {
+            listing.error = result.error;
             return listing;
         }
         for (const FtpUrlInfo &entry : entries) {
@@ -462,7 +464,10 @@ QFuture<ApplicationStart> RemoteControlKMServiceNonCyberSecure::prepareApplicati
     // lets go of the mirror before it returns, so the mirror always goes on
     // this thread, with its handler.
     QSharedPointer<RemoteControlFtpFileEngineCache> cache = handler->cache();
-    return QtConcurrent::run([cache, host = ip(), remote, extraFiles = m_extraFiles, stopper]() mutable {
+    // A MirrorTask, not QtConcurrent::run: a start job that goes waits for
+    // its worker, and must never run it on its own thread instead.
+    return MirrorTask<ApplicationStart>::start([cache, host = ip(), remote, extraFiles = m_extraFiles,
+                                                stopper]() mutable {
         const auto release = qScopeGuard([&cache] { cache.reset(); });
         ApplicationStart result;
         if (!cache->beginJob(stopper)) {
@@ -472,5 +477,5 @@ QFuture<ApplicationStart> RemoteControlKMServiceNonCyberSecure::prepareApplicati
         }
         const auto end = qScopeGuard([&cache, &stopper] { cache->endJob(stopper); });
         return downloadApplication(*cache, host, remote, extraFiles, stopper.get());
-    });
+    }).future();
 }

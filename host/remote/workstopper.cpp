@@ -2,7 +2,7 @@
 
 bool WorkStopper::setStop(std::function<void()> stop)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     if (m_stopped)
         return false;
     m_stop = std::move(stop);
@@ -11,7 +11,7 @@ bool WorkStopper::setStop(std::function<void()> stop)
 
 void WorkStopper::clear()
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     m_stop = nullptr;
 }
 
@@ -19,7 +19,7 @@ void WorkStopper::stop()
 {
     // Under the lock: the worker's clear() waits, so what m_stop reaches is
     // still there while it runs.
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     m_stopped = true;
     if (m_stop)
         m_stop();
@@ -27,6 +27,6 @@ void WorkStopper::stop()
 
 bool WorkStopper::isStopped() const
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     return m_stopped;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QMutex>
+#include <mutex>
 
 #include <functional>
 
@@ -19,7 +19,7 @@ public:
     bool isStopped() const;
 
 private:
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
     std::function<void()> m_stop;
     bool m_stopped = false;
 };

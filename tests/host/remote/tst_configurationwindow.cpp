@@ -16,6 +16,8 @@
 #include "recordtypes.h"
 #include "remoteapplication.h"
 #include "remotecontrol.h"
+#include "remotecontrolfileenginehandler.h"
+#include "remotecontrolftpfileenginecache.h"
 #include "remotecontrolmanager.h"
 #include "hostwindowstestsupport.h"
 #include "kmsimulator.h"
@@ -717,9 +719,16 @@ void tst_ConfigurationWindow::stoppedListingEndsPromptly()
         QTRY_VERIFY(logContains(QStringLiteral("Loading applications")));
     else
         QTRY_VERIFY(QBlockingFtp::operationCounts().connects > logins);
-    // One worker waits on the control (the log-in's may still be handing
-    // over to the listing's).
-    QTRY_COMPARE(QThreadPool::globalInstance()->activeThreadCount(), 1);
+    // One worker waits on the control: the listing's on a pool thread (the
+    // log-in's may still be handing over to it), the log-in's on the mirror's
+    // own session thread, with its FTP client.
+    const auto *handler = qobject_cast<RemoteControlFtpFileEngineHandler *>(control->fileEngineHandler());
+    QVERIFY(handler);
+    QSharedPointer<RemoteControlFtpFileEngineCache> cache = handler->cache();
+    if (state == ControlState::ConnectingSlowFtp)
+        QTRY_COMPARE(QThreadPool::globalInstance()->activeThreadCount(), 1);
+    else
+        QTRY_COMPARE(cache->threadClientCount(), 1);
     QVERIFY(control->isConnecting());
 
     switch (action) {
@@ -737,6 +746,13 @@ void tst_ConfigurationWindow::stoppedListingEndsPromptly()
         break;
     }
     QTRY_VERIFY_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount() == 0, 60000);
+    // A log-in was stopped; the mirror's end waits for its session thread,
+    // which a log-in still waiting on the control would hold for the far
+    // time-out.
+    if (state == ControlState::ConnectingSlowFtpLogin)
+        QTRY_COMPARE(cache->threadClientCount(), 0);
+    host.reset();
+    cache.reset();
 }
 
 void tst_ConfigurationWindow::actionsWhileStarting_data()

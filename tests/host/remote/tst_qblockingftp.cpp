@@ -8,7 +8,7 @@
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
-#include <QSignalSpy>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -79,7 +79,7 @@ private:
     std::unique_ptr<QBlockingFtp> client(const Server &server, bool quiet = true)
     {
         auto ftp = std::make_unique<QBlockingFtp>(QStringLiteral("127.000.000.001"), QString(),
-                                                  QString(), 0, quiet);
+                                                  QString(), quiet);
         ftp->setPort(server.fixture->port());
         return ftp;
     }
@@ -123,7 +123,7 @@ private Q_SLOTS:
 
     void nothingWithoutLogin()
     {
-        QBlockingFtp ftp(QStringLiteral("127.0.0.1"), QString(), QString(), 0, true);
+        QBlockingFtp ftp(QStringLiteral("127.0.0.1"), QString(), QString(), true);
         QBuffer buffer;
         buffer.open(QIODevice::ReadWrite);
         QVERIFY(!ftp.get(QStringLiteral("/a"), &buffer));
@@ -135,26 +135,27 @@ private Q_SLOTS:
 
     void connectRefused()
     {
-        QBlockingFtp ftp(QStringLiteral("127.0.0.1"), QString(), QString(), 0, true);
+        QBlockingFtp ftp(QStringLiteral("127.0.0.1"), QString(), QString(), true);
         ftp.setPort(FtpServerFixture::freePort());
-        QSignalSpy spy(&ftp, &QBlockingFtp::connectionStateChanged);
-        QVERIFY(!ftp.connectToHost());
+        const FtpResult result = ftp.connectToHost();
+        QVERIFY(!result);
+        QVERIFY(result.connectionLost);
+        QCOMPARE(result.error, QStringLiteral("the control's FTP server cannot be reached"));
         QVERIFY(!ftp.isLoggedIn());
-        QCOMPARE(spy.count(), 0);
     }
 
     void login()
     {
         START_SERVER(server, FtpServerFixture::PyFtpdlib,
                      FtpServerFixture::Options{QStringLiteral("user"), QStringLiteral("secret"), false, QString(), QString()});
-        QBlockingFtp wrong(QStringLiteral("127.0.0.1"), QStringLiteral("user"), QStringLiteral("nope"), 0, true);
+        QBlockingFtp wrong(QStringLiteral("127.0.0.1"), QStringLiteral("user"), QStringLiteral("nope"), true);
         wrong.setPort(server->fixture->port());
         QVERIFY(!wrong.connectToHost());
         QVERIFY(!wrong.isLoggedIn());
-        QBlockingFtp anonymous(QStringLiteral("127.0.0.1"), QString(), QString(), 0, true);
+        QBlockingFtp anonymous(QStringLiteral("127.0.0.1"), QString(), QString(), true);
         anonymous.setPort(server->fixture->port());
         QVERIFY(!anonymous.connectToHost());
-        QBlockingFtp right(QStringLiteral("127.0.0.1"), QStringLiteral("user"), QStringLiteral("secret"), 0, true);
+        QBlockingFtp right(QStringLiteral("127.0.0.1"), QStringLiteral("user"), QStringLiteral("secret"), true);
         right.setPort(server->fixture->port());
         QVERIFY(right.connectToHost());
         QCOMPARE(right.list(QStringLiteral("/apps")).size(), 2);
@@ -166,10 +167,8 @@ private Q_SLOTS:
         QFETCH(Kind, kind);
         START_SERVER(server, kind);
         auto ftp = client(*server);
-        QSignalSpy state(ftp.get(), &QBlockingFtp::connectionStateChanged);
         QVERIFY(ftp->connectToHost());
-        QCOMPARE(state.count(), 1);
-        QCOMPARE(state.at(0).at(0).toBool(), true);
+        QVERIFY(ftp->isLoggedIn());
         QVERIFY(ftp->connectToHost()); // already logged in
 
         QBuffer buffer;
@@ -178,7 +177,9 @@ private Q_SLOTS:
         QCOMPARE(buffer.data(), QByteArray("alpha"));
         QBuffer missingFile;
         missingFile.open(QIODevice::WriteOnly);
-        QVERIFY(!ftp->get(QStringLiteral("/apps/none.txt"), &missingFile));
+        const FtpResult refused = ftp->get(QStringLiteral("/apps/none.txt"), &missingFile);
+        QVERIFY(!refused);
+        QVERIFY(!refused.connectionLost);
         QVERIFY(ftp->isLoggedIn()); // a refused command keeps the session
 
         const QList<FtpUrlInfo> entries = ftp->list(QStringLiteral("/apps"));
@@ -367,7 +368,6 @@ private Q_SLOTS:
         auto ftp = client(*server, false);
         ftp->setTimeout(1500);
         QVERIFY(ftp->connectToHost());
-        QSignalSpy state(ftp.get(), &QBlockingFtp::connectionStateChanged);
 
         // Queued before the call: it runs only once the call has returned.
         bool eventRan = false;
@@ -383,8 +383,9 @@ private Q_SLOTS:
         QElapsedTimer wall;
         wall.start();
         inCall = true;
-        QVERIFY(!ftp->get(QStringLiteral("/stall.txt"), &buffer));
+        const FtpResult result = ftp->get(QStringLiteral("/stall.txt"), &buffer);
         inCall = false;
+        QVERIFY(!result);
         // Not before the time-out.
         QVERIFY(wall.elapsed() >= 1500);
         QVERIFY(!eventRan);
@@ -392,11 +393,9 @@ private Q_SLOTS:
         // counter saw the main thread wait.
         QVERIFY(QBlockingFtp::operationCounts().fullWaits > waitsBefore);
         QCOMPARE(QBlockingFtp::operationCounts().mainThreadOperations, mainBefore + 1);
-        QCOMPARE(ftp->status(), int(QBlockingFtp::Idle));
-        QCOMPARE(ftp->errorString(), QStringLiteral("/stall.txt: Connection timed out"));
+        QCOMPARE(result.error, QStringLiteral("/stall.txt: Connection timed out"));
+        QVERIFY(result.connectionLost);
         QVERIFY(!ftp->isLoggedIn());
-        QCOMPARE(state.count(), 1);
-        QCOMPARE(state.at(0).at(0).toBool(), false);
         QVERIFY(messageLogged(QStringLiteral("Control 127.000.000.001: /stall.txt: Connection timed out")));
         QVERIFY(!ftp->statRemotePath(QStringLiteral("/apps")).isValid());
         QTRY_VERIFY(eventRan);
@@ -410,99 +409,78 @@ private Q_SLOTS:
         QCOMPARE(after.data(), QByteArray("alpha"));
     }
 
-    // The keep-alive's NOOP waits on the control from a pool thread: while a
-    // control that stopped answering holds it, the client's own thread runs
-    // its events and nothing of it counts as a wait of the main thread.
-    void keepAliveNeverHoldsItsThread()
-    {
-        QTemporaryDir dir;
-        const QString stallFlag = dir.filePath(QStringLiteral("stalled"));
-        FtpServerFixture::Options options;
-        options.stallWhen = stallFlag;
-        START_SERVER(server, FtpServerFixture::PyFtpdlib, options);
-        auto ftp = std::make_unique<QBlockingFtp>(QStringLiteral("127.000.000.001"), QString(), QString(), 50, true);
-        ftp->setPort(server->fixture->port());
-        ftp->setTimeout(600000);
-        QVERIFY(ftp->connectToHost());
-        const qint64 mainBefore = QBlockingFtp::operationCounts().mainThreadOperations;
-        QVERIFY(QFile(stallFlag).open(QIODevice::WriteOnly));
-        // The timer fires on this thread; the server swallows the NOOP.
-        QTRY_VERIFY_WITH_TIMEOUT(QFile(stallFlag).size() > 0, 20000);
-        QFile seen(stallFlag);
-        QVERIFY(seen.open(QIODevice::ReadOnly));
-        QCOMPARE(seen.readLine().trimmed(), QByteArray("NOOP"));
-        // An event queued now runs while the NOOP is still unanswered: the
-        // far time-out has not dropped the login.
-        bool ran = false;
-        bool loggedInWhenRan = false;
-        QMetaObject::invokeMethod(
-            this, [&] { ran = true; loggedInWhenRan = ftp->isLoggedIn(); }, Qt::QueuedConnection);
-        QTRY_VERIFY(ran);
-        QVERIFY(loggedInWhenRan);
-        QCOMPARE(QBlockingFtp::operationCounts().mainThreadOperations, mainBefore);
-
-        // The client goes while its NOOP is under way: the stop ends the NOOP
-        // within a wait step, and the pool thread is free again.
-        ftp.reset();
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
-    }
-
-    // A client working on another thread waits in libcurl's poll without
-    // running that thread's events (the QML loader's would start another
-    // load inside this one); a second operation on the client while it waits
-    // fails at once, and another thread can stop it at once.
+    // A client belongs to the thread that made it: it waits there in
+    // libcurl's poll without running that thread's events (the QML loader's
+    // would start another load inside this one); another thread's operation
+    // on it is refused at once, touching nothing, and another thread can stop
+    // it at once.
     void stopFromAnotherThread()
     {
         START_SERVER(server, FtpServerFixture::PyFtpdlib,
                      FtpServerFixture::Options{QString(), QString(), false, QStringLiteral("stall"), QString()});
-        auto ftp = client(*server);
-        ftp->setTimeout(20000);
+        const quint16 port = server->fixture->port();
         std::atomic<bool> started{false};
-        std::atomic<bool> returned{false};
-        bool got = true;
+        std::atomic<QBlockingFtp *> published{nullptr};
+        QBlockingFtp::StopFlag stop;
+        QSemaphore ready;
+        QSemaphore mayEnd;
+        FtpResult got;
         bool eventRanInside = true;
         bool again = true;
-        QString error;
+        bool stoppedAfter = false;
         std::unique_ptr<QThread> worker(QThread::create([&] {
-            if (!ftp->connectToHost())
+            QBlockingFtp ftp(QStringLiteral("127.000.000.001"), QString(), QString(), true);
+            ftp.setPort(port);
+            ftp.setTimeout(20000);
+            stop = ftp.stopFlag();
+            published = &ftp;
+            ready.release();
+            if (!ftp.connectToHost()) {
+                mayEnd.acquire();
                 return;
+            }
             QObject receiver;
             bool eventRan = false;
             QMetaObject::invokeMethod(&receiver, [&eventRan] { eventRan = true; }, Qt::QueuedConnection);
             QBuffer buffer;
             buffer.open(QIODevice::WriteOnly);
             started = true;
-            got = ftp->get(QStringLiteral("/stall.txt"), &buffer);
-            returned = true;
-            error = ftp->errorString();
+            got = ftp.get(QStringLiteral("/stall.txt"), &buffer);
             eventRanInside = eventRan;
             QBuffer later;
             later.open(QIODevice::WriteOnly);
-            again = ftp->get(QStringLiteral("/apps/a.txt"), &later) || ftp->connectToHost();
+            again = ftp.get(QStringLiteral("/apps/a.txt"), &later).ok || ftp.connectToHost().ok;
+            stoppedAfter = ftp.stopped();
+            // The client goes here, on its own thread.
+            mayEnd.acquire();
         }));
         const qint64 waitsBefore = QBlockingFtp::operationCounts().fullWaits;
         worker->start();
+        QVERIFY(ready.tryAcquire(1, 20000));
         // Once it has waited a few steps for the stalled file.
         QTRY_VERIFY_WITH_TIMEOUT(QBlockingFtp::operationCounts().fullWaits > waitsBefore + 3
                                      || worker->isFinished(),
                                  20000);
         QVERIFY(started.load());
         // The server never answers and the time-out is far: the worker's call
-        // ends only on the stop below. Before it, a second operation on the
-        // same client fails at once.
+        // ends only on the stop below. Before it, an operation from this
+        // thread is refused at once and touches nothing of the worker's.
         QBuffer second;
         second.open(QIODevice::WriteOnly);
-        QVERIFY(!ftp->get(QStringLiteral("/apps/a.txt"), &second));
-        QVERIFY(!returned.load());
-        ftp->requestStop();
+        const FtpResult refused = published.load()->get(QStringLiteral("/apps/a.txt"), &second);
+        QVERIFY(!refused);
+        QCOMPARE(refused.error, QStringLiteral("/apps/a.txt: the FTP connection belongs to another thread"));
+        QVERIFY(second.data().isEmpty());
+        stop->store(true);
+        mayEnd.release();
         QVERIFY(worker->wait(20000));
         QVERIFY(!got);
+        QVERIFY(got.stopped);
         // Ended by the stop, not by the time-out.
-        QCOMPARE(error, QStringLiteral("/stall.txt: The operation was stopped"));
+        QCOMPARE(got.error, QStringLiteral("/stall.txt: The operation was stopped"));
         QVERIFY(!eventRanInside);
         // A stopped client is done with.
-        QVERIFY(ftp->stopped());
-        QVERIFY(!ftp->isLoggedIn());
+        QVERIFY(stoppedAfter);
         QVERIFY(!again);
     }
 
@@ -538,21 +516,23 @@ private Q_SLOTS:
         QVERIFY(ftp->connectToHost());
         QBuffer missing;
         missing.open(QIODevice::WriteOnly);
-        QVERIFY(!ftp->get(QStringLiteral("/apps/none.txt"), &missing));
-        QCOMPARE(ftp->errorString(),
+        const FtpResult refused = ftp->get(QStringLiteral("/apps/none.txt"), &missing);
+        QVERIFY(!refused);
+        QCOMPARE(refused.error,
                  QStringLiteral("/apps/none.txt: the control has no such file, or refuses to give it"));
-        QCOMPARE(ftp->describedError(),
+        QCOMPARE(refused.described,
                  QStringLiteral("Control 127.000.000.001: /apps/none.txt: the control has no such file, or "
                                 "refuses to give it"));
-        QVERIFY(messageLogged(ftp->describedError()));
+        QVERIFY(messageLogged(refused.described));
 
         server->fixture->stop();
         QBuffer gone;
         gone.open(QIODevice::WriteOnly);
-        QVERIFY(!ftp->get(QStringLiteral("/apps/sub/b.txt"), &gone));
-        QVERIFY2(ftp->describedError().startsWith(QStringLiteral("Control 127.000.000.001: /apps/sub/b.txt: ")),
-                 qPrintable(ftp->describedError()));
-        QVERIFY(messageLogged(ftp->describedError()));
+        const FtpResult cut = ftp->get(QStringLiteral("/apps/sub/b.txt"), &gone);
+        QVERIFY(!cut);
+        QVERIFY2(cut.described.startsWith(QStringLiteral("Control 127.000.000.001: /apps/sub/b.txt: ")),
+                 qPrintable(cut.described));
+        QVERIFY(messageLogged(cut.described));
     }
 
     void serverGone()
@@ -560,13 +540,13 @@ private Q_SLOTS:
         START_SERVER(server, FtpServerFixture::PyFtpdlib);
         auto ftp = client(*server);
         QVERIFY(ftp->connectToHost());
-        QSignalSpy state(ftp.get(), &QBlockingFtp::connectionStateChanged);
         server->fixture->stop();
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
-        QVERIFY(!ftp->get(QStringLiteral("/apps/a.txt"), &buffer));
+        const FtpResult result = ftp->get(QStringLiteral("/apps/a.txt"), &buffer);
+        QVERIFY(!result);
+        QVERIFY(result.connectionLost);
         QVERIFY(!ftp->isLoggedIn());
-        QCOMPARE(state.count(), 1);
     }
 };
 

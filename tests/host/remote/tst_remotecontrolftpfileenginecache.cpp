@@ -2,6 +2,7 @@
 #include "messagelog.h"
 #include "qblockingftp.h"
 #include "remotecontrolftpfileenginecache.h"
+#include "mirrortestsupport.h"
 #include "remotetestsupport.h"
 #include "testfiles.h"
 
@@ -14,13 +15,16 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QThreadPool>
+#include <QTimer>
 
 using namespace RemoteTest;
+using namespace MirrorTest;
 using Kind = FtpServerFixture::Kind;
 
 namespace {
 
 const QString kKey = QStringLiteral("127.000.000.001");
+constexpr int kTestWindowWait = 120000;
 
 void fillTree(Server &server)
 {
@@ -79,6 +83,9 @@ private Q_SLOTS:
     {
         QVERIFY(TestFiles::usePrivateHome());
         MessageLog::instance();
+        // The window's bound is tested on its own: elsewhere this thread
+        // waits for what it asks, however busy the machine.
+        RemoteControlFtpFileEngineCache::setWindowWaitLimit(kTestWindowWait);
     }
 
     void cleanRemotePath_data()
@@ -136,7 +143,7 @@ private Q_SLOTS:
             RemoteControlFtpFileEngineCache empty(QString(), 0, 0);
             QVERIFY(empty.root().isEmpty());
             QVERIFY(empty.clear());
-            QVERIFY(!empty.connectToHost({}, {}));
+            QVERIFY(!connectMirror(empty));
             // An address that tries to name another folder stays inside.
             RemoteControlFtpFileEngineCache odd(QStringLiteral(".."), 0, 0);
             QVERIFY(odd.root().startsWith(cacheBase + "/"));
@@ -188,7 +195,7 @@ private Q_SLOTS:
         QVERIFY(server);
         RemoteControlFtpFileEngineCache cache(kKey, 0, 0);
         QSignalSpy connected(&cache, &RemoteControlFtpFileEngineCache::connectedChanged);
-        QVERIFY(cache.connectToHost({}, {}));
+        QVERIFY(connectMirror(cache));
         QVERIFY(cache.isConnected());
         QCOMPARE(connected.count(), 1);
 
@@ -244,7 +251,7 @@ private Q_SLOTS:
         auto server = start(kind);
         QVERIFY(server);
         RemoteControlFtpFileEngineCache cache(kKey, 0, 0);
-        QVERIFY(cache.connectToHost({}, {}));
+        QVERIFY(connectMirror(cache));
         const QStringList filter{QStringLiteral("^(?!(.*\\.ftptmp$)|(.*\\.log$)).*$")};
         QVERIFY(cache.fetchTree("/apps/App", filter, true));
         QCOMPARE(readFile(cache.localPath("/apps/App/images/logo.png")).size(), 2000);
@@ -268,14 +275,14 @@ private Q_SLOTS:
         auto server = start(kind);
         QVERIFY(server);
         RemoteControlFtpFileEngineCache cache(kKey, 0, 0);
-        QVERIFY(cache.connectToHost({}, {}));
+        QVERIFY(connectMirror(cache));
         QVERIFY(cache.fetchTree("/apps", {}, false));
         QVERIFY(cache.fetch("/apps/Other/x.txt", false));
 
         // An unchanged tree: one listing per folder that holds cached files,
         // no download.
         const QBlockingFtp::Counts before = QBlockingFtp::operationCounts();
-        QVERIFY(cache.refreshCache());
+        QVERIFY(refreshMirror(cache));
         const QBlockingFtp::Counts after = QBlockingFtp::operationCounts();
         QCOMPARE(after.gets - before.gets, 0);
         QCOMPARE(after.lists - before.lists, 3); // App, App/images, Other
@@ -284,7 +291,7 @@ private Q_SLOTS:
         // goes away leaves the mirror and reads as absent.
         QVERIFY(writeFile(server->path("/apps/App/main.qml"), "import QtQuick 2.0\nRectangle {}\n"));
         QVERIFY(QFile::remove(server->path("/apps/Other/x.txt")));
-        QVERIFY(cache.refreshCache());
+        QVERIFY(refreshMirror(cache));
         QCOMPARE(readFile(cache.localPath("/apps/App/main.qml")),
                  QByteArray("import QtQuick 2.0\nRectangle {}\n"));
         QVERIFY(!QFile::exists(cache.localPath("/apps/Other/x.txt")));
@@ -293,9 +300,9 @@ private Q_SLOTS:
         // A folder removed on the control loses only its own subtree (folders
         // are checked on every third pass).
         QVERIFY(QDir(server->path("/apps/App/images")).removeRecursively());
-        QVERIFY(cache.refreshCache());
-        QVERIFY(cache.refreshCache());
-        QVERIFY(cache.refreshCache());
+        QVERIFY(refreshMirror(cache));
+        QVERIFY(refreshMirror(cache));
+        QVERIFY(refreshMirror(cache));
         QTRY_VERIFY(!QFileInfo::exists(cache.localPath("/apps/App/images")));
         QVERIFY(QFile::exists(cache.localPath("/apps/App/main.qml")));
     }
@@ -306,7 +313,7 @@ private Q_SLOTS:
         auto server = start(FtpServerFixture::PyFtpdlib);
         QVERIFY(server);
         RemoteControlFtpFileEngineCache cache(kKey, 0, 0);
-        QVERIFY(cache.connectToHost({}, {}));
+        QVERIFY(connectMirror(cache));
         QVERIFY(cache.fetch("/apps/App/main.qml", false));
         QVERIFY(cache.fetch("/apps/Other/x.txt", false));
         QVERIFY(cache.disconnectFromHost());
@@ -318,7 +325,7 @@ private Q_SLOTS:
         const QString stray = cache.localPath("/apps/App/main.qml") + ".7.cachedtmp";
         QVERIFY(writeFile(stray, "half"));
 
-        QVERIFY(cache.connectToHost({}, {}));
+        QVERIFY(connectMirror(cache));
         QCOMPARE(readFile(cache.localPath("/apps/App/main.qml")), QByteArray("changed while away"));
         QVERIFY(!QFile::exists(cache.localPath("/apps/Other/x.txt")));
         QVERIFY(!QFile::exists(stray));
@@ -333,7 +340,7 @@ private Q_SLOTS:
         QVERIFY(server);
         RemoteControlFtpFileEngineCache cache(kKey, 0, 100);
         QSignalSpy passes(&cache, &RemoteControlFtpFileEngineCache::refreshFinished);
-        QVERIFY(cache.connectToHost({}, {}));
+        QVERIFY(connectMirror(cache));
         QVERIFY(cache.fetch("/apps/App/main.qml", false));
         QVERIFY(writeFile(server->path("/apps/App/main.qml"), "changed in the background, longer"));
         QTRY_COMPARE_WITH_TIMEOUT(readFile(cache.localPath("/apps/App/main.qml")),
@@ -353,7 +360,7 @@ private Q_SLOTS:
         auto server = start(kind);
         QVERIFY(server);
         RemoteControlFtpFileEngineCache cache(kKey, 0, 0);
-        QVERIFY(cache.connectToHost({}, {}));
+        QVERIFY(connectMirror(cache));
         QVERIFY(cache.fetch("/rw/new.ini", false)); // absent: may be created
         QVERIFY(writeFile(cache.localPath("/rw/new.ini"), "[a]\nb=1\n"));
         QVERIFY(cache.upload("/rw/new.ini"));
@@ -371,7 +378,7 @@ private Q_SLOTS:
         auto server = start(FtpServerFixture::PyFtpdlib);
         QVERIFY(server);
         RemoteControlFtpFileEngineCache cache(kKey, 0, 0);
-        QVERIFY(cache.connectToHost({}, {}));
+        QVERIFY(connectMirror(cache));
         // The next download's temporary name, taken by a folder.
         const QString remote = QStringLiteral("/apps/App/main.qml");
         const int last = cache.temporaryPath(remote).section(QLatin1Char('.'), -2, -2).toInt();
@@ -406,9 +413,9 @@ private Q_SLOTS:
         QBlockingFtp::setDefaultPort(server->fixture->port());
         const QStringList before = cacheFiles();
         RemoteControlFtpFileEngineCache cache(kKey, 0, 0);
-        QVERIFY(cache.connectToHost({}, {}));
+        QVERIFY(connectMirror(cache));
         QVERIFY(cache.fetchTree("/apps", {}, true));
-        QVERIFY(cache.refreshCache());
+        QVERIFY(refreshMirror(cache));
         // Everything written lies in this control's mirror, and nothing came
         // from the entries that point elsewhere.
         const QString mirror = cache.root().mid(
@@ -427,6 +434,8 @@ private Q_SLOTS:
         QCOMPARE(names, QStringList({"App", "Other"}));
     }
 
+    // One file the control stops sending is that file's failure: the mirror
+    // stays connected, and every later read works.
     void serverStopsAnswering()
     {
         REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
@@ -434,20 +443,185 @@ private Q_SLOTS:
         options.stall = QStringLiteral("stall");
         auto server = startServer(
             FtpServerFixture::PyFtpdlib,
-            [](Server &s) { writeFile(s.path("/apps/stall.txt"), "s"); }, options);
+            [](Server &s) {
+                writeFile(s.path("/apps/stall.txt"), "s");
+                writeFile(s.path("/apps/fast.txt"), "fast");
+            },
+            options);
         QVERIFY(server);
         QBlockingFtp::setDefaultPort(server->fixture->port());
         QBlockingFtp::setDefaultTimeout(1500);
+        const auto restore = qScopeGuard([] { QBlockingFtp::setDefaultTimeout(20000); });
         RemoteControlFtpFileEngineCache cache(kKey, 0, 0);
         QSignalSpy connected(&cache, &RemoteControlFtpFileEngineCache::connectedChanged);
-        QVERIFY(cache.connectToHost({}, {}));
+        QVERIFY(connectMirror(cache));
         QVERIFY(!cache.fetch("/apps/stall.txt", false));
-        QVERIFY(!cache.isConnected());
-        QCOMPARE(connected.count(), 2);
-        QBlockingFtp::setDefaultTimeout(20000);
-        // Connecting again builds a new session.
-        QVERIFY(cache.connectToHost({}, {}));
         QVERIFY(cache.isConnected());
+        QCOMPARE(connected.count(), 1);
+        // The next file comes, and the stalled one is asked for again.
+        QVERIFY(cache.fetch("/apps/fast.txt", false));
+        QCOMPARE(readFile(cache.localPath("/apps/fast.txt")), QByteArray("fast"));
+        QVERIFY(!cache.fetch("/apps/stall.txt", false));
+        QVERIFY(cache.fetch("/apps/fast.txt", true));
+        QVERIFY(cache.isConnected());
+        QCOMPARE(connected.count(), 1);
+    }
+
+    // The window's thread never waits on the control for longer than its
+    // bound: a read the mirror cannot serve at once fails for that read with
+    // a message naming the control and the file, the transfer goes on in the
+    // background while this thread keeps delivering its events, and a later
+    // read finds the file in the mirror. Meanwhile other files come.
+    void windowNeverWaitsForAFile_data()
+    {
+        QTest::addColumn<bool>("stalls");
+        QTest::newRow("dripping") << false;
+        QTest::newRow("stalled") << true;
+    }
+    void windowNeverWaitsForAFile()
+    {
+        QFETCH(bool, stalls);
+        REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
+        FtpServerFixture::Options options;
+        if (stalls)
+            options.stall = QStringLiteral("slow.bin");
+        else
+            options.rate = 10240;
+        auto server = startServer(
+            FtpServerFixture::PyFtpdlib,
+            [](Server &s) {
+                writeFile(s.path("/apps/slow.bin"), QByteArray(40000, 's'));
+                writeFile(s.path("/apps/fast.txt"), "fast");
+            },
+            options);
+        QVERIFY(server);
+        QBlockingFtp::setDefaultPort(server->fixture->port());
+        QBlockingFtp::setDefaultTimeout(3000);
+        RemoteControlFtpFileEngineCache::setWindowWaitLimit(1000);
+        const auto restore = qScopeGuard([] {
+            QBlockingFtp::setDefaultTimeout(20000);
+            RemoteControlFtpFileEngineCache::setWindowWaitLimit(kTestWindowWait);
+        });
+        RemoteControlFtpFileEngineCache cache(kKey, 0, 0);
+        QVERIFY(connectMirror(cache));
+        const QString local = cache.localPath("/apps/slow.bin");
+        const QBlockingFtp::Counts before = QBlockingFtp::operationCounts();
+
+        // A timer on this thread that ticks as often as the thread lets it.
+        int ticksWhilePending = 0;
+        QTimer ticker;
+        ticker.setInterval(0);
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            if (!QFileInfo::exists(local))
+                ++ticksWhilePending;
+        });
+        ticker.start();
+
+        QVERIFY(!cache.fetch("/apps/slow.bin", false));
+        QVERIFY(messageLogged(QStringLiteral("Control 127.000.000.001: /apps/slow.bin is not in the mirror yet")));
+        QVERIFY(cache.isConnected());
+        // The transfer goes on while this thread delivers its events, and
+        // another file comes meanwhile.
+        QTRY_VERIFY(ticksWhilePending > 20);
+        RemoteControlFtpFileEngineCache::setWindowWaitLimit(kTestWindowWait);
+        QVERIFY(cache.fetch("/apps/fast.txt", false));
+        QCOMPARE(readFile(cache.localPath("/apps/fast.txt")), QByteArray("fast"));
+        if (stalls) {
+            // The stalled transfer ends with its time-out, as that file's
+            // failure; a later read asks again and fails the same way.
+            QTRY_VERIFY_WITH_TIMEOUT(messageLogged(QStringLiteral(
+                                         "Control 127.000.000.001: /apps/slow.bin: Connection timed out")),
+                                     30000);
+            RemoteControlFtpFileEngineCache::setWindowWaitLimit(1000);
+            QVERIFY(!cache.fetch("/apps/slow.bin", false));
+            QVERIFY(!QFileInfo::exists(local));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(local), 60000);
+            // Found in the mirror: no traffic.
+            const qint64 total = QBlockingFtp::operationCounts().total();
+            QVERIFY(cache.fetch("/apps/slow.bin", false));
+            QCOMPARE(QBlockingFtp::operationCounts().total(), total);
+            QCOMPARE(QFileInfo(local).size(), qint64(40000));
+        }
+        QVERIFY(cache.isConnected());
+        // Not one operation waited on this thread.
+        QCOMPARE(QBlockingFtp::operationCounts().mainThreadOperations, before.mainThreadOperations);
+    }
+
+    // A keep-alive NOOP that the control never answers holds no read of the
+    // window's thread: a mirrored file is served at once, one that is not
+    // fails after the bound, and once the control answers again the reads
+    // work.
+    void keepAliveNeverHoldsTheWindow()
+    {
+        REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
+        QTemporaryDir dir;
+        const QString stallFlag = dir.filePath(QStringLiteral("stalled"));
+        FtpServerFixture::Options options;
+        options.stallWhen = stallFlag;
+        auto server = start(FtpServerFixture::PyFtpdlib, options);
+        QVERIFY(server);
+        // Far beyond the window's bound.
+        QBlockingFtp::setDefaultTimeout(4000);
+        RemoteControlFtpFileEngineCache::setWindowWaitLimit(1000);
+        const auto restore = qScopeGuard([] {
+            QBlockingFtp::setDefaultTimeout(20000);
+            RemoteControlFtpFileEngineCache::setWindowWaitLimit(kTestWindowWait);
+        });
+        auto cache = std::make_unique<RemoteControlFtpFileEngineCache>(kKey, 50, 0);
+        QVERIFY(connectMirror(*cache));
+        QVERIFY(cache->fetch("/apps/App/main.qml", false));
+        const qint64 mainBefore = QBlockingFtp::operationCounts().mainThreadOperations;
+        QVERIFY(QFile(stallFlag).open(QIODevice::WriteOnly));
+        // The session thread's NOOP is swallowed.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile(stallFlag).size() > 0, 20000);
+        QFile seen(stallFlag);
+        QVERIFY(seen.open(QIODevice::ReadOnly));
+        QCOMPARE(seen.readLine().trimmed(), QByteArray("NOOP"));
+        bool ran = false;
+        QMetaObject::invokeMethod(this, [&ran] { ran = true; }, Qt::QueuedConnection);
+        // Served from the mirror, and refused after the bound.
+        QVERIFY(cache->fetch("/apps/App/main.qml", false));
+        QVERIFY(!cache->fetch("/apps/Other/x.txt", false));
+        QVERIFY(messageLogged(QStringLiteral("Control 127.000.000.001: /apps/Other/x.txt is not in the mirror yet")));
+        QTRY_VERIFY(ran);
+        QVERIFY(cache->isConnected());
+        QCOMPARE(QBlockingFtp::operationCounts().mainThreadOperations, mainBefore);
+        // The control answers again: the swallowed commands end with their
+        // time-out, and a later read brings the file.
+        QVERIFY(QFile::remove(stallFlag));
+        QTRY_VERIFY_WITH_TIMEOUT(cache->fetch("/apps/Other/x.txt", false), 30000);
+        QCOMPARE(readFile(cache->localPath("/apps/Other/x.txt")), QByteArray("x"));
+        // The mirror goes with its NOOP and its reads under way: each ends
+        // within a wait step on its own thread.
+        cache.reset();
+        QCOMPARE(QBlockingFtp::operationCounts().mainThreadOperations, mainBefore);
+    }
+
+    // A path the control reported missing is not asked for again at every
+    // read, until a while has passed or a refresh pass finds it.
+    void missingFileRemembered()
+    {
+        REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
+        auto server = start(FtpServerFixture::PyFtpdlib);
+        QVERIFY(server);
+        RemoteControlFtpFileEngineCache cache(kKey, 0, 0);
+        QVERIFY(connectMirror(cache));
+        QVERIFY(cache.fetch("/apps/App/gone.png", false));
+        QVERIFY(!QFileInfo::exists(cache.localPath("/apps/App/gone.png")));
+        const qint64 total = QBlockingFtp::operationCounts().total();
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(cache.fetch("/apps/App/gone.png", false));
+        QCOMPARE(cache.urlInfo("/apps/App/gone.png").size(), qint64(-1));
+        QCOMPARE(QBlockingFtp::operationCounts().total(), total);
+        // It appears on the control: a refresh pass that checks missing
+        // entries finds it, and the next read brings it.
+        QVERIFY(writeFile(server->path("/apps/App/gone.png"), "back"));
+        for (int pass = 0; pass < 3; ++pass)
+            QVERIFY(refreshMirror(cache));
+        QVERIFY(cache.urlInfo("/apps/App/gone.png").size() >= 0);
+        QVERIFY(cache.fetch("/apps/App/gone.png", false));
+        QCOMPARE(readFile(cache.localPath("/apps/App/gone.png")), QByteArray("back"));
     }
 
     // Downloads are bounded by the per-user settings: a file above the
@@ -483,11 +657,11 @@ private Q_SLOTS:
         RemoteControlFtpFileEngineCache cache(kKey, 0, 0);
         QCOMPARE(cache.maxFileBytes(), qint64(4000));
         QCOMPARE(cache.maxMirrorBytes(), qint64(5000));
-        QVERIFY(cache.connectToHost({}, {}));
+        QVERIFY(connectMirror(cache));
 
         // One byte over the per-file limit.
         QVERIFY(!cache.fetch("/big/large.bin", false));
-        QVERIFY(messageLogged(QStringLiteral("Download of /big/large.bin from 127.000.000.001 stopped: the file is "
+        QTRY_VERIFY(messageLogged(QStringLiteral("Download of /big/large.bin from 127.000.000.001 stopped: the file is "
                                              "larger than the limit of")));
         QVERIFY(!QFileInfo::exists(cache.localPath("/big/large.bin")));
         QVERIFY(!cache.isValidated("/big/large.bin"));
@@ -498,7 +672,7 @@ private Q_SLOTS:
         QCOMPARE(cache.mirrorBytes(), qint64(3000));
         // 3000 more would take the mirror to 6000.
         QVERIFY(!cache.fetch("/big/b.bin", false));
-        QVERIFY(messageLogged(QStringLiteral("Download of /big/b.bin from 127.000.000.001 stopped: the control's "
+        QTRY_VERIFY(messageLogged(QStringLiteral("Download of /big/b.bin from 127.000.000.001 stopped: the control's "
                                              "mirror would grow past its limit of")));
         QVERIFY(!QFileInfo::exists(cache.localPath("/big/b.bin")));
         // What fits still comes.
@@ -513,23 +687,26 @@ private Q_SLOTS:
 
         // The client itself stops a transfer at its byte limit (a file that
         // grew after it was listed), and its connection goes on serving.
-        QBlockingFtp ftp(kKey, {}, {}, 0, true);
+        QBlockingFtp ftp(kKey, {}, {}, true);
         QVERIFY(ftp.connectToHost());
         QBuffer buffer;
         QVERIFY(buffer.open(QIODevice::ReadWrite));
-        QVERIFY(!ftp.get("/big/a.bin", &buffer, -1, 1000));
-        QVERIFY(ftp.sizeLimitExceeded());
+        const FtpResult limited = ftp.get("/big/a.bin", &buffer, -1, 1000);
+        QVERIFY(!limited);
+        QVERIFY(limited.sizeLimitExceeded);
         QVERIFY(buffer.size() <= 1000);
         QBuffer whole;
         QVERIFY(whole.open(QIODevice::ReadWrite));
-        QVERIFY(ftp.get("/big/a.bin", &whole, 3000, 3000));
-        QVERIFY(!ftp.sizeLimitExceeded());
+        const FtpResult fits = ftp.get("/big/a.bin", &whole, 3000, 3000);
+        QVERIFY(fits);
+        QVERIFY(!fits.sizeLimitExceeded);
         QCOMPARE(whole.data(), QByteArray(3000, 'a'));
         // A listed size that is wrong does not lift the limit.
         QBuffer understated;
         QVERIFY(understated.open(QIODevice::ReadWrite));
-        QVERIFY(!ftp.get("/big/large.bin", &understated, 100, 2000));
-        QVERIFY(ftp.sizeLimitExceeded());
+        const FtpResult understatedResult = ftp.get("/big/large.bin", &understated, 100, 2000);
+        QVERIFY(!understatedResult);
+        QVERIFY(understatedResult.sizeLimitExceeded);
         QVERIFY(understated.size() <= 2000);
     }
 
@@ -551,7 +728,7 @@ private Q_SLOTS:
         QBlockingFtp::setDefaultPort(server->fixture->port());
         QBlockingFtp::setDefaultTimeout(1500);
         RemoteControlFtpFileEngineCache cache(kKey, 0, 0);
-        QVERIFY(cache.connectToHost({}, {}));
+        QVERIFY(connectMirror(cache));
         QElapsedTimer wall;
         wall.start();
         QVERIFY(!cache.fetchTree("/apps", {}, false));
@@ -561,7 +738,9 @@ private Q_SLOTS:
         // caught by the test's own time limit, so no upper bound that a busy
         // machine could overrun.
         QVERIFY2(elapsed >= 1500, qPrintable(QString::number(elapsed)));
-        QVERIFY(!cache.isConnected());
+        // That file's failure: the mirror stays connected and serves the rest.
+        QVERIFY(cache.isConnected());
+        QVERIFY(cache.fetch("/apps/a.txt", false));
         QVERIFY(!QFileInfo::exists(cache.localPath("/apps/stall.txt")));
         QDirIterator it(cache.root(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext())
@@ -584,7 +763,7 @@ private Q_SLOTS:
         const quint16 port = server->fixture->port();
         QBlockingFtp::setDefaultPort(port);
         RemoteControlFtpFileEngineCache cache(kKey, 0, 0);
-        QVERIFY(cache.connectToHost({}, {}));
+        QVERIFY(connectMirror(cache));
         QVERIFY(cache.fetch("/apps/a.txt", false));
         QVERIFY(cache.fetch("/apps/zstall/b.txt", false));
         QVERIFY(cache.disconnectFromHost());
@@ -600,11 +779,11 @@ private Q_SLOTS:
         QVERIFY2(stalled.start(root, stalling), qPrintable(stalled.errorString()));
         QBlockingFtp::setDefaultTimeout(1500);
         const auto restore = qScopeGuard([] { QBlockingFtp::setDefaultTimeout(20000); });
-        QVERIFY(!cache.connectToHost({}, {}));
+        QVERIFY(!connectMirror(cache));
         QVERIFY(!cache.isConnected());
         QCOMPARE(cache.errorString(),
                  QStringLiteral("The check of the mirrored files stopped at /apps/zstall: Connection timed out"));
-        QVERIFY(messageLogged(QStringLiteral("Control 127.000.000.001: the check of the files mirrored from it "
+        QTRY_VERIFY(messageLogged(QStringLiteral("Control 127.000.000.001: the check of the files mirrored from it "
                                              "stopped at /apps/zstall: Connection timed out")));
         QVERIFY(cache.isValidated("/apps/a.txt"));
         QVERIFY(!cache.isValidated("/apps/zstall/b.txt"));
@@ -616,9 +795,33 @@ private Q_SLOTS:
         answering.port = port;
         FtpServerFixture again(FtpServerFixture::PyFtpdlib);
         QVERIFY2(again.start(root, answering), qPrintable(again.errorString()));
-        QVERIFY(cache.connectToHost({}, {}));
+        QVERIFY(connectMirror(cache));
         QVERIFY(cache.fetch("/apps/zstall/b.txt", false));
         QCOMPARE(readFile(cache.localPath("/apps/zstall/b.txt")), QByteArray("after the stall"));
+    }
+
+    // A copy in the mirror that the mirror has no entry for is probed on its
+    // own when the check begins; a probe the control never answers stops the
+    // check, and the message names the path once.
+    void checkNamesItsPathOnce()
+    {
+        REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
+        FtpServerFixture::Options options;
+        options.stall = QStringLiteral("lonely");
+        auto server = startServer(
+            FtpServerFixture::PyFtpdlib, [](Server &s) { writeFile(s.path("/apps/lonely.txt"), "l"); }, options);
+        QVERIFY(server);
+        QBlockingFtp::setDefaultPort(server->fixture->port());
+        QBlockingFtp::setDefaultTimeout(1500);
+        const auto restore = qScopeGuard([] { QBlockingFtp::setDefaultTimeout(20000); });
+        RemoteControlFtpFileEngineCache cache(kKey, 0, 0);
+        QVERIFY(writeFile(cache.localPath("/apps/lonely.txt"), "left from before"));
+        QVERIFY(!connectMirror(cache));
+        QCOMPARE(cache.errorString(),
+                 QStringLiteral("The check of the mirrored files stopped at /apps/lonely.txt: Connection timed out"));
+        QTRY_VERIFY(messageLogged(QStringLiteral("Control 127.000.000.001: the check of the files mirrored from it "
+                                                 "stopped at /apps/lonely.txt: Connection timed out")));
+        QVERIFY(!messageLogged(QStringLiteral("/apps/lonely.txt: /apps/lonely.txt")));
     }
 
     // A check that stops at a file it cannot bring (here: one that grew past
@@ -643,15 +846,15 @@ private Q_SLOTS:
         QVERIFY(server);
         QBlockingFtp::setDefaultPort(server->fixture->port());
         RemoteControlFtpFileEngineCache cache(kKey, 0, 0);
-        QVERIFY(cache.connectToHost({}, {}));
+        QVERIFY(connectMirror(cache));
         QVERIFY(cache.fetch("/apps/a/one.txt", false));
         QVERIFY(cache.fetch("/apps/b/two.txt", false));
         QVERIFY(cache.disconnectFromHost());
 
         QVERIFY(writeFile(server->path("/apps/a/one.txt"), QByteArray(4500, '1')));
         QVERIFY(writeFile(server->path("/apps/b/two.txt"), "two, changed while away"));
-        QVERIFY(cache.connectToHost({}, {}));
-        QVERIFY(messageLogged(QStringLiteral("Control 127.000.000.001: the check of the files mirrored from it "
+        QVERIFY(connectMirror(cache));
+        QTRY_VERIFY(messageLogged(QStringLiteral("Control 127.000.000.001: the check of the files mirrored from it "
                                              "stopped at /apps/a/one.txt")));
         QVERIFY(!cache.isValidated("/apps/a/one.txt"));
         QVERIFY(!cache.isValidated("/apps/b/two.txt"));
@@ -674,7 +877,7 @@ private Q_SLOTS:
         const int maxThreads = pool->maxThreadCount();
         const auto restore = qScopeGuard([pool, maxThreads] { pool->setMaxThreadCount(maxThreads); });
         auto cache = std::make_unique<RemoteControlFtpFileEngineCache>(kKey, 0, 0);
-        QVERIFY(cache->connectToHost({}, {}));
+        QVERIFY(connectMirror(*cache));
 
         // Every pool thread busy until released: the pass stays queued.
         QSemaphore release;
@@ -706,7 +909,7 @@ private Q_SLOTS:
         auto server = start(FtpServerFixture::PyFtpdlib);
         QVERIFY(server);
         auto cache = std::make_unique<RemoteControlFtpFileEngineCache>(kKey, 0, 0);
-        QVERIFY(cache->connectToHost({}, {}));
+        QVERIFY(connectMirror(*cache));
         QVERIFY(cache->fetchTree("/apps", {}, false));
         QSignalSpy passes(cache.get(), &RemoteControlFtpFileEngineCache::refreshFinished);
         const qint64 connects = QBlockingFtp::operationCounts().connects;

@@ -10,6 +10,7 @@
 #include "remotecontrolftpfileenginecache.h"
 #include "remotecontrolkmservice.h"
 #include "connectjob.h"
+#include "mirrortestsupport.h"
 #include "remotetestsupport.h"
 #include "simulatorapplication.h"
 #include "nestedloopwatcher.h"
@@ -541,7 +542,7 @@ private Q_SLOTS:
 
         // Even with the mirror connected and the bare prefix claimed, as
         // while an application runs, the local file is the machine's own.
-        QVERIFY(handler->connectToHost(QStringLiteral("user"), QStringLiteral("pw")));
+        QVERIFY(MirrorTest::connectHandler(*handler, QStringLiteral("user"), QStringLiteral("pw")));
         handler->activate();
         QVERIFY(!std::unique_ptr<QAbstractFileEngine>(handler->create(file)));
         QVERIFY(!std::unique_ptr<QAbstractFileEngine>(handler->create(QStringLiteral("/") + kNormal + file)));

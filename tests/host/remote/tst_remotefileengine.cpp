@@ -5,11 +5,13 @@
 #include "remotecontrolfileenginehandler.h"
 #include "remotecontrolftpfileengine.h"
 #include "remotecontrolftpfileenginecache.h"
+#include "mirrortestsupport.h"
 #include "remotetestsupport.h"
 #include "testfiles.h"
 
 #include <QDirIterator>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -17,14 +19,17 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 
 using namespace RemoteTest;
+using namespace MirrorTest;
 using Kind = FtpServerFixture::Kind;
 
 namespace {
 
 const QString kAddress = QStringLiteral("127.000.000.001");
+constexpr int kTestWindowWait = 120000;
 
 void fillTree(Server &server)
 {
@@ -87,6 +92,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(TestFiles::usePrivateHome());
+        // The window's bound is tested on its own: elsewhere this thread
+        // waits for what it asks, however busy the machine.
+        RemoteControlFtpFileEngineCache::setWindowWaitLimit(kTestWindowWait);
         QVERIFY(m_local.isValid());
         QVERIFY(writeFile(m_local.filePath("data/x/local.txt"), "local"));
         QVERIFY(QFile::link(m_local.filePath("data"), m_local.filePath("link")));
@@ -213,7 +221,7 @@ private Q_SLOTS:
         fillFilterFolder(m_server->path("/DSK0A/Zarvel/GUI/Other/Filters"));
         QTemporaryDir here;
         fillFilterFolder(here.filePath("Filters"));
-        QVERIFY(m_handler->connectToHost({}, {}));
+        QVERIFY(connectHandler(*m_handler));
 
         const QString control = "/" + kAddress + "/DSK0A/Zarvel/GUI/Other/Filters";
         const QString local = here.filePath("Filters");
@@ -242,7 +250,7 @@ private Q_SLOTS:
     {
         REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
         QVERIFY(setUp(FtpServerFixture::PyFtpdlib));
-        QVERIFY(m_handler->connectToHost({}, {}));
+        QVERIFY(connectHandler(*m_handler));
         m_handler->activate();
         const QString app = "/" + kAddress + "/DSK0A/Zarvel/GUI/App";
         std::atomic<bool> stop{false};
@@ -275,7 +283,7 @@ private Q_SLOTS:
             auto *handler = new RemoteControlFtpFileEngineHandler(m_control.get(), 0, 0);
             handler->addRoot(QStringLiteral("/DSK0A/Zarvel/GUI"));
             if (cycle % 2 == 0)
-                QVERIFY(handler->connectToHost({}, {}));
+                QVERIFY(connectHandler(*handler));
             if (cycle % 3 == 0)
                 handler->activate();
             // The old handler goes here, while the reader may be asking it.
@@ -288,10 +296,12 @@ private Q_SLOTS:
         QVERIFY(rounds.load() >= 60);
     }
 
-    // On the window's thread a read of a running application's file waits
-    // for the control without running any event, and gives up after the
-    // FTP time-out with its reason in the log; what the application's start
-    // brought into the mirror is read from there without asking the control.
+    // On the window's thread a read of a running application's file that
+    // the mirror does not hold waits for the control no longer than the
+    // window's bound, without running any event and without an FTP operation
+    // on this thread, and fails for that read with the control and the file
+    // in the log; what the application's start brought into the mirror is
+    // read from there without asking the control.
     void readOnWindowThread()
     {
         REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
@@ -303,13 +313,12 @@ private Q_SLOTS:
         }, options);
         QVERIFY(m_server);
         QBlockingFtp::setDefaultPort(m_server->fixture->port());
-        QBlockingFtp::setDefaultTimeout(1500);
-        const auto restore = qScopeGuard([] { QBlockingFtp::setDefaultTimeout(20000); });
+        QBlockingFtp::setDefaultTimeout(20000);
         m_control = std::make_unique<RemoteControl>(QStringLiteral("127.0.0.1"), QStringLiteral("/DSK0A/Zarvel/GUI"));
         m_handler = new RemoteControlFtpFileEngineHandler(m_control.get(), 0, 0);
         m_control->setFileEngineHandler(m_handler);
         m_handler->addRoot(QStringLiteral("/DSK0A/Zarvel/GUI"));
-        QVERIFY(m_handler->connectToHost({}, {}));
+        QVERIFY(connectHandler(*m_handler));
         // What an application's start does, on its worker.
         bool filled = false;
         std::unique_ptr<QThread> start(QThread::create([&] {
@@ -344,14 +353,24 @@ private Q_SLOTS:
         bool eventRan = false;
         QMetaObject::invokeMethod(this, [&eventRan] { eventRan = true; }, Qt::QueuedConnection);
         const qint64 mainBefore = QBlockingFtp::operationCounts().mainThreadOperations;
+        RemoteControlFtpFileEngineCache::setWindowWaitLimit(1000);
+        const auto restoreWait = qScopeGuard([] { RemoteControlFtpFileEngineCache::setWindowWaitLimit(kTestWindowWait); });
         QFile slow(QStringLiteral("/DSK0A/Zarvel/GUI/Slow/stall.qml"));
         QVERIFY(!slow.open(QIODevice::ReadOnly));
         QVERIFY(!eventRan);
-        QVERIFY(QBlockingFtp::operationCounts().mainThreadOperations > mainBefore);
-        QVERIFY2(logged.contains(QStringLiteral("Control 127.000.000.001: /DSK0A/Zarvel/GUI/Slow/stall.qml cannot be "
-                                                "read: Connection timed out")),
-                 qPrintable(logged.join(QLatin1Char('\n'))));
+        QCOMPARE(QBlockingFtp::operationCounts().mainThreadOperations, mainBefore);
+        const bool named = std::any_of(logged.cbegin(), logged.cend(), [](const QString &line) {
+            return line.startsWith(QStringLiteral("Control 127.000.000.001: /DSK0A/Zarvel/GUI/Slow/stall.qml is not in "
+                                                  "the mirror yet"));
+        });
+        QVERIFY2(named, qPrintable(logged.join(QLatin1Char('\n'))));
         QTRY_VERIFY(eventRan);
+        // The other files still come while that one's transfer hangs.
+        QFile other(QStringLiteral("/DSK0A/Zarvel/GUI/Other/Other.zgui"));
+        RemoteControlFtpFileEngineCache::setWindowWaitLimit(kTestWindowWait);
+        QVERIFY(other.open(QIODevice::ReadOnly));
+        QCOMPARE(other.readAll(), QByteArray("zgui"));
+        QCOMPARE(QBlockingFtp::operationCounts().mainThreadOperations, mainBefore);
     }
 
     void serveFiles_data() { addServerRows(); }
@@ -362,7 +381,7 @@ private Q_SLOTS:
         QVERIFY(setUp(kind));
         const QString app = "/" + kAddress + "/DSK0A/Zarvel/GUI/App";
         QVERIFY(!QFileInfo::exists(app + "/main.qml")); // not connected yet
-        QVERIFY(m_handler->connectToHost({}, {}));
+        QVERIFY(connectHandler(*m_handler));
 
         QFile file(app + "/main.qml");
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -428,7 +447,7 @@ private Q_SLOTS:
         QFETCH(Kind, kind);
         REMOTE_SKIP_UNLESS(kind);
         QVERIFY(setUp(kind));
-        QVERIFY(m_handler->connectToHost({}, {}));
+        QVERIFY(connectHandler(*m_handler));
         QQmlEngine engine;
         QQmlComponent component(&engine, QUrl::fromLocalFile("/" + kAddress + "/DSK0A/Zarvel/GUI/App/main.qml"));
         QTRY_VERIFY_WITH_TIMEOUT(!component.isLoading(), 20000);
@@ -437,6 +456,98 @@ private Q_SLOTS:
         QVERIFY(root);
         QCOMPARE(root->property("siblingText").toString(), QStringLiteral("from the control"));
         QTRY_COMPARE_WITH_TIMEOUT(root->property("imageStatus").toInt(), 1 /* Image.Ready */, 20000);
+    }
+
+    // A picture outside the application's folder, loaded synchronously by a
+    // QML Image on the window's thread from a control that sends it slowly
+    // or never: the load fails after the window's bound, a QML timer on the
+    // window's thread keeps firing while the transfer goes on, and once the
+    // file is in the mirror a reload shows it. Other files come meanwhile,
+    // and the control stays connected.
+    void synchronousImageNeverHoldsTheWindow_data()
+    {
+        QTest::addColumn<bool>("stalls");
+        QTest::newRow("dripping") << false;
+        QTest::newRow("stalled") << true;
+    }
+    void synchronousImageNeverHoldsTheWindow()
+    {
+        QFETCH(bool, stalls);
+        REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
+        FtpServerFixture::Options options;
+        if (stalls)
+            options.stall = QStringLiteral("slow.png");
+        else
+            options.rate = 10240;
+        m_server = startServer(FtpServerFixture::PyFtpdlib, [](Server &s) {
+            fillTree(s);
+            // A PNG the decoder reads whole, padded to take a few seconds.
+            writeFile(s.path("/DSK0A/Data/img/slow.png"),
+                      QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==")
+                          + QByteArray(40000, '\0'));
+        }, options);
+        QVERIFY(m_server);
+        QBlockingFtp::setDefaultPort(m_server->fixture->port());
+        QBlockingFtp::setDefaultTimeout(3000);
+        RemoteControlFtpFileEngineCache::setWindowWaitLimit(1000);
+        const auto restore = qScopeGuard([] {
+            QBlockingFtp::setDefaultTimeout(20000);
+            RemoteControlFtpFileEngineCache::setWindowWaitLimit(kTestWindowWait);
+        });
+        m_control = std::make_unique<RemoteControl>(QStringLiteral("127.0.0.1"), QStringLiteral("/DSK0A/Zarvel/GUI"));
+        m_handler = new RemoteControlFtpFileEngineHandler(m_control.get(), 0, 0);
+        m_control->setFileEngineHandler(m_handler);
+        m_handler->addRoot(QStringLiteral("/DSK0A"));
+        QVERIFY(connectHandler(*m_handler));
+        m_handler->activate();
+        QSignalSpy connection(m_handler, &RemoteControlFileEngineHandler::connectionStateChanged);
+        const QString local = m_handler->cache()->localPath(QStringLiteral("/DSK0A/Data/img/slow.png"));
+        const qint64 mainBefore = QBlockingFtp::operationCounts().mainThreadOperations;
+
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick 2.0\n"
+                          "Item {\n"
+                          "    property int ticks: 0\n"
+                          "    property alias picture: picture\n"
+                          "    Timer { interval: 1; repeat: true; running: true; onTriggered: ticks++ }\n"
+                          "    Image { id: picture; cache: false }\n"
+                          "}\n",
+                          QUrl());
+        std::unique_ptr<QObject> root(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        QObject *picture = root->property("picture").value<QObject *>();
+        QVERIFY(picture);
+        const QUrl source(QStringLiteral("file:///") + kAddress + QStringLiteral("/DSK0A/Data/img/slow.png"));
+        QVERIFY(!picture->property("asynchronous").toBool());
+        picture->setProperty("source", source);
+        // Status 3 is Image.Error: the window did not wait for the file.
+        QCOMPARE(picture->property("status").toInt(), 3);
+        QVERIFY(messageLogged(QStringLiteral("Control 127.000.000.001: /DSK0A/Data/img/slow.png is not in the "
+                                             "mirror yet")));
+        const int ticks = root->property("ticks").toInt();
+        QTRY_VERIFY(root->property("ticks").toInt() > ticks + 20);
+        // Meanwhile the application's other files are served.
+        RemoteControlFtpFileEngineCache::setWindowWaitLimit(kTestWindowWait);
+        QFile other(QStringLiteral("/DSK0A/Zarvel/GUI/App/Sibling.qml"));
+        QVERIFY(other.open(QIODevice::ReadOnly));
+        RemoteControlFtpFileEngineCache::setWindowWaitLimit(1000);
+        if (stalls) {
+            QTRY_VERIFY_WITH_TIMEOUT(messageLogged(QStringLiteral(
+                                         "Control 127.000.000.001: /DSK0A/Data/img/slow.png: Connection timed out")),
+                                     30000);
+            QVERIFY(!QFileInfo::exists(local));
+        } else {
+            QVERIFY(!QFileInfo::exists(local));
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(local), 60000);
+            // A reload finds the picture in the mirror.
+            picture->setProperty("source", QUrl());
+            picture->setProperty("source", source);
+            QTRY_COMPARE(picture->property("status").toInt(), 1 /* Image.Ready */);
+        }
+        QVERIFY(m_handler->isConnected());
+        QCOMPARE(connection.count(), 0);
+        QCOMPARE(QBlockingFtp::operationCounts().mainThreadOperations, mainBefore);
     }
 
     // A thread reads a control's files through the file engine, as the QML
@@ -448,7 +559,7 @@ private Q_SLOTS:
     {
         REMOTE_SKIP_UNLESS(FtpServerFixture::PyFtpdlib);
         QVERIFY(setUp(FtpServerFixture::PyFtpdlib));
-        QVERIFY(m_handler->connectToHost({}, {}));
+        QVERIFY(connectHandler(*m_handler));
         const QString app = "/" + kAddress + "/DSK0A/Zarvel/GUI/App";
         std::atomic<bool> stop{false};
         std::atomic<int> rounds{0};
@@ -482,13 +593,17 @@ private Q_SLOTS:
             const int before = rounds.load();
             QTRY_VERIFY_WITH_TIMEOUT(rounds.load() > before, 20000);
             QVERIFY(m_handler->disconnectFromHost());
-            QVERIFY(m_handler->connectToHost({}, {}));
+            QVERIFY(connectHandler(*m_handler));
         }
         const int before = served.load();
         QTRY_VERIFY_WITH_TIMEOUT(served.load() > before, 20000);
         stop = true;
         QVERIFY(reader->wait(30000));
         QCOMPARE(wrong.load(), 0);
+        // The reader's clients went with its thread, on it; the session's
+        // own connection stays.
+        QTRY_COMPARE(m_handler->cache()->threadClientCount(), 1);
+        QVERIFY(m_handler->disconnectFromHost());
         QCOMPARE(m_handler->cache()->threadClientCount(), 0);
     }
 
@@ -503,7 +618,7 @@ private Q_SLOTS:
         for (int cycle = 0; cycle < 15; ++cycle) {
             // An empty mirror: the loader has to fetch every file.
             QVERIFY(m_handler->cache()->clear());
-            QVERIFY(m_handler->connectToHost({}, {}));
+            QVERIFY(connectHandler(*m_handler));
             QQmlEngine engine;
             QQmlComponent component(&engine);
             const qint64 before = QBlockingFtp::operationCounts().total();
@@ -517,7 +632,7 @@ private Q_SLOTS:
             QVERIFY(m_handler->disconnectFromHost());
             QTRY_VERIFY_WITH_TIMEOUT(!component.isLoading(), 20000);
         }
-        QVERIFY(m_handler->connectToHost({}, {}));
+        QVERIFY(connectHandler(*m_handler));
         QQmlEngine engine;
         QQmlComponent component(&engine);
         component.loadUrl(url, QQmlComponent::Asynchronous);
