@@ -102,8 +102,6 @@ void QZSidFloat::notifyValueUpdated()
 
 QZSidAllowedRange<double> QZSidFloat::getAllowedRange() const
 {
-    if (!d_func()->onOwnThread(Q_FUNC_INFO))
-        return;
     const QZSidFloatConstData *r = record();
     return QZSidValueSteps::floatAllowedRange(r->m_minValue, r->m_isMinInclusive, r->m_maxValue,
                                               r->m_isMaxInclusive, r->m_precision == SinglePrecision);
@@ -111,6 +109,8 @@ QZSidAllowedRange<double> QZSidFloat::getAllowedRange() const
 
 void QZSidFloat::setValue(double value)
 {
+    if (!d_func()->onOwnThread(Q_FUNC_INFO))
+        return;
     QZSidValueSteps::storeLimited(this, d_func()->value, value, getAllowedRange());
 }
 

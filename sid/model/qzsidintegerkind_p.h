@@ -78,8 +78,6 @@ bool QZSidIntegerKind<Value, Record>::getIsMaxSpecified() const { return record(
 template<typename Value, typename Record>
 QZSidAllowedRange<Value> QZSidIntegerKind<Value, Record>::getAllowedRange() const
 {
-    if (!d_func()->onOwnThread(Q_FUNC_INFO))
-        return;
     const Record *r = record();
     return QZSidValueSteps::integerAllowedRange(Value(r->m_minValue), bool(r->m_isMinInclusive),
                                                 Value(r->m_maxValue), bool(r->m_isMaxInclusive));
@@ -88,6 +86,8 @@ QZSidAllowedRange<Value> QZSidIntegerKind<Value, Record>::getAllowedRange() cons
 template<typename Value, typename Record>
 void QZSidIntegerKind<Value, Record>::setValue(Value value)
 {
+    if (!d_func()->onOwnThread(Q_FUNC_INFO))
+        return;
     QZSidValueSteps::storeLimited(this, d_func()->value, value, getAllowedRange());
 }
 
