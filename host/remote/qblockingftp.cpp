@@ -574,6 +574,19 @@ FtpResult QBlockingFtp::connectToHost()
     return result;
 }
 
+bool QBlockingFtp::beginPathCommand(FtpResult *result, const QString &subject, bool usable, const QString &refusal)
+{
+    if (!usable) {
+        setError(result, subject, refusal);
+        return false;
+    }
+    if (!m_loggedIn) {
+        setError(result, subject, tr("not logged in"));
+        return false;
+    }
+    return beginCommand(result, subject);
+}
+
 FtpResult QBlockingFtp::keepAlive()
 {
     FtpResult result;
@@ -611,15 +624,8 @@ FtpResult QBlockingFtp::get(const QString &remoteFile, QIODevice *device, qint64
 {
     FtpResult result;
     const QString subject = QDir::cleanPath(remoteFile);
-    if (!isSafeRemotePath(remoteFile) || !device || !device->isWritable()) {
-        setError(&result, subject, tr("not a file that can be fetched"));
-        return result;
-    }
-    if (!m_loggedIn) {
-        setError(&result, subject, tr("not logged in"));
-        return result;
-    }
-    if (!beginCommand(&result, subject))
+    if (!beginPathCommand(&result, subject, isSafeRemotePath(remoteFile) && device && device->isWritable(),
+                          tr("not a file that can be fetched")))
         return result;
     // Only a device that can go back takes the short way: it may have to
     // take the download a second time.
@@ -661,15 +667,8 @@ FtpResult QBlockingFtp::put(const QString &remoteFile, QIODevice *device)
     // Store under a temporary name, then rename over the old file: a failed
     // transfer or rename leaves the old file as it was.
     const QString target = QDir::cleanPath(QLatin1Char('/') + remoteFile);
-    if (!isSafeRemotePath(remoteFile) || !device || !device->isReadable()) {
-        setError(&result, target, tr("not a file that can be stored"));
-        return result;
-    }
-    if (!m_loggedIn) {
-        setError(&result, target, tr("not logged in"));
-        return result;
-    }
-    if (!beginCommand(&result, target))
+    if (!beginPathCommand(&result, target, isSafeRemotePath(remoteFile) && device && device->isReadable(),
+                          tr("not a file that can be stored")))
         return result;
     const QString temporary = target + QStringLiteral(".ftptmp");
     Request store;
@@ -697,15 +696,7 @@ QList<FtpUrlInfo> QBlockingFtp::list(const QString &directory, FtpResult *result
     FtpResult *result = resultOut ? resultOut : &own;
     *result = FtpResult();
     const QString subject = QDir::cleanPath(directory);
-    if (!isSafeRemotePath(directory)) {
-        setError(result, subject, tr("not a folder that can be listed"));
-        return {};
-    }
-    if (!m_loggedIn) {
-        setError(result, subject, tr("not logged in"));
-        return {};
-    }
-    if (!beginCommand(result, subject))
+    if (!beginPathCommand(result, subject, isSafeRemotePath(directory), tr("not a folder that can be listed")))
         return {};
     QByteArray listing;
     Request request;
@@ -725,15 +716,7 @@ FtpUrlInfo QBlockingFtp::statRemotePath(const QString &pathIn, FtpResult *result
     FtpResult *result = resultOut ? resultOut : &own;
     *result = FtpResult();
     const QString path = QDir::cleanPath(pathIn);
-    if (!isSafeRemotePath(pathIn)) {
-        setError(result, path, tr("not a path of the control"));
-        return {};
-    }
-    if (!m_loggedIn) {
-        setError(result, path, tr("not logged in"));
-        return {};
-    }
-    if (!beginCommand(result, path))
+    if (!beginPathCommand(result, path, isSafeRemotePath(pathIn), tr("not a path of the control")))
         return {};
     m_ignoreErrors = true;
     FtpUrlInfo info;

@@ -130,6 +130,9 @@ private:
     // Whether an operation may start: on the client's own thread, not
     // stopped, not inside another.
     bool beginCommand(FtpResult *result, const QString &subject, bool quietly = false);
+    // beginCommand for an operation on a path: refused with REFUSAL when the
+    // path or device is not USABLE, or when not logged in.
+    bool beginPathCommand(FtpResult *result, const QString &subject, bool usable, const QString &refusal);
     void endCommand();
     bool perform(Request &request, FtpResult *result);
     void resetConnection();
