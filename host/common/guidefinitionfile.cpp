@@ -248,6 +248,11 @@ bool validateResourceImage(const QByteArray &image, QString *errorMessage)
         const quint16 flags = r.u16(node + 4);
         if (flags & ~(CompressedZlib | Directory | CompressedZstd))
             return fail(errorMessage, tr("A resource entry has unknown flags."));
+        // Qt reads the root's children for every path it looks up in any
+        // registered image, whatever its mapping root: a root that is a file
+        // would have its data offset read as a list of children.
+        if (index == 0 && !(flags & Directory))
+            return fail(errorMessage, tr("The resource tree has no root folder."));
         if (index != 0) {
             const quint64 name = names + r.u32(node);
             if (!r.has(name, 6))

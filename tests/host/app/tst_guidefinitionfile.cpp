@@ -237,6 +237,11 @@ void tst_GuiDefinitionFile::corruptTree_data()
     QByteArray selfChild = good;
     putU32(selfChild, root + 10, 0);
     QTest::newRow("directory contains itself") << selfChild;
+    // Qt reads the root's children for a path of any other registered root.
+    QByteArray rootIsAFile = good;
+    rootIsAFile[root + 4] = 0;
+    rootIsAFile[root + 5] = 0;
+    QTest::newRow("root is a file") << rootIsAFile;
     QByteArray farChild = good;
     putU32(farChild, root + 10, 0x7FFFFFFF);
     QTest::newRow("first child far") << farChild;
