@@ -15,6 +15,9 @@ fi
 ./scripts/install-deps.sh "${deps[@]}" || exit 1
 
 jobs=$(nproc)
+# Each fuzz target runs 30 s on a machine of 8 cores or more, 10 s on a smaller
+# one, so the whole script keeps its time on a small machine.
+if [ "$jobs" -ge 8 ]; then default_fuzz_seconds=30; else default_fuzz_seconds=10; fi
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
@@ -55,7 +58,7 @@ if [ "${ZARVEL_SKIP_FUZZ:-0}" != 1 ]; then
             -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVEL_FUZZ=ON -DZARVEL_TESTS=OFF -DZARVEL_BENCH=OFF \
             -DZARVEL_BUILD_QML=OFF \
             -DCMAKE_CXX_FLAGS=-DQT_FORCE_ASSERTS \
-            -DZARVEL_FUZZ_SECONDS="${ZARVEL_FUZZ_SECONDS:-30}" \
+            -DZARVEL_FUZZ_SECONDS="${ZARVEL_FUZZ_SECONDS:-$default_fuzz_seconds}" \
         && cmake --build build/fuzz -j "$jobs" \
         && ctest --test-dir build/fuzz -j "$jobs" --output-on-failure; then
         fuzz_result=passed
