@@ -447,17 +447,22 @@ void tst_RemoteConfigurationEndToEnd::programEndsDuringSlowDownload()
 // and no secret store: the program, started twice in a row with "-c N",
 // logs in both times (the FTP server admits that user only), and the entry
 // stays in the file as it was, with one warning a run.
+// The control's credentials in the old scrambled form of the settings file,
+// with no entry in the secret store: the file's entry is all there is.
+static QString oldFormEntry()
+{
+    RemoteControl source(kLiveAddress, QString());
+    source.setCredentials(kUser, kPassword);
+    const QString id = source.scrambleCredentials();
+    StoreTest::remove(source.ip());
+    return id;
+}
+
 void tst_RemoteConfigurationEndToEnd::oldStoredPasswordOutlivesRunsWithoutStore()
 {
     SimulatedControl control;
     QVERIFY(control.start(kLiveAddress, QStringLiteral("Press 4"), {kApplication}, m_zgui));
-    QString id;
-    {
-        RemoteControl source(kLiveAddress, QString());
-        source.setCredentials(kUser, kPassword);
-        id = source.scrambleCredentials();
-        StoreTest::remove(source.ip()); // the file's entry is all there is
-    }
+    const QString id = oldFormEntry();
     writeControlList({kLiveAddress});
     writeConfiguration(QStringLiteral("4"), kLiveAddress, kApplication);
     {
@@ -516,13 +521,7 @@ void tst_RemoteConfigurationEndToEnd::oldStoredPasswordMovesIntoStore()
     SimulatedControl control;
     QVERIFY(control.start(kLiveAddress, QStringLiteral("Press 4"), {kApplication}, m_zgui));
     const QString address = RemoteControl::normalizeIp(kLiveAddress);
-    QString id;
-    {
-        RemoteControl source(kLiveAddress, QString());
-        source.setCredentials(kUser, kPassword);
-        id = source.scrambleCredentials();
-        StoreTest::remove(source.ip()); // the file's entry is all there is
-    }
+    const QString id = oldFormEntry();
     writeControlList({kLiveAddress});
     writeConfiguration(QStringLiteral("7"), kLiveAddress, kApplication);
     {
